@@ -1,0 +1,58 @@
+#pragma once
+// Syntax node base of the assembler.
+//
+// Every node of the assembler's syntax tree derives from ASMNode, which carries
+// the node's source location. The error library (libtavixError) ties entries to
+// nodes and prints getLocation() in front of their message; the body of
+// getLocation is compiled into libtavixError (error/ASMNodeLocation.cpp), the
+// rest is inline here.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "error/TavixErrorApi.h"
+
+namespace tavix {
+
+class ASMNode {
+public:
+    // Empty file name; line, column and length 0.
+    ASMNode() : fileName(), lineNo(0), charPos(0), length(0) {}
+
+    // Stores the four values passed.
+    ASMNode(std::string fileName, uint32_t lineNo, uint32_t charPos, uint32_t length)
+        : fileName(std::move(fileName)), lineNo(lineNo), charPos(charPos), length(length) {}
+
+    // Location of a node made from a parent node (which may be null): line,
+    // column and length of the parent (0 for a null parent); the file name is
+    // always the empty text.
+    explicit ASMNode(const ASMNode* node)
+        : fileName(),
+          lineNo(node != nullptr ? node->lineNo : 0),
+          charPos(node != nullptr ? node->charPos : 0),
+          length(node != nullptr ? node->length : 0) {}
+
+    // Copies all four fields, the file name included.
+    ASMNode(const ASMNode& other) = default;
+    ASMNode& operator=(const ASMNode& other) = default;
+
+    // The only virtual operation: a node may be destroyed through its base.
+    virtual ~ASMNode() = default;
+
+    uint32_t getLineNo() const { return lineNo; }
+    uint32_t getCharPos() const { return charPos; }
+    uint32_t getLength() const { return length; }
+    const std::string& getFileName() const { return fileName; }
+
+    // "line %d:" filled with the line number, e.g. "line 7:".
+    // Compiled into libtavixError.
+    TAVIX_ERROR_API std::string getLocation() const;
+
+protected:
+    std::string fileName;
+    uint32_t lineNo;
+    uint32_t charPos;
+    uint32_t length;
+};
+
+} // namespace tavix

@@ -1,0 +1,66 @@
+#pragma once
+// Enumerations shared by several parts of the toolchain.
+#include <cstdint>
+
+#include "common/InstructionType.h"
+
+namespace tavix {
+
+// Type of a data constant (the type letters of DC and DS operands); the same values
+// serve as the type attribute of an EQU symbol. The underlying type is fixed, so any
+// 32-bit value may be held (evaluateElemSize gives 0 for values above I_TYPE_NONE).
+enum DataType : int32_t {
+    I_TYPE_C = 0,
+    I_TYPE_G = 1,
+    I_TYPE_X = 2,
+    I_TYPE_B = 3,
+    I_TYPE_F = 4,
+    I_TYPE_L = 5,
+    I_TYPE_H = 6,
+    I_TYPE_E = 7,
+    I_TYPE_D = 8,
+    I_TYPE_P = 9,
+    I_TYPE_Z = 10,
+    I_TYPE_A = 11,
+    I_TYPE_Y = 12,
+    I_TYPE_S = 13,
+    I_TYPE_V = 14,
+    I_TYPE_J = 15,
+    I_TYPE_Q = 16,
+    I_TYPE_R = 17,
+    I_TYPE_U = 18,
+    I_TYPE_CA = 19,
+    I_TYPE_CE = 20,
+    I_TYPE_CU = 21,
+    I_TYPE_EH = 22,
+    I_TYPE_EB = 23,
+    I_TYPE_ED = 24,
+    I_TYPE_DH = 25,
+    I_TYPE_DB = 26,
+    I_TYPE_DD = 27,
+    I_TYPE_LH = 28,
+    I_TYPE_LB = 29,
+    I_TYPE_LQ = 30,
+    I_TYPE_FD = 31,
+    I_TYPE_AD = 32,
+    I_TYPE_VD = 33,
+    I_TYPE_JD = 34,
+    I_TYPE_QD = 35,
+    I_TYPE_QY = 36,
+    I_TYPE_RD = 37,
+    I_TYPE_SY = 38,
+    I_TYPE_LD = 39,
+    I_TYPE_LABEL = 40,
+    I_TYPE_NONE = 41,
+};
+
+// Addressing and residency modes (owned by the virtual machine core); the assembler
+// stores them as signed 8-bit numbers in its option record and the object file.
+enum AddressModeType : int32_t {
+    AMODE_24 = 0,
+    AMODE_31 = 1,
+    AMODE_64 = 2,
+    AMODE_ANY = 3,
+};
+
+} // namespace tavix

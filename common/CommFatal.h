@@ -1,0 +1,10 @@
+#pragma once
+// Internal to libtavixCommon: the orderly stop of the library's fatal conditions.
+
+namespace tavix::detail {
+
+// Prints `message` and a new line on standard error, then ends the process with
+// exit(255) (atexit handlers run; never abort).
+[[noreturn]] void commFatal(const char* message);
+
+} // namespace tavix::detail

@@ -1,0 +1,60 @@
+#pragma once
+// One stored diagnostic of the error handler.
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "assembler/AST/ASMNode.h"
+#include "error/TavixErrorApi.h"
+
+namespace tavix {
+
+class TAVIX_ERROR_API TavixErrorEntry {
+public:
+    // Fixed underlying type: any int value is a valid (if meaningless) severity,
+    // so a bad one can be detected without undefined behaviour.
+    enum TavixErrorSeverity : int {
+        TAVIX_SEV_SEVERE = 0, // printed as "[S]"
+        TAVIX_SEV_ERROR = 1,  // printed as "[E]"
+        TAVIX_SEV_WARN = 2    // printed as "[W]"
+    };
+
+    // Entry tied to a syntax node (not owned); locInfo is empty.
+    TavixErrorEntry(TavixErrorSeverity severity, const ASMNode* node, int32_t errorNum, std::string errorStr);
+    // Entry with a location text; targetNode is null.
+    TavixErrorEntry(TavixErrorSeverity severity, std::string locInfo, int32_t errorNum, std::string errorStr);
+
+    // Prints the entry on standard error: "%s TAVIXE%d %s %s\n" (node location,
+    // number, mark, text) for an entry with a node, else "TAVIXE%d %s %s %s\n"
+    // (number, mark, text, location text). A severity that is none of the three
+    // ends the process with the internal assertion "invalid Severity used"
+    // (status 255).
+    void tavixErrorReport() const;
+
+    // The mark of a severity ("[S]", "[E]", "[W]"); null for any other value.
+    static const char* severityMark(TavixErrorSeverity severity);
+
+    TavixErrorSeverity getSeverity() const { return severity; }
+    const std::string& getLocInfo() const { return locInfo; }
+    const ASMNode* getTargetNode() const { return targetNode; }
+    int32_t getErrorNum() const { return errorNum; }
+    const std::string& getErrorStr() const { return errorStr; }
+
+private:
+    TavixErrorSeverity severity;
+    std::string locInfo;
+    const ASMNode* targetNode;
+    int32_t errorNum;
+    std::string errorStr;
+};
+
+// The handler's lists: entries in push order.
+using TavixErrList = std::list<TavixErrorEntry*>;
+using TavixErrListIt = TavixErrList::iterator;
+
+// Ends the process after an internal inconsistency of the error library:
+// prints "tavixError: internal assertion failed: <what>" on standard error
+// and exits with status 255 (buffers are flushed).
+[[noreturn]] TAVIX_ERROR_API void tavixInternalAssert(const char* what);
+
+} // namespace tavix

@@ -1,0 +1,136 @@
+// The process-wide error handler: push, report, print, assert.
+#include "error/TavixErrorHandler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace tavix {
+
+namespace {
+
+// The row of a code; a value outside the enumeration (which callers never
+// pass) gets a stand-in row instead of a read past the table.
+TavixErrorInfo infoOf(TavixErrorCode code) {
+    const int row = static_cast<int>(code);
+    if (row >= 0 && row < static_cast<int>(NUM_OF_ERRORS)) {
+        return errorInfo[row];
+    }
+    return TavixErrorInfo{code, 0, "UNKNOWN ERROR CODE. %s"};
+}
+
+std::string formatOf(TavixErrorCode code, const TavixFormatArg* values, std::size_t count) {
+    const TavixErrorInfo info = infoOf(code);
+    if (static_cast<int>(code) < 0 || static_cast<int>(code) >= static_cast<int>(NUM_OF_ERRORS)) {
+        const TavixFormatArg value = TavixFormatArg::signedInt(static_cast<int>(code));
+        return tavixFormatMessage(info.errorMsg, &value, 1);
+    }
+    return tavixFormatMessage(info.errorMsg, values, count);
+}
+
+void writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// "EXECUTED INSTRUCTION COUNT = [%llu]" when the count is not 0.
+void writeInstructionCount(uint64_t instructionCount) {
+    if (instructionCount != 0) {
+        writeOut("EXECUTED INSTRUCTION COUNT = [" + std::to_string(instructionCount) + "]\n");
+    }
+}
+
+void reportList(const TavixErrList& list) {
+    for (const TavixErrorEntry* entry : list) {
+        entry->tavixErrorReport();
+    }
+}
+
+void freeList(TavixErrList& list) {
+    for (TavixErrorEntry* entry : list) {
+        delete entry;
+    }
+    list.clear();
+}
+
+} // namespace
+
+TavixErrorHandler::TavixErrorHandler()
+    : errorList(), severeList(), warningList(), displayLimit(0), severeCount(0), errorCount(0), warningCount(0) {}
+
+TavixErrorHandler::~TavixErrorHandler() {
+    freeList(errorList);
+    freeList(severeList);
+    freeList(warningList);
+}
+
+// The one exported owner of the process-wide instance: created with new on
+// first use and never destroyed.
+TavixErrorHandler* TavixErrorHandler::processInstance() {
+    static TavixErrorHandler* const instance = new TavixErrorHandler();
+    return instance;
+}
+
+void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const ASMNode* node,
+                                      const TavixFormatArg* values, std::size_t count) {
+    TavixErrList* list = nullptr;
+    uint32_t* counter = nullptr;
+    switch (severity) {
+    case TavixErrorEntry::TAVIX_SEV_SEVERE: list = &severeList; counter = &severeCount; break;
+    case TavixErrorEntry::TAVIX_SEV_ERROR: list = &errorList; counter = &errorCount; break;
+    case TavixErrorEntry::TAVIX_SEV_WARN: list = &warningList; counter = &warningCount; break;
+    }
+    if (list == nullptr) {
+        tavixInternalAssert("invalid Severity used");
+    }
+    list->push_back(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count)));
+    ++*counter;
+}
+
+void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, std::string locInfo,
+                                      const TavixFormatArg* values, std::size_t count) {
+    TavixErrList* list = nullptr;
+    uint32_t* counter = nullptr;
+    switch (severity) {
+    case TavixErrorEntry::TAVIX_SEV_SEVERE: list = &severeList; counter = &severeCount; break;
+    case TavixErrorEntry::TAVIX_SEV_ERROR: list = &errorList; counter = &errorCount; break;
+    case TavixErrorEntry::TAVIX_SEV_WARN: list = &warningList; counter = &warningCount; break;
+    }
+    if (list == nullptr) {
+        tavixInternalAssert("invalid Severity used");
+    }
+    list->push_back(
+        new TavixErrorEntry(severity, std::move(locInfo), infoOf(code).codeNum, formatOf(code, values, count)));
+    ++*counter;
+}
+
+void TavixErrorHandler::report() {
+    // Errors before severe errors, then warnings.
+    reportList(errorList);
+    reportList(severeList);
+    reportList(warningList);
+    std::fflush(stderr);
+}
+
+void TavixErrorHandler::printFormatted(TavixErrorCode code, const TavixFormatArg* values, std::size_t count,
+                                       uint64_t instructionCount) {
+    const std::string text = formatOf(code, values, count);
+    writeOut(std::to_string(infoOf(code).codeNum) + ": " + text + "\n");
+    std::fflush(stdout);
+    writeInstructionCount(instructionCount);
+    std::fflush(stdout);
+}
+
+void TavixErrorHandler::assertFormatted(TavixErrorCode code, int32_t status, const TavixFormatArg* values,
+                                        std::size_t count, uint64_t instructionCount) {
+    const std::string text = formatOf(code, values, count);
+    // The entries stored so far are reported first, so that they are not lost.
+    std::fflush(stdout);
+    report();
+    writeOut("[ASSERT] TAVIXE" + std::to_string(infoOf(code).codeNum) + ": " + text + "\n");
+    writeInstructionCount(instructionCount);
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+} // namespace tavix

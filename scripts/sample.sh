@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimized tree and runs the bundled sample.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" release
+export TAVIX_HOME="$top/build/release"
+"$TAVIX_HOME/bin/tavix" --list

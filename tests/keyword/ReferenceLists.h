@@ -1,0 +1,108 @@
+// Lists/*.def.
+// Each list is a text of names separated by commas and blanks.
+#pragma once
+
+namespace keyword_test {
+
+// Machine instructions (231), in byte order.
+const char* const kMachineInTable =
+    "A, AGHI, AGR, AH, AHI, AL, ALGR, ALR, ALY, AP, AR, BAKR, BAL, BALR, BAS, BASR, BASSM, BC, "
+    "BCR, BCT, BCTR, BRAS, BRC, BRCT, BRXH, BRXLE, BSM, BXH, BXLE, C, CDS, CG, CGHI, CGR, CH, "
+    "CHI, CKSM, CL, CLC, CLCL, CLFI, CLG, CLGFR, CLGR, CLHHSI, CLI, CLIY, CLM, CLMY, CLR, CLST, "
+    "CLY, CP, CPYA, CR, CS, CSG, CVB, CVBG, CVBY, CVD, CVDG, D, DL, DLG, DLGR, DLR, DP, DR, ED, "
+    "EDMK, EREG, EX, IC, ICM, ICMH, ICMY, IIHF, IIHH, IIHL, IILF, IILH, IILL, IPK, IPM, JAS, JC, "
+    "JCT, JXH, JXLE, KLMD, L, LA, LAE, LAM, LARL, LAY, LCR, LD, LG, LGB, LGF, LGH, LGHI, LGR, LH, "
+    "LHI, LHY, LLC, LLGC, LLGF, LLGFR, LLGH, LLGT, LLH, LLILF, LLILH, LLILL, LM, LMD, LMG, LMH, "
+    "LNR, LPR, LR, LRVG, LT, LTGR, LTR, LY, M, MH, MHI, ML, MP, MR, MSR, MVC, MVCL, MVI, MVIY, "
+    "MVN, MVO, MVST, MVZ, N, NC, NG, NGR, NI, NIHH, NILH, NILL, NR, O, OC, OI, OIHH, OIHL, OILH, "
+    "OILL, OIY, OR, PACK, PC, PKA, PR, S, SAC, SAM24, SAM31, SAM64, SH, SL, SLA, SLBGR, SLDA, "
+    "SLDL, SLG, SLGR, SLL, SLR, SP, SPM, SR, SRA, SRAG, SRDA, SRDL, SRL, SRLG, SRP, SRST, SSK, "
+    "SSKE, SSM, ST, STC, STCK, STCKE, STCM, STCMH, STD, STG, STH, STHY, STM, STMG, STMH, STY, "
+    "SVC, SW, TAM, TM, TMLH, TMLL, TMY, TP, TPROT, TR, TRT, TS, UNPK, UNPKA, X, XC, XG, XGR, XI, "
+    "XR, ZAP "
+    ;
+
+// Extended branch mnemonics (89), in byte order.
+const char* const kExtendedInTable =
+    "B, BE, BER, BH, BHE, BHER, BHR, BL, BLE, BLER, BLH, BLHR, BLR, BM, BMR, BNE, BNER, BNH, "
+    "BNHE, BNHER, BNHR, BNL, BNLE, BNLER, BNLH, BNLHR, BNLR, BNM, BNMR, BNO, BNOR, BNP, BNPR, "
+    "BNZ, BNZR, BO, BOR, BP, BPR, BR, BRE, BRH, BRHE, BRL, BRLE, BRLH, BRM, BRNE, BRNH, BRNHE, "
+    "BRNL, BRNLE, BRNLH, BRNM, BRNO, BRNOP, BRNP, BRNZ, BRO, BRP, BRU, BRZ, BZ, BZR, J, JE, JH, "
+    "JHE, JL, JLE, JLH, JM, JNE, JNH, JNHE, JNL, JNLE, JNLH, JNM, JNO, JNOP, JNP, JNZ, JO, JP, "
+    "JUMP, JZ, NOP, NOPR "
+    ;
+
+// Assembler instructions (42), in byte order.
+const char* const kAssemblerInTable =
+    "ACONTROL, ADATA, AINSERT, AMODE, CATTR, CCW, CCW0, CCW1, CEJECT, CNOP, COM, COPY, CSECT, "
+    "CXD, DC, DROP, DS, DSECT, DXD, EJECT, END, ENTRY, EQU, EXTRN, ISEQ, LOCTR, LTORG, MNOTE, "
+    "OPSYN, ORG, POP, PRINT, PROCESS, PUNCH, PUSH, RMODE, RSECT, SPACE, START, TITLE, USING, "
+    "WXTRN "
+    ;
+
+// Debug pseudo-instructions (2).
+const char* const kDebugInTable =
+    "TVXDBGREG, TVXDBGMEM "
+    ;
+
+// Machine mnemonics with a token kind but no table row (284).
+const char* const kMachineNotInTable =
+    "AD, ADB, ADBR, ADR, AE, AEB, AEBR, AER, ALC, ALCR, AU, AUR, AW, AWR, AXBR, AXR, BRASL, BRCL, "
+    "BSA, BSG, CD, CDB, CDBR, CDFBR, CDFR, CDR, CE, CEB, CEBR, CEFBR, CEFR, CER, CFC, CFDBR, "
+    "CFDR, CFEBR, CFER, CFXBR, CFXR, CLCLE, CLCLU, CSP, CUSE, CUTFU, CUUTF, CXBR, CXFBR, CXFR, "
+    "CXR, DD, DDB, DDBR, DDR, DE, DEB, DEBR, DER, DIDBR, DIEBR, DXBR, DXR, EAR, EFPC, EPAR, EPSW, "
+    "ESAR, ESTA, FIDBR, FIDR, FIEBR, FIER, FIXBR, FIXR, HDR, HER, IAC, IPTE, ISKE, IVSK, KDB, "
+    "KDBR, KEB, KEBR, KIMD, KM, KMAC, KMC, KXBR, LASP, LCDBR, LCDR, LCEBR, LCER, LCTL, LCXBR, "
+    "LCXR, LDE, LDEB, LDEBR, LDER, LDR, LDXBR, LDXR, LE, LEDBR, LEDR, LER, LEXBR, LEXR, LFPC, "
+    "LNDBR, LNDR, LNEBR, LNER, LNXBR, LNXR, LPDBR, LPDR, LPEBR, LPER, LPSW, LPXBR, LPXR, LRA, "
+    "LRDR, LRER, LRV, LRVH, LRVR, LTDBR, LTDR, LTEBR, LTER, LTXBR, LTXR, LURA, LXD, LXDB, LXDBR, "
+    "LXDR, LXE, LXEB, LXEBR, LXER, LXR, LZDR, LZER, LZXR, MAD, MADB, MADBR, MADR, MAE, MAEB, "
+    "MAEBR, MAER, MC, MD, MDB, MDBR, MDE, MDEB, MDEBR, MDER, MDR, ME, MEE, MEEB, MEEBR, MEER, "
+    "MER, MLR, MS, MSD, MSDB, MSDBR, MSDR, MSE, MSEB, MSEBR, MSER, MSGF, MSTA, MVCDK, MVCIN, "
+    "MVCK, MVCLE, MVCLU, MVCP, MVCS, MVCSK, MVPG, MXBR, MXD, MXDB, MXDBR, MXDR, MXR, PALB, PCF, "
+    "PGIN, PGOUT, PKU, PLO, PT, PTLB, RLL, RLLG, RP, RRBE, SACF, SAR, SCK, SCKC, SCKPF, SD, SDB, "
+    "SDBR, SDR, SE, SEB, SEBR, SER, SFPC, SIGP, SLB, SLBR, SPKA, SPT, SPX, SQD, SQDB, SQDBR, "
+    "SQDR, SQE, SQEB, SQEBR, SQER, SQXBR, SQXR, SRNM, SSAR, STAM, STAP, STCKC, STCTL, STE, STFL, "
+    "STFPC, STIDP, STNSM, STOSM, STPT, STPX, STRV, STRVH, STSI, STURA, SU, SUR, SWR, SXBR, SXR, "
+    "TAR, TB, TBDR, TBEDR, TCDB, TCEB, TCXB, THDER, THDR, TMH, TML, TRACE, TRAP2, TRAP4, TRE, "
+    "TROO, TROT, TRTO, TRTT, UNPKU, UPT "
+    ;
+
+// Extended mnemonics with a token kind but no table row (29).
+const char* const kExtendedNotInTable =
+    "BREL, BRHL, BRLL, BRML, BRNEL, BRNHL, BRNLL, BRNML, BRNOL, BRNPL, BRNZL, BROL, BRPL, BRUL, "
+    "BRZL, JLL, JLM, JLNE, JLNH, JLNL, JLNM, JLNO, JLNOP, JLNP, JLNZ, JLO, JLP, JLU, JLZ "
+    ;
+
+// Assembler instructions with a token kind but no table row (5).
+const char* const kAssemblerNotInTable =
+    "ALIAS, EXITCTL, ICTL, REPRO, XATTR "
+    ;
+
+// The 47 assembler instructions in InstructionType order (771..817).
+const char* const kAssemblerOrder =
+    "PROCESS, ACONTROL, ADATA, AINSERT, ALIAS, AMODE, CATTR, CCW, CCW0, CCW1, CEJECT, CNOP, COM, "
+    "COPY, CSECT, CXD, DC, DROP, DS, DSECT, DXD, EJECT, END, ENTRY, EQU, EXITCTL, EXTRN, ICTL, "
+    "ISEQ, LOCTR, LTORG, MNOTE, OPSYN, ORG, POP, PRINT, PUNCH, PUSH, REPRO, RMODE, RSECT, SPACE, "
+    "START, TITLE, USING, WXTRN, XATTR "
+    ;
+
+// The 118 extended mnemonics in InstructionType order (818..935).
+const char* const kExtendedOrder =
+    "NOPR, BOR, BHR, BPR, BNLER, BLR, BMR, BNHER, BLHR, BNER, BNZR, BER, BZR, BNLHR, BHER, BNLR, "
+    "BNMR, BLER, BNHR, BNPR, BNOR, BR, NOP, BO, BH, BP, BNLE, BL, BM, BNHE, BLH, BNE, BNZ, BE, "
+    "BZ, BNLH, BHE, BNL, BNM, BLE, BNH, BNP, BNO, B, BRNOP, BRO, BRH, BRP, BRNLE, BRL, BRM, "
+    "BRNHE, BRLH, BRNE, BRNZ, BRE, BRZ, BRNLH, BRHE, BRNL, BRNM, BRLE, BRNH, BRNP, BRNO, BRU, "
+    "JNOP, JO, JP, JH, JNLE, JL, JM, JNHE, JNE, JNZ, JE, JZ, JNLH, JHE, JNL, JNM, JNH, JNP, JNO, "
+    "J, JUMP, BRUL, BRHL, BRLL, BREL, BRNHL, BRNLL, BRNEL, BRPL, BRML, BRZL, BROL, BRNPL, BRNML, "
+    "BRNZL, BRNOL, JLU, JLNOP, JLH, JLL, JLE, JLNH, JLNL, JLNE, JLP, JLM, JLZ, JLO, JLNP, JLNM, "
+    "JLNZ, JLNO "
+    ;
+
+// The SVC list, in order.
+const char* const kSvcList =
+    "1, 4, 5, 6, 8, 9, 10, 11, 13, 14, 18, 19, 20, 21, 22, 24, 26, 29, 35, 40, 47, 48, 51, 56, "
+    "64, 68, 99, 120 "
+    ;
+
+} // namespace keyword_test

@@ -1,0 +1,35 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::test {
+
+struct RunResult {
+    int status = -1;        // exit status (0..255); -1 when killed by a signal
+    int signal = 0;         // the terminating signal, 0 when it exited
+    bool timedOut = false;
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+struct RunOptions {
+    std::filesystem::path workDir;                  // empty: the current directory
+    std::map<std::string, std::optional<std::string>> env; // set (value) or unset (nullopt)
+    std::string input;                              // standard input
+    int timeoutSeconds = 60;
+};
+
+// Runs a program with an argument list (no shell) and captures its output and status.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+// Full path of a program built into the build tree's bin/ directory.
+std::string builtProgram(const std::string& name);
+
+// Full path of a file under tests/fixtures.
+std::filesystem::path fixture(const std::string& relative);
+
+} // namespace tavix::test
