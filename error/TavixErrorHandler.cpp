@@ -71,37 +71,31 @@ TavixErrorHandler* TavixErrorHandler::processInstance() {
     return instance;
 }
 
-void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const ASMNode* node,
-                                      const TavixFormatArg* values, std::size_t count) {
+// The list and the counter that entries of a severity go to.
+void TavixErrorHandler::store(TavixErrorEntry* entry) {
     TavixErrList* list = nullptr;
     uint32_t* counter = nullptr;
-    switch (severity) {
+    switch (entry->getSeverity()) {
     case TavixErrorEntry::TAVIX_SEV_SEVERE: list = &severeList; counter = &severeCount; break;
     case TavixErrorEntry::TAVIX_SEV_ERROR: list = &errorList; counter = &errorCount; break;
     case TavixErrorEntry::TAVIX_SEV_WARN: list = &warningList; counter = &warningCount; break;
     }
     if (list == nullptr) {
+        delete entry;
         tavixInternalAssert("invalid Severity used");
     }
-    list->push_back(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count)));
+    list->push_back(entry);
     ++*counter;
+}
+
+void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const ASMNode* node,
+                                      const TavixFormatArg* values, std::size_t count) {
+    store(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count)));
 }
 
 void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, std::string locInfo,
                                       const TavixFormatArg* values, std::size_t count) {
-    TavixErrList* list = nullptr;
-    uint32_t* counter = nullptr;
-    switch (severity) {
-    case TavixErrorEntry::TAVIX_SEV_SEVERE: list = &severeList; counter = &severeCount; break;
-    case TavixErrorEntry::TAVIX_SEV_ERROR: list = &errorList; counter = &errorCount; break;
-    case TavixErrorEntry::TAVIX_SEV_WARN: list = &warningList; counter = &warningCount; break;
-    }
-    if (list == nullptr) {
-        tavixInternalAssert("invalid Severity used");
-    }
-    list->push_back(
-        new TavixErrorEntry(severity, std::move(locInfo), infoOf(code).codeNum, formatOf(code, values, count)));
-    ++*counter;
+    store(new TavixErrorEntry(severity, std::move(locInfo), infoOf(code).codeNum, formatOf(code, values, count)));
 }
 
 void TavixErrorHandler::report() {

@@ -124,6 +124,7 @@ public:
 
 private:
     static TavixErrorHandler* processInstance();
+    void store(TavixErrorEntry* entry);
 
     template <typename... Args>
     static std::array<TavixFormatArg, sizeof...(Args)> toFormatArgs(const Args&... args) {
