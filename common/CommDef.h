@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/InstructionType.h"
+#include "common/RecordType.h"
 
 namespace tavix {
 
@@ -52,6 +53,41 @@ enum DataType : int32_t {
     I_TYPE_LD = 39,
     I_TYPE_LABEL = 40,
     I_TYPE_NONE = 41,
+};
+
+// Shape of an assembler operand.
+enum OperandType : int32_t {
+    I_OPER_E = 0,      // expression
+    I_OPER_EE = 1,     // expression(expression)
+    I_OPER_EEE = 2,    // expression(expression,expression), also expression(,expression)
+    I_OPER_DATA = 3,   // DC or DS operand
+    I_OPER_OPTION = 4, // operand of an assembler instruction
+};
+
+// Kind of length modifier written in a DC or DS operand.
+enum LengthModifierType : int32_t {
+    I_LENGTH_BIT_MODIFIER = 0,
+    I_LENGTH_BYTE_MODIFIER = 1,
+    I_LENGTH_NONE = 2,
+};
+
+// Attribute letter of an attribute reference (L', I', S', K', D', N', O', T').
+enum AttributeNotationType : int32_t {
+    I_ATTR_LENGTH = 0,
+    I_ATTR_INTEGER = 1,
+    I_ATTR_SCALE = 2,
+    I_ATTR_COUNT = 3,
+    I_ATTR_DEFINED = 4,
+    I_ATTR_NUMBER = 5,
+    I_ATTR_OPERATIONAL_CODE = 6,
+    I_ATTR_TYPE = 7,
+};
+
+// Kind of an assembler section.
+enum SectionType : int32_t {
+    SECTION_CONTROL = 0,
+    SECTION_DUMMY = 1,
+    SECTION_COMMON = 2,
 };
 
 // Addressing and residency modes (owned by the virtual machine core); the assembler

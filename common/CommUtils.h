@@ -24,6 +24,8 @@ public:
     // Returns the stored text and empties the slot; an empty slot stops the program with
     // status 255 after "tavixa: literal name not set".
     static std::string getLiteralName();
+    // Empties the slot, whatever it holds (a new source starts with no literal pending).
+    static void clearLiteralName();
 
     // ---- Data-constant conversion (CommUtilsConvert.cpp) ----------------------------
     // Capacity rule of convBinary, convHex, convPack and convZoned: at most outputSize bytes

@@ -27,6 +27,11 @@ std::string CommUtils::getLiteralName()
     return text;
 }
 
+void CommUtils::clearLiteralName()
+{
+    LiteralName.clear();
+}
+
 namespace {
 int32_t uniqueCounter = 0;
 char uniqueText[1024];

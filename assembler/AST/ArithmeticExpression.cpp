@@ -1,0 +1,9 @@
+#include "assembler/AST/ArithmeticExpression.h"
+
+namespace tavix {
+
+ArithmeticExpression::ArithmeticExpression(const ASMNode* node, ArithmeticType arithmeticType, Expression* left,
+                                           Expression* right)
+    : Expression(node, ARITHMETIC), arithmeticType(arithmeticType), left(left), right(right) {}
+
+} // namespace tavix

@@ -1,0 +1,51 @@
+#pragma once
+// One DC or DS operand, or the constant of a literal.
+#include <string>
+
+#include "assembler/AST/Expression.h"
+#include "assembler/AST/NodeContainers.h"
+#include "common/CommDef.h"
+
+namespace tavix {
+
+class SimpleExpression;
+
+class DataExpression : public Expression {
+public:
+    DataExpression(const ASMNode* node, DataType dataTypeEnum, LengthModifierType lengthModifierEnum,
+                   Expression* duplicationFactor, SimpleExpression* dataType, SimpleExpression* programType,
+                   Expression* lengthModifier, Expression* scaleModifier, Expression* exponentModifier,
+                   ExpressionVec* nominalValueList);
+    ~DataExpression() override = default;
+
+    // Text of the type term / program type term; empty when absent.
+    std::string getDataTypeString() const;
+    std::string getProgramTypeString() const;
+    // Text of the first nominal value when it is a term; empty otherwise.
+    std::string getNominalValueString() const;
+    // The first nominal value; null when there is none.
+    Expression* getNominalValueExpr() const;
+
+    DataType getDataTypeEnum() const { return dataTypeEnum; }
+    LengthModifierType getLengthModifierTypeEnum() const { return lengthModifierEnum; }
+    Expression* getDuplicationFactor() const { return duplicationFactor; }
+    SimpleExpression* getDataType() const { return dataType; }
+    SimpleExpression* getProgramType() const { return programType; }
+    Expression* getLengthModifier() const { return lengthModifier; }
+    Expression* getScaleModifier() const { return scaleModifier; }
+    Expression* getExponentModifier() const { return exponentModifier; }
+    ExpressionVec* getNominalValueExprList() const { return nominalValueList; }
+
+private:
+    DataType dataTypeEnum;
+    LengthModifierType lengthModifierEnum;
+    Expression* duplicationFactor;
+    SimpleExpression* dataType;
+    SimpleExpression* programType;
+    Expression* lengthModifier;
+    Expression* scaleModifier;
+    Expression* exponentModifier;
+    ExpressionVec* nominalValueList;
+};
+
+} // namespace tavix

@@ -1,0 +1,10 @@
+#include "assembler/AST/LOCTR.h"
+
+#include <utility>
+
+namespace tavix {
+
+LOCTR::LOCTR(std::string loctrName, std::string sectionName)
+    : name(std::move(loctrName)), sectionName(std::move(sectionName)) {}
+
+} // namespace tavix

@@ -1,0 +1,127 @@
+#include "assembler/AST/Module.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "assembler/AST/Instruction.h"
+#include "assembler/AST/LOCTR.h"
+#include "assembler/AST/Section.h"
+#include "assembler/AST/SectionBaseRegInfo.h"
+
+namespace tavix {
+
+Module::Module(std::string inputFileName) : inputFileName(std::move(inputFileName)) {
+    sectionBaseRegisterVector.push_back(new SectionBaseRegInfo());
+}
+
+Module::~Module() {
+    for (SectionBaseRegInfo* table : sectionBaseRegisterVector) {
+        delete table;
+    }
+}
+
+std::string Module::getModuleName() const {
+    const size_t slash = inputFileName.find_last_of('/');
+    std::string baseName = slash == std::string::npos ? inputFileName : inputFileName.substr(slash + 1);
+    const size_t period = baseName.find_last_of('.');
+    if (period != std::string::npos) {
+        baseName.erase(period);
+    }
+    return baseName;
+}
+
+void Module::insertSection(Section* section) {
+    if (section == nullptr) {
+        return;
+    }
+    const bool owned = std::any_of(ownedSections.begin(), ownedSections.end(),
+                                   [section](const std::unique_ptr<Section>& s) { return s.get() == section; });
+    if (!owned) {
+        ownedSections.emplace_back(section);
+    }
+    if (findSectionByName(section->getSectionName()) == nullptr) {
+        sectionList.push_back(section);
+    }
+}
+
+Section* Module::findSectionByName(const std::string& name) const {
+    for (Section* section : sectionList) {
+        if (section->getSectionName() == name) {
+            return section;
+        }
+    }
+    return nullptr;
+}
+
+void Module::insertLabel(const std::string& labelName, Instruction* instruction) {
+    if (instruction == nullptr || instruction->getNameString().empty()) {
+        return;
+    }
+    labelMap.emplace(labelName, instruction);
+}
+
+Instruction* Module::findInstructionByLabel(const std::string& labelName) const {
+    const auto it = labelMap.find(labelName);
+    return it != labelMap.end() ? it->second : nullptr;
+}
+
+void Module::insertQualifier(const std::string& labelName, Section* section) {
+    if (section != nullptr) {
+        qualifierMap.emplace(labelName, section);
+    }
+}
+
+Section* Module::findSectionByQualifier(const std::string& labelName) const {
+    const auto it = qualifierMap.find(labelName);
+    return it != qualifierMap.end() ? it->second : nullptr;
+}
+
+void Module::setUnnamedControlSection(Section* section) {
+    if (unnamedControlSection == nullptr) {
+        unnamedControlSection = section;
+    }
+}
+
+LOCTR* Module::addAndGetLOCTR(Section* section, const std::string& loctrName) {
+    if (section == nullptr) {
+        return nullptr;
+    }
+    LOCTR* loctr = section->addAndGetLOCTR(loctrName);
+    loctrMap.emplace(loctrName, loctr);
+    return loctr;
+}
+
+void Module::insertSectionBaseRegInfo(std::string sectionName, uint8_t regNo, int64_t start, int64_t end) {
+    getBaseRegisters()->SetBaseReg(regNo, start, end, std::move(sectionName));
+}
+
+void Module::clearBaseRegitserMap() {
+    for (SectionBaseRegInfo* table : sectionBaseRegisterVector) {
+        table->EraseBaseRegAll();
+    }
+}
+
+void Module::pushBaseRegisterMap() {
+    sectionBaseRegisterVector.push_back(new SectionBaseRegInfo(*getBaseRegisters()));
+}
+
+void Module::popBaseRegisterMap() {
+    if (sectionBaseRegisterVector.size() <= 1) {
+        std::cout << "TAVIX: POP USING exceeds PUSH USING count" << std::endl;
+        return;
+    }
+    delete sectionBaseRegisterVector.back();
+    sectionBaseRegisterVector.pop_back();
+}
+
+Instruction* Module::findLiteral(const std::string& literalName) const {
+    for (Instruction* literal : literalList) {
+        if (literal->getNameString() == literalName) {
+            return literal;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace tavix

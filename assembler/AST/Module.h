@@ -1,0 +1,108 @@
+#pragma once
+// The program being assembled: options, sections, labels, qualifiers, statements,
+// pending literals and the USING stack.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembler/AST/NodeContainers.h"
+
+namespace tavix {
+
+class LOCTR;
+class Section;
+class SectionBaseRegInfo;
+
+using SectionList = std::list<Section*>;
+
+class Module {
+public:
+    explicit Module(std::string inputFileName);
+    // Frees the sections (with their location counters) and the USING tables.
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    void addInstruction(Instruction* instruction) { instructionList.push_back(instruction); }
+    InstructionList getInstructionList() const { return instructionList; }
+
+    std::string getInputFileName() const { return inputFileName; }
+    // Base name of the input without its extension: src/PGM1.asmi gives PGM1.
+    std::string getModuleName() const;
+
+    void setDebugFlag(bool flag) { debugFlag = flag; }
+    bool getDebugFlag() const { return debugFlag; }
+    void setDebugParserFlag(bool flag) { debugParserFlag = flag; }
+    bool getDebugParserFlag() const { return debugParserFlag; }
+    void setDebugScannerFlag(bool flag) { debugScannerFlag = flag; }
+    bool getDebugScannerFlag() const { return debugScannerFlag; }
+    void setTraceFlag(bool flag) { traceFlag = flag; }
+    bool getTraceFlag() const { return traceFlag; }
+    void setInstructionInfoFlag(bool flag) { instructionInfoFlag = flag; }
+    bool getInstructionInfoFlag() const { return instructionInfoFlag; }
+
+    // Appends unless a section of that name is listed already. The module owns every
+    // section passed here, listed or not.
+    void insertSection(Section* section);
+    Section* findSectionByName(const std::string& name) const;
+
+    // First definition wins; a statement without name text defines nothing.
+    void insertLabel(const std::string& labelName, Instruction* instruction);
+    Instruction* findInstructionByLabel(const std::string& labelName) const;
+
+    // First binding wins.
+    void insertQualifier(const std::string& labelName, Section* section);
+    Section* findSectionByQualifier(const std::string& labelName) const;
+
+    void setCurrentSection(Section* section) { currentSection = section; }
+    Section* getCurrentSection() const { return currentSection; }
+    // Records only the first section given.
+    void setUnnamedControlSection(Section* section);
+    Section* getUnnamedControlSection() const { return unnamedControlSection; }
+
+    // Makes the named location counter of section current (creating it) and returns it.
+    LOCTR* addAndGetLOCTR(Section* section, const std::string& loctrName);
+
+    // The current USING table (top of the stack).
+    SectionBaseRegInfo* getBaseRegisters() const { return sectionBaseRegisterVector.back(); }
+    // Writes the register's entry of the current table; a register above 15 is ignored.
+    void insertSectionBaseRegInfo(std::string sectionName, uint8_t regNo, int64_t start, int64_t end);
+    // Clears every table on the stack.
+    void clearBaseRegitserMap();
+    // PUSH USING: pushes a copy of the current table.
+    void pushBaseRegisterMap();
+    // POP USING: drops the current table; the first table is never dropped.
+    void popBaseRegisterMap();
+
+    Instruction* findLiteral(const std::string& literalName) const;
+    void addLiteral(Instruction* instruction) { literalList.push_back(instruction); }
+    InstructionList getLiteralList() const { return literalList; }
+    void clearLiteralList() { literalList.clear(); }
+    bool isLiteralTranslated() const { return literalList.empty(); }
+
+    SectionList::iterator sectionListBegin() { return sectionList.begin(); }
+    SectionList::iterator sectionListEnd() { return sectionList.end(); }
+
+private:
+    std::string inputFileName;
+    bool debugFlag = false;
+    bool debugParserFlag = false;
+    bool debugScannerFlag = false;
+    bool traceFlag = false;
+    bool instructionInfoFlag = false;
+    std::map<std::string, Instruction*> labelMap;
+    std::map<std::string, LOCTR*> loctrMap;
+    std::map<std::string, Section*> qualifierMap;
+    SectionList sectionList;
+    Section* currentSection = nullptr;
+    Section* unnamedControlSection = nullptr;
+    InstructionList literalList;
+    InstructionList instructionList;
+    std::vector<SectionBaseRegInfo*> sectionBaseRegisterVector;
+    std::vector<std::unique_ptr<Section>> ownedSections;
+};
+
+} // namespace tavix

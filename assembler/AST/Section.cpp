@@ -1,0 +1,109 @@
+#include "assembler/AST/Section.h"
+
+#include <utility>
+
+#include "assembler/AST/LOCTR.h"
+#include "assembler/AST/Module.h"
+#include "assembler/AST/SectionBaseRegInfo.h"
+#include "assembler/AST/TopLevel.h"
+#include "error/TavixErrorHandler.h"
+
+namespace tavix {
+
+namespace {
+
+SectionBaseRegInfo* currentUsingTable() {
+    return TopLevel::getTopLevelInstance("")->getProgramInstance("")->getBaseRegisters();
+}
+
+} // namespace
+
+Section::Section(std::string sectionName, SectionType sectionType)
+    : sectionName(std::move(sectionName)), sectionType(sectionType) {
+    addAndGetLOCTR(this->sectionName);
+}
+
+Section::~Section() {
+    for (LOCTR* loctr : loctrList) {
+        delete loctr;
+    }
+}
+
+void Section::addInstruction(Instruction* instruction) {
+    CurrentLOCTR->addInstruction(instruction);
+}
+
+void Section::mergeLOCTR(LOCTR* loctr) {
+    if (loctr == nullptr) {
+        return;
+    }
+    instructionList.insert(instructionList.end(), loctr->InstructionListBegin(), loctr->InstructionListEnd());
+}
+
+LOCTR* Section::addAndGetLOCTR(std::string loctrName) {
+    for (LOCTR* loctr : loctrList) {
+        if (loctr->getName() == loctrName) {
+            CurrentLOCTR = loctr;
+            return loctr;
+        }
+    }
+    CurrentLOCTR = new LOCTR(std::move(loctrName), sectionName);
+    loctrList.push_back(CurrentLOCTR);
+    return CurrentLOCTR;
+}
+
+void Section::setBaseLC(int64_t lc) {
+    if (sectionType == SECTION_DUMMY) {
+        baseLC = lc;
+    }
+}
+
+int32_t Section::insertBaseRegiseter(uint8_t regNo, int64_t start, int64_t end) {
+    if (regNo >= SectionBaseRegInfo::REGISTER_COUNT) {
+        return -1;
+    }
+    currentUsingTable()->SetBaseReg(regNo, start, end, sectionName);
+    return 0;
+}
+
+int32_t Section::eraseBaseRegister(uint8_t regNo) {
+    if (regNo >= SectionBaseRegInfo::REGISTER_COUNT) {
+        return -1;
+    }
+    currentUsingTable()->EraseBaseReg(regNo);
+    return 0;
+}
+
+Section::BaseChoice Section::chooseBaseRegister(int64_t lc, const ASMNode* node) const {
+    SectionBaseRegInfo::RegisterArray& registers = currentUsingTable()->GetRegisters();
+    bool found = false;
+    BaseChoice choice;
+    uint64_t leastDisplacement = 0;
+    for (int regNo = SectionBaseRegInfo::REGISTER_COUNT - 1; regNo >= 0; --regNo) {
+        const BaseRegInfo& entry = registers[regNo];
+        if (entry.GetSectionName() != sectionName || entry.GetStart() > lc || lc > entry.GetEnd()) {
+            continue;
+        }
+        // lc >= start, so the unsigned difference is exact.
+        const uint64_t displacement = static_cast<uint64_t>(lc) - static_cast<uint64_t>(entry.GetStart());
+        if (!found || displacement < leastDisplacement) {
+            found = true;
+            leastDisplacement = displacement;
+            choice = {static_cast<uint8_t>(regNo), entry.GetStart()};
+        }
+    }
+    if (!found) {
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, node, sectionName);
+    }
+    return choice;
+}
+
+uint8_t Section::findBaseRegister(int64_t lc, const ASMNode* node) {
+    return chooseBaseRegister(lc, node).regNo;
+}
+
+int64_t Section::findBaseAddress(int64_t lc, const ASMNode* node) {
+    return chooseBaseRegister(lc, node).start;
+}
+
+} // namespace tavix

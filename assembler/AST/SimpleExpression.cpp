@@ -1,0 +1,29 @@
+#include "assembler/AST/SimpleExpression.h"
+
+#include "assembler/AST/NodePool.h"
+#include "assembler/AST/Token.h"
+
+namespace tavix {
+
+SimpleExpression::SimpleExpression(const ASMNode* node, SimpleType simpleType, Token* token, Expression* subExpr)
+    : Expression(node, SIMPLE), token(token), simpleType(simpleType), subExpr(subExpr) {}
+
+SimpleExpression::SimpleExpression(std::string data)
+    : Expression(SIMPLE, std::string(), 0, 0, 0),
+      token(newNode<Token>(std::move(data))),
+      simpleType(OPTION),
+      subExpr(nullptr) {}
+
+std::string SimpleExpression::getSimpleString() const {
+    return token != nullptr ? token->getData() : std::string();
+}
+
+void SimpleExpression::setSimpleString(std::string text) {
+    if (token == nullptr) {
+        token = newNode<Token>(this, std::move(text));
+        return;
+    }
+    token->setData(std::move(text));
+}
+
+} // namespace tavix

@@ -1,0 +1,53 @@
+#pragma once
+// A term: symbol, number, self-defining term, quoted string or option word.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "assembler/AST/Expression.h"
+
+namespace tavix {
+
+class Token;
+
+class SimpleExpression : public Expression {
+public:
+    enum SimpleType : int32_t {
+        EMPTY_SYMBOL = 0,
+        ORDINARY_SYMBOL = 1,
+        VARIABLE_SYMBOL = 2,
+        SEQUENCE_SYMBOL = 3,
+        LOCATION_COUNTER = 4,
+        SYMBOL_ATTRIBUTE = 5,
+        LITERAL = 6,
+        DECIMAL = 7,
+        HEXADECIMAL = 8,
+        BINARY = 9,
+        CHARACTER = 10,
+        GRAPHIC = 11,
+        QUOTED_STRING = 12,
+        OPTION = 13,
+    };
+
+    SimpleExpression(const ASMNode* node, SimpleType simpleType, Token* token, Expression* subExpr);
+    // An OPTION term on a new token, located at line 0.
+    explicit SimpleExpression(std::string data);
+    ~SimpleExpression() override = default;
+
+    // The token's text; empty without a token.
+    std::string getSimpleString() const;
+    // Replaces the token's text; a term without a token gets a new one.
+    void setSimpleString(std::string text);
+
+    SimpleType getSimpleType() const { return simpleType; }
+    Token* getToken() const { return token; }
+    Expression* getSubExpr() const { return subExpr; }
+    void setSubExpr(Expression* expression) { subExpr = expression; }
+
+private:
+    Token* token;
+    SimpleType simpleType;
+    Expression* subExpr;
+};
+
+} // namespace tavix

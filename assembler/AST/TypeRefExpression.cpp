@@ -1,0 +1,14 @@
+#include "assembler/AST/TypeRefExpression.h"
+
+#include "assembler/AST/Token.h"
+
+namespace tavix {
+
+TypeRefExpression::TypeRefExpression(const ASMNode* node, AttributeNotationType type, Token* symbol)
+    : Expression(node, TYPE_REF), attrRefType(type), token(symbol) {}
+
+std::string TypeRefExpression::getSymbol() const {
+    return token != nullptr ? token->getData() : std::string();
+}
+
+} // namespace tavix

@@ -1,0 +1,27 @@
+#pragma once
+// An attribute reference: attribute letter, quote, symbol.
+#include <string>
+
+#include "assembler/AST/Expression.h"
+#include "common/CommDef.h"
+
+namespace tavix {
+
+class Token;
+
+class TypeRefExpression : public Expression {
+public:
+    TypeRefExpression(const ASMNode* node, AttributeNotationType type, Token* symbol);
+    ~TypeRefExpression() override = default;
+
+    AttributeNotationType getAttrRefType() const { return attrRefType; }
+    // The symbol's text; empty while the symbol is not set.
+    std::string getSymbol() const;
+    void setSymbol(Token* symbol) { token = symbol; }
+
+private:
+    AttributeNotationType attrRefType;
+    Token* token;
+};
+
+} // namespace tavix

@@ -1,0 +1,36 @@
+#pragma once
+// Operands of DC and DS and the constants of literals: type, modifiers, nominal values.
+#include "assembler/AST/NodeContainers.h"
+#include "common/CommDef.h"
+
+namespace tavix {
+
+class ASMNode;
+class DataExpression;
+class Expression;
+class Operand;
+class SimpleExpression;
+class Token;
+
+// The type term (a CHARACTER term on the type token); records the constant's DataType.
+SimpleExpression* makeDataTypeTerm(Token* typeLetters);
+
+// A length modifier of the given kind; records the kind for the operand.
+Expression* makeLengthModifier(Expression* length, LengthModifierType kind);
+
+// The operand's data expression, of the DataType and length-modifier kind recorded while
+// it was read, positioned at `parent`.
+DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplication, SimpleExpression* type,
+                                   SimpleExpression* programType, Expression* length, Expression* scale,
+                                   Expression* exponent, ExpressionVec* nominalValues);
+
+// The nominal list of a quoted nominal value: one QUOTED_STRING term on the string.
+ExpressionVec* makeQuotedNominal(Token* string);
+
+// e1(e2) in a nominal list: e2 becomes the sub-expression of the term e1.
+SimpleExpression* attachSubExpression(SimpleExpression* term, Expression* subExpression);
+
+// Operand(I_OPER_DATA, [data]) positioned at the data expression.
+Operand* makeDataOperand(DataExpression* data);
+
+} // namespace tavix

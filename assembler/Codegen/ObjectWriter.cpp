@@ -1,0 +1,318 @@
+#include "assembler/Codegen/ObjectWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "common/RecordType.h"
+
+namespace tavix {
+namespace {
+
+constexpr size_t recordSize = 80;
+constexpr size_t textBytesPerRecord = 76;
+
+// One record being filled: 80 bytes, 0 wherever nothing is put. Integers are little-endian.
+class RecordBytes {
+public:
+    explicit RecordBytes(RecordType kind) { bytes_[0] = static_cast<uint8_t>(kind); }
+
+    void putByte(size_t offset, uint8_t value) { bytes_[offset] = value; }
+
+    void putInt(size_t offset, uint64_t value, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i) {
+            bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    }
+
+    void putBytes(size_t offset, const uint8_t* data, size_t count) { std::copy_n(data, count, &bytes_[offset]); }
+
+    // The first min(size, width) bytes of the text; the rest of the field stays as it is.
+    void putText(size_t offset, size_t width, const std::string& text)
+    {
+        std::copy_n(text.begin(), std::min(text.size(), width), &bytes_[offset]);
+    }
+
+    // A name field with its length byte, which keeps the full length modulo 256.
+    void putName(size_t lengthOffset, size_t offset, size_t width, const std::string& name)
+    {
+        putByte(lengthOffset, static_cast<uint8_t>(name.size()));
+        putText(offset, width, name);
+    }
+
+    const uint8_t* data() const { return bytes_.data(); }
+
+private:
+    std::array<uint8_t, recordSize> bytes_{};
+};
+
+// The output file. Remembers the first failure; a failed file is removed by discard().
+class ObjectFile {
+public:
+    explicit ObjectFile(const std::string& name) : name_(name) {}
+    ~ObjectFile()
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    ObjectFile(const ObjectFile&) = delete;
+    ObjectFile& operator=(const ObjectFile&) = delete;
+
+    bool open()
+    {
+        file_ = std::fopen(name_.c_str(), "wb");
+        if (file_ == nullptr) {
+            std::fprintf(stderr, "tavixa: cannot create object file %s: %s\n", name_.c_str(), std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+
+    void write(const RecordBytes& record)
+    {
+        if (error_ != 0) {
+            return;
+        }
+        errno = 0;
+        if (std::fwrite(record.data(), 1, recordSize, file_) != recordSize) {
+            error_ = errno != 0 ? errno : EIO;
+        }
+    }
+
+    // Closes the file; true when every record reached it.
+    bool close()
+    {
+        errno = 0;
+        const int closed = std::fclose(file_);
+        file_ = nullptr;
+        if (error_ == 0 && closed != 0) {
+            error_ = errno != 0 ? errno : EIO;
+        }
+        if (error_ != 0) {
+            std::fprintf(stderr, "tavixa: cannot write object file %s: %s\n", name_.c_str(), std::strerror(error_));
+            return false;
+        }
+        return true;
+    }
+
+    // Closes the file and removes it when it is a regular file (never a device such as /dev/full).
+    void discard()
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name_, ignored))) {
+            std::filesystem::remove(name_, ignored);
+        }
+    }
+
+private:
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    int error_ = 0;
+};
+
+// Kind 6: the sum of the control-section sizes (kept at the largest value rather than wrapping).
+uint64_t writeProgramSizeRecord(const std::vector<ProgramSizeRecord*>& records, ObjectFile& file)
+{
+    uint64_t total = 0;
+    for (const ProgramSizeRecord* record : records) {
+        const uint64_t size = record->getProgramSize();
+        total = size > std::numeric_limits<uint64_t>::max() - total ? std::numeric_limits<uint64_t>::max()
+                                                                    : total + size;
+    }
+    RecordBytes bytes(RECORD_PROGRAM_SIZE);
+    bytes.putInt(4, total, 8);
+    file.write(bytes);
+    return total;
+}
+
+void writeProgramOptionRecord(const std::vector<ProgramOptionRecord*>& records, ObjectFile& file)
+{
+    for (const ProgramOptionRecord* record : records) {
+        RecordBytes bytes(RECORD_PROGRAM_OPTION);
+        bytes.putText(4, 8, std::string(8, ' '));
+        bytes.putText(4, 8, record->getName());
+        bytes.putByte(12, static_cast<uint8_t>(record->getAMODE()));
+        bytes.putByte(13, static_cast<uint8_t>(record->getRMODE()));
+        file.write(bytes);
+    }
+}
+
+void writePathRecord(const std::vector<ProgramPathRecord*>& records, ObjectFile& file)
+{
+    for (const ProgramPathRecord* record : records) {
+        RecordBytes bytes(RECORD_CODE_PATH);
+        bytes.putByte(1, static_cast<uint8_t>(record->getWholeCount()));
+        bytes.putByte(2, static_cast<uint8_t>(record->getCurrentCount()));
+        bytes.putText(4, 76, record->getPathData());
+        file.write(bytes);
+    }
+}
+
+void writeEntryRecord(const std::vector<EntryRecord*>& records, ObjectFile& file)
+{
+    for (const EntryRecord* record : records) {
+        RecordBytes bytes(RECORD_ENTRY);
+        bytes.putName(2, 4, 18, record->getEntryName());
+        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
+        file.write(bytes);
+    }
+}
+
+void writeLabelRecord(const std::vector<LabelRecord*>& records, ObjectFile& file)
+{
+    for (const LabelRecord* record : records) {
+        RecordBytes bytes(RECORD_LABEL);
+        bytes.putName(2, 12, 68, record->getLabel());
+        bytes.putInt(4, static_cast<uint64_t>(record->getLC()), 8);
+        file.write(bytes);
+    }
+}
+
+// The loader loads the program that defines each external name and stores the name's
+// address into the field at the record's location. A field size of 0
+// (ExternalSymbolRecord::referenceOnlySize, a plain EXTRN) means no field: the program is
+// still loaded and the name resolved, but nothing is stored, so EXTRN never overwrites code
+// or data. Address constants carry their own field's location and size.
+void writeExternalSymbolRecord(const std::vector<ExternalSymbolRecord*>& records, ObjectFile& file)
+{
+    for (const ExternalSymbolRecord* record : records) {
+        RecordBytes bytes(RECORD_EXTERNAL_SYMBOL);
+        bytes.putName(2, 4, 18, record->getSymbolName());
+        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
+        bytes.putInt(30, static_cast<uint64_t>(record->getAllocSize()), 8);
+        file.write(bytes);
+    }
+}
+
+void writeInternalSymbolRecord(const std::vector<InternalSymbolRecord*>& records, ObjectFile& file)
+{
+    for (const InternalSymbolRecord* record : records) {
+        RecordBytes bytes(RECORD_SYMBOL);
+        bytes.putName(2, 4, 18, record->getSymbolName());
+        bytes.putName(3, 38, 42, record->getProgramName());
+        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
+        bytes.putInt(30, static_cast<uint64_t>(record->getAllocSize()), 8);
+        file.write(bytes);
+    }
+}
+
+void writeDebugRecord(const std::vector<ProgramDebugRecord*>& records, ObjectFile& file)
+{
+    for (const ProgramDebugRecord* record : records) {
+        RecordBytes bytes(RECORD_DEBUG_INFO);
+        bytes.putInt(1, static_cast<uint64_t>(record->GetLocationCount()), 8);
+        bytes.putInt(9, static_cast<uint32_t>(record->GetLineNo()), 4);
+        bytes.putText(13, 34, record->GetOpcodeString());
+        bytes.putText(47, 33, record->GetNameString());
+        file.write(bytes);
+    }
+}
+
+// Kind 4: the program image, 76 bytes a record. Text of DS storage stays zero; a later
+// text record overwrites an earlier one.
+bool writeTextRecord(const std::vector<TextRecord*>& records, uint64_t programSize, ObjectFile& file)
+{
+    if (programSize > ObjectWriter::maxProgramSize) {
+        std::printf("CURRENT PROGRAM SIZE = [%llu]\n", static_cast<unsigned long long>(programSize));
+        std::printf("LIMITED PROGRAM SIZE = [%llu]\n", static_cast<unsigned long long>(ObjectWriter::maxProgramSize));
+        std::fflush(stdout);
+        std::fprintf(stderr, "TAVIXA: PROGRAM SIZE IS TOO BIG\n");
+        return false;
+    }
+    std::vector<uint8_t> image;
+    try {
+        image.resize(programSize);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tavixa: not enough memory for the program image of %llu bytes\n",
+                     static_cast<unsigned long long>(programSize));
+        return false;
+    }
+    for (const TextRecord* record : records) {
+        if (record->GetIsDSInstruction() || record->getLength() == 0) {
+            continue;
+        }
+        const uint64_t location = record->getLocationCount();
+        if (location > programSize || record->getLength() > programSize - location) {
+            std::fprintf(stderr, "tavixa: %zu bytes of text at location %llu lie outside the program image of %llu bytes\n",
+                         record->getLength(), static_cast<unsigned long long>(location),
+                         static_cast<unsigned long long>(programSize));
+            return false;
+        }
+        std::copy_n(record->getData(), record->getLength(), image.begin() + static_cast<std::ptrdiff_t>(location));
+    }
+    for (uint64_t offset = 0; offset < programSize; offset += textBytesPerRecord) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(textBytesPerRecord, programSize - offset));
+        RecordBytes bytes(RECORD_TEXT);
+        bytes.putByte(2, static_cast<uint8_t>(count));
+        bytes.putBytes(4, image.data() + offset, count);
+        file.write(bytes);
+    }
+    return true;
+}
+
+// At most 51 characters of the section name, so that its NUL byte stays in the record.
+void writeRelocateSymbolRecord(const std::vector<RelocateSymbolRecord*>& records, ObjectFile& file)
+{
+    for (const RelocateSymbolRecord* record : records) {
+        RecordBytes bytes(RECORD_RELOCATE);
+        bytes.putInt(4, static_cast<uint64_t>(record->getLocationCount()), 8);
+        bytes.putInt(12, static_cast<uint64_t>(record->getElemSize()), 8);
+        bytes.putInt(20, static_cast<uint64_t>(record->getDuplicationFactor()), 8);
+        bytes.putText(28, 51, record->getCommonSectionName());
+        file.write(bytes);
+    }
+}
+
+void writeEndRecord(ObjectFile& file)
+{
+    file.write(RecordBytes(RECORD_EOF));
+}
+
+} // namespace
+
+bool ObjectWriter::writeObject(const std::string& outputFileName, bool debug_flag,
+                               const ObjectRecordLists& records) const
+{
+    ObjectFile file(outputFileName);
+    if (!file.open()) {
+        return false;
+    }
+    const uint64_t programSize = writeProgramSizeRecord(records.programSizeRecordVector, file);
+    writeProgramOptionRecord(records.programOptionRecordVector, file);
+    writePathRecord(records.programPathRecordVector, file);
+    writeEntryRecord(records.entryRecordVector, file);
+    writeLabelRecord(records.labelRecordVector, file);
+    writeExternalSymbolRecord(records.externalSymbolRecordVector, file);
+    writeInternalSymbolRecord(records.internalSymbolRecordVector, file);
+    if (debug_flag) {
+        writeDebugRecord(records.debugRecordVector, file);
+        std::printf("tavixa: produce .asmo file with debugging information\n");
+    }
+    if (!writeTextRecord(records.textRecordVector, programSize, file)) {
+        file.discard();
+        return false;
+    }
+    writeRelocateSymbolRecord(records.relocateSymbolRecordVector, file);
+    writeEndRecord(file);
+    if (!file.close()) {
+        file.discard();
+        return false;
+    }
+    std::printf("tavixa: Program size of %s = %llu byte\n", outputFileName.c_str(),
+                static_cast<unsigned long long>(programSize));
+    return true;
+}
+
+} // namespace tavix
