@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-s390x-linux-gnu qemu-user
   gnucobol libxml2-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

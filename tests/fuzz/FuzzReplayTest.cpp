@@ -1,0 +1,61 @@
+// Runs the seed corpus and the saved crash reproducers through the fuzz harness.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "AsmParseFuzz.h"
+#include "assembler/AST/NodePool.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
+
+// Regular files of dir, sorted; dot files and READMEs are skipped.
+std::vector<fs::path> inputs(const fs::path& dir) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir)) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name[0] != '.' && name.rfind("README", 0) != 0) {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs one file through the harness; true when the parse failed.
+bool replay(const fs::path& file) {
+    std::cerr << "replaying " << file.string() << std::endl; // names the input of a crash
+    const std::string text = tavix::test::readFile(file);
+    return tavix::fuzz::parseAsmInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+TEST(FuzzReplay, SeedsParseAndFreeEverything) {
+    const std::vector<fs::path> seeds = inputs(kFuzzDir / "corpus" / "asm_parse");
+    ASSERT_FALSE(seeds.empty());
+    for (const fs::path& seed : seeds) {
+        SCOPED_TRACE(seed.string());
+        EXPECT_FALSE(replay(seed));
+        EXPECT_EQ(tavix::NodePool::size(), 0u);
+    }
+}
+
+TEST(FuzzReplay, RegressionsRunWithoutCrash) {
+    for (const fs::path& input : inputs(kFuzzDir / "regressions")) {
+        SCOPED_TRACE(input.string());
+        replay(input);
+        EXPECT_EQ(tavix::NodePool::size(), 0u);
+    }
+}
+
+} // namespace
