@@ -1,6 +1,5 @@
 #include "assembler/AST/Module.h"
 
-#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -35,23 +34,17 @@ void Module::insertSection(Section* section) {
     if (section == nullptr) {
         return;
     }
-    const bool owned = std::any_of(ownedSections.begin(), ownedSections.end(),
-                                   [section](const std::unique_ptr<Section>& s) { return s.get() == section; });
-    if (!owned) {
+    if (ownedSectionSet.insert(section).second) {
         ownedSections.emplace_back(section);
     }
-    if (findSectionByName(section->getSectionName()) == nullptr) {
+    if (sectionIndex.emplace(section->getSectionName(), section).second) {
         sectionList.push_back(section);
     }
 }
 
 Section* Module::findSectionByName(const std::string& name) const {
-    for (Section* section : sectionList) {
-        if (section->getSectionName() == name) {
-            return section;
-        }
-    }
-    return nullptr;
+    const auto it = sectionIndex.find(name);
+    return it != sectionIndex.end() ? it->second : nullptr;
 }
 
 void Module::insertLabel(const std::string& labelName, Instruction* instruction) {
@@ -116,12 +109,20 @@ void Module::popBaseRegisterMap() {
 }
 
 Instruction* Module::findLiteral(const std::string& literalName) const {
-    for (Instruction* literal : literalList) {
-        if (literal->getNameString() == literalName) {
-            return literal;
-        }
+    const auto it = literalIndex.find(literalName);
+    return it != literalIndex.end() ? it->second : nullptr;
+}
+
+void Module::addLiteral(Instruction* instruction) {
+    literalList.push_back(instruction);
+    if (instruction != nullptr) {
+        literalIndex.emplace(instruction->getNameString(), instruction);
     }
-    return nullptr;
+}
+
+void Module::clearLiteralList() {
+    literalList.clear();
+    literalIndex.clear();
 }
 
 } // namespace tavix

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "assembler/AST/NodeContainers.h"
@@ -77,10 +79,11 @@ public:
     // POP USING: drops the current table; the first table is never dropped.
     void popBaseRegisterMap();
 
+    // The first pending literal whose name (at addLiteral) equals literalName.
     Instruction* findLiteral(const std::string& literalName) const;
-    void addLiteral(Instruction* instruction) { literalList.push_back(instruction); }
+    void addLiteral(Instruction* instruction);
     InstructionList getLiteralList() const { return literalList; }
-    void clearLiteralList() { literalList.clear(); }
+    void clearLiteralList();
     bool isLiteralTranslated() const { return literalList.empty(); }
 
     SectionList::iterator sectionListBegin() { return sectionList.begin(); }
@@ -99,10 +102,13 @@ private:
     SectionList sectionList;
     Section* currentSection = nullptr;
     Section* unnamedControlSection = nullptr;
+    std::unordered_map<std::string, Section*> sectionIndex; // first listed section of each name
     InstructionList literalList;
+    std::unordered_map<std::string, Instruction*> literalIndex; // first pending literal of each name
     InstructionList instructionList;
     std::vector<SectionBaseRegInfo*> sectionBaseRegisterVector;
     std::vector<std::unique_ptr<Section>> ownedSections;
+    std::unordered_set<const Section*> ownedSectionSet;
 };
 
 } // namespace tavix

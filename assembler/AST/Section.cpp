@@ -41,14 +41,14 @@ void Section::mergeLOCTR(LOCTR* loctr) {
 }
 
 LOCTR* Section::addAndGetLOCTR(std::string loctrName) {
-    for (LOCTR* loctr : loctrList) {
-        if (loctr->getName() == loctrName) {
-            CurrentLOCTR = loctr;
-            return loctr;
-        }
+    const auto found = loctrIndex.find(loctrName);
+    if (found != loctrIndex.end()) {
+        CurrentLOCTR = found->second;
+        return CurrentLOCTR;
     }
-    CurrentLOCTR = new LOCTR(std::move(loctrName), sectionName);
+    CurrentLOCTR = new LOCTR(loctrName, sectionName);
     loctrList.push_back(CurrentLOCTR);
+    loctrIndex.emplace(std::move(loctrName), CurrentLOCTR);
     return CurrentLOCTR;
 }
 

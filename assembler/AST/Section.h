@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
@@ -69,6 +70,7 @@ private:
     SectionType sectionType;
     InstructionList instructionList;
     LOCTRList loctrList;
+    std::unordered_map<std::string, LOCTR*> loctrIndex; // the listed location counters by name
     LOCTR* CurrentLOCTR = nullptr;
     std::map<std::string, InstructionList> loctrMap;
     int64_t baseLC = 0;

@@ -171,4 +171,49 @@ TEST_F(ModuleTest, PendingLiterals) {
     EXPECT_EQ(copy.size(), 3u);
 }
 
+TEST_F(ModuleTest, LiteralsPendingAgainAfterAClear) {
+    Module module("M.asmi");
+    Instruction* old = named("=F'1'");
+    module.addLiteral(old);
+    module.clearLiteralList();
+    Instruction* fresh = named("=F'1'");
+    Instruction* freshAgain = named("=F'1'");
+    module.addLiteral(fresh);
+    module.addLiteral(freshAgain);
+    EXPECT_EQ(module.findLiteral("=F'1'"), fresh);
+    EXPECT_EQ(module.getLiteralList().size(), 2u);
+    for (int i = 0; i < 1000; ++i) {
+        module.addLiteral(named("=F'" + std::to_string(i + 2) + "'"));
+    }
+    EXPECT_EQ(module.findLiteral("=F'1'"), fresh);
+    EXPECT_EQ(module.findLiteral("=F'501'")->getNameString(), "=F'501'");
+    EXPECT_EQ(module.findLiteral("=F'1002'"), nullptr);
+}
+
+TEST_F(ModuleTest, ManySectionsAndLocationCounters) {
+    Module module("M.asmi");
+    std::vector<Section*> made;
+    for (int i = 0; i < 500; ++i) {
+        made.push_back(new Section("S" + std::to_string(i), SECTION_CONTROL));
+        module.insertSection(made.back());
+        module.insertSection(new Section("S" + std::to_string(i), SECTION_DUMMY)); // refused
+        module.insertSection(made.back());
+    }
+    EXPECT_EQ(std::vector<Section*>(module.sectionListBegin(), module.sectionListEnd()), made);
+    EXPECT_EQ(module.findSectionByName("S377"), made[377]);
+    EXPECT_EQ(module.findSectionByName("S500"), nullptr);
+
+    Section* s = made[0];
+    std::vector<LOCTR*> counters{*s->loctrListBegin()};
+    for (int i = 1; i < 300; ++i) {
+        counters.push_back(module.addAndGetLOCTR(s, "L" + std::to_string(i)));
+    }
+    EXPECT_EQ(module.addAndGetLOCTR(s, "L150"), counters[150]);
+    EXPECT_EQ(module.addAndGetLOCTR(s, "S0"), counters[0]);
+    EXPECT_EQ(std::vector<LOCTR*>(s->loctrListBegin(), s->loctrListEnd()), counters);
+    Instruction* statement = named("");
+    s->addInstruction(statement);
+    EXPECT_EQ(statements(*counters[0]), std::vector<Instruction*>{statement});
+}
+
 } // namespace

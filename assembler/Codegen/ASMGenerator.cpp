@@ -1,0 +1,140 @@
+#include "assembler/Codegen/ASMGenerator.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "assembler/AST/Module.h"
+#include "assembler/Codegen/Evaluator.h"
+#include "common/CommDef.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr size_t pathPieceLength = 76;
+
+// Records live until the process ends, also those an add operation drops as duplicates.
+void keepUntilExit(const void* record) {
+    static auto* kept = new std::vector<const void*>();
+    kept->push_back(record);
+}
+
+} // namespace
+
+ASMGenerator::ASMGenerator(Module& module, std::string outputFileName)
+    : amode(AMODE_24),
+      rmode(AMODE_24),
+      module(module),
+      evaluator(Evaluator::getEvaluator(module)),
+      outputFileName(std::move(outputFileName)) {}
+
+void ASMGenerator::generateVMCode() {
+    buildLocationCounter();
+    buildVMCode();
+    addOptionRecord(new ProgramOptionRecord("", amode, rmode));
+    buildPathRecord();
+    if (punchOut.is_open()) {
+        punchOut.close();
+    }
+}
+
+void ASMGenerator::buildPathRecord() {
+    char cwd[1024];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+        std::cerr << "getcwe() error, fail to insert debugging information" << std::endl;
+        return;
+    }
+    // An absolute input path is recorded as it is.
+    const std::string inputFileName = module.getInputFileName();
+    const bool absolute = !inputFileName.empty() && inputFileName.front() == '/';
+    const std::string path = absolute ? inputFileName : std::string(cwd) + "/" + inputFileName;
+    const size_t count = path.size() / pathPieceLength + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string piece = path.substr(i * pathPieceLength, pathPieceLength);
+        addPathRecord(new ProgramPathRecord(piece, static_cast<int8_t>(count), static_cast<int8_t>(i)));
+    }
+}
+
+std::string ASMGenerator::outputDirectory() const {
+    const size_t slash = outputFileName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : outputFileName.substr(0, slash + 1);
+}
+
+std::string ASMGenerator::getSideFileName(const std::string& suffix) const {
+    return outputDirectory() + module.getModuleName() + suffix;
+}
+
+void ASMGenerator::printTextRecord(const TextRecord& record) const {
+    std::string line = " => [0x";
+    char hex[3];
+    for (size_t i = 0; i < record.getLength(); ++i) {
+        std::snprintf(hex, sizeof(hex), "%02x", record.getData()[i]);
+        line += hex;
+    }
+    std::cout << line << "]" << std::endl;
+}
+
+void ASMGenerator::addTextRecord(TextRecord* record) {
+    keepUntilExit(record);
+    if (module.getDebugFlag()) {
+        printTextRecord(*record);
+    }
+    records.textRecordVector.push_back(record);
+}
+
+void ASMGenerator::addLabelRecord(LabelRecord* record) {
+    keepUntilExit(record);
+    if (labelRecordMap.emplace(record->getLabel(), record).second) {
+        records.labelRecordVector.push_back(record);
+    }
+}
+
+void ASMGenerator::addEntryRecord(EntryRecord* record) {
+    keepUntilExit(record);
+    if (entryRecordMap.emplace(record->getEntryName(), record).second) {
+        records.entryRecordVector.push_back(record);
+    }
+}
+
+void ASMGenerator::addInternalSymbolRecord(InternalSymbolRecord* record) {
+    keepUntilExit(record);
+    if (internalSymbolMap.emplace(record->getSymbolName(), record).second) {
+        records.internalSymbolRecordVector.push_back(record);
+    }
+}
+
+void ASMGenerator::addExternalSymbolRecord(ExternalSymbolRecord* record) {
+    keepUntilExit(record);
+    records.externalSymbolRecordVector.push_back(record);
+}
+
+void ASMGenerator::addRelocateSymbolRecord(RelocateSymbolRecord* record) {
+    keepUntilExit(record);
+    records.relocateSymbolRecordVector.push_back(record);
+}
+
+void ASMGenerator::addDebugRecord(ProgramDebugRecord* record) {
+    keepUntilExit(record);
+    records.debugRecordVector.push_back(record);
+}
+
+void ASMGenerator::addOptionRecord(ProgramOptionRecord* record) {
+    keepUntilExit(record);
+    records.programOptionRecordVector.push_back(record);
+}
+
+void ASMGenerator::addProgramSizeRecord(ProgramSizeRecord* record) {
+    keepUntilExit(record);
+    records.programSizeRecordVector.push_back(record);
+}
+
+void ASMGenerator::addPathRecord(ProgramPathRecord* record) {
+    keepUntilExit(record);
+    records.programPathRecordVector.push_back(record);
+}
+
+} // namespace tavix

@@ -1,0 +1,37 @@
+// Instruction inventories of -inst-info: every mnemonic dispatched (sorted, once each)
+// and every mnemonic without a translator (in dispatch order), one per line.
+#include <fstream>
+#include <iostream>
+
+#include "assembler/AST/Module.h"
+#include "assembler/Codegen/ASMGenerator.h"
+
+namespace tavix {
+
+bool ASMGenerator::writeInventory(const std::string& fileName, const std::list<std::string>& mnemonics) {
+    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
+    for (const std::string& mnemonic : mnemonics) {
+        file << mnemonic << '\n';
+    }
+    file.close();
+    if (!file) {
+        std::cerr << "tavixa: cannot write instruction inventory " << fileName << std::endl;
+        markOutputFailure();
+        return false;
+    }
+    return true;
+}
+
+void ASMGenerator::finalize(std::string moduleName) {
+    if (!module.getInstructionInfoFlag()) {
+        return;
+    }
+    const std::string directory = outputDirectory();
+    std::list<std::string> allInstructions = allInstList;
+    allInstructions.sort();
+    allInstructions.unique();
+    writeInventory(directory + moduleName + "_all_inst.txt", allInstructions);
+    writeInventory(directory + moduleName + "_not_supported_inst.txt", notSupportedInstList);
+}
+
+} // namespace tavix

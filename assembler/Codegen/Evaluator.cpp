@@ -1,0 +1,88 @@
+#include "assembler/Codegen/Evaluator.h"
+
+#include "assembler/AST/Expression.h"
+#include "assembler/AST/Instruction.h"
+#include "assembler/AST/Word.h"
+#include "assembler/Codegen/EvaluatorArithmetic.h"
+#include "error/TavixErrorHandler.h"
+
+namespace tavix {
+
+namespace {
+
+// Diagnostics about a statement's operand as a whole name its operation word.
+const ASMNode* operationNode(const Instruction* inst)
+{
+    if (inst == nullptr) {
+        return nullptr;
+    }
+    if (inst->getOpcode() != nullptr) {
+        return inst->getOpcode();
+    }
+    return inst;
+}
+
+} // namespace
+
+Evaluator* Evaluator::getEvaluator(Module& module)
+{
+    static Evaluator* const evaluator = new Evaluator(module);
+    evaluator->module = &module;
+    return evaluator;
+}
+
+int64_t Evaluator::evalRelocExprToInt(const Expression* expr, int8_t& relocCnt, std::string& operandSectionName,
+                                      const Instruction* inst)
+{
+    Session session(*this);
+    const int64_t lc = inst != nullptr ? inst->getLocationCounterInt() : 0;
+    const std::string sectionName = inst != nullptr ? inst->getSectionName() : std::string();
+    RelocMap relocMap;
+    const int64_t value = evalTopLevel(expr, lc, sectionName, relocMap, inst);
+    evaluateRelocMap(relocMap, relocCnt, operandSectionName);
+    if (relocCnt != 0 && relocCnt != 1) {
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_INVALID_ARITHMETIC_BETWEEN_ADDRESS,
+                                                         operationNode(inst), "");
+    }
+    return value;
+}
+
+int64_t Evaluator::evalRelativeExprToInt(const Expression* expr, int8_t& relocCnt, std::string& operandSectionName,
+                                         const Instruction* inst)
+{
+    int64_t distance = evalRelocExprToInt(expr, relocCnt, operandSectionName, inst);
+    if (relocCnt == 1 && inst != nullptr) {
+        distance = evaluator_arithmetic::subtract(distance, inst->getLocationCounterInt());
+    }
+    if (distance % 2 != 0) {
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_INVALID_RELATIVE_ADDRESS, operationNode(inst), "");
+    }
+    return distance / 2;
+}
+
+int64_t Evaluator::evalAbsoluteExprToInt64(const Expression* expr, int64_t lc)
+{
+    Session session(*this);
+    RelocMap relocMap;
+    const int64_t value = evalTopLevel(expr, lc, std::string(), relocMap, nullptr);
+    int8_t relocCnt = 0;
+    std::string sectionName;
+    evaluateRelocMap(relocMap, relocCnt, sectionName);
+    if (relocCnt != 0) {
+        TavixErrorHandler::getErrorHandler()->pushError(CODEGEN_EXPRESSION_INVALID, expr, "");
+        return 0;
+    }
+    return value;
+}
+
+uint64_t Evaluator::evalAbsoluteExprToUInt64(const Expression* expr, int64_t lc)
+{
+    const int64_t value = evalAbsoluteExprToInt64(expr, lc);
+    if (value < 0 || value > 256) {
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_OPERAND_LENGTH_OVER_256, expr, "");
+        return 0;
+    }
+    return static_cast<uint64_t>(value);
+}
+
+} // namespace tavix

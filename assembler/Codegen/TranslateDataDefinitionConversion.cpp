@@ -1,0 +1,136 @@
+#include "assembler/Codegen/TranslateDataDefinitionConversion.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/CommUtils.h"
+
+namespace tavix {
+
+namespace {
+
+// Copies `bytes` right-aligned into the element: fewer bytes leave zeros in front, more
+// lose their leftmost bytes.
+void placeRightAligned(const std::vector<uint8_t>& bytes, uint8_t* element, size_t len) {
+    const size_t kept = std::min(bytes.size(), len);
+    std::copy(bytes.end() - static_cast<std::ptrdiff_t>(kept), bytes.end(), element + (len - kept));
+}
+
+void convertCharacter(const std::string& text, uint8_t* element, size_t len) {
+    for (size_t i = 0; i < len; ++i) {
+        element[i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0x20;
+    }
+}
+
+void convertHexadecimal(const std::string& text, uint8_t* element, size_t len) {
+    std::vector<uint8_t> bytes((text.size() + 1) / 2);
+    CommUtils::convHex(text.data(), text.size(), bytes.data(), bytes.size());
+    placeRightAligned(bytes, element, len);
+}
+
+// The digits are padded on the left to whole bytes first, so that B'111111111' is the
+// number 511 (01 FF) and not eight digits followed by one.
+void convertBinary(const std::string& text, uint8_t* element, size_t len) {
+    const std::string digits = std::string((8 - text.size() % 8) % 8, '0') + text;
+    std::vector<uint8_t> bytes(digits.size() / 8);
+    CommUtils::convBinary(digits.data(), static_cast<int32_t>(digits.size()), bytes.data(), bytes.size());
+    placeRightAligned(bytes, element, len);
+}
+
+// The sign of a decimal text: a leading "-" is negative, a leading "+" positive; the sign
+// character is removed.
+int32_t takeSign(std::string& digits) {
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        const int32_t sign = digits.front() == '-' ? -1 : 1;
+        digits.erase(0, 1);
+        return sign;
+    }
+    return 1;
+}
+
+// Pads with "0" on the left to `places` digits, or keeps the rightmost `places` digits.
+std::string fitDigits(const std::string& digits, size_t places) {
+    if (digits.size() < places) {
+        return std::string(places - digits.size(), '0') + digits;
+    }
+    return digits.substr(digits.size() - places);
+}
+
+bool convertPacked(const std::string& text, uint8_t* element, size_t len, std::string& packedDigits) {
+    std::string digits = text;
+    const size_t point = digits.find('.');
+    if (point != std::string::npos) {
+        digits.erase(point, 1); // the scale is not kept
+    }
+    const int32_t sign = takeSign(digits);
+    packedDigits = fitDigits(digits, 2 * len - 1);
+    return CommUtils::convPack(packedDigits.c_str(), static_cast<int32_t>(packedDigits.size()), sign, element, len) != 0;
+}
+
+void convertZoned(const std::string& text, uint8_t* element, size_t len) {
+    std::string digits = text;
+    const int32_t sign = takeSign(digits);
+    const std::string fitted = fitDigits(digits, len);
+    CommUtils::convZoned(fitted.c_str(), static_cast<int32_t>(fitted.size()), sign, element, len);
+}
+
+} // namespace
+
+ConstantKind constantKindOf(DataType type) {
+    switch (type) {
+    case I_TYPE_C:
+    case I_TYPE_X:
+    case I_TYPE_B:
+    case I_TYPE_F:
+    case I_TYPE_H:
+    case I_TYPE_D:
+    case I_TYPE_P:
+    case I_TYPE_Z:
+        return ConstantKind::TEXT;
+    case I_TYPE_A:
+    case I_TYPE_Y:
+    case I_TYPE_V:
+    case I_TYPE_AD:
+        return ConstantKind::ADDRESS;
+    case I_TYPE_S:
+        return ConstantKind::BASE_DISPLACEMENT;
+    default:
+        return ConstantKind::UNSUPPORTED;
+    }
+}
+
+bool convertNominalText(DataType type, const std::string& text, uint8_t* element, size_t len,
+                        std::string& packedDigits) {
+    if (len == 0) {
+        return true;
+    }
+    switch (type) {
+    case I_TYPE_C:
+        convertCharacter(text, element, len);
+        return true;
+    case I_TYPE_X:
+        convertHexadecimal(text, element, len);
+        return true;
+    case I_TYPE_B:
+        convertBinary(text, element, len);
+        return true;
+    case I_TYPE_F:
+        CommUtils::convFull(text.c_str(), len, element);
+        return true;
+    case I_TYPE_H:
+        CommUtils::convHalf(text.c_str(), len, element);
+        return true;
+    case I_TYPE_D:
+        CommUtils::convDouble(text.c_str(), len, element);
+        return true;
+    case I_TYPE_P:
+        return convertPacked(text, element, len, packedDigits);
+    case I_TYPE_Z:
+        convertZoned(text, element, len);
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace tavix

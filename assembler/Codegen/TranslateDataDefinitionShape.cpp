@@ -1,0 +1,93 @@
+#include "assembler/Codegen/TranslateDataDefinitionShape.h"
+
+#include <string>
+#include <utility>
+
+#include "assembler/AST/DataExpression.h"
+#include "assembler/AST/Instruction.h"
+#include "assembler/AST/Operand.h"
+#include "assembler/AST/SimpleExpression.h"
+#include "assembler/Codegen/Evaluator.h"
+#include "assembler/Codegen/ObjectWriter.h"
+#include "common/CommUtils.h"
+#include "error/TavixErrorHandler.h"
+
+namespace tavix {
+
+namespace {
+
+const DataExpression* dataExpressionOf(const Operand* operand) {
+    if (operand == nullptr || operand->getExpressionVec() == nullptr || operand->getExpressionVec()->empty()) {
+        return nullptr;
+    }
+    return dynamic_cast<const DataExpression*>(operand->getExpressionVec()->front());
+}
+
+// The operand's nominal values in order; an operand written without any (DS) has one
+// empty value.
+std::vector<NominalValue> nominalValuesOf(const DataExpression& data) {
+    std::vector<NominalValue> values;
+    if (const ExpressionVec* list = data.getNominalValueExprList()) {
+        for (const Expression* value : *list) {
+            const auto* term = dynamic_cast<const SimpleExpression*>(value);
+            values.push_back({term != nullptr ? term->getSimpleString() : std::string(), value});
+        }
+    }
+    if (values.empty()) {
+        values.push_back({std::string(), nullptr});
+    }
+    return values;
+}
+
+} // namespace
+
+bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instruction& statement,
+                      DataOperandShape& shape) {
+    TavixErrorHandler& errors = *TavixErrorHandler::getErrorHandler();
+    shape = DataOperandShape();
+    shape.data = dataExpressionOf(operand);
+    if (shape.data == nullptr) {
+        errors.pushError(CODEGEN_EXPRESSION_INVALID, &statement, statement.getOpcodeString() + " OPERAND");
+        return false;
+    }
+    const Expression* duplicationFactor = shape.data->getDuplicationFactor();
+    shape.duplication = duplicationFactor != nullptr ? evaluator.evalAbsoluteExprToInt64(duplicationFactor, 0) : 0;
+    if (shape.duplication < 0) {
+        errors.pushError(CODEGEN_EXPRESSION_INVALID, &statement,
+                         "NEGATIVE DUPLICATION FACTOR " + std::to_string(shape.duplication));
+        shape.duplication = 0;
+        return false;
+    }
+    const Expression* lengthModifier = shape.data->getLengthModifier();
+    const int64_t length = lengthModifier != nullptr ? evaluator.evalAbsoluteExprToInt64(lengthModifier, 0) : 0;
+    const DataType type = shape.data->getDataTypeEnum();
+    std::vector<NominalValue> values = nominalValuesOf(*shape.data);
+    if (shape.duplication == 0) {
+        if (length <= 0) {
+            shape.alignment = CommUtils::evaluateElemSize(values.front().text, 0, type);
+        }
+        return true;
+    }
+    if (length < 0) {
+        errors.assertNow(CODEGEN_INVALID_LENGTH_MODIFIER, 255, 0);
+    }
+    shape.values = std::move(values);
+    for (NominalValue& value : shape.values) {
+        value.size = CommUtils::evaluateElemSize(value.text, static_cast<size_t>(length), type);
+        value.offset = shape.valuesSize;
+        shape.valuesSize += value.size;
+    }
+    if (shape.valuesSize != 0 &&
+        (shape.valuesSize > ObjectWriter::maxProgramSize ||
+         static_cast<uint64_t>(shape.duplication) > ObjectWriter::maxProgramSize / shape.valuesSize)) {
+        errors.pushError(CODEGEN_EXPRESSION_INVALID, &statement,
+                         std::to_string(shape.duplication) + " x " + std::to_string(shape.valuesSize) +
+                             " BYTES EXCEED THE PROGRAM SIZE LIMIT OF " +
+                             std::to_string(ObjectWriter::maxProgramSize) + " BYTES");
+        shape.duplication = 0;
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavix

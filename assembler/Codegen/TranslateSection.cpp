@@ -1,0 +1,85 @@
+// Section statements (CSECT, START, DSECT) and the program's AMODE and RMODE.
+#include <string>
+
+#include "assembler/AST/Instruction.h"
+#include "assembler/AST/Word.h"
+#include "assembler/AST/Operand.h"
+#include "assembler/AST/SimpleExpression.h"
+#include "assembler/Codegen/ASMGenerator.h"
+#include "common/CommDef.h"
+#include "error/TavixErrorHandler.h"
+
+namespace tavix {
+
+namespace {
+
+// Set once the first AMODE, respectively RMODE, statement has been taken.
+bool amodeFlag = false;
+bool rmodeFlag = false;
+
+// The text of the first expression of the first operand; empty when there is none.
+std::string firstOperandText(const Instruction& instruction) {
+    const OperandVec* operands = instruction.getOperandVec();
+    if (operands == nullptr || operands->empty() || operands->front() == nullptr) {
+        return std::string();
+    }
+    const ExpressionVec* expressions = operands->front()->getExpressionVec();
+    if (expressions == nullptr || expressions->empty()) {
+        return std::string();
+    }
+    const auto* term = dynamic_cast<const SimpleExpression*>(expressions->front());
+    return term != nullptr ? term->getSimpleString() : std::string();
+}
+
+// "24" and "31" name their modes; anything else (64, ANY) runs as any mode.
+int8_t addressModeOf(const std::string& text) {
+    if (text == "24") {
+        return AMODE_24;
+    }
+    if (text == "31") {
+        return AMODE_31;
+    }
+    return AMODE_ANY;
+}
+
+} // namespace
+
+void ASMGenerator::translateAMODE(Instruction& instruction) {
+    instruction.setTranslated(true);
+    if (amodeFlag) {
+        return;
+    }
+    amode = addressModeOf(firstOperandText(instruction));
+    amodeFlag = true;
+}
+
+void ASMGenerator::translateRMODE(Instruction& instruction) {
+    instruction.setTranslated(true);
+    if (rmodeFlag) {
+        return;
+    }
+    rmode = addressModeOf(firstOperandText(instruction));
+    rmodeFlag = true;
+}
+
+// The section's entry point is where its first CSECT (or START) statement stands.
+void ASMGenerator::translateCSECT(Instruction& instruction) {
+    instruction.setTranslated(true);
+    const std::string name = instruction.getNameString();
+    if (name.empty()) {
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_UNNAMED_SECTION, instruction.getOpcode(),
+                                                         instruction.getOpcodeString());
+        return;
+    }
+    addEntryRecord(new EntryRecord(name, instruction.getLocationCounterInt()));
+}
+
+void ASMGenerator::translateSTART(Instruction& instruction) {
+    translateCSECT(instruction);
+}
+
+void ASMGenerator::translateDSECT(Instruction& instruction) {
+    instruction.setTranslated(true);
+}
+
+} // namespace tavix
