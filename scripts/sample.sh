@@ -6,3 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" release
 export TAVIX_HOME="$top/build/release"
 "$TAVIX_HOME/bin/tavix" --list
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$top/samples/HELLO.asmi" "$work/"
+"$TAVIX_HOME/bin/tavixa" -i "$work/HELLO.asmi" -o "$work/HELLO.asmo"

@@ -60,8 +60,13 @@ DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplicatio
                                    SimpleExpression* programType, Expression* length, Expression* scale,
                                    Expression* exponent, ExpressionVec* nominalValues)
 {
-    return newNode<DataExpression>(parent, parser_state::currentDataTypeEnum, parser_state::currentModifierTypeEnum,
-                                   duplication, type, programType, length, scale, exponent, nominalValues);
+    const auto orDefault = [type](Expression* part, const char* digits) -> Expression* {
+        return part != nullptr ? part : makeDefaultTerm(digits, type);
+    };
+    return newNode<DataExpression>(parent != nullptr ? parent : type, parser_state::currentDataTypeEnum,
+                                   parser_state::currentModifierTypeEnum, orDefault(duplication, "1"), type,
+                                   programType, orDefault(length, "0"), orDefault(scale, "0"),
+                                   orDefault(exponent, "0"), nominalValues);
 }
 
 ExpressionVec* makeQuotedNominal(Token* string)

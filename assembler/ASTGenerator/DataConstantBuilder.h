@@ -19,7 +19,9 @@ SimpleExpression* makeDataTypeTerm(Token* typeLetters);
 Expression* makeLengthModifier(Expression* length, LengthModifierType kind);
 
 // The operand's data expression, of the DataType and length-modifier kind recorded while
-// it was read, positioned at `parent`.
+// it was read, positioned at `parent` (at the type term when null). An omitted (null)
+// duplication factor becomes "1", an omitted length, scale or exponent "0", each a DECIMAL
+// term positioned at the type term.
 DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplication, SimpleExpression* type,
                                    SimpleExpression* programType, Expression* length, Expression* scale,
                                    Expression* exponent, ExpressionVec* nominalValues);

@@ -13,9 +13,9 @@ SimpleExpression* makeTerm(SimpleExpression::SimpleType type, Token* token)
     return newNode<SimpleExpression>(token, type, token, nullptr);
 }
 
-SimpleExpression* makeDefaultTerm(const char* digits)
+SimpleExpression* makeDefaultTerm(const char* digits, const ASMNode* position)
 {
-    return makeTerm(SimpleExpression::DECIMAL, newNode<Token>(std::string(digits)));
+    return makeTerm(SimpleExpression::DECIMAL, newNode<Token>(position, std::string(digits)));
 }
 
 ArithmeticExpression* makeBinary(ArithmeticExpression::ArithmeticType type, Expression* left, Expression* right)

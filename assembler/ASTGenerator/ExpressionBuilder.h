@@ -10,9 +10,9 @@ class Token;
 // A term standing for `token`, positioned at it.
 SimpleExpression* makeTerm(SimpleExpression::SimpleType type, Token* token);
 
-// A DECIMAL term on a new token without position: the value the grammar supplies for an
-// omitted part ("0", "1").
-SimpleExpression* makeDefaultTerm(const char* digits);
+// A DECIMAL term on a new token positioned at `position`: the value the grammar supplies
+// for an omitted part ("0", "1").
+SimpleExpression* makeDefaultTerm(const char* digits, const ASMNode* position);
 
 // left <op> right, positioned at the left operand.
 ArithmeticExpression* makeBinary(ArithmeticExpression::ArithmeticType type, Expression* left, Expression* right);

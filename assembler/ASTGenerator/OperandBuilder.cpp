@@ -35,7 +35,7 @@ Operand* makeOperandEE(SimpleExpression* qualifier, Expression* e1, Expression* 
 
 Operand* makeOperandEEE(SimpleExpression* qualifier, Expression* e1, Expression* e2, Expression* e3)
 {
-    Expression* middle = e2 != nullptr ? e2 : makeDefaultTerm("0");
+    Expression* middle = e2 != nullptr ? e2 : makeDefaultTerm("0", e1);
     ExpressionVec* expressions = appendExpression(appendExpression(makeExpressionList(e1), middle), e3);
     return makeMachineOperand(I_OPER_EEE, qualifier, qualifiedPosition(qualifier, e1), expressions);
 }

@@ -13,7 +13,7 @@ class Token;
 // e: [e]. Positioned at e; the qualifier (may be null) is the term written before the dot.
 Operand* makeOperandE(SimpleExpression* qualifier, Expression* e);
 // e1(e2): [e1, e2]. e1(e2,e3) and e1(,e3): [e1, e2, e3], with e2 null for the omitted
-// middle, which becomes a DECIMAL "0" term without position. Positioned at the qualifier
+// middle, which becomes a DECIMAL "0" term positioned at e1. Positioned at the qualifier
 // when there is one, else at e1.
 Operand* makeOperandEE(SimpleExpression* qualifier, Expression* e1, Expression* e2);
 Operand* makeOperandEEE(SimpleExpression* qualifier, Expression* e1, Expression* e2, Expression* e3);

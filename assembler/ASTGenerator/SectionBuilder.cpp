@@ -8,7 +8,6 @@
 #include "assembler/AST/Token.h"
 #include "assembler/AST/Word.h"
 #include "assembler/ASTGenerator/StatementBuilder.h"
-#include "assembler/ASTGenerator/StatementPlacement.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix {
@@ -141,16 +140,8 @@ Instruction* buildEndStatement(Module& module, Word* name, Token* opcode, Operan
 
 Instruction* buildLtorgStatement(Module& module, Word* name, Token* opcode)
 {
-    if (!module.isLiteralTranslated()) {
-        Section* current = module.getCurrentSection();
-        if (current == nullptr) {
-            return nullptr;
-        }
-        for (Instruction* literal : module.getLiteralList()) {
-            addToSection(*current, literal);
-            module.addInstruction(literal);
-        }
-        module.clearLiteralList();
+    if (!module.isLiteralTranslated() && module.getCurrentSection() == nullptr) {
+        return nullptr;
     }
     return makeAssemblerStatement(name, opcode, I_INSTR_LTORG, nullptr);
 }

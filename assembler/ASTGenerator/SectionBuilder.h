@@ -32,8 +32,8 @@ Instruction* buildComStatement(Module& module, Word* name, Token* opcode);
 Instruction* buildLoctrStatement(Module& module, Word* name, Token* opcode);
 // After END the unnamed control section is current again (none when none was recorded).
 Instruction* buildEndStatement(Module& module, Word* name, Token* opcode, OperandVec* operands);
-// The pending literals go into the current section, ahead of the LTORG statement. Null when
-// literals are pending and no section is current (the statement is refused).
+// The LTORG statement; its pool is placed behind it (placeStatement). Null when literals are
+// pending and no section is current (the statement is refused).
 Instruction* buildLtorgStatement(Module& module, Word* name, Token* opcode);
 
 // The control section named after the module, created and inserted when there is none.

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "assembler/AST/DataExpression.h"
 #include "assembler/AST/Instruction.h"
 #include "assembler/AST/NodePool.h"
+#include "assembler/AST/Operand.h"
 #include "assembler/AST/Token.h"
 #include "assembler/AST/Word.h"
 #include "assembler/ASTGenerator/MachineOperation.h"
@@ -26,6 +28,21 @@ Word* makeOperationWord(Token* opcode)
 bool isChannelCommandWord(InstructionType type)
 {
     return type == I_INSTR_CCW || type == I_INSTR_CCW0 || type == I_INSTR_CCW1;
+}
+
+bool anyNominalValue(const OperandVec* operands)
+{
+    for (const Operand* operand : *operands) {
+        const ExpressionVec* expressions = operand->getExpressionVec();
+        if (expressions == nullptr || expressions->empty()) {
+            continue;
+        }
+        const auto* data = dynamic_cast<const DataExpression*>(expressions->front());
+        if (data != nullptr && data->getNominalValueExprList() != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -54,9 +71,15 @@ Instruction* makeAssemblerStatement(Word* name, Token* opcode, InstructionType t
                                 isChannelCommandWord(type) ? 8 : 0);
 }
 
+Instruction* makeDsStatement(Word* name, Token* opcode, OperandVec* operands)
+{
+    const bool constant = opcode->getString() == "DC" && anyNominalValue(operands);
+    return makeAssemblerStatement(name, opcode, constant ? I_INSTR_DC : I_INSTR_DS, operands);
+}
+
 Instruction* makeSectionNamedStatement(const std::string& sectionName, Token* opcode, InstructionType type)
 {
-    auto* text = newNode<Token>(sectionName);
+    auto* text = newNode<Token>(opcode, sectionName);
     auto* name = newNode<Word>(text, text);
     return newNode<Instruction>(opcode, type, name, makeOperationWord(opcode), nullptr, 0);
 }

@@ -24,8 +24,12 @@ Instruction* makeMachineStatement(Word* name, Token* opcode, OperandVec* operand
 // An assembler statement of the given kind: size 8 for CCW, CCW0 and CCW1, 0 otherwise.
 Instruction* makeAssemblerStatement(Word* name, Token* opcode, InstructionType type, OperandVec* operands);
 
-// An unnamed section statement, named after the section it made current: the name is a Word
-// on a token without position, and the node is positioned at the operation.
+// A statement read by the DS rule: DS operands, also of DC written with a leading 0. It is a
+// DC statement when written DC and some operand has a nominal value, else a DS statement.
+Instruction* makeDsStatement(Word* name, Token* opcode, OperandVec* operands);
+
+// An unnamed section statement, named after the section it made current: the name and the
+// node are positioned at the operation.
 Instruction* makeSectionNamedStatement(const std::string& sectionName, Token* opcode, InstructionType type);
 
 // A macro call: it keeps its operation word only; a written name just positions the node.

@@ -63,6 +63,19 @@ void assignLiteralSections(Module& module, Section* endOfInputSection)
     }
 }
 
+// An LTORG placed in a section takes the pending literals right behind it.
+void placeLiteralPool(Module& module, Section* section)
+{
+    if (section == nullptr) {
+        return;
+    }
+    for (Instruction* literal : module.getLiteralList()) {
+        addToSection(*section, literal);
+        module.addInstruction(literal);
+    }
+    module.clearLiteralList();
+}
+
 } // namespace
 
 void addToSection(Section& section, Instruction* statement)
@@ -92,6 +105,9 @@ void placeStatement(Module& module, Instruction* statement)
     }
     module.addInstruction(statement);
     printProgress(module, *statement);
+    if (type == I_INSTR_LTORG) {
+        placeLiteralPool(module, module.getCurrentSection());
+    }
 }
 
 void finishModule(Module& module)

@@ -86,7 +86,9 @@ void ASMGenerator::translateDC(Instruction& instruction) {
     Instruction* elementStatement = newNode<Instruction>(instruction);
 
     uint64_t offset = 0;
+    size_t operandNumber = 0;
     for (const Operand* operand : *operands) {
+        ++operandNumber;
         DataOperandShape shape;
         if (!shapeDataOperand(*evaluator, operand, instruction, shape)) {
             continue;
@@ -98,6 +100,13 @@ void ASMGenerator::translateDC(Instruction& instruction) {
         const int64_t operandLocation = instruction.getLocationCounterInt() + static_cast<int64_t>(offset);
         const uint64_t operandSize = shape.size();
         offset += operandSize;
+        if (shape.data->getNominalValueExprList() == nullptr) {
+            // A DC written with a leading 0 may hold DS-style operands: they have no bytes to give.
+            errors.pushError(CODEGEN_EXPRESSION_EMPTY, shape.data,
+                             "NO NOMINAL VALUE IN DC OPERAND " + std::to_string(operandNumber) + " (" +
+                                 shape.data->getDataTypeString() + ")");
+            continue;
+        }
 
         const DataType type = shape.data->getDataTypeEnum();
         const ConstantKind kind = constantKindOf(type);

@@ -184,6 +184,27 @@ namespace {
 
 // A small program with every kind of record this family makes, read back with the
 // object reader.
+// A label on LTORG names the start of its pool: the pool follows the LTORG statement.
+TEST(LiteralPools, LabelOnLtorgIsThePoolStart) {
+    const Assembly assembly =
+        assemble(statement("PGM", "CSECT") + statement("", "USING", "PGM,12") + statement("", "L", "1,=F'5'") +
+                     statement("POOL", "LTORG") + statement("", "DC", "A(POOL)") + statement("", "END"),
+                 {"-g"});
+    ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
+    std::vector<std::string> records;
+    for (const AsmoSymbol& symbol : assembly.object.symbols) {
+        records.push_back(symbol.name + "@" + std::to_string(symbol.location));
+    }
+    EXPECT_EQ(records, (std::vector<std::string>{"=F'5'@4", "@8"}));
+    EXPECT_EQ(hexText(assembly.bytes(4, 8)), "00 00 00 05 00 00 00 04");
+    std::vector<std::string> order;
+    for (const AsmoDebugInfo& info : assembly.object.debugInfos) {
+        order.push_back(std::to_string(info.line) + ":" + info.opcode + "@" + std::to_string(info.location));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1:CSECT@0", "2:USING@0", "3:L@0", "4:LTORG@4", "3:DC@4",
+                                               "5:DC@8", "6:END@12"}));
+}
+
 TEST(WholeProgram, RecordsOfEveryKind) {
     TempDir dir;
     dir.write("PAYROLL.asmi", readFile(fixture("asm_data/records.asmi")));

@@ -263,5 +263,36 @@ TEST(DataConstants, FatalConversionsEndTheRun) {
     EXPECT_FALSE(badZoned.objectWritten);
 }
 
+// DC with a leading 0: every value written is assembled; without any value it only aligns.
+TEST(DataConstants, LeadingZeroDcKeepsItsValues) {
+    const std::vector<ConstantCase> cases{
+        {"0H'0',X'01'", "FF 00 01 EE"},
+        {"0F,X'01'", "FF 00 00 00 01 EE"},
+        {"0F", "FF 00 00 00 EE"},
+        {"0F'0'", "FF 00 00 00 EE"},
+        {"0H'0',X'01',0F'0',H'2'", "FF 00 01 00 00 02 EE"},
+    };
+    for (const ConstantCase& c : cases) {
+        const Assembly assembly = assembleBody({
+            statement("", "DC", "X'FF'"),
+            statement("", "DC", c.operands),
+            statement("", "DC", "X'EE'"),
+        });
+        ASSERT_EQ(assembly.run.status, 0) << c.operands << "\n" << assembly.run.err;
+        EXPECT_EQ(hexText(assembly.object.image), hexText(hexBytes(c.expected))) << c.operands;
+    }
+}
+
+// An operand without a value inside such a DC is refused on the statement's line.
+TEST(DataConstants, LeadingZeroDcOperandWithoutValueIsReported) {
+    const Assembly assembly = assembleBody({
+        statement("", "DC", "X'FF'"),
+        statement("", "DC", "0H'0',F"),
+    });
+    EXPECT_EQ(assembly.run.status, 255);
+    EXPECT_FALSE(assembly.objectWritten);
+    EXPECT_TRUE(assembly.reported(3, 2001, "DC OPERAND 2 (F)")) << assembly.run.err;
+}
+
 } // namespace
 } // namespace tavix::test

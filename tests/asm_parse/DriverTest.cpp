@@ -80,7 +80,7 @@ TEST_F(DriverTest, ParsesAProgramFile)
     EXPECT_EQ(sectionNames(module), (Lines{"PGM/C", "WK/D"}));
     EXPECT_EQ(sectionContents(module, "PGM"),
               (Lines{"3:CSECT", "4:USING", "5:STM", "6:LR", "7:L", "8:LA", "9:USING", "10:MVC", "11:CLC",
-                     "12:BNE", "13:LM", "14:SR", "15:BR", "16:LHI", "17:BR", "7:DC", "10:DC", "18:LTORG",
+                     "12:BNE", "13:LM", "14:SR", "15:BR", "16:LHI", "17:BR", "18:LTORG", "7:DC", "10:DC",
                      "19:DS", "23:LOCTR", "28:END", "20:LOCTR@CONST", "21:DC@CONST", "22:DC@CONST"}));
     EXPECT_EQ(sectionContents(module, "WK"), (Lines{"24:DSECT", "25:DS", "26:DS", "27:EQU"}));
     EXPECT_TRUE(module.isLiteralTranslated());

@@ -181,7 +181,13 @@ TEST_F(ModuleBuildingTest, LiteralsArePooledByLtorg)
                                              "         END\n");
     ASSERT_FALSE(outcome.failed) << outcome.out;
     Module& module = *outcome.module;
-    EXPECT_EQ(sectionContents(module, "A"), (Lines{"1:CSECT", "2:L", "3:L", "4:CLC", "2:DC", "4:DC", "5:LTORG", "6:L", "7:END"}));
+    // The pool stands right after its LTORG, in the section and in the statement list.
+    EXPECT_EQ(sectionContents(module, "A"), (Lines{"1:CSECT", "2:L", "3:L", "4:CLC", "5:LTORG", "2:DC", "4:DC", "6:L", "7:END"}));
+    Lines listed;
+    for (const Instruction* statement : module.getInstructionList()) {
+        listed.push_back(std::to_string(statement->getLineNo()) + ":" + statement->getOpcodeString());
+    }
+    EXPECT_EQ(listed, (Lines{"1:CSECT", "2:L", "3:L", "4:CLC", "5:LTORG", "2:DC", "4:DC", "6:L", "7:END"}));
 
     // The first pool: one statement per literal text, also in the module's statement list.
     const Instruction* pooled = module.findInstructionByLabel("=F'1'");

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AstText.h"
 #include "ParseHarness.h"
+#include "assembler/AST/ArithmeticExpression.h"
+#include "assembler/AST/DataExpression.h"
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/AST/Token.h"
+#include "assembler/AST/Word.h"
 
 namespace tavix::test {
 namespace {
@@ -116,7 +120,16 @@ TEST_F(StatementGrammarTest, DataConstantOperands)
          "DATA[DATA(DEC:1,LD#39,-,DEC:0/byte,DEC:0,DEC:0,[STR:0])] | "
          "DATA[DATA(DEC:1,QY#36,-,DEC:0/byte,DEC:0,DEC:0,[SYM:X])]"},
         {"         DS    0F", I_INSTR_DS, 0, "DATA[DATA(DEC:0,F#4,-,DEC:0/byte,DEC:0,DEC:0,-)]"},
-        {"         DC    0F'1'", I_INSTR_DS, 0, "DATA[DATA(DEC:0,F#4,-,DEC:0/byte,DEC:0,DEC:0,[STR:1])]"},
+        // DC with a leading 0 is read by the DS rule: a DC statement when any operand has a
+        // nominal value, else a DS statement.
+        {"         DC    0F'1'", I_INSTR_DC, 0, "DATA[DATA(DEC:0,F#4,-,DEC:0/byte,DEC:0,DEC:0,[STR:1])]"},
+        {"         DC    0F", I_INSTR_DS, 0, "DATA[DATA(DEC:0,F#4,-,DEC:0/byte,DEC:0,DEC:0,-)]"},
+        {"         DC    0H,F", I_INSTR_DS, 0,
+         "DATA[DATA(DEC:0,H#6,-,DEC:0/byte,DEC:0,DEC:0,-)] | DATA[DATA(DEC:1,F#4,-,DEC:0/byte,DEC:0,DEC:0,-)]"},
+        {"         DC    0H'0',X'01'", I_INSTR_DC, 0,
+         "DATA[DATA(DEC:0,H#6,-,DEC:0/byte,DEC:0,DEC:0,[STR:0])] | DATA[DATA(DEC:1,X#2,-,DEC:0/byte,DEC:0,DEC:0,[STR:01])]"},
+        {"         DC    0F,X'01'", I_INSTR_DC, 0,
+         "DATA[DATA(DEC:0,F#4,-,DEC:0/byte,DEC:0,DEC:0,-)] | DATA[DATA(DEC:1,X#2,-,DEC:0/byte,DEC:0,DEC:0,[STR:01])]"},
         {"         DS    2F'0',H", I_INSTR_DS, 0,
          "DATA[DATA(DEC:2,F#4,-,DEC:0/byte,DEC:0,DEC:0,[STR:0])] | DATA[DATA(DEC:1,H#6,-,DEC:0/byte,DEC:0,DEC:0,-)]"},
     };
@@ -240,12 +253,12 @@ TEST_F(StatementGrammarTest, NodesArePositionedAtTheirFirstField)
     const Operand* qualifiedPlain = (*unnamed->getOperandVec())[1];
     EXPECT_EQ(qualifiedPlain->getCharPos(), 26u);
 
-    // The omitted middle of e(,e) is a DECIMAL 0 without position.
+    // The omitted middle of e(,e) is a DECIMAL 0 positioned at e.
     const ParseOutcome omitted = parseSource("PGM      CSECT\n         ST    2,12(,13)\n");
     const Operand* base = (*statementOnLine(*omitted.module, 2)->getOperandVec())[1];
     const Expression* middle = (*base->getExpressionVec())[1];
-    EXPECT_EQ(middle->getLineNo(), 0u);
-    EXPECT_EQ(middle->getCharPos(), 0u);
+    EXPECT_EQ(middle->getLineNo(), 2u);
+    EXPECT_EQ(middle->getCharPos(), 19u);
 
     // A macro call keeps its operation word only: no name, no operands, no label.
     const Instruction* macro = statementOnLine(*outcome.module, 4);
@@ -257,6 +270,83 @@ TEST_F(StatementGrammarTest, NodesArePositionedAtTheirFirstField)
     EXPECT_EQ(macro->getCharPos(), 1u);
     EXPECT_FALSE(macro->isAssemblerInstruction());
     EXPECT_EQ(outcome.module->findInstructionByLabel("N"), nullptr);
+}
+
+// Lines of a node and of every node below it, each after the text of the node's kind.
+void collectLines(const ASMNode* node, const std::string& what, std::vector<std::string>& lines)
+{
+    if (node != nullptr) {
+        lines.push_back(what + "@" + std::to_string(node->getLineNo()));
+    }
+}
+
+void collectExpressionLines(const Expression* expression, std::vector<std::string>& lines)
+{
+    if (expression == nullptr) {
+        return;
+    }
+    collectLines(expression, expressionText(expression), lines);
+    if (const auto* term = dynamic_cast<const SimpleExpression*>(expression)) {
+        collectLines(term->getToken(), "token " + term->getSimpleString(), lines);
+        collectExpressionLines(term->getSubExpr(), lines);
+    } else if (const auto* arithmetic = dynamic_cast<const ArithmeticExpression*>(expression)) {
+        collectExpressionLines(arithmetic->getLeft(), lines);
+        collectExpressionLines(arithmetic->getRight(), lines);
+    } else if (const auto* data = dynamic_cast<const DataExpression*>(expression)) {
+        const Expression* parts[] = {data->getDuplicationFactor(), data->getDataType(), data->getProgramType(),
+                                     data->getLengthModifier(), data->getScaleModifier(), data->getExponentModifier()};
+        for (const Expression* part : parts) {
+            collectExpressionLines(part, lines);
+        }
+        if (data->getNominalValueExprList() != nullptr) {
+            for (const Expression* value : *data->getNominalValueExprList()) {
+                collectExpressionLines(value, lines);
+            }
+        }
+    }
+}
+
+// Every node of a statement, omitted parts and all later operands included, stands on the
+// statement's line, so that messages tied to any of them name that line.
+TEST_F(StatementGrammarTest, EveryNodeOfAStatementCarriesItsLine)
+{
+    const char* const statements[] = {
+        "         DS    F,H",
+        "         DS    2F,XL(N)S2E3,H",
+        "         DC    F'1',2H'2',A(X,-1,*)",
+        "         DC    0H'0',X'01',FP(1)'2'",
+        "         DC    0F,CL(N)'A'",
+        "         ST    2,12(,13)",
+        "         MVC   Q.X(,R1),Y",
+        "X        EQU   *-Y,4",
+        "         L     1,=F'1'",
+        "         CSECT",
+        "         USING (X,Y),12",
+    };
+    for (const char* text : statements) {
+        SCOPED_TRACE(text);
+        const ParseOutcome outcome = parseSource(std::string("PGM      CSECT\n         LR    1,2\n") + text + "\n");
+        ASSERT_FALSE(outcome.failed) << outcome.out;
+        const Instruction* statement = statementOnLine(*outcome.module, 3);
+        ASSERT_NE(statement, nullptr);
+        std::vector<std::string> lines;
+        collectLines(statement->getOpcode(), "operation", lines);
+        collectLines(statement->getOpcode()->getToken(), "operation token", lines);
+        if (statement->getOperandVec() != nullptr) {
+            for (const Operand* operand : *statement->getOperandVec()) {
+                collectLines(operand, operandText(operand), lines);
+                if (operand != nullptr) {
+                    collectExpressionLines(operand->getQualifier(), lines);
+                    for (const Expression* expression : *operand->getExpressionVec()) {
+                        collectExpressionLines(expression, lines);
+                    }
+                }
+            }
+        }
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.substr(line.rfind('@')), "@3") << line;
+        }
+    }
 }
 
 } // namespace
