@@ -9,25 +9,12 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
+#include "assembler/Codegen/OperandText.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix {
 
 namespace {
-
-// The text between the quotes of the first operand; empty when the operand is no term.
-std::string punchTextOf(const Instruction& instruction) {
-    const OperandVec* operands = instruction.getOperandVec();
-    if (operands == nullptr || operands->empty() || operands->front() == nullptr) {
-        return std::string();
-    }
-    const ExpressionVec* expressions = operands->front()->getExpressionVec();
-    if (expressions == nullptr || expressions->empty()) {
-        return std::string();
-    }
-    const auto* term = dynamic_cast<const SimpleExpression*>(expressions->front());
-    return term != nullptr ? term->getSimpleString() : std::string();
-}
 
 void reportPunchFailure(const Instruction& instruction, const std::string& fileName, const char* what, int error) {
     std::cerr << "tavixa: " << instruction.getLocation() << " cannot " << what << " punch file " << fileName << ": "
@@ -49,7 +36,7 @@ void ASMGenerator::translatePUNCH(Instruction& instruction) {
             return;
         }
     }
-    const std::string text = punchTextOf(instruction);
+    const std::string text = firstOperandText(instruction);
     if (text.empty()) {
         TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_PUNCH_NULL_STRING, instruction.getOpcode(),
                                                          instruction.getOpcodeString());

@@ -6,6 +6,7 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
+#include "assembler/Codegen/OperandText.h"
 #include "common/CommDef.h"
 #include "error/TavixErrorHandler.h"
 
@@ -16,20 +17,6 @@ namespace {
 // Set once the first AMODE, respectively RMODE, statement has been taken.
 bool amodeFlag = false;
 bool rmodeFlag = false;
-
-// The text of the first expression of the first operand; empty when there is none.
-std::string firstOperandText(const Instruction& instruction) {
-    const OperandVec* operands = instruction.getOperandVec();
-    if (operands == nullptr || operands->empty() || operands->front() == nullptr) {
-        return std::string();
-    }
-    const ExpressionVec* expressions = operands->front()->getExpressionVec();
-    if (expressions == nullptr || expressions->empty()) {
-        return std::string();
-    }
-    const auto* term = dynamic_cast<const SimpleExpression*>(expressions->front());
-    return term != nullptr ? term->getSimpleString() : std::string();
-}
 
 // "24" and "31" name their modes; anything else (64, ANY) runs as any mode.
 int8_t addressModeOf(const std::string& text) {

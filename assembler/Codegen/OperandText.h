@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+#include "assembler/AST/Instruction.h"
+
+namespace tavix {
+
+// The text of the first expression of the first operand when it is a term; empty otherwise.
+std::string firstOperandText(const Instruction& instruction);
+
+} // namespace tavix
