@@ -1,5 +1,5 @@
 #pragma once
-// Deterministic generator of a large mixed .asmi source for the parser benchmark.
+// Deterministic generators of large .asmi sources for the benchmarks.
 #include <cstddef>
 #include <cstdio>
 
@@ -9,5 +9,9 @@ namespace tavix::bench {
 // name padded to 12 columns, operation to 10, then the operands.
 // Returns false when writing fails.
 bool writeMixedSource(std::FILE* out, std::size_t statements);
+
+// The same layout and contract, but a program that the whole assembler translates
+// without a diagnostic (module PGM, every statement in range of its base registers).
+bool writeAssemblableSource(std::FILE* out, std::size_t statements);
 
 } // namespace tavix::bench

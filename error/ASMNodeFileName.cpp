@@ -25,7 +25,9 @@ FileNameTable& fileNameTable() {
 
 } // namespace
 
-constinit const std::string ASMNode::emptyFileName{};
+// Not constinit: clang 14 cannot evaluate libstdc++'s std::string constructor at compile
+// time. Nodes made during static initialization only take its address.
+const std::string ASMNode::emptyFileName{};
 
 const std::string* ASMNode::internFileName(const std::string& name) {
     if (name.empty()) {

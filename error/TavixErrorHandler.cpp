@@ -106,6 +106,15 @@ void TavixErrorHandler::report() {
     std::fflush(stderr);
 }
 
+void TavixErrorHandler::discardEntries() {
+    freeList(errorList);
+    freeList(severeList);
+    freeList(warningList);
+    severeCount = 0;
+    errorCount = 0;
+    warningCount = 0;
+}
+
 void TavixErrorHandler::printFormatted(TavixErrorCode code, const TavixFormatArg* values, std::size_t count,
                                        uint64_t instructionCount) {
     const std::string text = formatOf(code, values, count);

@@ -37,7 +37,7 @@ public:
     using Severity = TavixErrorEntry::TavixErrorSeverity;
 
     // Empty lists, zero counts. The process-wide handler is made by the first
-    // getErrorHandler call and never destroyed (its entries are never freed).
+    // getErrorHandler call and never destroyed (only discardEntries frees its entries).
     TavixErrorHandler();
     // Frees the entries of a handler made apart from the process-wide one.
     ~TavixErrorHandler();
@@ -107,6 +107,9 @@ public:
         const auto values = toFormatArgs(argsThenCount...);
         assertFormatted(code, status, values.data(), values.size() - 1, instructionCount(argsThenCount...));
     }
+
+    // Harness-only (tests, fuzzers): frees every stored entry and resets the counts.
+    void discardEntries();
 
     bool hasOccuredSevere() const { return severeCount != 0; }
     bool hasOccuredError() const { return errorCount != 0; }

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target of the assembler front end with clang, ASan and UBSan in
-# build/fuzz and fuzzes it for the given number of seconds (default 600).
-# FUZZ_JOBS=n runs n fuzzing processes in parallel (logs in build/fuzz/fuzz-<i>.log).
-# Crash, leak and timeout reproducers land in build/fuzz/artifacts/.
+# Builds a libFuzzer target of the assembler with clang, ASan and UBSan in build/fuzz and
+# fuzzes it for the given number of seconds (default 600).
+#   scripts/fuzz.sh [seconds] [asm_parse|asm_assemble]
+# asm_parse (default): scanner, parser and module building; asm_assemble: whole sources
+# (parse, analysis, generation, object writing).
+# FUZZ_JOBS=n runs n fuzzing processes in parallel (logs in build/fuzz/<target>/fuzz-<i>.log).
+# Crash, leak and timeout reproducers land in build/fuzz/artifacts/<target>/.
 set -euo pipefail
 seconds=${1:-600}
+target=${2:-asm_parse}
 jobs=${FUZZ_JOBS:-1}
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build/fuzz"
+
+case "$target" in
+  asm_parse|asm_assemble) ;;
+  *) echo "usage: $0 [seconds] [asm_parse|asm_assemble]" >&2; exit 2 ;;
+esac
 
 "$top/scripts/install-deps.sh"
 if [[ ! -f "$dir/build.ninja" ]]; then
@@ -16,18 +25,18 @@ if [[ ! -f "$dir/build.ninja" ]]; then
     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
     -DTAVIX_SANITIZE=ON -DTAVIX_FUZZ=ON -DTAVIX_BENCH=OFF >/dev/null
 fi
-cmake --build "$dir" --target asm_parse_fuzz -- -j"$(nproc)"
+cmake --build "$dir" --target "${target}_fuzz" -- -j"$(nproc)"
 
 # New inputs go to the first (scratch) corpus; the seed corpus stays as it is.
-mkdir -p "$dir/corpus/asm_parse" "$dir/artifacts"
-cd "$dir"
+mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target" "$dir/$target"
+cd "$dir/$target"
 args=(
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096
   -close_fd_mask=1 -print_final_stats=1
-  -dict="$top/tests/fuzz/asm_parse.dict"
-  -artifact_prefix="$dir/artifacts/"
+  -dict="$top/tests/fuzz/$target.dict"
+  -artifact_prefix="$dir/artifacts/$target/"
 )
 if [[ "$jobs" -gt 1 ]]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
-exec "$dir/bin/asm_parse_fuzz" "${args[@]}" "$dir/corpus/asm_parse" "$top/tests/fuzz/corpus/asm_parse"
+exec "$dir/bin/${target}_fuzz" "${args[@]}" "$dir/corpus/$target" "$top/tests/fuzz/corpus/$target"

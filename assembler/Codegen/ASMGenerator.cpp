@@ -17,10 +17,29 @@ namespace {
 
 constexpr size_t pathPieceLength = 76;
 
-// Records live until the process ends, also those an add operation drops as duplicates.
-void keepUntilExit(const void* record) {
-    static auto* kept = new std::vector<const void*>();
-    kept->push_back(record);
+// The records of one kind made so far.
+template <class T>
+std::vector<const T*>& kept() {
+    static auto* records = new std::vector<const T*>();
+    return *records;
+}
+
+// Records live until the process ends (or releaseRecords), also those an add operation
+// drops as duplicates.
+template <class T>
+void keepUntilExit(const T* record) {
+    kept<T>().push_back(record);
+}
+
+template <class... T>
+void releaseKept() {
+    auto release = [](auto& records) {
+        for (const auto* record : records) {
+            delete record;
+        }
+        records.clear();
+    };
+    (release(kept<T>()), ...);
 }
 
 } // namespace
@@ -31,6 +50,12 @@ ASMGenerator::ASMGenerator(Module& module, std::string outputFileName)
       module(module),
       evaluator(Evaluator::getEvaluator(module)),
       outputFileName(std::move(outputFileName)) {}
+
+void ASMGenerator::releaseRecords() {
+    releaseKept<TextRecord, LabelRecord, EntryRecord, InternalSymbolRecord, ExternalSymbolRecord,
+                RelocateSymbolRecord, ProgramDebugRecord, ProgramOptionRecord, ProgramSizeRecord,
+                ProgramPathRecord>();
+}
 
 void ASMGenerator::generateVMCode() {
     buildLocationCounter();

@@ -31,6 +31,10 @@ public:
     ASMGenerator& operator=(const ASMGenerator&) = delete;
     ~ASMGenerator() = default;
 
+    // Harness-only (tests, fuzzers): frees every record made so far by any generator; the
+    // record lists of those generators are left dangling.
+    static void releaseRecords();
+
     // Layout, translation, option and path records; closes the punch output.
     void generateVMCode();
     // With -inst-info writes "<module>_all_inst.txt" and "<module>_not_supported_inst.txt".

@@ -152,6 +152,8 @@ private:
 class TextRecord : public Record {
 public:
     TextRecord() = default;
+    // Records of every format are freed through this type.
+    virtual ~TextRecord() = default;
     TextRecord(const TextRecord&) = delete;
     TextRecord& operator=(const TextRecord&) = delete;
 

@@ -1,4 +1,4 @@
-// Runs the seed corpus and the saved crash reproducers through the fuzz harness.
+// Runs the seed corpora and the saved crash reproducers through the fuzz harnesses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AsmAssembleFuzz.h"
 #include "AsmParseFuzz.h"
 #include "assembler/AST/NodePool.h"
 #include "support/TempDir.h"
@@ -33,11 +34,18 @@ std::vector<fs::path> inputs(const fs::path& dir) {
     return files;
 }
 
-// Runs one file through the harness; true when the parse failed.
+// Runs one file through the parse harness; true when the parse failed.
 bool replay(const fs::path& file) {
     std::cerr << "replaying " << file.string() << std::endl; // names the input of a crash
     const std::string text = tavix::test::readFile(file);
     return tavix::fuzz::parseAsmInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// Runs one file through the whole-source harness.
+tavix::fuzz::AssembleOutcome replayAssemble(const fs::path& file) {
+    std::cerr << "assembling " << file.string() << std::endl;
+    const std::string text = tavix::test::readFile(file);
+    return tavix::fuzz::assembleAsmInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 TEST(FuzzReplay, SeedsParseAndFreeEverything) {
@@ -50,10 +58,22 @@ TEST(FuzzReplay, SeedsParseAndFreeEverything) {
     }
 }
 
+TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
+    const std::vector<fs::path> seeds = inputs(kFuzzDir / "corpus" / "asm_assemble");
+    ASSERT_FALSE(seeds.empty());
+    for (const fs::path& seed : seeds) {
+        SCOPED_TRACE(seed.string());
+        EXPECT_EQ(replayAssemble(seed), tavix::fuzz::AssembleOutcome::Assembled);
+        EXPECT_EQ(tavix::NodePool::size(), 0u);
+    }
+}
+
 TEST(FuzzReplay, RegressionsRunWithoutCrash) {
     for (const fs::path& input : inputs(kFuzzDir / "regressions")) {
         SCOPED_TRACE(input.string());
         replay(input);
+        EXPECT_EQ(tavix::NodePool::size(), 0u);
+        replayAssemble(input);
         EXPECT_EQ(tavix::NodePool::size(), 0u);
     }
 }
