@@ -7,6 +7,7 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/ASTGenerator/TavixAstFactory.h"
 #include "error/TavixErrorHandler.h"
+#include "support/NewLines.h"
 #include "support/TempDir.h"
 
 namespace tavix::test {
@@ -94,19 +95,7 @@ void EvalTest::place(const std::string& name, int64_t location)
 Lines EvalTest::newDiagnostics()
 {
     static Lines seen;
-    const Lines now = reportLines();
-    Lines added;
-    Lines before = seen;
-    for (const std::string& line : now) {
-        const auto old = std::find(before.begin(), before.end(), line);
-        if (old != before.end()) {
-            before.erase(old);
-        } else {
-            added.push_back(line);
-        }
-    }
-    seen = now;
-    return added;
+    return takeNewLines(seen, reportLines());
 }
 
 } // namespace tavix::test

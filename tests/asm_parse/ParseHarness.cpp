@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support/NewLines.h"
 #include "support/TempDir.h"
 #include "assembler/AST/LOCTR.h"
 #include "assembler/AST/NodePool.h"
@@ -84,19 +85,7 @@ std::vector<std::string> sectionNames(Module& module)
 std::vector<std::string> newErrorReportLines()
 {
     static std::vector<std::string> seen;
-    std::vector<std::string> now = reportLines();
-    std::vector<std::string> added;
-    std::vector<std::string> before = seen;
-    for (const std::string& line : now) {
-        const auto old = std::find(before.begin(), before.end(), line);
-        if (old != before.end()) {
-            before.erase(old);
-        } else {
-            added.push_back(line);
-        }
-    }
-    seen = now;
-    return added;
+    return takeNewLines(seen, reportLines());
 }
 
 void ParseTest::TearDown()
