@@ -10,9 +10,6 @@
 // The programs are assembled by bin/tavixa into a temporary directory that
 // STEPLIB names.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,27 +17,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "vm/Logger.h"
+#include "VmBenchSupport.h"
 #include "vm/TavixVM.h"
-
-extern char** environ;
 
 namespace {
 
-constexpr long kIterations = 20000000; // five instructions each
+using tavix::bench::statement;
 
-std::string statement(const std::string& name, const std::string& op, const std::string& operands) {
-    std::string line = name;
-    line.resize(12, ' ');
-    std::string opField = op;
-    opField.resize(10, ' ');
-    return line + opField + operands + "\n";
-}
+constexpr long kIterations = 20000000; // five instructions each
 
 std::string loopSource() {
     return statement("LOOPB", "CSECT", "") + statement("", "USING", "LOOPB,12") + statement("", "LR", "12,15") +
@@ -53,79 +40,12 @@ std::string loopSource() {
 
 std::string emptySource() { return statement("EMPTY", "CSECT", "") + statement("", "BR", "14") + statement("", "END", ""); }
 
-int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out != nullptr) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Assembles both programs once and points STEPLIB at them.
-const std::string& programDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/vm_loop_bench.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        const std::string d = made;
-        for (const auto& [name, source] : {std::pair{"LOOPB", loopSource()}, std::pair{"EMPTY", emptySource()}}) {
-            std::ofstream(d + "/" + name + ".asmi") << source;
-            std::string out;
-            const int rc = run({std::string(TAVIX_BIN_DIR) + "/tavixa", "-i", d + "/" + name + ".asmi", "-o",
-                                d + "/" + name + ".asmo"},
-                               &out);
-            if (rc != 0) {
-                std::cerr << "tavixa failed on " << name << ": " << out << std::endl;
-                std::exit(1);
-            }
-        }
-        setenv("STEPLIB", d.c_str(), 1);
-        unsetenv("TAVIX_LOG");
-        unsetenv("TAVIX_HOME");
-        return d;
-    }();
-    return dir;
-}
-
-void cleanUp() {
-    std::error_code ignored;
-    std::filesystem::remove_all(programDir(), ignored);
-}
+void programDir() { tavix::bench::assemblePrograms("vm_loop_bench", {{"LOOPB", loopSource()}, {"EMPTY", emptySource()}}); }
 
 void BM_vm_loop_insn(benchmark::State& state) {
     programDir();
-    TAVIX_VM_ENTRY("LOOPB", nullptr, 0); // creates the machine and loads the program
-    tavix::Logger* logger = tavix::Logger::getInstance();
-    uint64_t executed = 0;
-    for (auto _ : state) {
-        const uint64_t before = logger->getInstCount();
-        const int rc = TAVIX_VM_ENTRY("LOOPB", nullptr, 0);
-        executed += logger->getInstCount() - before;
-        if (rc != 0) state.SkipWithError("the loop program did not return 0");
-    }
-    state.counters["insn_per_sec"] = benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
-    state.counters["insn_per_run"] = benchmark::Counter(static_cast<double>(executed) / state.iterations());
+    tavix::bench::measureEntryRuns(state, "LOOPB");
 }
 BENCHMARK(BM_vm_loop_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -154,7 +74,7 @@ void BM_vm_create_and_empty_run(benchmark::State& state) {
     double rssMb = 0, hwmMb = 0;
     for (auto _ : state) {
         std::string out;
-        if (run({selfPath, "--create-child"}, &out) != 0) {
+        if (tavix::bench::runProcess({selfPath, "--create-child"}, &out) != 0) {
             state.SkipWithError("child failed");
             break;
         }
@@ -186,6 +106,6 @@ int main(int argc, char** argv) {
     programDir();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    cleanUp();
+    tavix::bench::removePrograms();
     return 0;
 }

@@ -80,9 +80,11 @@ void Interpreter::routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size) 
         psw->SetVmExit(true);
         return;
     }
+    // The return point is taken before the call: under EX it is the EX's pc + 4.
+    const uint64_t next = returnAddress(pc, size);
     if (loader->findProgramELF(static_cast<int64_t>(virtualAddr)) != nullptr) {
         callProgramELF(virtualAddr);
-        psw->setPC(static_cast<int64_t>(pc + size));
+        psw->setPC(static_cast<int64_t>(next));
         return;
     }
     if (virtualAddr > systemProgramAddr) {
@@ -90,7 +92,7 @@ void Interpreter::routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size) 
         return;
     }
     callRuntime(virtualAddr);
-    if (static_cast<uint64_t>(psw->getPC()) == pc) psw->setPC(static_cast<int64_t>(pc + size));
+    if (static_cast<uint64_t>(psw->getPC()) == pc) psw->setPC(static_cast<int64_t>(next));
 }
 
 void Interpreter::callRuntime(uint64_t address) {

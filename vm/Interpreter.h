@@ -148,6 +148,14 @@ public:
     bool getExBranchFlag() const { return m_exBranchFlag; }
     void setExBranchFlag(bool flag) { m_exBranchFlag = flag; }
 
+    // execute (EX) helpers: the address after the instruction at `pc` of
+    // `length` bytes; for the target of an EX it is the EX's own pc + 4 (not
+    // for instructions of a run nested in that target: they count higher).
+    uint64_t returnAddress(uint64_t pc, uint64_t length) const {
+        if (__builtin_expect(m_exFlag, 0) && logger->getInstCount() == m_exCount) return m_exReturn;
+        return pc + length;
+    }
+
     Loader* getLoader() const { return loader; }
     Logger* getLogger() const { return logger; }
     DataArea* getDataArea() const { return dataArea; }
@@ -187,6 +195,9 @@ private:
     Register* gpr[16];
     bool m_exFlag = false;
     bool m_exBranchFlag = false;
+    // execute (EX) state: EX's pc + 4 and the instruction count of its target.
+    uint64_t m_exReturn = 0;
+    uint64_t m_exCount = 0;
 };
 
 } // namespace tavix

@@ -1,12 +1,25 @@
 #pragma once
-// The supervisor-call service. The SVC handlers come with the system services;
-// for now the service exists with its bindings only.
+// The supervisor-call service: one handler per served SVC number, reached
+// through a table indexed by the number. Handlers read their operands from the
+// registers and storage and leave their results there; a handler that does
+// not transfer control leaves the PC at the SVC instruction.
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/CommDef.h"
 
 namespace tavix {
 
 class Interpreter;
 class SystemRuntime;
+class Memory;
+class DataArea;
+class PSW;
+class Register;
+class Loader;
+class Logger;
 
 class SVCRuntime {
 public:
@@ -15,15 +28,76 @@ public:
     // Reset between runs: nothing to reset.
     void clear();
 
+    // Runs the handler of `number`; false when the number is not served.
+    bool call(uint8_t number) {
+        const Handler handler = handlers[number];
+        if (handler == nullptr) return false;
+        (this->*handler)();
+        return true;
+    }
+
+    void SVC1();   // WAIT
+    void SVC4();   // GETMAIN, list forms
+    void SVC5();   // FREEMAIN, list forms
+    void SVC6();   // LINK
+    void SVC8();   // LOAD
+    void SVC9();   // DELETE
+    void SVC10();  // GETMAIN and FREEMAIN, register form
+    void SVC11();  // TIME
+    [[noreturn]] void SVC13(); // ABEND
+    void SVC14();  // SPIE
+    void SVC18();  // BLDL and FIND
+    void SVC19();  // OPEN
+    void SVC20();  // CLOSE
+    void SVC21();  // STOW
+    void SVC22();  // OPEN TYPE=J
+    void SVC24();  // DEVTYPE
+    void SVC26();  // CATALOG and LOCATE
+    void SVC27();  // OBTAIN
+    void SVC29();  // SCRATCH
+    void SVC31();  // FEOV
+    void SVC35();  // WTO and WTOR
+    void SVC40();  // EXTRACT
+    void SVC47();  // STIMER
+    void SVC48();  // DEQ
+    void SVC51();  // SNAP
+    void SVC56();  // ENQ
+    void SVC64();  // RDJFCB
+    void SVC99();  // DYNALLOC
+    void SVC120(); // GETMAIN and FREEMAIN, RU and RC forms
+
     SVCRuntime(const SVCRuntime&) = delete;
     SVCRuntime& operator=(const SVCRuntime&) = delete;
 
 private:
+    using Handler = void (SVCRuntime::*)();
+    static const std::array<Handler, 256> handlers;
+
     SVCRuntime(Interpreter* interpreter, SystemRuntime* systemRuntime);
+
+    // A served number whose handler is not built yet: a line naming it, status 255.
+    [[noreturn]] void notSupportedYet(int number);
+    // A GETMAIN area of `size` bytes; 0 (after the failure line) when the heap refuses.
+    uint64_t getmain(uint64_t size, AddressModeType rmode);
+    // Frees the GETMAIN area at `addr`; false (after the failure line) when it is none.
+    bool freemain(uint64_t addr, uint64_t size);
+    void setReturnCode(uint64_t rc);
+    // ABEND with user completion code `code` (register 1 holds it, then SVC 13).
+    [[noreturn]] void abend(uint32_t code);
 
     Interpreter* interpreter;
     SystemRuntime* systemRuntime;
+    Memory* memory;
+    DataArea* dataArea;
+    PSW* psw;
+    Register* gpr[16];
+    Loader* loader;
+    Logger* logger;
     static SVCRuntime* instance;
 };
+
+// Appends to `tokens` every maximal run of characters of `text` that holds none
+// of `delimiters`; delimiters alone yield no token.
+void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters);
 
 } // namespace tavix

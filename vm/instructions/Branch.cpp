@@ -1,6 +1,8 @@
 // Branch instructions: condition-mask, linkage, mode-setting, count and index
 // branches. Each forms its target and reads its operands before it writes any
-// register; a taken branch goes through branchToTargetAddress.
+// register; a taken branch goes through branchToTargetAddress. Under EX the
+// link is the address after the EX; relative targets stay relative to the
+// executed instruction.
 #include <string>
 
 #include "error/TavixErrorHandler.h"
@@ -31,7 +33,7 @@ inline void linkAndBranchRR(Interpreter& in, const PSW& psw, uint64_t pc, Regist
                             LinkKind kind) {
     const bool branch = r2.getRegNo() != 0;
     const uint64_t target = r2.getUInt64Value();
-    storeLinkInformation(r1, kind, pc, 2, psw);
+    storeLinkAddress(r1, kind, in.returnAddress(pc, 2), psw);
     if (branch)
         in.branchToTargetAddress(pc, target, 2);
     else
@@ -97,20 +99,20 @@ void Interpreter::executeBASSM(uint64_t pc, Register& r1, Register& r2) {
 void Interpreter::executeBAL(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     traceRX(pc, "BAL   ", r1, d2, x2, b2);
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
-    storeLinkInformation(r1, LinkKind::BranchAndLink, pc, 4, *psw);
+    storeLinkAddress(r1, LinkKind::BranchAndLink, returnAddress(pc, 4), *psw);
     branchToTargetAddress(pc, target, 4);
 }
 
 void Interpreter::executeBAS(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     traceRX(pc, "BAS   ", r1, d2, x2, b2);
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
-    storeLinkInformation(r1, LinkKind::BranchAndSave, pc, 4, *psw);
+    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc, 4), *psw);
     branchToTargetAddress(pc, target, 4);
 }
 
 void Interpreter::executeBRAS(uint64_t pc, Register& r1, int16_t i2) {
     traceRI(pc, "BRAS  ", r1, i2);
-    storeLinkInformation(r1, LinkKind::BranchAndSave, pc, 4, *psw);
+    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc, 4), *psw);
     branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
 }
 

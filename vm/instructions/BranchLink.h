@@ -1,5 +1,5 @@
 #pragma once
-// Link information of the linkage branches, for the return point pc + length.
+// Link information of the linkage branches for a return point.
 #include <cstdint>
 
 #include "vm/PSW.h"
@@ -21,8 +21,9 @@ enum class LinkKind {
 // BASSM: all 64 bits the address with the mode indicator that BSM reads (bit 32
 //   in 31-bit mode, the most significant bit in 64-bit mode), so that BSM 0,R1
 //   returns in the caller's mode.
-inline void storeLinkInformation(Register& r1, LinkKind kind, uint64_t pc, uint64_t length, const PSW& psw) {
-    const uint64_t next = pc + length;
+// `next` is the return point: the address after the branch, or after the EX
+// that executed it (Interpreter::returnAddress).
+inline void storeLinkAddress(Register& r1, LinkKind kind, uint64_t next, const PSW& psw) {
     const AddressModeType mode = psw.getAMODE();
     switch (kind) {
     case LinkKind::BranchAndLink:
@@ -45,6 +46,11 @@ inline void storeLinkInformation(Register& r1, LinkKind kind, uint64_t pc, uint6
             r1.setUInt64Value(next | 0x8000000000000000ull);
         return;
     }
+}
+
+// Link information for the return point pc + length.
+inline void storeLinkInformation(Register& r1, LinkKind kind, uint64_t pc, uint64_t length, const PSW& psw) {
+    storeLinkAddress(r1, kind, pc + length, psw);
 }
 
 } // namespace tavix

@@ -1,0 +1,20 @@
+// SVC: the handler of the number on the supervisor-call service; the PC moves
+// past the SVC unless the handler transferred control.
+#include <string>
+
+#include "error/TavixErrorHandler.h"
+#include "vm/Interpreter.h"
+#include "vm/Runtime/SVCRuntime.h"
+
+namespace tavix {
+
+void Interpreter::executeSVC(uint64_t pc, int8_t i1) {
+    const uint8_t number = static_cast<uint8_t>(i1);
+    traceI(pc, "SVC   ", number);
+    if (!svcRuntime->call(number))
+        TavixErrorHandler::getErrorHandler()->assertNow(VM_SVC_NOT_SUPPORTED, 255, std::to_string(number),
+                                                        logger->getInstCount());
+    if (static_cast<uint64_t>(psw->getPC()) == pc) nextInstruction(pc, 2);
+}
+
+} // namespace tavix

@@ -1,0 +1,98 @@
+// Characters under mask: the R3 field is a 4-bit mask whose bits, leftmost
+// first, select the bytes of the register's low word (high word for ICMH and
+// STCMH); the selected bytes meet consecutive storage bytes at the operand
+// address. Each byte goes through the checked Memory accessors.
+#include "vm/Interpreter.h"
+
+namespace tavix {
+
+namespace {
+
+// Bit position of the byte that mask bit k (0 = leftmost) selects in a word
+// whose low bit sits at `base` (0 low word, 32 high word).
+inline unsigned bytePosition(unsigned k, unsigned base) {
+    return base + 24u - 8u * k;
+}
+
+// ICM: inserts the selected bytes and returns the condition code. The byte at
+// the address is read whatever the mask holds.
+inline int insertUnderMask(const Memory& memory, Register& r1, uint64_t addr, unsigned mask, unsigned base) {
+    const uint8_t first = memory.getUInt8Value(addr);
+    uint64_t value = r1.getUInt64Value();
+    bool anyOne = false;
+    for (unsigned k = 0; k < 4; ++k) {
+        if ((mask & (8u >> k)) == 0) continue;
+        const uint64_t byte = memory.getUInt8Value(addr++);
+        const unsigned pos = bytePosition(k, base);
+        value = (value & ~(uint64_t{0xFF} << pos)) | (byte << pos);
+        anyOne = anyOne || byte != 0;
+    }
+    r1.setUInt64Value(value);
+    if (!anyOne) return 0;
+    return (first & 0x80) != 0 ? 1 : 2;
+}
+
+inline void storeUnderMask(Memory& memory, const Register& r1, uint64_t addr, unsigned mask, unsigned base) {
+    const uint64_t value = r1.getUInt64Value();
+    for (unsigned k = 0; k < 4; ++k)
+        if ((mask & (8u >> k)) != 0) memory.setUInt8Value(addr++, static_cast<uint8_t>(value >> bytePosition(k, base)));
+}
+
+// CLM: 0 equal (or mask 0), 1 register byte low, 2 register byte high; the
+// first unequal byte decides.
+inline int compareUnderMask(const Memory& memory, const Register& r1, uint64_t addr, unsigned mask) {
+    const uint32_t value = r1.getUInt32Value();
+    for (unsigned k = 0; k < 4; ++k) {
+        if ((mask & (8u >> k)) == 0) continue;
+        const uint8_t mine = static_cast<uint8_t>(value >> bytePosition(k, 0));
+        const uint8_t theirs = memory.getUInt8Value(addr++);
+        if (mine != theirs) return mine < theirs ? 1 : 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+void Interpreter::executeICM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRS(pc, "ICM   ", r1, d2, b2, m3);
+    setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0));
+    nextInstruction(pc, 4);
+}
+
+void Interpreter::executeICMY(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRS(pc, "ICMY  ", r1, d2, b2, m3);
+    setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0));
+    nextInstruction(pc, 6);
+}
+
+void Interpreter::executeICMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRS(pc, "ICMH  ", r1, d2, b2, m3);
+    setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 32));
+    nextInstruction(pc, 6);
+}
+
+void Interpreter::executeSTCM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRS(pc, "STCM  ", r1, d2, b2, m3);
+    storeUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0);
+    nextInstruction(pc, 4);
+}
+
+void Interpreter::executeSTCMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRSY(pc, "STCMH ", r1, m3, d2, b2);
+    storeUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 32);
+    nextInstruction(pc, 6);
+}
+
+void Interpreter::executeCLM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRS(pc, "CLM   ", r1, d2, b2, m3);
+    setCC(compareUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo()));
+    nextInstruction(pc, 4);
+}
+
+void Interpreter::executeCLMY(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
+    traceRSY(pc, "CLMY  ", r1, m3, d2, b2);
+    setCC(compareUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo()));
+    nextInstruction(pc, 6);
+}
+
+} // namespace tavix
