@@ -41,6 +41,8 @@ int InterruptHandler::interrupt(int num) {
         std::cout << "SPIE = [" << map[num] << "], [" << num << "]" << std::endl;
         psw->setPC(static_cast<int64_t>(map[num]));
         interpreter->getRegister(15)->setUInt64Value(map[num]);
+        // Under EX the exit stands like a branch of the executed instruction.
+        if (interpreter->getExFlag()) interpreter->setExBranchFlag(true);
         return 0;
     }
     TavixErrorHandler* handler = TavixErrorHandler::getErrorHandler();

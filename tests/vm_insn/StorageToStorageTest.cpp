@@ -28,9 +28,6 @@ constexpr uint64_t kHigh = 0x1234567800000000ull;
 const std::string kTrtWhy = "TRT replaces all 64 bits of register 2 with the function byte";
 const std::string kTrtAddressWhy = "TRT replaces all 64 bits of register 1 with the address";
 const std::string kClclWhy = "CLCL replaces all 64 bits of its four registers (the pad byte becomes 0)";
-const std::string kMvclOverlapWhy =
-    "MVCL refuses (cc 3) when the first operand begins inside the whole second operand, "
-    "even when fewer bytes would move";
 const std::string kCpuLimitWhy = "our machine stops after 256 bytes (condition code 3) where qemu goes on";
 const std::string kCksmWhy = "CKSM below 64-bit mode replaces all 64 bits of R2 with the masked address";
 
@@ -386,20 +383,14 @@ TEST(StorageToStorageTest, MoveLong) {
                      .expect(gpr(5, 6)),
                  data),
         // The first operand begins inside the second's whole length, but only
-        // bytes in front of it move: the architecture moves them.
+        // bytes in front of it move: they move.
         withData(longCase("MVCL whose first operand begins behind the bytes that move", "MVCL", 5, 3, 0, 10)
                      .expect(storage(0, afterMvcl(data, 5, 3, 0, 10, 0)))
-                     .differs(storage(0, data), kMvclOverlapWhy)
                      .expect(condition(1))
-                     .differs(condition(3), kMvclOverlapWhy)
                      .expect(gpr(2, 8, Anchor::Data))
-                     .differs(gpr(2, 5, Anchor::Data), kMvclOverlapWhy)
                      .expect(gpr(3, 0))
-                     .differs(gpr(3, 3), kMvclOverlapWhy)
                      .expect(gpr(4, 3, Anchor::Data))
-                     .differs(gpr(4, 0, Anchor::Data), kMvclOverlapWhy)
-                     .expect(gpr(5, 7))
-                     .differs(gpr(5, 10), kMvclOverlapWhy),
+                     .expect(gpr(5, 7)),
                  data),
     };
     reference().check(cases);

@@ -263,6 +263,14 @@ TEST(SystemStateTest, KlmdReachesTheOperationExit) {
     EXPECT_EQ(child.output, "SPIE = [2097168], [1]\nPC=200014 CC=0\n");
 }
 
+TEST(SystemStateTest, AnExitTakenByAnExecutedInstructionStands) {
+    // EX 0,8(0,5) of the KLMD at kCode + 8; the exit at kCode + 0x10 (LHI 1,1).
+    const ChildResult child =
+        runPlaced("44005008" "00000000" "B93F0024" "00000000" "A7180001", 2, kCode, 0, kCode + 0x10);
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_EQ(child.output, "SPIE = [2097168], [1]\nPC=200014 CC=0\n");
+}
+
 struct LimitCase {
     const char* what;
     const char* hex; // one instruction addressing 0(5)

@@ -223,13 +223,14 @@ void Interpreter::executeMVCL(uint64_t pc, Register& r1, Register& r2) {
         nextInstruction(pc, 2);
         return;
     }
-    if (addr2 < addr1 && addr2 + len2 > addr1) {
-        // Destructive overlap: nothing moves, the registers stay.
+    const uint32_t moved = std::min(len1, len2);
+    if (addr2 < addr1 && addr2 + moved > addr1) {
+        // Destructive overlap (a source byte that moves is stored into first):
+        // nothing moves, the registers stay.
         setCC(3);
         nextInstruction(pc, 2);
         return;
     }
-    const uint32_t moved = std::min(len1, len2);
     uint8_t* dest = memory->getCheckedPtr(addr1, len1);
     const uint8_t* src = operandPtr(memory, addr2, moved);
     // Without destructive overlap a left-to-right copy equals one move.
