@@ -22,7 +22,6 @@ namespace tavix::test {
 namespace {
 
 constexpr uint64_t kHigh = 0x1234567800000000ull;
-const std::string kTamWhy = "TAM leaves the condition code as it was";
 const std::string kLaeWhy = "LAE writes the whole register: the address in the low word, zeros in bits 0-31";
 
 // Register n of a case start with bits 32-39 replaced.
@@ -48,8 +47,9 @@ TEST(SystemStateTest, ModesAndPswFields) {
         CaseBuilder("SPM of IPM's result restores condition code 1", {"IPM 4", "LT 5,24(0,11)", "SPM 4"})
             .cc(1)
             .expect(condition(1)),
-        CaseBuilder("TAM in 31-bit mode", {"TAM"}, Amode::A31).cc(0).differs(condition(0), kTamWhy),
-        CaseBuilder("TAM in 64-bit mode", {"TAM"}).cc(2).differs(condition(2), kTamWhy),
+        CaseBuilder("TAM in 24-bit mode", {"TAM"}, Amode::A24).cc(2).expect(condition(0)),
+        CaseBuilder("TAM in 31-bit mode", {"TAM"}, Amode::A31).cc(0).expect(condition(1)),
+        CaseBuilder("TAM in 64-bit mode", {"TAM"}).cc(2).expect(condition(3)),
         CaseBuilder("LAM changes no general register", {"LA 3,39(0,11)", "NILL 3,X'FFF8'", "LAM 0,3,0(3)"})
             .expect(gpr(0, defaultRegister(0)))
             .expect(gpr(2, defaultRegister(2))),

@@ -32,9 +32,11 @@ void Interpreter::executeSAM64(uint64_t pc) {
     nextInstruction(pc, 2);
 }
 
-// The condition code is left as it was.
+// Condition code from the addressing mode: 0 24-bit, 1 31-bit, 3 64-bit.
 void Interpreter::executeTAM(uint64_t pc) {
     traceE(pc, "TAM   ");
+    const AddressModeType mode = psw->getAMODE();
+    setCC(mode == AMODE_24 ? 0 : (mode == AMODE_31 ? 1 : 3));
     nextInstruction(pc, 2);
 }
 
