@@ -3,13 +3,19 @@
 // arithmetic written here (sign and magnitude, negative zero kept), not from
 // decNumber. Fatal paths and the data-exception exit run in child processes.
 //
+// Invalid packed data: AP, SP, MP and DP raise the data exception (program
+// interruption code 7) when either operand has a digit above 9 or a digit in
+// its sign position; without an SPIE exit the run ends with message 3010, with
+// one the exit gets control, nothing is stored and the condition code stays.
+// ZAP raises it for a second-operand sign other than C, D or F (first operand
+// not shorter); CP ends the run with 3010 for such a sign and counts invalid
+// digits as zero; SRP and TP test nothing. DP by zero ends the run with 3008.
+//
 // Deliberate differences from the architecture, kept and checked below:
-// - invalid digits or signs raise nothing in AP, SP, MP and DP: the operand
-//   counts as zero; only CP (fatal 3010) and ZAP (interruption code 7) test signs;
 // - a result that is zero keeps the sign of the decimal result: -0 + -0 and
 //   -0 - +0 store sign D;
 // - an MP product or DP quotient that does not fit leaves its bytes unchanged,
-//   a zero divisor changes nothing, and no decimal interruption is raised;
+//   and no decimal overflow or divide interruption is raised;
 // - the operand-length rules of MP and DP are not tested: DP with equal
 //   lengths writes the remainder over the whole first operand, DP with a
 //   longer divisor changes nothing.
@@ -167,7 +173,7 @@ RefCase divideCase(const Operand& a, const Operand& b) {
     const Dec x = a.value();
     const Dec y = b.value();
     std::vector<uint8_t> result = a.bytes();
-    if (y.mag != 0 && b.length <= a.length) {
+    if (b.length <= a.length) {
         const uint32_t ql = a.length - b.length;
         const Dec q{x.neg != y.neg, x.mag / y.mag};
         const Dec rem{x.neg, x.mag % y.mag};
@@ -332,35 +338,6 @@ TEST(DecimalArithmeticTest, AddAndSubtractCarriesSignsAndOverflow) {
     reference().checkOurs(cases);
 }
 
-TEST(DecimalArithmeticTest, InvalidOperandsCountAsZero) {
-    // An operand with a digit above 9 or a digit in its sign position is zero;
-    // the first operand is rewritten with a preferred sign.
-    const std::vector<uint8_t> badDigit = {0x1A, 0x3C};
-    const std::vector<uint8_t> badSign = {0x12, 0x34};
-    const std::vector<uint8_t> plus123F = {0x12, 0x3F};
-    std::vector<RefCase> cases = {
-        makeCase("AP valid + bad digit", ssb("AP", 2, 2), area(plus123F, badDigit), area({0x12, 0x3C}, badDigit), 0,
-                 2),
-        makeCase("AP valid + bad sign", ssb("AP", 2, 2), area(plus123F, badSign), area({0x12, 0x3C}, badSign), 0, 2),
-        makeCase("AP bad digit + valid", ssb("AP", 2, 2), area(badDigit, {0x12, 0x3D}),
-                 area({0x12, 0x3D}, {0x12, 0x3D}), 0, 1),
-        makeCase("SP bad sign - valid", ssb("SP", 2, 2), area(badSign, {0x12, 0x3D}), area({0x12, 0x3C}, {0x12, 0x3D}),
-                 0, 2),
-        makeCase("SP bad - bad", ssb("SP", 2, 2), area(badSign, badDigit), area({0x00, 0x0C}, badDigit), 3, 0),
-        makeCase("MP bad digit by 5", ssb("MP", 2, 1), area(badDigit, {0x5D}), area({0x00, 0x0D}, {0x5D}), 2, 2),
-        makeCase("MP 123 by bad sign", ssb("MP", 2, 1), area(plus123F, {0x55}), area({0x00, 0x0C}, {0x55}), 2, 2),
-        makeCase("DP by an invalid divisor changes nothing", ssb("DP", 2, 1), area(plus123F, {0xA5}),
-                 area(plus123F, {0xA5}), 2, 2),
-        makeCase("DP of an invalid dividend", ssb("DP", 2, 1), area(badDigit, {0x7C}), area({0x0C, 0x0C}, {0x7C}), 2,
-                 2),
-        makeCase("CP bad digit with +0", ssb("CP", 2, 1), area({0x1A, 0x3C}, {0x0D}), area({0x1A, 0x3C}, {0x0D}), 3,
-                 0),
-        makeCase("CP bad digit with +1", ssb("CP", 2, 1), area({0xF0, 0x0F}, {0x1C}), area({0xF0, 0x0F}, {0x1C}), 3,
-                 1),
-    };
-    reference().checkOurs(cases);
-}
-
 TEST(DecimalArithmeticTest, OverlappingOperands) {
     std::vector<RefCase> cases = {
         makeCase("AP X,X doubles", "AP 0(3,11),0(3,11)", area({0x00, 0x45, 0x6D}, {}), area({0x00, 0x91, 0x2D}, {}), 0,
@@ -427,6 +404,11 @@ TEST(DecimalArithmeticTest, CompareEveryLengthPair) {
     cases.push_back(compareCase(op("1", 0xD, 1), op("0", 0xD, 1)));
     cases.push_back(compareCase(op("9999999999999999999999999999999", 0xD, 16),
                                 op("9999999999999999999999999999998", 0xD, 16)));
+    // Invalid digits count as zero; only the signs are tested.
+    cases.push_back(makeCase("CP bad digit with +0", ssb("CP", 2, 1), area({0x1A, 0x3C}, {0x0D}),
+                             area({0x1A, 0x3C}, {0x0D}), 3, 0));
+    cases.push_back(makeCase("CP bad digit with +1", ssb("CP", 2, 1), area({0xF0, 0x0F}, {0x1C}),
+                             area({0xF0, 0x0F}, {0x1C}), 3, 1));
     reference().checkOurs(cases);
 }
 
@@ -468,15 +450,13 @@ TEST(DecimalArithmeticTest, DivideQuotientAndRemainder) {
     cases.push_back(divideCase(op("100", 0xC, 4), op("7", 0xD, 2)));
     cases.push_back(divideCase(op("14", 0xD, 4), op("7", 0xC, 2))); // remainder -0
     cases.push_back(divideCase(op("0", 0xC, 4), op("7", 0xD, 2)));  // quotient -0
-    cases.push_back(divideCase(op("100", 0xC, 4), op("0", 0xC, 2)));
-    cases.push_back(divideCase(op("100", 0xC, 4), op("0", 0xD, 2)));
     cases.push_back(divideCase(op("9999999", 0xC, 4), op("1", 0xC, 1))); // quotient too wide: kept
     cases.push_back(divideCase(op("9999999999999999999999999999999", 0xC, 16), op("3", 0xD, 1)));
     cases.push_back(divideCase(op("1234567", 0xC, 4), op("1234567", 0xD, 4)));
     // A divisor longer than the dividend would write before it: nothing changes.
     cases.push_back(makeCase("DP with a longer divisor", "DP 8(2,11),16(3,11)",
-                             area({0x00, 0x10, 0x0C}, {0x00, 0x00, 0x7C}, 8),
-                             area({0x00, 0x10, 0x0C}, {0x00, 0x00, 0x7C}, 8), 2, 2));
+                             area({0x01, 0x0C}, {0x00, 0x00, 0x7C}, 8), area({0x01, 0x0C}, {0x00, 0x00, 0x7C}, 8),
+                             2, 2));
     reference().checkOurs(cases);
 }
 
@@ -588,6 +568,12 @@ void runOne(const std::string& hex, const std::vector<uint8_t>& data, int cc = 0
     vm->getInterpreter()->interpretInst();
 }
 
+// The data exception without an exit, and a zero divisor, after one instruction.
+constexpr const char* kData =
+    "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \nEXECUTED INSTRUCTION COUNT = [1]\n";
+constexpr const char* kDivideByZero =
+    "[ASSERT] TAVIXE3008: DIVIDE WITH ZERO ERROR. \nEXECUTED INSTRUCTION COUNT = [1]\n";
+
 struct FatalCase {
     const char* what;
     const char* hex;
@@ -609,6 +595,22 @@ TEST(DecimalArithmeticTest, FatalPaths) {
          "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \n"},
         {"ZAP second operand with a digit as sign, no exit", "F800C000C001", {0x00, 0x15},
          "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \n"},
+        // Invalid digits and signs in AP, SP, MP and DP, no exit.
+        {"AP second operand with a digit above 9", "FA11C000C002", {0x12, 0x3C, 0x1A, 0x3C}, kData},
+        {"AP first operand with a digit as sign", "FA11C000C002", {0x12, 0x34, 0x12, 0x3C}, kData},
+        {"SP first operand with a digit above 9 before its sign", "FB10C000C002", {0x01, 0xAC, 0x1C}, kData},
+        {"SP second operand with a digit as sign", "FB10C000C002", {0x01, 0x2C, 0x19}, kData},
+        {"SP of an invalid operand from itself", "FB11C000C000", {0xF1, 0x2C}, kData},
+        {"MP first operand with a digit above 9", "FC10C000C002", {0xB0, 0x0C, 0x5D}, kData},
+        {"MP second operand with a digit as sign", "FC10C000C002", {0x12, 0x3F, 0x55}, kData},
+        {"DP divisor with a digit above 9", "FD10C000C002", {0x12, 0x3F, 0xA5}, kData},
+        {"DP dividend with a digit as sign", "FD10C000C002", {0x12, 0x30, 0x7C}, kData},
+        {"DP invalid zero divisor: the data exception first", "FD10C000C002", {0x12, 0x3C, 0x00}, kData},
+        // A zero divisor, whatever its sign and length.
+        {"DP by +0", "FD31C000C004", {0x00, 0x00, 0x10, 0x0C, 0x00, 0x0C}, kDivideByZero},
+        {"DP by -0", "FD10C000C002", {0x12, 0x3D, 0x0D}, kDivideByZero},
+        {"DP by zero with sign F, equal lengths", "FD11C000C002", {0x12, 0x3C, 0x00, 0x0F}, kDivideByZero},
+        {"DP by a zero longer than the dividend", "FD12C000C002", {0x12, 0x3C, 0x00, 0x00, 0x0C}, kDivideByZero},
         // Register 12 at 16 bytes before the last byte of storage.
         {"AP first operand past the end of storage", "FA10C010C000", {},
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
@@ -632,23 +634,52 @@ TEST(DecimalArithmeticTest, FatalPaths) {
     }
 }
 
-TEST(DecimalArithmeticTest, ZeroAndAddDataExceptionGoesToTheExit) {
+// With an exit for code 7 every data exception reaches it: register 15 and
+// the instruction address hold the exit, the condition code and the operands
+// stay as they were.
+TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
+    struct ExitCase {
+        const char* what;
+        const char* hex;
+        std::vector<uint8_t> data;
+        int cc;
+    };
+    const ExitCase cases[] = {
+        {"ZAP second operand sign B", "F811C000C002", {0x99, 0x9C, 0x12, 0x3B}, 1},
+        {"AP second operand with a digit above 9", "FA11C000C002", {0x12, 0x3C, 0x1A, 0x3C}, 2},
+        {"AP first operand with a digit as sign", "FA11C000C002", {0x12, 0x34, 0x12, 0x3C}, 0},
+        {"SP first operand with a digit above 9", "FB11C000C002", {0xC2, 0x3D, 0x00, 0x1C}, 3},
+        {"SP second operand with a digit as sign", "FB11C000C002", {0x12, 0x3D, 0x00, 0x10}, 1},
+        {"MP first operand with a digit above 9", "FC10C000C002", {0x0E, 0x5C, 0x2C}, 2},
+        {"MP second operand with a digit as sign", "FC10C000C002", {0x00, 0x5C, 0x21}, 3},
+        {"DP dividend with a digit above 9", "FD10C000C002", {0x1F, 0x0C, 0x7C}, 0},
+        {"DP divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x77}, 1},
+        {"DP zero divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x00}, 2},
+    };
     const ChildResult child = runInChild(
-        [] {
+        [&] {
             VM* vm = machine();
             vm->getInterpreter()->getInterruptHandler()->set(InterruptHandler::DATA, 0x300000);
-            runOne("F811C000C002", {0x99, 0x9C, 0x12, 0x3B}, 1);
             DataArea* data = vm->getDataArea();
-            std::printf("PC=%llx R15=%llx CC=%d OP1=%02X%02X\n",
-                        static_cast<unsigned long long>(data->getPSW()->getPC()),
-                        static_cast<unsigned long long>(data->getRegister(15)->getUInt64Value()),
-                        data->getPSW()->getCC(), data->getMemory()->getUInt8Value(kDataAt),
-                        data->getMemory()->getUInt8Value(kDataAt + 1));
+            for (const ExitCase& c : cases) {
+                runOne(c.hex, c.data, c.cc);
+                std::vector<uint8_t> after;
+                for (size_t i = 0; i < c.data.size(); ++i)
+                    after.push_back(data->getMemory()->getUInt8Value(kDataAt + i));
+                std::printf("%s: PC=%llx R15=%llx CC=%d DATA=%s\n", c.what,
+                            static_cast<unsigned long long>(data->getPSW()->getPC()),
+                            static_cast<unsigned long long>(data->getRegister(15)->getUInt64Value()),
+                            data->getPSW()->getCC(), hexOf(after).c_str());
+                data->getRegister(15)->setUInt64Value(0);
+            }
         },
         30);
     EXPECT_EQ(child.status, 0) << child.output;
-    EXPECT_NE(child.output.find("SPIE = [3145728], [7]\n"), std::string::npos) << child.output;
-    EXPECT_NE(child.output.find("PC=300000 R15=300000 CC=1 OP1=999C"), std::string::npos) << child.output;
+    for (const ExitCase& c : cases) {
+        const std::string line = std::string("SPIE = [3145728], [7]\n") + c.what +
+                                 ": PC=300000 R15=300000 CC=" + std::to_string(c.cc) + " DATA=" + hexOf(c.data) + "\n";
+        EXPECT_NE(child.output.find(line), std::string::npos) << line << "not in:\n" << child.output;
+    }
 }
 
 // Trace lines at level 3: "==>  ", the text, two blanks, then the operands.
@@ -659,7 +690,7 @@ TEST(DecimalArithmeticTest, TraceTexts) {
     };
     const TraceCase insns[] = {
         {"FA00C000C001", "AP    "}, {"FB00C000C001", "SP    "}, {"F800C000C001", "ZAP   "},
-        {"F900C000C001", "CP    "}, {"FC10C000C002", "MP    "}, {"FD10C000C002", "DP    "},
+        {"F900C000C001", "CP    "}, {"FC10C004C006", "MP    "}, {"FD10C004C006", "DP    "},
         {"F000C0000001", "SRP   "}, {"EB00C00000C0", "TP     "},
     };
     const ChildResult child = runInChild(
@@ -674,6 +705,7 @@ TEST(DecimalArithmeticTest, TraceTexts) {
                                                      static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
             }
             data->getMemory()->set(kDataAt, 0x1C, 16);
+            data->getMemory()->setUInt8Value(kDataAt + 4, 0x00); // MP and DP: X'001C' by X'1C'
             data->getRegister(12)->setUInt64Value(kDataAt);
             data->getPSW()->setPC(static_cast<int64_t>(kCodeAt));
             data->getPSW()->setAMODE(AMODE_31);

@@ -1,12 +1,15 @@
 // Packed-decimal add, subtract, zero-and-add, compare, multiply, divide,
 // shift-and-round and test. The arithmetic runs in decNumber's 32-digit
-// context; invalid operands count as zero, except where CP and ZAP test signs.
-// Decimal overflow only sets condition code 3; no decimal interruption is raised.
+// context. AP, SP, MP and DP raise the data exception (code 7) for an invalid
+// digit or sign, ZAP for a second-operand sign other than C, D or F; CP ends
+// the run for a sign other than C, D or F. Decimal overflow only sets
+// condition code 3; no decimal interruption is raised.
 #include <cstring>
 
 #include "vm/InterruptHandler.h"
 #include "vm/Interpreter.h"
 #include "vm/instructions/PackedDecimal.h"
+#include "vm/instructions/RegisterPair.h"
 
 namespace tavix {
 
@@ -43,12 +46,22 @@ int signCode(const Operand& op) {
     return op.negative() ? 1 : 2;
 }
 
-// AP and SP: first operand = first +/- second; the condition code.
-int addDecimal(Memory& memory, uint64_t addr1, uint32_t l1, uint64_t addr2, uint32_t l2, bool subtract) {
+// Raises the data exception (interruption code 7) unless `valid`. Without an
+// SPIE exit the run ends there; with one it returns true and the instruction
+// ends at once: nothing stored, the condition code kept, the instruction
+// address at the exit.
+bool dataExceptionRaised(InterruptHandler& handler, bool valid) {
+    if (__builtin_expect(valid, 1)) return false;
+    handler.interrupt(InterruptHandler::DATA);
+    return true;
+}
+
+// AP and SP: first operand = first +/- second (both valid); the condition code.
+int addDecimal(Memory& memory, uint64_t addr1, uint32_t l1, const Operand& op1, const Operand& op2, bool subtract) {
     decNumber x;
     decNumber y;
-    packed::toNumber(packed::read(memory, addr1, l1), &x);
-    packed::toNumber(packed::read(memory, addr2, l2), &y);
+    packed::toNumber(op1, &x);
+    packed::toNumber(op2, &y);
     decContext context = decimalContext();
     decNumber r;
     if (subtract)
@@ -73,16 +86,22 @@ int addDecimal(Memory& memory, uint64_t addr1, uint32_t l1, uint64_t addr2, uint
 void Interpreter::executeAP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
     traceSS(pc, "AP    ", d1, l1, b1, d2, l2, b2);
-    setCC(addDecimal(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1,
-                     static_cast<uint64_t>(resolveAddress(b2, d2)), l2, false));
+    const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
+    const Operand op1 = packed::read(*memory, addr1, l1);
+    const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
+    if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
+    setCC(addDecimal(*memory, addr1, l1, op1, op2, false));
     nextInstruction(pc, 6);
 }
 
 void Interpreter::executeSP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
     traceSS(pc, "SP    ", d1, l1, b1, d2, l2, b2);
-    setCC(addDecimal(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1,
-                     static_cast<uint64_t>(resolveAddress(b2, d2)), l2, true));
+    const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
+    const Operand op1 = packed::read(*memory, addr1, l1);
+    const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
+    if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
+    setCC(addDecimal(*memory, addr1, l1, op1, op2, true));
     nextInstruction(pc, 6);
 }
 
@@ -98,10 +117,7 @@ void Interpreter::executeZAP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1,
     uint8_t* target = memory->getCheckedPtr(addr1, l1);
     bool lost = false;
     if (l1 >= l2) {
-        if (!packed::isAcceptedSign(source[l2 - 1] & 0x0F)) {
-            interruptHandler->interrupt(InterruptHandler::DATA);
-            return;
-        }
+        if (dataExceptionRaised(*interruptHandler, packed::isAcceptedSign(source[l2 - 1] & 0x0F))) return;
         std::memset(target, 0, l1 - l2);
         std::memcpy(target + (l1 - l2), source, l2);
     } else {
@@ -138,10 +154,13 @@ void Interpreter::executeMP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, 
                             Register& b2) {
     traceSS(pc, "MP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
+    const Operand op1 = packed::read(*memory, addr1, l1);
+    const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
+    if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
     decNumber x;
     decNumber y;
-    packed::toNumber(packed::read(*memory, addr1, l1), &x);
-    packed::toNumber(packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2), &y);
+    packed::toNumber(op1, &x);
+    packed::toNumber(op2, &y);
     decContext context = decimalContext();
     decNumber r;
     decNumberMultiply(&r, &x, &y, &context);
@@ -150,18 +169,22 @@ void Interpreter::executeMP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, 
 }
 
 // Quotient in the leftmost L1 - L2 bytes, remainder in the rightmost L2; a part
-// that does not fit keeps its bytes. A zero divisor changes nothing, and so
-// does a divisor longer than the dividend (its remainder would start before
-// the first operand).
+// that does not fit keeps its bytes. A zero divisor ends the run (3008). A
+// divisor longer than the dividend changes nothing (its remainder would start
+// before the first operand).
 void Interpreter::executeDP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
     traceSS(pc, "DP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
-    decNumber x;
-    decNumber y;
-    packed::toNumber(packed::read(*memory, addr1, l1), &x);
-    packed::toNumber(packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2), &y);
-    if (l2 <= l1 && !decNumberIsZero(&y)) {
+    const Operand op1 = packed::read(*memory, addr1, l1);
+    const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
+    if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
+    if (op2.allZero()) divideByZero(*logger);
+    if (l2 <= l1) {
+        decNumber x;
+        decNumber y;
+        packed::toNumber(op1, &x);
+        packed::toNumber(op2, &y);
         decContext context = decimalContext();
         decNumber quotient;
         decNumber remainder;
@@ -182,37 +205,43 @@ void Interpreter::executeSRP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1,
     const uint32_t field = static_cast<uint32_t>(resolveAddress(b2, d2)) & 0x3F;
     const int32_t shift = field >= 32 ? static_cast<int32_t>(field) - 64 : static_cast<int32_t>(field);
     const Operand op = packed::read(*memory, addr1, l1);
-    const uint32_t n = op.count;
-    Operand result = op;
+    const uint32_t n = op.count();
+    uint8_t digits[packed::kMaxDigits];
+    for (uint32_t i = 0; i < n; ++i)
+        digits[i] = op.digit(i);
+    uint8_t result[packed::kMaxDigits];
     bool overflow = false;
     if (shift >= 0) {
         const uint32_t s = static_cast<uint32_t>(shift);
         for (uint32_t i = 0; i < n; ++i)
-            result.digits[i] = i + s < n ? op.digits[i + s] : 0;
+            result[i] = i + s < n ? digits[i + s] : 0;
         for (uint32_t i = 0; i < s && i < n; ++i)
-            overflow |= op.digits[i] != 0;
+            overflow |= digits[i] != 0;
     } else {
         const uint32_t s = static_cast<uint32_t>(-shift);
         for (uint32_t i = 0; i < n; ++i)
-            result.digits[i] = i >= s ? op.digits[i - s] : 0;
-        const uint32_t g = s <= n ? op.digits[n - s] : 0;
+            result[i] = i >= s ? digits[i - s] : 0;
+        const uint32_t g = s <= n ? digits[n - s] : 0;
         if (i3 + g > 9) {
             for (uint32_t i = n; i-- > 0;) {
-                if (result.digits[i] < 9) {
-                    ++result.digits[i];
+                if (result[i] < 9) {
+                    ++result[i];
                     break;
                 }
-                result.digits[i] = 0;
+                result[i] = 0;
             }
         }
     }
-    packed::write(*memory, addr1, l1, result);
+    packed::writeDigits(*memory, addr1, l1, result, op.sign);
+    bool zero = true;
+    for (uint32_t i = 0; i < n; ++i)
+        zero &= result[i] == 0;
     if (overflow)
         setCC(3);
-    else if (result.allZero())
+    else if (zero)
         setCC(0);
     else
-        setCC(packed::isPlusSign(result.sign) ? 2 : 1);
+        setCC(packed::isPlusSign(op.sign) ? 2 : 1);
     nextInstruction(pc, 6);
 }
 

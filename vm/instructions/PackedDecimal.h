@@ -34,28 +34,32 @@ inline bool isAcceptedSign(uint8_t nibble) { return nibble == 0xC || nibble == 0
 // Digits of a length in bytes.
 constexpr uint32_t digitCount(uint32_t length) { return 2 * length - 1; }
 
-// One packed operand taken apart. `digits[0 .. count-1]` are the digit nibbles
-// as stored (not tested), `sign` the last byte's right half.
+// One packed operand as read: its bytes as one right-aligned big-endian
+// number (`bcd`: the sign in the low nibble, digit i counted from the left at
+// nibble count() - i), the sign nibble and the validity of digits and sign.
 struct Operand {
-    uint8_t digits[kMaxDigits];
-    uint32_t count = 0;       // 2 * length - 1
+    unsigned __int128 bcd = 0;
+    uint32_t length = 0;
     uint8_t sign = kPlusSign;
     bool digitsValid = true;  // every digit nibble 0-9
     bool signValid = true;    // sign nibble A-F
 
+    uint32_t count() const { return digitCount(length); }
+    uint8_t digit(uint32_t i) const { return static_cast<uint8_t>((bcd >> (4 * (count() - i))) & 0x0F); }
     bool valid() const { return digitsValid && signValid; }
     bool negative() const { return isMinusSign(sign); }
     // True when every digit nibble is 0.
-    bool allZero() const;
+    bool allZero() const { return (bcd >> 4) == 0; }
 };
 
 // Reads the `length` bytes (1 to 16) at `addr`; the whole range is tested
 // against storage first (protection message and status 255 when outside).
 Operand read(const Memory& memory, uint64_t addr, uint32_t length);
 
-// Writes `op` (count = 2 * length - 1 digits, each 0-9, and its sign code as
-// given) into the `length` bytes at `addr`; the range is tested first.
-void write(Memory& memory, uint64_t addr, uint32_t length, const Operand& op);
+// Writes the 2 * length - 1 `digits` (one per byte, each 0-15, most significant
+// first) and the sign nibble `sign` into the `length` bytes at `addr`; the
+// range is tested first.
+void writeDigits(Memory& memory, uint64_t addr, uint32_t length, const uint8_t* digits, uint8_t sign);
 
 // Value of an operand: an integer (exponent 0), negative for sign B or D,
 // positive otherwise. An invalid operand (a digit above 9 or a digit in the
