@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimized tree and runs the bundled sample.
+# Installs what is missing, builds the optimized tree, compiles the bundled
+# sample source with tavix and runs it in the virtual machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" release
 export TAVIX_HOME="$top/build/release"
-"$TAVIX_HOME/bin/tavix" --list
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$top/samples/HELLO.asmi" "$work/"
-"$TAVIX_HOME/bin/tavixa" -i "$work/HELLO.asmi" -o "$work/HELLO.asmo"
+cp "$top/samples/SUMTAB.asm" "$work/"
+cd "$work"
+echo "== tavix SUMTAB.asm"
+"$TAVIX_HOME/bin/tavix" SUMTAB.asm
+echo "== SUMTAB.asmi (the preprocessed source)"
+cat SUMTAB.asmi
+echo "== SUMTAB run in the virtual machine: the return code is the sum of the table"
+STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SUMTAB

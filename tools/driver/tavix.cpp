@@ -1,17 +1,25 @@
-// tavix: the compile driver. So far it answers --list.
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
+// tavix: the compile driver. Takes each .asm source through tavixpp and tavixa.
+#include <string>
+#include <vector>
 
-#include "assembler/ASTGenerator/ASMKeyword.h"
+#include "tools/driver/TavixDriver.h"
+
+namespace {
+
+std::vector<std::string> pushArgv(int argc, char** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        words.emplace_back(argv[i]);
+    }
+    return words;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0) {
-            tavix::ASMKeyword().printList();
-            return 0;
-        }
-    }
-    std::cerr << "usage: tavix --list\n";
-    return 255;
+    tavix::TavixDriver driver(pushArgv(argc, argv));
+    if (int status = driver.parsingArgumentList(); status < 0) return status;
+    if (int status = driver.buildCompilation(); status < 0) return status;
+    if (int status = driver.executeCompilation(); status < 0) return status;
+    return 0;
 }

@@ -1,0 +1,8 @@
+#include "preprocessor/AST/AnopInstruction.h"
+
+namespace tavix {
+
+AnopInstruction::AnopInstruction(Node* position, IdentSeqExpression* label)
+    : ProcInstruction(position, PROC_TYPE_ANOP, label), Label(label) {}
+
+} // namespace tavix

@@ -1,0 +1,28 @@
+#pragma once
+// CommentInstruction: a comment statement made by EXEC translation.
+
+#include <string>
+
+#include "preprocessor/AST/Instruction.h"
+
+namespace tavix {
+
+class CommentInstruction : public Instruction {
+public:
+    CommentInstruction(Node* position, const std::string& nameField, const std::string& operationField,
+                       const std::string& operandField);
+
+    std::string getNameField() const { return NameField; }
+    std::string getOperationField() const { return OperationField; }
+    std::string getOperandField() const { return OperandField; }
+
+    // "name operation operand"
+    std::string toString() const;
+
+private:
+    std::string NameField;
+    std::string OperationField;
+    std::string OperandField;
+};
+
+} // namespace tavix

@@ -1,0 +1,8 @@
+#include "preprocessor/AST/ContainsVarInstruction.h"
+
+namespace tavix {
+
+ContainsVarInstruction::ContainsVarInstruction(Node* position, IdentVarExpression* ident)
+    : Instruction(position, INST_TYPE_CONTAINS_VAR), Ident(ident) {}
+
+} // namespace tavix

@@ -1,0 +1,24 @@
+#pragma once
+// CopyInstruction: COPY and ++INCLUDE.
+
+#include <string>
+
+#include "preprocessor/AST/ProcInstruction.h"
+
+namespace tavix {
+
+class CopyInstruction : public ProcInstruction {
+public:
+    // member: the literal name, empty when memberVar names the member.
+    CopyInstruction(Node* position, const std::string& member, IdentVarExpression* memberVar,
+                    IdentSeqExpression* label);
+
+    std::string getMember() const { return Member; }
+    IdentVarExpression* getMemberVar() const { return MemberVar; }
+
+private:
+    std::string Member;
+    IdentVarExpression* MemberVar;
+};
+
+} // namespace tavix

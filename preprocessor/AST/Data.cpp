@@ -1,0 +1,14 @@
+#include "preprocessor/AST/Data.h"
+
+namespace tavix {
+
+void Data::initialize() { *this = Data(); }
+
+void Data::store(const Data& other) {
+    AData = other.AData;
+    BData = other.BData;
+    CData = other.CData;
+    Number = true;
+}
+
+} // namespace tavix

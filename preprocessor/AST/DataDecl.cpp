@@ -1,0 +1,81 @@
+#include "preprocessor/AST/DataDecl.h"
+
+#include "preprocessor/AST/ASTError.h"
+#include "preprocessor/AST/LitExpression.h"
+#include "preprocessor/AST/MacroParamValue.h"
+
+namespace tavix {
+
+DataDecl::DataDecl(DataDeclType type, const std::string& name, LitExpression* dim, MacroParamValue* initValue)
+    : Type(type), Name(name), Dim(dim), InitValue(initValue), ArgValue(nullptr), Storage(nullptr),
+      DataValue(nullptr), DimSize(1) {}
+
+void DataDecl::initialize() {
+    if (Storage == nullptr) return;
+    for (uint64_t i = 0; i < DimSize && i < Storage->size(); ++i)
+        if ((*Storage)[i] != nullptr) (*Storage)[i]->initialize();
+}
+
+size_t DataDecl::getDataValueSize() const { return DataValue != nullptr ? DataValue->getValueListSize() : 0; }
+
+Data* DataDecl::loadData(DataVec* subscripts) {
+    if (subscripts == nullptr) {
+        reportASTError("impossible");
+        return nullptr;
+    }
+    switch (Type) {
+    case DATA_DECL_A:
+    case DATA_DECL_B:
+    case DATA_DECL_C:
+        if (subscripts->empty()) return loadData();
+        if (subscripts->size() == 1) {
+            // Element n for 1 <= n <= DimSize; 0 and negative numbers are out of range.
+            int64_t number = (*subscripts)[0].AData;
+            if (number < 1 || static_cast<uint64_t>(number - 1) >= DimSize) return nullptr;
+            return loadData(static_cast<int>(number - 1));
+        }
+        reportASTError("One dimension is allowed for variable symbol");
+        return nullptr;
+    case DATA_DECL_S: {
+        Data* value = new Data();
+        if (DataValue != nullptr) value->CData = DataValue->toString(subscripts->cbegin(), subscripts->cend());
+        return value;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+Data* DataDecl::loadData(Data* index) {
+    if (index == nullptr || index->AData < 1) return nullptr;
+    return loadData(index->AData - 1);
+}
+
+Data* DataDecl::loadData(int index) {
+    if (Storage == nullptr || index < 0 || static_cast<size_t>(index) >= Storage->size()) return nullptr;
+    return (*Storage)[index];
+}
+
+Data* DataDecl::loadData() { return loadData(0); }
+
+void DataDecl::pushStack() {
+    StorageStack.push_back(Storage);
+    ParamValueStack.push_back(DataValue != nullptr ? DataValue->getClone() : nullptr);
+    Storage = nullptr;
+    DataValue = nullptr;
+}
+
+void DataDecl::popStack() {
+    if (StorageStack.empty()) return;
+    Storage = StorageStack.back();
+    DataValue = ParamValueStack.back();
+    StorageStack.pop_back();
+    ParamValueStack.pop_back();
+}
+
+DataDecl* DataDecl::clone() {
+    return new DataDecl(Type, Name, Dim != nullptr ? Dim->clone() : nullptr,
+                        InitValue != nullptr ? InitValue->getClone() : nullptr);
+}
+
+} // namespace tavix

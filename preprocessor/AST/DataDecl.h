@@ -1,0 +1,82 @@
+#pragma once
+// DataDecl: one declared variable symbol: a SET symbol (A, B, C) with its
+// element storage, or a macro parameter (S) with its bound value; frames are
+// saved and restored with pushStack/popStack.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preprocessor/AST/Data.h"
+
+namespace tavix {
+
+class LitExpression;
+class MacroParamValue;
+
+enum DataDeclType : int32_t {
+    DATA_DECL_NONE = 0,
+    DATA_DECL_A = 1,
+    DATA_DECL_B = 2,
+    DATA_DECL_C = 3,
+    DATA_DECL_S = 4,
+};
+
+class DataDecl {
+public:
+    DataDecl(DataDeclType type, const std::string& name, LitExpression* dim, MacroParamValue* initValue);
+
+    DataDeclType getType() const { return Type; }
+    std::string getName() const { return Name; }
+    LitExpression* getDim() const { return Dim; }
+    void setDim(LitExpression* dim) { Dim = dim; }
+    MacroParamValue* getInitValue() const { return InitValue; }
+    void setInitValue(MacroParamValue* value) { InitValue = value; }
+    MacroParamValue* getArgValue() const { return ArgValue; }
+    void setArgValue(MacroParamValue* value) { ArgValue = value; }
+    MacroParamValue* getDataValue() const { return DataValue; }
+    void setDataValue(MacroParamValue* value) { DataValue = value; }
+    uint64_t getDimSize() const { return DimSize; }
+    void setDimSize(uint64_t size) { DimSize = size; }
+    void setStorage(DataStorage* storage) { Storage = storage; }
+
+    bool isAllocated() const { return Storage != nullptr; }
+    // Every element of the current frame back to the Data defaults.
+    void initialize();
+    // Items of the bound value's sublist; 0 without a bound value.
+    size_t getDataValueSize() const;
+
+    // The element a reference with these subscripts denotes (none when out
+    // of range); for a parameter a new Data holding the selected text.
+    Data* loadData(DataVec* subscripts);
+    // Element by 1-based number in `index->AData`.
+    Data* loadData(Data* index);
+    // Element by 0-based index.
+    Data* loadData(int index);
+    // The first element.
+    Data* loadData();
+
+    // Saves the current frame (storage and a copy of the bound value) and clears it.
+    void pushStack();
+    // Restores the frame saved last.
+    void popStack();
+
+    // Same kind and name, copies of the dimension and the default; no frame.
+    DataDecl* clone();
+
+private:
+    DataDeclType Type;
+    std::string Name;
+    LitExpression* Dim;
+    MacroParamValue* InitValue;
+    MacroParamValue* ArgValue;
+    DataStorage* Storage;
+    MacroParamValue* DataValue;
+    std::vector<DataStorage*> StorageStack;
+    std::vector<MacroParamValue*> ParamValueStack;
+    uint64_t DimSize;
+};
+
+typedef std::vector<DataDecl*> DataDeclList;
+
+} // namespace tavix

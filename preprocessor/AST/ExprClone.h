@@ -1,0 +1,10 @@
+#pragma once
+// Clone of an optional sub-expression.
+
+#include "preprocessor/AST/Expression.h"
+
+namespace tavix {
+
+inline Expression* cloneOrNone(Expression* expr) { return expr != nullptr ? expr->clone() : nullptr; }
+
+} // namespace tavix

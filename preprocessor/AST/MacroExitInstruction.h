@@ -1,0 +1,18 @@
+#pragma once
+// MacroExitInstruction: MEXIT.
+
+#include "preprocessor/AST/ProcInstruction.h"
+
+namespace tavix {
+
+class MacroExitInstruction : public ProcInstruction {
+public:
+    MacroExitInstruction(Node* position, IdentSeqExpression* label);
+
+    IdentSeqExpression* getLabel() const { return Label; }
+
+private:
+    IdentSeqExpression* Label;
+};
+
+} // namespace tavix

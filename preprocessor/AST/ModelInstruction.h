@@ -1,0 +1,36 @@
+#pragma once
+// ModelInstruction: a model statement kept as its three text fields.
+
+#include <string>
+
+#include "preprocessor/AST/Instruction.h"
+
+namespace tavix {
+
+enum ModelType : int32_t {
+    MODEL_TYPE_NONE = 0,
+    MODEL_TYPE_NORMAL = 1,
+    MODEL_TYPE_DCDS = 2,
+};
+
+class ModelInstruction : public Instruction {
+public:
+    ModelInstruction(Node* position, const std::string& nameField, const std::string& operationField,
+                     const std::string& operandField, ModelType type);
+
+    ModelType getType() const { return ModelKind; }
+    std::string getNameField() const { return NameField; }
+    std::string getOperationField() const { return OperationField; }
+    std::string getOperandField() const { return OperandField; }
+
+    // "name operation operand"
+    std::string toString() const;
+
+private:
+    ModelType ModelKind;
+    std::string NameField;
+    std::string OperationField;
+    std::string OperandField;
+};
+
+} // namespace tavix

@@ -1,0 +1,70 @@
+#include "preprocessor/Interpreter/IPPCB.h"
+
+#include <cstdio>
+#include <set>
+
+namespace tavix {
+
+IPPCB* IPPCB::getPCB() {
+    static IPPCB* pcb = nullptr;
+    if (pcb == nullptr) {
+        pcb = new IPPCB();
+        pcb->setPrintMacroPath(0);
+    }
+    return pcb;
+}
+
+std::string IPPCB::getSYSNDX() const {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04d", SYSNDX);
+    return text;
+}
+
+void IPPCB::removeSYSMAC() {
+    if (!SYSMAC.empty())
+        SYSMAC.pop_back();
+}
+
+std::string IPPCB::getSYSMAC(int32_t n) const {
+    if (n < 0 || static_cast<size_t>(n) >= SYSMAC.size())
+        return "";
+    return SYSMAC[SYSMAC.size() - 1 - static_cast<size_t>(n)];
+}
+
+void IPPCB::addOpSyn(const std::string& newWord, const std::string& oldWord) {
+    OpSynMap.emplace(newWord, oldWord);
+}
+
+void IPPCB::removeOpSyn(const std::string& word) {
+    OpSynMap.erase(word);
+}
+
+std::string IPPCB::lookupOpSyn(const std::string& word) const {
+    std::string current = word;
+    std::set<std::string> visited{current};
+    for (;;) {
+        auto it = OpSynMap.find(current);
+        if (it == OpSynMap.end() || visited.count(it->second) != 0)
+            return current;
+        current = it->second;
+        visited.insert(current);
+    }
+}
+
+static bool isCountable(const std::string& name) {
+    return name.find_first_of(".&*") == std::string::npos;
+}
+
+void IPPCB::testAndAddOrdinarySymbol(const std::string& name) {
+    if (isCountable(name))
+        ++OrdinarySymbolMap[name];
+}
+
+int32_t IPPCB::countOrdinarySymbol(const std::string& name) const {
+    if (!isCountable(name))
+        return 0;
+    auto it = OrdinarySymbolMap.find(name);
+    return it == OrdinarySymbolMap.end() ? 0 : it->second;
+}
+
+} // namespace tavix

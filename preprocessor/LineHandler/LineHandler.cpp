@@ -1,0 +1,349 @@
+// The source reader: card images to statement records.
+#include "preprocessor/LineHandler/LineHandler.h"
+
+#include <cstring>
+
+#include "preprocessor/LineHandler/OpcodeTable.h"
+
+namespace tavix {
+
+namespace {
+
+bool isBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isSymbolChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '#' ||
+           c == '@' || c == '_';
+}
+
+bool beginsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+} // namespace
+
+LineHandler::LineHandler()
+{
+    std::memset(Line, ' ', sizeof(Line));
+}
+
+void LineHandler::initialize()
+{
+    State = FIELD_NAME;
+    LineCount = 0;
+    OperandCount = 0;
+    BracketCount = 0;
+    InQuote = false;
+    IsVariable = false;
+    HasLastOperandChar = false;
+    LastOperandChar = 0;
+    IsSkipCard = false;
+    Name.clear();
+    OpCode.clear();
+    Operand.clear();
+    std::memset(Line, ' ', sizeof(Line));
+}
+
+std::string LineHandler::trim(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlankOrTab(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlankOrTab(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+int LineHandler::getLine(std::istream* in)
+{
+    std::memset(Line, ' ', sizeof(Line));
+    ++LineCount;
+    if (in == nullptr) {
+        return READ_END;
+    }
+    if (!std::getline(*in, Buffer)) {
+        return in->bad() ? READ_BAD : READ_END;
+    }
+    if (in->bad()) {
+        return READ_BAD;
+    }
+    if (Buffer.size() > MaxLineLength) {
+        return READ_TOO_LONG;
+    }
+    const size_t length = Buffer.size() < static_cast<size_t>(CardWidth) ? Buffer.size() : CardWidth;
+    std::memcpy(Line, Buffer.data(), length);
+    // A carriage return before the newline reads as a blank.
+    if (!Buffer.empty() && Buffer.back() == '\r' && Buffer.size() <= static_cast<size_t>(CardWidth)) {
+        Line[Buffer.size() - 1] = ' ';
+    }
+    return 0;
+}
+
+bool LineHandler::isContinueLine() const
+{
+    return Line[71] != ' ';
+}
+
+bool LineHandler::opCodeBeginsExec() const
+{
+    return beginsWith(trim(OpCode), "EXEC");
+}
+
+int LineHandler::readStatement(std::istream* in)
+{
+    initialize();
+    int rc = getLine(in);
+    if (rc < 0) {
+        return rc;
+    }
+    if (Line[0] == '/' && Line[1] == '/') {
+        IsSkipCard = true;
+        return 0;
+    }
+
+    if (Line[0] == ' ') {
+        transitState(FIELD_NONE);
+    } else if (Line[0] == '.' && Line[1] == '*') {
+        State = FIELD_COMMENT_MACRO;
+    } else if (Line[0] == '*') {
+        State = FIELD_COMMENT_OPEN;
+    }
+    analyzeLine(1);
+
+    while (isContinueLine()) {
+        rc = getLine(in);
+        if (rc == READ_END) {
+            // A comment loses nothing; any other statement is unfinished.
+            const bool comment = State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN;
+            return comment ? 0 : READ_UNFINISHED;
+        }
+        if (rc < 0) {
+            return rc;
+        }
+        if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
+            continue;
+        }
+        int start = 16;
+        if (opCodeBeginsExec()) {
+            start = 2;
+            while (start <= 71 && Line[start - 1] == ' ') {
+                ++start;
+            }
+            if (start > 71) {
+                continue; // a blank card adds nothing
+            }
+        }
+        if (State == FIELD_REMARK && HasLastOperandChar && LastOperandChar == ',') {
+            State = FIELD_OPERAND;
+        }
+        if (Line[start - 1] == ' ' && BracketCount <= 0 && !InQuote) {
+            State = FIELD_REMARK;
+        }
+        // A field left blank so far starts again; text cut by column 72 is joined.
+        if (State == FIELD_NAME && trim(Name).empty()) {
+            Name.clear();
+        } else if (State == FIELD_OPCODE && trim(OpCode).empty()) {
+            OpCode.clear();
+        }
+        analyzeLine(start);
+    }
+    return 0;
+}
+
+void LineHandler::transitState(FieldState state)
+{
+    if (state != FIELD_NONE) {
+        State = state;
+        return;
+    }
+    switch (State) {
+    case FIELD_NAME:
+        State = FIELD_OPCODE;
+        break;
+    case FIELD_OPCODE:
+        State = FIELD_OPERAND;
+        if (OpcodeTable::getReference()->hasNoOperand(trim(OpCode))) {
+            State = FIELD_REMARK;
+        }
+        break;
+    case FIELD_OPERAND:
+        // Inner blanks of an EXEC CICS command stay in its operand.
+        if (opCodeBeginsExec() && beginsWith(trim(Operand), "CICS")) {
+            break;
+        }
+        State = FIELD_REMARK;
+        break;
+    default:
+        break;
+    }
+}
+
+bool LineHandler::isQuoteForLiteral(int column) const
+{
+    if (column == 1) {
+        return true;
+    }
+    if (BracketCount <= 0) {
+        const std::string op = trim(OpCode);
+        if (op == "DC" || op == "DS") {
+            return true;
+        }
+    }
+    const char before = Line[column - 2];
+    if (std::strchr("DONSKILT", before) != nullptr && before != '\0' && !InQuote && !IsVariable) {
+        // An attribute letter stands alone: L'X, but not =D'1' or XL'..'.
+        const char letterBefore = column >= 3 ? Line[column - 3] : ' ';
+        if (!isSymbolChar(letterBefore) && letterBefore != '=') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LineHandler::analyzeLine(int start)
+{
+    for (int column = start; column <= 71; ++column) {
+        if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
+            continue;
+        }
+        if (State == FIELD_REMARK) {
+            break;
+        }
+        char c = Line[column - 1];
+        switch (c) {
+        case ' ':
+            if (BracketCount <= 0 && !InQuote && column != 1 && Line[column - 2] != ' ') {
+                transitState(FIELD_NONE);
+            }
+            IsVariable = false;
+            break;
+        case '&':
+            IsVariable = true;
+            break;
+        case '\'':
+            if (isQuoteForLiteral(column)) {
+                InQuote = !InQuote;
+            }
+            IsVariable = false;
+            break;
+        case '(':
+            if (!InQuote) {
+                ++BracketCount;
+            }
+            break;
+        case ')':
+            if (!InQuote) {
+                --BracketCount;
+            }
+            break;
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+            if (BracketCount <= 0 && !InQuote) {
+                IsVariable = false;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!InQuote && c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            Line[column - 1] = c;
+        }
+        switch (State) {
+        case FIELD_NAME:
+            Name.push_back(c);
+            break;
+        case FIELD_OPCODE:
+            OpCode.push_back(c);
+            break;
+        case FIELD_OPERAND:
+            Operand.push_back(c);
+            ++OperandCount;
+            LastOperandChar = c;
+            HasLastOperandChar = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string LineHandler::getName() const
+{
+    return trim(Name);
+}
+
+std::string LineHandler::getOpCode() const
+{
+    return trim(OpCode);
+}
+
+std::string LineHandler::getOperand() const
+{
+    return trim(Operand.substr(0, static_cast<size_t>(OperandCount)));
+}
+
+std::string LineHandler::getOrgLine() const
+{
+    size_t length = Name.size() + OpCode.size() + static_cast<size_t>(OperandCount);
+    if (length > static_cast<size_t>(CardWidth)) {
+        length = CardWidth;
+    }
+    return std::string(Line, length);
+}
+
+void LineHandler::handleOpSyn(const std::string& name, const std::string& operand)
+{
+    OpcodeTable* table = OpcodeTable::getReference();
+    if (operand.empty()) {
+        table->removeOpCode(name);
+        table->removeOpSyn(name);
+        return;
+    }
+    const OpCodeType type = table->lookupOpCode(operand);
+    if (type > OPCODE_TYPE_MODEL) {
+        table->addOpCode(name, type);
+        // A word made a synonym of its own synonym keeps its meaning: no cycle.
+        if (table->lookupOpSyn(operand) != name) {
+            table->addOpSyn(name, operand);
+        }
+    }
+}
+
+Statement* LineHandler::segmentStatement()
+{
+    if (IsSkipCard) {
+        return nullptr;
+    }
+    const std::string name = getName();
+    OpcodeTable* table = OpcodeTable::getReference();
+    const std::string opCode = table->lookupOpSyn(getOpCode());
+    std::string operand = getOperand();
+    const std::string line = getOrgLine();
+    if (opCode == "LOCTR") {
+        operand.clear();
+    }
+    if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
+        return new CommentStatement(line);
+    }
+    const OpCodeType type = table->lookupOpCode(opCode);
+    if (type == OPCODE_TYPE_NONE || type == OPCODE_TYPE_MODEL) {
+        return new InstStatement(INST_STMT_TYPE_MODEL, name, opCode, operand, line);
+    }
+    if (type == OPCODE_TYPE_OPSYN) {
+        handleOpSyn(name, operand);
+    }
+    return new InstStatement(INST_STMT_TYPE_PROC, name, opCode, operand, line);
+}
+
+} // namespace tavix

@@ -1,0 +1,84 @@
+#pragma once
+// LineHandler: reads assembler source in the 80-column card layout and cuts
+// each statement into name, operation and operand fields.
+//
+// Columns 1-71 hold the statement, a non-blank column 72 continues it on the
+// next card (text from column 16, or for EXEC statements from the first
+// non-blank column from column 2), columns 73-80 are ignored.
+#include <cstddef>
+#include <istream>
+#include <string>
+
+#include "preprocessor/LineHandler/Statement.h"
+
+namespace tavix {
+
+enum FieldState {
+    FIELD_NONE = 0,
+    FIELD_NAME = 1,
+    FIELD_OPCODE = 2,
+    FIELD_OPERAND = 3,
+    FIELD_REMARK = 4,
+    FIELD_COMMENT_MACRO = 5,
+    FIELD_COMMENT_OPEN = 6,
+};
+
+class LineHandler {
+public:
+    // Longest line (without its newline) that can be read.
+    static constexpr std::size_t MaxLineLength = 1023;
+    static constexpr int CardWidth = 82;
+
+    // Results of readStatement besides 0 (a statement, or a "//" card, was read).
+    static constexpr int READ_END = -1;        // end of input, nothing pending
+    static constexpr int READ_TOO_LONG = -2;   // a line of 1024 characters or more
+    static constexpr int READ_UNFINISHED = -3; // end of input while a continuation card was expected
+    static constexpr int READ_BAD = -4;        // stream failure
+
+    LineHandler();
+
+    void initialize();
+    // Reads the cards of one statement: 0 when one was read, a negative
+    // READ_ value when the input ends (normally or on one of the faults).
+    int readStatement(std::istream* in);
+    // The record of the statement just read; nullptr for a "//" card.
+    // The caller owns the record.
+    Statement* segmentStatement();
+
+    std::string getName() const;
+    std::string getOpCode() const;
+    std::string getOperand() const;
+    std::string getOrgLine() const;
+    FieldState getState() const { return State; }
+    int getLineCount() const { return LineCount; }
+
+    static std::string trim(const std::string& text);
+
+private:
+    int getLine(std::istream* in);
+    void analyzeLine(int start);
+    void transitState(FieldState state);
+    bool isQuoteForLiteral(int column) const;
+    bool isContinueLine() const;
+    void handleOpSyn(const std::string& name, const std::string& operand);
+    bool opCodeBeginsExec() const;
+
+    FieldState State = FIELD_NAME;
+    char Line[CardWidth];
+    bool HasLastOperandChar = false;
+    char LastOperandChar = 0;
+    bool InQuote = false;
+    bool IsVariable = false;
+    int BracketCount = 0;
+    // Name and operation fields; a field that a card leaves blank starts
+    // again on the next card, one cut by column 72 is joined.
+    std::string Name;
+    std::string OpCode;
+    std::string Operand;
+    int OperandCount = 0;
+    int LineCount = 0;
+    bool IsSkipCard = false;
+    std::string Buffer;
+};
+
+} // namespace tavix

@@ -1,0 +1,35 @@
+#pragma once
+// TavixPreScanner: the flex scanner of one preprocessor statement text
+// (name, operation and operand fields joined by single blanks). The operation
+// word decides through TavixPreKeyWord how the operands are read. The rules
+// are in TavixPreScanner.ll; the switches they share live there too.
+#include <iosfwd>
+
+#if !defined(TAVIX_PRE_SCANNER_BODY)
+#undef yyFlexLexer
+#define yyFlexLexer TavixPreFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+#include "preprocessor/Parser/TavixPreParser.hh"
+
+namespace tavix {
+
+class TavixPreScanner : public TavixPreFlexLexer {
+public:
+    // Reads from `in`; characters no rule takes are copied to `out`
+    // (null: standard output).
+    TavixPreScanner(std::istream* in, std::ostream* out);
+    ~TavixPreScanner() override = default;
+
+    // No further input after the end of the statement text.
+    int yywrap() override { return 1; }
+
+    // The next token kind (0 at the end of the text). Stores a new
+    // std::string with the token's text in `value` (the receiver owns it)
+    // and moves `location` over the token.
+    virtual int lex(TavixPreParser::semantic_type* value, TavixPreParser::location_type* location);
+};
+
+} // namespace tavix

@@ -1,0 +1,229 @@
+// The statement parsing driver.
+#include "preprocessor/Preprocessor/TavixPreFactory.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "preprocessor/AST/CommentInstruction.h"
+#include "preprocessor/AST/MacroInstruction.h"
+#include "preprocessor/AST/ModelInstruction.h"
+#include "preprocessor/AST/Node.h"
+#include "preprocessor/LineHandler/LineHandler.h"
+#include "preprocessor/Preprocessor/ExecHandler.h"
+#include "preprocessor/Resource/ErrorInformationPool.h"
+#include "preprocessor/Resource/ExecInformationPool.h"
+
+#include "preprocessor/Parser/TavixPreParser.hh"
+#include "preprocessor/Parser/TavixPreScanner.h"
+
+namespace tavix {
+
+namespace {
+
+bool isMacroHeader(const Instruction* inst)
+{
+    return inst != nullptr && inst->getType() == INST_TYPE_MACRO &&
+           static_cast<const MacroInstruction*>(inst)->getType() == MACRO_TYPE_HEAD;
+}
+
+// A read fault of the input: message naming the file and line, error record.
+void reportReadFault(const std::string& fileName, unsigned line, const std::string& what)
+{
+    const std::string where = (fileName.empty() ? std::string("<input>") : fileName) + ":" + std::to_string(line);
+    std::cerr << "[INPUT]-E- : " << where << " : " << what << std::endl;
+    ErrorInformationPool::GetInstance()->AddErrorInformation(
+        ErrorInformation("[INPUT]-E- : " + what, -1, fileName, line, 1, line, 1));
+}
+
+} // namespace
+
+TavixPreFactory::TavixPreFactory() = default;
+
+TavixPreFactory::TavixPreFactory(const std::string& fileName)
+    : InputFileName(fileName)
+{
+    InputStream = new std::ifstream(fileName);
+    OwnsStream = true;
+}
+
+TavixPreFactory::TavixPreFactory(const std::string& name, std::istream* stream)
+    : InputFileName(name), InputStream(stream)
+{
+}
+
+TavixPreFactory::~TavixPreFactory()
+{
+    closeFile();
+    delete Instructions;
+}
+
+int TavixPreFactory::openFile(const std::string& name)
+{
+    closeFile();
+    InputFileName = name;
+    // A directory opens as a stream on this system but cannot be read.
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return -1;
+    }
+    auto* file = new std::ifstream(name);
+    if (!file->is_open()) {
+        delete file;
+        return -1;
+    }
+    InputStream = file;
+    OwnsStream = true;
+    return 0;
+}
+
+void TavixPreFactory::closeFile()
+{
+    if (OwnsStream) {
+        delete InputStream;
+        InputStream = nullptr;
+        OwnsStream = false;
+    }
+}
+
+int TavixPreFactory::parseStatement()
+{
+    StatementList statements = loadStatement(InputStream);
+    const int rc = parseStatementList(statements);
+    // The instructions keep copies of the fields: the records can go.
+    for (Statement* statement : statements) {
+        delete statement;
+    }
+    if (rc != 0) {
+        return rc;
+    }
+    return ReadFailed ? -1 : 0;
+}
+
+TavixPreFactory::StatementList TavixPreFactory::loadStatement(std::istream* in)
+{
+    StatementList statements;
+    LineHandler reader;
+    unsigned position = 1;
+    ReadFailed = false;
+    while (true) {
+        reader.initialize();
+        const int rc = reader.readStatement(in);
+        if (rc == LineHandler::READ_TOO_LONG) {
+            reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
+                            "line of " + std::to_string(LineHandler::MaxLineLength + 1) +
+                                " characters or more");
+            ReadFailed = true;
+        } else if (rc == LineHandler::READ_UNFINISHED) {
+            reportReadFault(InputFileName, position,
+                            "statement not finished at end of input (continuation expected)");
+            ReadFailed = true;
+        } else if (rc == LineHandler::READ_BAD) {
+            reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
+                            "read error");
+            ReadFailed = true;
+        }
+        if (rc < 0) {
+            break;
+        }
+        Statement* statement = reader.segmentStatement();
+        if (statement != nullptr) {
+            statement->setLinePosition(static_cast<int>(position));
+            statements.push_back(statement);
+        }
+        position += static_cast<unsigned>(reader.getLineCount());
+    }
+    return statements;
+}
+
+int TavixPreFactory::parseStatementList(const StatementList& statements)
+{
+    bool prototypeNext = false;
+    for (Statement* statement : statements) {
+        if (statement->getType() == STMT_TYPE_COMMENT) {
+            continue;
+        }
+        auto* inst = static_cast<InstStatement*>(statement);
+        if (prototypeNext) {
+            inst->setInstStatementType(INST_STMT_TYPE_PROC);
+            prototypeNext = false;
+        }
+        if (inst->getType() == INST_STMT_TYPE_PROC) {
+            const int rc = parseStatement(inst);
+            if (rc != 0) {
+                return rc;
+            }
+        } else {
+            const auto line = static_cast<uint32_t>(inst->getLinePosition());
+            Node location(InputFileName, line, 1, line, 71);
+            ExecHandler* exec = ExecHandler::getInstance();
+            exec->setDebug(debug);
+            const std::vector<ExecStatement> replacement =
+                exec->interpret(inst->getName(), inst->getOpCode(), inst->getOperand(), InputFileName, line);
+            if (!replacement.empty()) {
+                for (const ExecStatement& generated : replacement) {
+                    if (!generated.getName().empty() && generated.getName()[0] == '*') {
+                        addInstruction(new CommentInstruction(&location, generated.getName(), generated.getOpcode(),
+                                                              generated.getOperand()));
+                    } else {
+                        addInstruction(new ModelInstruction(&location, generated.getName(), generated.getOpcode(),
+                                                            generated.getOperand(), MODEL_TYPE_NORMAL));
+                    }
+                }
+            } else if (ExecInformationPool::GetInstance()->isUsing() && inst->getOpCode().compare(0, 4, "EXEC") == 0) {
+                const std::string& operand = inst->getOperand();
+                ExecInformation::TYPE kind = ExecInformation::ETC;
+                std::string content = operand;
+                if (operand.compare(0, 4, "SQL ") == 0) {
+                    kind = ExecInformation::SQL;
+                    content = operand.substr(4);
+                } else if (operand.compare(0, 5, "CICS ") == 0) {
+                    kind = ExecInformation::CICS;
+                    content = operand.substr(5);
+                }
+                ExecInformationPool::GetInstance()->AddExecInformation(
+                    ExecInformation(kind, content, 0, "", line, 0, line, 0));
+            } else {
+                addInstruction(new ModelInstruction(&location, inst->getName(), inst->getOpCode(), inst->getOperand(),
+                                                    MODEL_TYPE_NORMAL));
+            }
+        }
+        if (isMacroHeader(CurrentInst)) {
+            prototypeNext = true;
+        }
+    }
+    return 0;
+}
+
+int TavixPreFactory::parseStatement(InstStatement* statement)
+{
+    CurrentLineCount = static_cast<unsigned>(statement->getLinePosition());
+    return parseStatement(statement->getName() + " " + statement->getOpCode() + " " + statement->getOperand());
+}
+
+int TavixPreFactory::parseStatement(const std::string& text)
+{
+    CurrentStr = text;
+    std::istringstream stream(text);
+    TavixPreScanner scanner(&stream, nullptr);
+    scanner.set_debug(trace_scanning ? 1 : 0);
+    TavixPreScanner* const outer = Lexer;
+    Lexer = &scanner;
+    TavixPreParser parser(*this);
+    parser.set_debug_level(trace_parsing ? 1 : 0);
+    const int rc = parser.parse();
+    Lexer = outer;
+    return rc;
+}
+
+void TavixPreFactory::addInstruction(Instruction* inst)
+{
+    if (Instructions == nullptr) {
+        Instructions = new InstructionList();
+    }
+    Instructions->push_back(inst);
+    CurrentInst = inst;
+}
+
+} // namespace tavix

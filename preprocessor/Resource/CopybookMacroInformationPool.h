@@ -1,0 +1,69 @@
+#pragma once
+// Records of the copybooks and library macros a run looked for: found and
+// missing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavix {
+
+class CopybookMacroInformation {
+public:
+    enum TYPE : int32_t { COPYBOOK = 0, MACRO = 1 };
+
+    CopybookMacroInformation(TYPE type, std::string name, std::string parent_name, std::string path,
+                             int32_t error_code, std::string error_filename, uint32_t begin_line,
+                             uint32_t begin_col, uint32_t end_line, uint32_t end_col)
+        : type_(type), name_(std::move(name)), parent_name_(std::move(parent_name)), path_(std::move(path)),
+          error_code_(error_code), error_filename_(std::move(error_filename)), begin_line_num_(begin_line),
+          begin_col_num_(begin_col), end_line_num_(end_line), end_col_num_(end_col) {}
+
+    // "COPYBOOK", "MACRO", or empty for any other value.
+    std::string GetTypeString() const;
+
+    TYPE GetType() const { return type_; }
+    const std::string& GetName() const { return name_; }
+    const std::string& GetParentName() const { return parent_name_; }
+    const std::string& GetPath() const { return path_; }
+    int32_t GetErrorCode() const { return error_code_; }
+    const std::string& GetErrorFilename() const { return error_filename_; }
+    uint32_t GetBeginLineNum() const { return begin_line_num_; }
+    uint32_t GetBeginColNum() const { return begin_col_num_; }
+    uint32_t GetEndLineNum() const { return end_line_num_; }
+    uint32_t GetEndColNum() const { return end_col_num_; }
+
+private:
+    TYPE type_;
+    std::string name_;
+    std::string parent_name_;
+    std::string path_;
+    int32_t error_code_;
+    std::string error_filename_;
+    uint32_t begin_line_num_;
+    uint32_t begin_col_num_;
+    uint32_t end_line_num_;
+    uint32_t end_col_num_;
+};
+
+class CopybookMacroInformationPool {
+public:
+    static CopybookMacroInformationPool* GetInstance();
+
+    const std::vector<CopybookMacroInformation>& GetCopybookMacroList() const { return copybook_macro_list_; }
+    void AddCopybookMacroInformation(const CopybookMacroInformation& record) {
+        copybook_macro_list_.push_back(record);
+    }
+    const std::vector<CopybookMacroInformation>& GetMissingCopybookMacroList() const {
+        return missing_copybook_macro_list_;
+    }
+    void AddMissingCopybookMacroInformation(const CopybookMacroInformation& record) {
+        missing_copybook_macro_list_.push_back(record);
+    }
+
+private:
+    CopybookMacroInformationPool() = default;
+    std::vector<CopybookMacroInformation> copybook_macro_list_;
+    std::vector<CopybookMacroInformation> missing_copybook_macro_list_;
+};
+
+} // namespace tavix

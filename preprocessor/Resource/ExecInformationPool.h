@@ -1,0 +1,55 @@
+#pragma once
+// Records of the EXEC statements of a run, kept only while recording is on
+// (the source miner turns it on; tavixpp never does).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavix {
+
+class ExecInformation {
+public:
+    enum TYPE : int32_t { ETC = 0, CICS = 1, SQL = 2 };
+
+    ExecInformation(TYPE type, std::string content, int32_t error_code, std::string error_filename,
+                    uint32_t begin_line, uint32_t begin_col, uint32_t end_line, uint32_t end_col)
+        : type_(type), content_(std::move(content)), error_code_(error_code),
+          error_filename_(std::move(error_filename)), begin_line_num_(begin_line),
+          begin_col_num_(begin_col), end_line_num_(end_line), end_col_num_(end_col) {}
+
+    TYPE GetType() const { return type_; }
+    const std::string& GetContent() const { return content_; }
+    int32_t GetErrorCode() const { return error_code_; }
+    const std::string& GetErrorFilename() const { return error_filename_; }
+    uint32_t GetBeginLineNum() const { return begin_line_num_; }
+    uint32_t GetBeginColNum() const { return begin_col_num_; }
+    uint32_t GetEndLineNum() const { return end_line_num_; }
+    uint32_t GetEndColNum() const { return end_col_num_; }
+
+private:
+    TYPE type_;
+    std::string content_;
+    int32_t error_code_;
+    std::string error_filename_;
+    uint32_t begin_line_num_;
+    uint32_t begin_col_num_;
+    uint32_t end_line_num_;
+    uint32_t end_col_num_;
+};
+
+class ExecInformationPool {
+public:
+    static ExecInformationPool* GetInstance();
+
+    const std::vector<ExecInformation>& GetExecInformationList() const { return exec_information_list_; }
+    void AddExecInformation(const ExecInformation& record) { exec_information_list_.push_back(record); }
+    bool isUsing() const { return is_using_; }
+    void setUsing(bool on) { is_using_ = on; }
+
+private:
+    ExecInformationPool() = default;
+    std::vector<ExecInformation> exec_information_list_;
+    bool is_using_ = false;
+};
+
+} // namespace tavix

@@ -1,0 +1,138 @@
+// The real programs on real files: tavix takes a source through tavixpp and
+// tavixa, and the object file runs in the virtual machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
+
+using namespace tavix::test;
+
+namespace {
+
+RunResult runIn(const TempDir& dir, const std::string& program, const std::vector<std::string>& args) {
+    RunOptions options;
+    options.workDir = dir.path();
+    options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
+    options.env["STEPLIB"] = dir.path().string();
+    options.env["TAVIX_LOG"] = std::nullopt;
+    return runProgram(program, args, options);
+}
+
+void copySample(const TempDir& dir, const std::string& name) {
+    std::filesystem::copy_file(std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / name, dir.path() / name);
+}
+
+bool preprocessorBuilt() { return std::filesystem::exists(builtProgram("tavixpp")); }
+
+TEST(DriverEndToEnd, AssemblesAnIntermediateSourceThatRuns) {
+    TempDir dir;
+    copySample(dir, "HELLO.asmi");
+    const RunResult tavix = runIn(dir, builtProgram("tavix"), {"-S", "HELLO.asmi"});
+    ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
+    ASSERT_TRUE(dir.exists("HELLO.asmo"));
+    const RunResult vm = runIn(dir, builtProgram("vm_runner"), {"HELLO", "--dump-reg"});
+    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    EXPECT_NE(vm.out.find("RC=0\n"), std::string::npos) << vm.out;
+    EXPECT_NE(vm.out.find("R2 = [0xa]"), std::string::npos) << vm.out;
+}
+
+TEST(DriverEndToEnd, RemovesTheAssemblersPunchFile) {
+    TempDir dir;
+    const std::string source = "PUN         CSECT\n"
+                               "            PUNCH     ' ENTRY PUN'\n"
+                               "            BR        14\n"
+                               "            END\n";
+    dir.write("PUN.asmi", source);
+    const RunResult saved = runIn(dir, builtProgram("tavix"), {"-S", "--save-punch", "PUN.asmi"});
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_EQ(dir.read("PUN.punch"), " ENTRY PUN\n");
+    const RunResult removed = runIn(dir, builtProgram("tavix"), {"-S", "PUN.asmi"});
+    ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_FALSE(dir.exists("PUN.punch"));
+    EXPECT_TRUE(dir.exists("PUN.asmo"));
+}
+
+TEST(DriverEndToEnd, FailingAssemblyEndsWith255) {
+    TempDir dir;
+    dir.write("BAD.asmi", "BAD         CSECT\n            LA        99,NOWHERE\n            END\n");
+    const RunResult run = runIn(dir, builtProgram("tavix"), {"-S", "BAD.asmi"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("tavix: tavixa failed\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(dir.exists("BAD.asmo"));
+}
+
+TEST(DriverEndToEnd, CompilesASourceThatRuns) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree, so no .asm source can be compiled";
+    TempDir dir;
+    dir.write("src/COUNT.asm", "* Returns 3 in register 15.\n"
+                               "COUNT    CSECT\n"
+                               "         LA    15,3                RETURN CODE\n"
+                               "         BR    14\n"
+                               "         END\n");
+    const RunResult tavix = runIn(dir, builtProgram("tavix"), {"src/COUNT.asm"});
+    ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
+    EXPECT_NE(tavix.err.find("[TAVIXPP: SUCC(0)] src/COUNT.asm"), std::string::npos) << tavix.err;
+    EXPECT_TRUE(dir.exists("src/COUNT.asmi"));
+    ASSERT_TRUE(dir.exists("src/COUNT.asmo"));
+    RunOptions options;
+    options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
+    options.env["STEPLIB"] = (dir.path() / "src").string();
+    const RunResult vm = runProgram(builtProgram("vm_runner"), {"COUNT"}, options);
+    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    EXPECT_NE(vm.out.find("RC=3\n"), std::string::npos) << vm.out;
+}
+
+TEST(DriverEndToEnd, CompilesTheSampleSourceThatRuns) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree, so no .asm source can be compiled";
+    TempDir dir;
+    copySample(dir, "SUMTAB.asm");
+    const RunResult tavix = runIn(dir, builtProgram("tavix"), {"SUMTAB.asm"});
+    ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
+    EXPECT_TRUE(dir.exists("SUMTAB.asmi"));
+    ASSERT_TRUE(dir.exists("SUMTAB.asmo"));
+    const RunResult vm = runIn(dir, builtProgram("vm_runner"), {"SUMTAB"});
+    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    EXPECT_NE(vm.out.find("RC=10\n"), std::string::npos) << vm.out;
+}
+
+TEST(DriverEndToEnd, FailingPreprocessingStopsBeforeAssembly) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree";
+    TempDir dir;
+    dir.write("MISS.asm", "MISS     CSECT\n         NOSUCHMAC A,B\n         END\n");
+    const RunResult run = runIn(dir, builtProgram("tavix"), {"MISS.asm"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("tavix: tavixpp failed\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("tavixa:"), std::string::npos) << run.out;
+    EXPECT_FALSE(dir.exists("MISS.asmi"));
+    EXPECT_FALSE(dir.exists("MISS.asmo"));
+}
+
+TEST(DriverEndToEnd, MissingSourceEndsWith255) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree";
+    TempDir dir;
+    const RunResult run = runIn(dir, builtProgram("tavix"), {"NONE.asm"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("tavix: tavixpp failed\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(dir.exists("NONE.asmi"));
+}
+
+// An installed tree is a TAVIX_HOME of its own: tavix finds tavixa in its bin/.
+TEST(DriverEndToEnd, InstalledTreeCompilesByItself) {
+    TempDir dir;
+    const std::string prefix = (dir.path() / "home").string();
+    const RunResult install =
+        runProgram(TAVIX_CMAKE_COMMAND, {"--install", TAVIX_BUILD_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/libtavixVM.so"));
+    copySample(dir, "HELLO.asmi");
+    RunOptions options;
+    options.workDir = dir.path();
+    options.env["TAVIX_HOME"] = prefix;
+    const RunResult tavix = runProgram(prefix + "/bin/tavix", {"-S", "HELLO.asmi"}, options);
+    ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
+    EXPECT_TRUE(dir.exists("HELLO.asmo"));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// Sources read, parsed, built into blocks and interpreted as the
+// preprocessor does: fixture sources in, intermediate-source text out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
+#include "TreeBuilders.h"
+#include "preprocessor/BlockHandler/BlockHandler.h"
+#include "preprocessor/Preprocessor/TavixPreFactory.h"
+
+using namespace pretest;
+using tavix::test::readFile;
+
+namespace {
+
+const std::filesystem::path fixtureDir = std::filesystem::path(TAVIX_SOURCE_DIR) / "tests/pre_interp/fixtures";
+
+struct Outcome {
+    int parse = 0;
+    std::string text;
+    std::string err;
+    size_t newErrors = 0;
+};
+
+Outcome preprocessText(const std::string& name, const std::string& source) {
+    Outcome run;
+    const size_t errors = errorCount();
+    testing::internal::CaptureStderr();
+    std::istringstream in(source);
+    TavixPreFactory factory(name, &in);
+    run.parse = factory.parseStatement();
+    if (run.parse == 0) {
+        KeptHandler handler;
+        handler.buildBlock(factory.getInstructionList());
+        run.text = runOpenCode(handler.getOpenCode());
+    }
+    run.err = testing::internal::GetCapturedStderr();
+    run.newErrors = errorCount() - errors;
+    return run;
+}
+
+TEST(InterpPipeline, PlainSourceGoesThroughUnchangedInMeaning) {
+    Outcome run = preprocessText("plain.asm", readFile(fixtureDir / "plain.asm"));
+    ASSERT_EQ(run.parse, 0) << run.err;
+    EXPECT_EQ(run.newErrors, 0u) << run.err;
+    EXPECT_EQ(run.text, readFile(fixtureDir / "plain.asmi"));
+    EXPECT_EQ(IPPCB::getPCB()->getSYSLOC(), "LC2");
+    EXPECT_EQ(IPPCB::getPCB()->getSYSECT(), "PROG");
+}
+
+TEST(InterpPipeline, DcAndDsNamesAreRecorded) {
+    const size_t errors = errorCount();
+    std::istringstream in(readFile(fixtureDir / "plain.asm"));
+    TavixPreFactory factory("plain.asm", &in);
+    ASSERT_EQ(factory.parseStatement(), 0);
+    KeptHandler handler;
+    handler.buildBlock(factory.getInstructionList());
+    Macro* open = handler.getOpenCode();
+    std::vector<std::string> names;
+    if (open->getOrdSymbolListSize() != 0)
+        for (auto it = open->getOrdSymbolListBegin(); it != open->getOrdSymbolListEnd(); ++it)
+            names.push_back((*it)->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"", "FIELD", "VERYLONGNAME1", "NUMBERS", "AMP", "AREA"}));
+    DCDSInstruction* field = *(open->getOrdSymbolListBegin() + 1);
+    EXPECT_EQ(field->getType(), DCDS_TYPE_DC);
+    EXPECT_EQ(field->getOperandType(), DC_TYPE_C);
+    EXPECT_EQ(field->getLength(), 3);
+    EXPECT_EQ(errorCount(), errors);
+}
+
+struct FailingSource {
+    const char* source;
+    const char* message;
+};
+
+const FailingSource failingSources[] = {
+    {"         LR    1,2\n         AIF   (1 EQ 1).X\n         END\n", "bad.asm:2: AIF statement is not supported yet"},
+    {"         LR    1,2\n         AGO   .X\n.X       ANOP\n", "bad.asm:2: AGO statement is not supported yet"},
+    {"&A       SETA  1\n", "bad.asm:1: SETA statement is not supported yet"},
+    {"         MNOTE 4,'HELLO'\n", "bad.asm:1: MNOTE statement is not supported yet"},
+    {"         COPY  MEMBER\n", "bad.asm:1: COPY statement is not supported yet"},
+    {"         MACRO\n         MAC   &P\n         LR    &P,1\n         MEND\n         LR    1,2\n         MAC   5\n",
+     "bad.asm:6: macro call MAC is not supported yet"},
+    {"         UNDEFMAC 1\n", "bad.asm:1: macro call UNDEFMAC is not supported yet"},
+    {"         LA    1,&SYSNDX\n", "bad.asm:1: substitution of variable symbol &SYSNDX is not supported yet"},
+    {"         LR    1,2\n         MACRO\n         LOST\n         LR    1,2\n         END\n",
+     "bad.asm:2: MACRO definition "},
+};
+
+TEST(InterpPipeline, UnsupportedStatementsFailNamingFileAndLine) {
+    for (const FailingSource& c : failingSources) {
+        SCOPED_TRACE(c.source);
+        Outcome run = preprocessText("bad.asm", c.source);
+        ASSERT_EQ(run.parse, 0) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_GE(run.newErrors, 1u);
+    }
+}
+
+#ifdef TAVIXPP_BUILT
+TEST(InterpProgram, TavixppWritesThePlainFixture) {
+    tavix::test::TempDir dir;
+    auto input = dir.write("plain.asm", readFile(fixtureDir / "plain.asm"));
+    auto result = tavix::test::runProgram(tavix::test::builtProgram("tavixpp"), {"-i", input.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("[TAVIXPP: SUCC(0)] " + input.string()), std::string::npos) << result.err;
+    EXPECT_EQ(dir.read("plain.asmi"), readFile(fixtureDir / "plain.asmi"));
+
+    // The assembler takes the intermediate source as it is.
+    auto assembled = tavix::test::runProgram(tavix::test::builtProgram("tavixa"),
+                                             {"-i", (dir.path() / "plain.asmi").string(), "-o",
+                                              (dir.path() / "plain.asmo").string()});
+    EXPECT_EQ(assembled.status, 0) << assembled.out << assembled.err;
+    EXPECT_TRUE(dir.exists("plain.asmo"));
+}
+
+TEST(InterpProgram, TavixppFailsOnAMacroCall) {
+    tavix::test::TempDir dir;
+    auto input = dir.write("call.asm", "         LR    1,2\n         YREGS\n         END\n");
+    auto result = tavix::test::runProgram(tavix::test::builtProgram("tavixpp"), {"-i", input.string()});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.err.find(input.string() + ":2: macro call YREGS is not supported yet"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("[TAVIXPP: FAIL(-1)] " + input.string()), std::string::npos) << result.err;
+    EXPECT_FALSE(dir.exists("call.asmi"));
+}
+#endif
+
+} // namespace
