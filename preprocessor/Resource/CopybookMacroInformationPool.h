@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "preprocessor/Resource/InformationLocation.h"
+
 namespace tavix {
 
-class CopybookMacroInformation {
+class CopybookMacroInformation : public InformationLocation {
 public:
     enum TYPE : int32_t { COPYBOOK = 0, MACRO = 1 };
 
     CopybookMacroInformation(TYPE type, std::string name, std::string parent_name, std::string path,
                              int32_t error_code, std::string error_filename, uint32_t begin_line,
                              uint32_t begin_col, uint32_t end_line, uint32_t end_col)
-        : type_(type), name_(std::move(name)), parent_name_(std::move(parent_name)), path_(std::move(path)),
-          error_code_(error_code), error_filename_(std::move(error_filename)), begin_line_num_(begin_line),
-          begin_col_num_(begin_col), end_line_num_(end_line), end_col_num_(end_col) {}
+        : InformationLocation(error_code, std::move(error_filename), begin_line, begin_col, end_line, end_col),
+          type_(type), name_(std::move(name)), parent_name_(std::move(parent_name)),
+          path_(std::move(path)) {}
 
     // "COPYBOOK", "MACRO", or empty for any other value.
     std::string GetTypeString() const;
@@ -25,24 +27,12 @@ public:
     const std::string& GetName() const { return name_; }
     const std::string& GetParentName() const { return parent_name_; }
     const std::string& GetPath() const { return path_; }
-    int32_t GetErrorCode() const { return error_code_; }
-    const std::string& GetErrorFilename() const { return error_filename_; }
-    uint32_t GetBeginLineNum() const { return begin_line_num_; }
-    uint32_t GetBeginColNum() const { return begin_col_num_; }
-    uint32_t GetEndLineNum() const { return end_line_num_; }
-    uint32_t GetEndColNum() const { return end_col_num_; }
 
 private:
     TYPE type_;
     std::string name_;
     std::string parent_name_;
     std::string path_;
-    int32_t error_code_;
-    std::string error_filename_;
-    uint32_t begin_line_num_;
-    uint32_t begin_col_num_;
-    uint32_t end_line_num_;
-    uint32_t end_col_num_;
 };
 
 class CopybookMacroInformationPool {
