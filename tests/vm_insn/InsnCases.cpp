@@ -1,5 +1,14 @@
 #include "InsnCases.h"
 
+#include <cctype>
+#include <cstdlib>
+
+#include "support/ChildProcess.h"
+#include "vm/DataArea.h"
+#include "vm/Interpreter.h"
+#include "vm/Logger.h"
+#include "vm/VM.h"
+
 #include "vm/TavixVM.h"
 
 namespace tavix::test {
@@ -47,6 +56,47 @@ CaseBuilder& CaseBuilder::differs(Expected ours, std::string why) {
 const S390xReference& reference() {
     static const S390xReference harness(TAVIX_VM_ENTRY);
     return harness;
+}
+
+namespace {
+
+std::string traceOf(const std::vector<TraceCase>& insns) {
+    const ChildResult child = runInChild(
+        [&] {
+            unsetenv("TAVIX_HOME");
+            unsetenv("TAVIX_LOG");
+            VM* vm = VM::getVMInstance(false);
+            DataArea* data = vm->getDataArea();
+            uint64_t at = 0x200000;
+            data->getPSW()->setPC(static_cast<int64_t>(at));
+            data->getPSW()->setAMODE(AMODE_64);
+            data->getRegister(5)->setUInt64Value(0x200800);
+            for (const TraceCase& c : insns) {
+                const std::string hex = c.hex;
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    data->getMemory()->setUInt8Value(at++,
+                                                     static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+            }
+            Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
+            for (size_t i = 0; i < insns.size(); ++i)
+                vm->getInterpreter()->interpretInst();
+        },
+        30);
+    EXPECT_EQ(child.status, 0) << child.output;
+    return child.output;
+}
+
+} // namespace
+
+void expectTraceTexts(const std::vector<TraceCase>& insns) {
+    const std::string out = traceOf(insns);
+    for (const TraceCase& c : insns) {
+        const std::string prefix = std::string("==>  ") + c.text + "  ";
+        const size_t at = out.find(prefix);
+        EXPECT_TRUE(at != std::string::npos && std::isdigit(static_cast<unsigned char>(out[at + prefix.size()])))
+            << "no trace line with \"" << c.text << "\" in:\n"
+            << out;
+    }
 }
 
 } // namespace tavix::test

@@ -30,6 +30,15 @@ private:
     RefCase c_;
 };
 
+// Trace texts: the instructions (hex) placed one after another at 0x200000 and
+// run in a child at log level 3, register 5 addressing zeros at 0x200800; each
+// must give a trace line "==>  ", its text, two blanks, then the operands.
+struct TraceCase {
+    const char* hex;
+    const char* text; // the mnemonic text of the trace line
+};
+void expectTraceTexts(const std::vector<TraceCase>& insns);
+
 // The reference harness over this process's TAVIX_VM_ENTRY.
 const S390xReference& reference();
 

@@ -274,52 +274,6 @@ TEST(LogicalTest, StorageOperandsAtTheEndOfTheImage) {
     }
 }
 
-// ---- trace texts: the instructions placed one after another at 0x200000 and
-// run in a child at log level 3, register 5 addressing zeros at 0x200800.
-
-struct TraceCase {
-    const char* hex;
-    const char* text; // the mnemonic text of the trace line
-};
-
-std::string traceOf(const std::vector<TraceCase>& insns) {
-    const ChildResult child = runInChild(
-        [&] {
-            unsetenv("TAVIX_HOME");
-            unsetenv("TAVIX_LOG");
-            VM* vm = VM::getVMInstance(false);
-            DataArea* data = vm->getDataArea();
-            uint64_t at = 0x200000;
-            data->getPSW()->setPC(static_cast<int64_t>(at));
-            data->getPSW()->setAMODE(AMODE_64);
-            data->getRegister(5)->setUInt64Value(0x200800);
-            for (const TraceCase& c : insns) {
-                const std::string hex = c.hex;
-                for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                    data->getMemory()->setUInt8Value(at++,
-                                                     static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-            }
-            Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
-            for (size_t i = 0; i < insns.size(); ++i)
-                vm->getInterpreter()->interpretInst();
-        },
-        30);
-    EXPECT_EQ(child.status, 0) << child.output;
-    return child.output;
-}
-
-// Each trace line shows "==>  ", the text, two blanks, then the operands.
-void expectTraceTexts(const std::vector<TraceCase>& insns) {
-    const std::string out = traceOf(insns);
-    for (const TraceCase& c : insns) {
-        const std::string prefix = std::string("==>  ") + c.text + "  ";
-        const size_t at = out.find(prefix);
-        EXPECT_TRUE(at != std::string::npos && std::isdigit(static_cast<unsigned char>(out[at + prefix.size()])))
-            << "no trace line with \"" << c.text << "\" in:\n"
-            << out;
-    }
-}
-
 TEST(LogicalTest, TraceTexts) {
     expectTraceTexts({{"1423", "NR    "},        {"1623", "OR    "},         {"1723", "XR    "},
                       {"54205000", "N     "},    {"56205000", "O     "},     {"57205000", "X     "},
