@@ -12,9 +12,9 @@ public:
     CommentInstruction(Node* position, const std::string& nameField, const std::string& operationField,
                        const std::string& operandField);
 
-    std::string getNameField() const { return NameField; }
-    std::string getOperationField() const { return OperationField; }
-    std::string getOperandField() const { return OperandField; }
+    const std::string& getNameField() const { return NameField; }
+    const std::string& getOperationField() const { return OperationField; }
+    const std::string& getOperandField() const { return OperandField; }
 
     // "name operation operand"
     std::string toString() const;

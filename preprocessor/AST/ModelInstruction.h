@@ -19,9 +19,9 @@ public:
                      const std::string& operandField, ModelType type);
 
     ModelType getType() const { return ModelKind; }
-    std::string getNameField() const { return NameField; }
-    std::string getOperationField() const { return OperationField; }
-    std::string getOperandField() const { return OperandField; }
+    const std::string& getNameField() const { return NameField; }
+    const std::string& getOperationField() const { return OperationField; }
+    const std::string& getOperandField() const { return OperandField; }
 
     // "name operation operand"
     std::string toString() const;

@@ -21,7 +21,7 @@ public:
     Node* getNode();
     Node* clone();
 
-    const std::string& getFileName() const { return FileName; }
+    const std::string& getFileName() const { return *FileName; }
     uint32_t getBeginLineNo() const { return BeginLineNo; }
     uint32_t getBeginCharPos() const { return BeginCharPos; }
     uint32_t getEndLineNo() const { return EndLineNo; }
@@ -33,7 +33,8 @@ public:
     std::string getLocDebug() const;
 
 protected:
-    std::string FileName;
+    // File names are kept once per process and shared by every node.
+    const std::string* FileName;
     uint32_t BeginLineNo;
     uint32_t BeginCharPos;
     uint32_t EndLineNo;

@@ -6,6 +6,7 @@
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
+#include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
@@ -51,14 +52,26 @@ void BlockHandler::declareGlobal(DataDeclType kind, const std::string& name, Lit
 }
 
 void BlockHandler::recordParsedSymbol(Macro* openCode, const std::string& text) {
-    TavixPreFactory factory;
+    // One parser serves every call; what it built this time is the whole list.
+    static TavixPreFactory factory;
     factory.parseStatement(text);
-    Instruction* built = factory.getCurrentInst();
+    Instruction* built = nullptr;
+    if (InstructionList* parsed = factory.getInstructionList()) {
+        if (!parsed->empty())
+            built = parsed->back();
+        parsed->clear();
+    }
     if (built == nullptr || built->getType() != INST_TYPE_DC || openCode == nullptr)
         return;
     auto* dcds = static_cast<DCDSInstruction*>(built);
     if (!openCode->addOrdSymbol(dcds))
         delete dcds;
+}
+
+bool BlockHandler::recordsSymbolAsWritten(const ModelInstruction& model) {
+    const std::string& operation = model.getOperationField();
+    return (operation == "DC" || operation == "DS") && model.getNameField().find_first_of(".&") == std::string::npos &&
+           model.getOperandField().find('&') == std::string::npos;
 }
 
 void BlockHandler::startBlock(const char* label) {
@@ -94,14 +107,15 @@ void BlockHandler::buildBlock(const std::vector<Instruction*>* instList) {
         case INST_TYPE_MODEL: {
             auto* model = static_cast<ModelInstruction*>(inst);
             addToCurrentBlock(inst);
-            std::string operation = model->getOperationField();
-            std::string name = model->getNameField();
-            if ((operation != "DC" && operation != "DS") || name.find_first_of(".&") != std::string::npos)
+            if (recordsSymbolAsWritten(*model)) {
+                recordParsedSymbol(OpenCode, model->getNameField() + " " + model->getOperationField() + " " +
+                                                 Interpreter::removeOperandRemark(model->getOperandField()));
                 break;
-            std::string operand = model->getOperandField();
-            if (operand.find('&') == std::string::npos) {
-                recordParsedSymbol(OpenCode, name + " " + operation + " " + operand);
-            } else {
+            }
+            const std::string& operation = model->getOperationField();
+            const std::string& name = model->getNameField();
+            if ((operation == "DC" || operation == "DS") && name.find_first_of(".&") == std::string::npos) {
+                // Operands still to be substituted: the name is known, its attributes are not yet.
                 Node position;
                 auto* dcds = new DCDSInstruction(&position, dcdsTypeOf(operation), name, DC_TYPE_NONE, -1, -1, -1,
                                                  -1, false, "");

@@ -13,6 +13,7 @@ class Block;
 class Instruction;
 class LitExpression;
 class Macro;
+class ModelInstruction;
 
 class BlockHandler {
 public:
@@ -30,6 +31,9 @@ public:
     // instruction as an ordinary symbol of the open code. A parsed copy
     // that only updated an existing entry is freed: nothing refers to it.
     static void recordParsedSymbol(Macro* openCode, const std::string& text);
+    // Whether building the blocks records the ordinary symbol of this model
+    // statement from its own text: a DC or DS with nothing to substitute.
+    static bool recordsSymbolAsWritten(const ModelInstruction& model);
 
 private:
     void addToCurrentBlock(Instruction* inst);

@@ -1,7 +1,8 @@
 #include "preprocessor/Interpreter/IPPCB.h"
 
+#include "preprocessor/LineHandler/SynonymChain.h"
+
 #include <cstdio>
-#include <set>
 
 namespace tavix {
 
@@ -12,6 +13,21 @@ IPPCB* IPPCB::getPCB() {
         pcb->setPrintMacroPath(0);
     }
     return pcb;
+}
+
+void IPPCB::reset() {
+    OpenCode = nullptr;
+    CurrentMacro = nullptr;
+    SYSECT.clear();
+    SYSLOC.clear();
+    SYSNDX = 0;
+    SYSNEST = 0;
+    SYSMAC.clear();
+    PrintMacroPath = 0;
+    DebugFlow = 0;
+    ErrorFlag = false;
+    OpSynMap.clear();
+    OrdinarySymbolMap.clear();
 }
 
 std::string IPPCB::getSYSNDX() const {
@@ -40,15 +56,7 @@ void IPPCB::removeOpSyn(const std::string& word) {
 }
 
 std::string IPPCB::lookupOpSyn(const std::string& word) const {
-    std::string current = word;
-    std::set<std::string> visited{current};
-    for (;;) {
-        auto it = OpSynMap.find(current);
-        if (it == OpSynMap.end() || visited.count(it->second) != 0)
-            return current;
-        current = it->second;
-        visited.insert(current);
-    }
+    return followSynonyms(OpSynMap, word);
 }
 
 static bool isCountable(const std::string& name) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "preprocessor/LineHandler/SynonymChain.h"
+
 namespace tavix {
 
 class Macro;
@@ -59,6 +61,9 @@ public:
     void setError() { ErrorFlag = true; }
     bool isError() const { return ErrorFlag; }
 
+    // Back to the state of a new process (harnesses running many inputs).
+    void reset();
+
 private:
     IPPCB() = default;
     IPPCB(const IPPCB&) = delete;
@@ -74,7 +79,7 @@ private:
     int32_t PrintMacroPath = 0;
     int32_t DebugFlow = 0;
     bool ErrorFlag = false;
-    std::map<std::string, std::string> OpSynMap;
+    SynonymMap OpSynMap;
     std::map<std::string, int32_t> OrdinarySymbolMap;
 };
 

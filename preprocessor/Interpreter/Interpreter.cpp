@@ -266,11 +266,12 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
         if (plainName)
             pcb->setSYSLOC(name);
     } else if (operation == "DC" || operation == "DS") {
-        if (plainName)
-            BlockHandler::recordParsedSymbol(OpenCode, name + " " + operation + " " + removeOperandRemark(operand));
+        // A statement that reads as written was recorded with the blocks.
+        if (plainName && (bySynonym || !BlockHandler::recordsSymbolAsWritten(*inst)))
+            BlockHandler::recordParsedSymbol(OpenCode, name + " " + operation + " " + operandText);
     }
 
-    std::string result = emitModel(name, operation, operand);
+    std::string result = emitModel(name, operation, operandText);
     dropLastLineEnd(result);
     return result;
 }

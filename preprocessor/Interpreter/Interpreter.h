@@ -30,7 +30,7 @@ public:
 
     // Runs the control block's current macro to its end.
     void interpret();
-    std::string getOutput() const { return Output; }
+    const std::string& getOutput() const { return Output; }
     // Appends the text and a line end unless it is empty.
     void manageOutput(const std::string& text);
 

@@ -325,25 +325,26 @@ Statement* LineHandler::segmentStatement()
     if (IsSkipCard) {
         return nullptr;
     }
-    const std::string name = getName();
+    if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
+        return new CommentStatement(getOrgLine());
+    }
+    std::string name = getName();
     OpcodeTable* table = OpcodeTable::getReference();
-    const std::string opCode = table->lookupOpSyn(getOpCode());
+    std::string opCode = table->lookupOpSyn(getOpCode());
     std::string operand = getOperand();
-    const std::string line = getOrgLine();
     if (opCode == "LOCTR") {
         operand.clear();
     }
-    if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
-        return new CommentStatement(line);
-    }
     const OpCodeType type = table->lookupOpCode(opCode);
     if (type == OPCODE_TYPE_NONE || type == OPCODE_TYPE_MODEL) {
-        return new InstStatement(INST_STMT_TYPE_MODEL, name, opCode, operand, line);
+        return new InstStatement(INST_STMT_TYPE_MODEL, std::move(name), std::move(opCode), std::move(operand),
+                                 getOrgLine());
     }
     if (type == OPCODE_TYPE_OPSYN) {
         handleOpSyn(name, operand);
     }
-    return new InstStatement(INST_STMT_TYPE_PROC, name, opCode, operand, line);
+    return new InstStatement(INST_STMT_TYPE_PROC, std::move(name), std::move(opCode), std::move(operand),
+                             getOrgLine());
 }
 
 } // namespace tavix

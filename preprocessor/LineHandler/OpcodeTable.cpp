@@ -1,7 +1,6 @@
 // The operation-code table and its synonyms.
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
-#include <set>
 
 namespace tavix {
 
@@ -70,16 +69,7 @@ void OpcodeTable::removeOpSyn(const std::string& name)
 
 std::string OpcodeTable::lookupOpSyn(const std::string& word) const
 {
-    std::string current = word;
-    std::set<std::string> visited{current};
-    while (true) {
-        auto it = OpSynMap.find(current);
-        if (it == OpSynMap.end() || visited.count(it->second) != 0) {
-            return current;
-        }
-        current = it->second;
-        visited.insert(current);
-    }
+    return followSynonyms(OpSynMap, word);
 }
 
 bool OpcodeTable::isMacro(const std::string& word) const
@@ -90,6 +80,14 @@ bool OpcodeTable::isMacro(const std::string& word) const
 void OpcodeTable::removeKeyword(const std::string& word)
 {
     NonMacro.removeInstructionWord(word);
+}
+
+void OpcodeTable::reset()
+{
+    OpcodeTable fresh;
+    OpCodeMap = std::move(fresh.OpCodeMap);
+    OpSynMap.clear();
+    NonMacro = std::move(fresh.NonMacro);
 }
 
 } // namespace tavix

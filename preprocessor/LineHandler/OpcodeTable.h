@@ -7,6 +7,8 @@
 
 #include "assembler/ASTGenerator/ASMKeyword.h"
 
+#include "preprocessor/LineHandler/SynonymChain.h"
+
 namespace tavix {
 
 // Kind of an operation word. 52 to 71 name the built-in macros and copybooks.
@@ -110,6 +112,8 @@ public:
     bool isMacro(const std::string& word) const;
     // Takes the word out of the mnemonic list: it counts as a macro from then on.
     void removeKeyword(const std::string& word);
+    // Back to the table of a new process (harnesses running many inputs).
+    void reset();
 
 private:
     OpcodeTable();
@@ -117,7 +121,7 @@ private:
     OpcodeTable& operator=(const OpcodeTable&) = delete;
 
     std::map<std::string, OpCodeType> OpCodeMap;
-    std::map<std::string, std::string> OpSynMap;
+    SynonymMap OpSynMap;
     ASMKeyword NonMacro;
 };
 

@@ -23,6 +23,9 @@ public:
     TavixPreScanner(std::istream* in, std::ostream* out);
     ~TavixPreScanner() override = default;
 
+    // Reads the next statement text from `in`, from the name field on.
+    void restart(std::istream* in);
+
     // No further input after the end of the statement text.
     int yywrap() override { return 1; }
 

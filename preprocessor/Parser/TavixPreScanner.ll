@@ -361,4 +361,10 @@ TavixPreScanner::TavixPreScanner(std::istream* in, std::ostream* out)
     keyword = TavixPreKeyWord::getReference();
 }
 
+void TavixPreScanner::restart(std::istream* in)
+{
+    yyrestart(in);
+    BEGIN(INITIAL);
+}
+
 } // namespace tavix

@@ -39,6 +39,13 @@ void reportReadFault(const std::string& fileName, unsigned line, const std::stri
 
 } // namespace
 
+struct TavixPreFactory::StatementParser {
+    explicit StatementParser(TavixPreFactory& factory) : scanner(&stream, nullptr), parser(factory) {}
+    std::istringstream stream;
+    TavixPreScanner scanner;
+    TavixPreParser parser;
+};
+
 TavixPreFactory::TavixPreFactory() = default;
 
 TavixPreFactory::TavixPreFactory(const std::string& fileName)
@@ -89,16 +96,55 @@ void TavixPreFactory::closeFile()
 
 int TavixPreFactory::parseStatement()
 {
-    StatementList statements = loadStatement(InputStream);
-    const int rc = parseStatementList(statements);
-    // The instructions keep copies of the fields: the records can go.
-    for (Statement* statement : statements) {
-        delete statement;
-    }
-    if (rc != 0) {
-        return rc;
+    // Statement by statement: the records of a large source are never all held at once.
+    LineHandler reader;
+    unsigned position = 1;
+    bool prototypeNext = false;
+    ReadFailed = false;
+    while (true) {
+        Statement* read = nullptr;
+        if (readNextStatement(reader, InputStream, position, read) < 0) {
+            break;
+        }
+        if (read == nullptr) {
+            continue;
+        }
+        const std::unique_ptr<Statement> statement(read);
+        // The instructions keep copies of the fields: the record can go.
+        const int rc = parseOneStatement(statement.get(), prototypeNext);
+        if (rc != 0) {
+            return rc;
+        }
     }
     return ReadFailed ? -1 : 0;
+}
+
+int TavixPreFactory::readNextStatement(LineHandler& reader, std::istream* in, unsigned& position,
+                                       Statement*& statement)
+{
+    statement = nullptr;
+    reader.initialize();
+    const int rc = reader.readStatement(in);
+    if (rc == LineHandler::READ_TOO_LONG) {
+        reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
+                        "line of " + std::to_string(LineHandler::MaxLineLength + 1) + " characters or more");
+        ReadFailed = true;
+    } else if (rc == LineHandler::READ_UNFINISHED) {
+        reportReadFault(InputFileName, position, "statement not finished at end of input (continuation expected)");
+        ReadFailed = true;
+    } else if (rc == LineHandler::READ_BAD) {
+        reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1, "read error");
+        ReadFailed = true;
+    }
+    if (rc < 0) {
+        return rc;
+    }
+    statement = reader.segmentStatement();
+    if (statement != nullptr) {
+        statement->setLinePosition(static_cast<int>(position));
+    }
+    position += static_cast<unsigned>(reader.getLineCount());
+    return rc;
 }
 
 TavixPreFactory::StatementList TavixPreFactory::loadStatement(std::istream* in)
@@ -107,32 +153,11 @@ TavixPreFactory::StatementList TavixPreFactory::loadStatement(std::istream* in)
     LineHandler reader;
     unsigned position = 1;
     ReadFailed = false;
-    while (true) {
-        reader.initialize();
-        const int rc = reader.readStatement(in);
-        if (rc == LineHandler::READ_TOO_LONG) {
-            reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
-                            "line of " + std::to_string(LineHandler::MaxLineLength + 1) +
-                                " characters or more");
-            ReadFailed = true;
-        } else if (rc == LineHandler::READ_UNFINISHED) {
-            reportReadFault(InputFileName, position,
-                            "statement not finished at end of input (continuation expected)");
-            ReadFailed = true;
-        } else if (rc == LineHandler::READ_BAD) {
-            reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
-                            "read error");
-            ReadFailed = true;
-        }
-        if (rc < 0) {
-            break;
-        }
-        Statement* statement = reader.segmentStatement();
+    Statement* statement = nullptr;
+    while (readNextStatement(reader, in, position, statement) >= 0) {
         if (statement != nullptr) {
-            statement->setLinePosition(static_cast<int>(position));
             statements.push_back(statement);
         }
-        position += static_cast<unsigned>(reader.getLineCount());
     }
     return statements;
 }
@@ -141,57 +166,66 @@ int TavixPreFactory::parseStatementList(const StatementList& statements)
 {
     bool prototypeNext = false;
     for (Statement* statement : statements) {
-        if (statement->getType() == STMT_TYPE_COMMENT) {
-            continue;
+        const int rc = parseOneStatement(statement, prototypeNext);
+        if (rc != 0) {
+            return rc;
         }
-        auto* inst = static_cast<InstStatement*>(statement);
-        if (prototypeNext) {
-            inst->setInstStatementType(INST_STMT_TYPE_PROC);
-            prototypeNext = false;
+    }
+    return 0;
+}
+
+int TavixPreFactory::parseOneStatement(Statement* statement, bool& prototypeNext)
+{
+    if (statement->getType() == STMT_TYPE_COMMENT) {
+        return 0;
+    }
+    auto* inst = static_cast<InstStatement*>(statement);
+    if (prototypeNext) {
+        inst->setInstStatementType(INST_STMT_TYPE_PROC);
+        prototypeNext = false;
+    }
+    if (inst->getType() == INST_STMT_TYPE_PROC) {
+        const int rc = parseStatement(inst);
+        if (rc != 0) {
+            return rc;
         }
-        if (inst->getType() == INST_STMT_TYPE_PROC) {
-            const int rc = parseStatement(inst);
-            if (rc != 0) {
-                return rc;
+    } else {
+        const auto line = static_cast<uint32_t>(inst->getLinePosition());
+        Node location(InputFileName, line, 1, line, 71);
+        ExecHandler* exec = ExecHandler::getInstance();
+        exec->setDebug(debug);
+        const std::vector<ExecStatement> replacement =
+            exec->interpret(inst->getName(), inst->getOpCode(), inst->getOperand(), InputFileName, line);
+        if (!replacement.empty()) {
+            for (const ExecStatement& generated : replacement) {
+                if (!generated.getName().empty() && generated.getName()[0] == '*') {
+                    addInstruction(new CommentInstruction(&location, generated.getName(), generated.getOpcode(),
+                                                          generated.getOperand()));
+                } else {
+                    addInstruction(new ModelInstruction(&location, generated.getName(), generated.getOpcode(),
+                                                        generated.getOperand(), MODEL_TYPE_NORMAL));
+                }
             }
+        } else if (ExecInformationPool::GetInstance()->isUsing() && inst->getOpCode().compare(0, 4, "EXEC") == 0) {
+            const std::string& operand = inst->getOperand();
+            ExecInformation::TYPE kind = ExecInformation::ETC;
+            std::string content = operand;
+            if (operand.compare(0, 4, "SQL ") == 0) {
+                kind = ExecInformation::SQL;
+                content = operand.substr(4);
+            } else if (operand.compare(0, 5, "CICS ") == 0) {
+                kind = ExecInformation::CICS;
+                content = operand.substr(5);
+            }
+            ExecInformationPool::GetInstance()->AddExecInformation(
+                ExecInformation(kind, content, 0, "", line, 0, line, 0));
         } else {
-            const auto line = static_cast<uint32_t>(inst->getLinePosition());
-            Node location(InputFileName, line, 1, line, 71);
-            ExecHandler* exec = ExecHandler::getInstance();
-            exec->setDebug(debug);
-            const std::vector<ExecStatement> replacement =
-                exec->interpret(inst->getName(), inst->getOpCode(), inst->getOperand(), InputFileName, line);
-            if (!replacement.empty()) {
-                for (const ExecStatement& generated : replacement) {
-                    if (!generated.getName().empty() && generated.getName()[0] == '*') {
-                        addInstruction(new CommentInstruction(&location, generated.getName(), generated.getOpcode(),
-                                                              generated.getOperand()));
-                    } else {
-                        addInstruction(new ModelInstruction(&location, generated.getName(), generated.getOpcode(),
-                                                            generated.getOperand(), MODEL_TYPE_NORMAL));
-                    }
-                }
-            } else if (ExecInformationPool::GetInstance()->isUsing() && inst->getOpCode().compare(0, 4, "EXEC") == 0) {
-                const std::string& operand = inst->getOperand();
-                ExecInformation::TYPE kind = ExecInformation::ETC;
-                std::string content = operand;
-                if (operand.compare(0, 4, "SQL ") == 0) {
-                    kind = ExecInformation::SQL;
-                    content = operand.substr(4);
-                } else if (operand.compare(0, 5, "CICS ") == 0) {
-                    kind = ExecInformation::CICS;
-                    content = operand.substr(5);
-                }
-                ExecInformationPool::GetInstance()->AddExecInformation(
-                    ExecInformation(kind, content, 0, "", line, 0, line, 0));
-            } else {
-                addInstruction(new ModelInstruction(&location, inst->getName(), inst->getOpCode(), inst->getOperand(),
-                                                    MODEL_TYPE_NORMAL));
-            }
+            addInstruction(new ModelInstruction(&location, inst->getName(), inst->getOpCode(), inst->getOperand(),
+                                                MODEL_TYPE_NORMAL));
         }
-        if (isMacroHeader(CurrentInst)) {
-            prototypeNext = true;
-        }
+    }
+    if (isMacroHeader(CurrentInst)) {
+        prototypeNext = true;
     }
     return 0;
 }
@@ -205,15 +239,18 @@ int TavixPreFactory::parseStatement(InstStatement* statement)
 int TavixPreFactory::parseStatement(const std::string& text)
 {
     CurrentStr = text;
-    std::istringstream stream(text);
-    TavixPreScanner scanner(&stream, nullptr);
-    scanner.set_debug(trace_scanning ? 1 : 0);
-    TavixPreScanner* const outer = Lexer;
-    Lexer = &scanner;
-    TavixPreParser parser(*this);
-    parser.set_debug_level(trace_parsing ? 1 : 0);
-    const int rc = parser.parse();
-    Lexer = outer;
+    if (!Reusable) {
+        Reusable = std::make_unique<StatementParser>(*this);
+    }
+    StatementParser& state = *Reusable;
+    state.stream.clear();
+    state.stream.str(text);
+    state.scanner.restart(&state.stream);
+    state.scanner.set_debug(trace_scanning ? 1 : 0);
+    state.parser.set_debug_level(trace_parsing ? 1 : 0);
+    Lexer = &state.scanner;
+    const int rc = state.parser.parse();
+    Lexer = nullptr;
     return rc;
 }
 

@@ -3,9 +3,10 @@
 // inputs (source file, library member, built-in copybook text) statement by
 // statement into an instruction list, and parses single statement texts.
 // Model statements stay unparsed; conditional-assembly and macro statements
-// are parsed one at a time, each by a fresh scanner and parser.
+// are parsed one at a time by the driver's one scanner and parser.
 #include <istream>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace tavix {
 
+class LineHandler;
 class TavixPreScanner;
 
 class TavixPreFactory {
@@ -73,6 +75,19 @@ public:
     TavixPreScanner* Lexer = nullptr;
 
 private:
+    // Reads the next statement record (nullptr for a card that makes none)
+    // and moves `position` past its lines: the reader's result; below 0 at
+    // the end of the input or at a read fault (reported, read-failed flag set).
+    int readNextStatement(LineHandler& reader, std::istream* in, unsigned& position, Statement*& statement);
+    // Turns one record into instructions; `prototypeNext` carries a MACRO
+    // header over to its prototype statement.
+    int parseOneStatement(Statement* statement, bool& prototypeNext);
+
+    struct StatementParser;
+    // Made at the first statement text and kept: a scanner's buffer and a
+    // parser's stack are costly to set up for every statement.
+    std::unique_ptr<StatementParser> Reusable;
+
     std::string InputFileName;
     std::istream* InputStream = nullptr;
     bool OwnsStream = false;

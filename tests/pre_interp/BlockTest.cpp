@@ -148,6 +148,21 @@ TEST(BlockBuilding, SecondDefinitionOfASymbolReplacesTheFirst) {
     EXPECT_EQ((*(open->getOrdSymbolListBegin() + 1))->getName(), "Y");
 }
 
+TEST(BlockBuilding, UnparsableDcRecordsNothingAndLeavesEarlierSymbols) {
+    // The operand's remark is cut before parsing; operands the grammar
+    // refuses must not touch the symbol parsed before them.
+    KeptHandler handler;
+    ::testing::internal::CaptureStderr();
+    handler.buildBlock(std::vector<Instruction*>{model(1, "Y", "DC", "F'1' ONE WORD"), model(2, "X", "DC", "("),
+                                                 model(3, "Y", "DC", "((")});
+    ::testing::internal::GetCapturedStderr();
+    Macro* open = handler.getOpenCode();
+    ASSERT_EQ(open->getOrdSymbolListSize(), 1u);
+    DCDSInstruction* y = *open->getOrdSymbolListBegin();
+    EXPECT_EQ(y->getName(), "Y");
+    EXPECT_EQ(y->getOperandType(), DC_TYPE_F);
+}
+
 TEST(BlockBuilding, CopySplitsTheRun) {
     Instruction* before = model(1, "", "LR", "1,2");
     Instruction* cp = copy(2, "MEMBER");

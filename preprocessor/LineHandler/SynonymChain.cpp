@@ -1,0 +1,23 @@
+#include "preprocessor/LineHandler/SynonymChain.h"
+
+#include <set>
+
+namespace tavix {
+
+std::string followSynonyms(const SynonymMap& synonyms, const std::string& word)
+{
+    auto it = synonyms.find(word);
+    if (it == synonyms.end()) {
+        return word;
+    }
+    std::string current = word;
+    std::set<std::string> visited{current};
+    while (it != synonyms.end() && visited.count(it->second) == 0) {
+        current = it->second;
+        visited.insert(current);
+        it = synonyms.find(current);
+    }
+    return current;
+}
+
+} // namespace tavix
