@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
+#include "preprocessor/Parser/TavixPreKeyWord.h"
+#include "preprocessor/Resource/CopybookFactory.h"
+#include "preprocessor/Resource/MacroFactory.h"
 
 using namespace tavix;
 
@@ -73,6 +76,26 @@ TEST(OpcodeTable, InstructionsAndMacros)
     EXPECT_TRUE(table->isMacro("MVCL"));
     table->removeKeyword("NOSUCHWORD");
     EXPECT_FALSE(table->isMacro("MVC"));
+}
+
+} // namespace
+
+namespace {
+
+// Built-in macro and copybook names give their kinds; their names become
+// macro names of the statement scanner; other words give none.
+TEST(BuiltInTables, NamesGiveTheirKinds)
+{
+    const MacroFactory* macros = MacroFactory::getFactory();
+    EXPECT_EQ(macros->lookupMacro("YREGS"), OPCODE_TYPE_YREGS);
+    EXPECT_EQ(macros->lookupMacro("DFHEIENT"), OPCODE_TYPE_DFHEIENT);
+    EXPECT_EQ(macros->lookupMacro("DFHAID"), OPCODE_TYPE_NONE);
+    EXPECT_EQ(macros->lookupMacro("yregs"), OPCODE_TYPE_NONE);
+    EXPECT_EQ(TavixPreKeyWord::getReference()->lookupKeyWord("ASMDREG"), TavixPreParser::token::MACRO_NAME);
+    const CopybookFactory* copybooks = CopybookFactory::getFactory();
+    EXPECT_EQ(copybooks->lookupCopybook("DFHGDEFS"), OPCODE_TYPE_DFHGDEFS);
+    EXPECT_EQ(copybooks->lookupCopybook("DFHEIBLK"), OPCODE_TYPE_DFHEIBLK);
+    EXPECT_EQ(copybooks->lookupCopybook("YREGS"), OPCODE_TYPE_NONE);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "tools/driver/SupportedList.h"
 
 #include "assembler/ASTGenerator/ASMKeyword.h"
+#include "preprocessor/Resource/CopybookFactory.h"
+#include "preprocessor/Resource/MacroFactory.h"
 
 namespace tavix {
 
-// The preprocessor has no built-in macro or copybook tables yet, so only the
-// assembler's instructions and SVC numbers are listed.
+// Built-in macros, built-in copybooks, then the assembler's instructions
+// and SVC numbers.
 void printSupportedLists() {
+    MacroFactory::getFactory()->printSupportedList();
+    CopybookFactory::getFactory()->printSupportedList();
     ASMKeyword().printList();
 }
 
