@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds a libFuzzer target (assembler or virtual machine) with clang, ASan and UBSan in build/fuzz and
-# fuzzes it for the given number of seconds (default 600).
-#   scripts/fuzz.sh [seconds] [asm_parse|asm_assemble|vm_object]
+# Builds a libFuzzer target (assembler, preprocessor or virtual machine) with clang, ASan and UBSan
+# in build/fuzz and fuzzes it for the given number of seconds (default 600).
+#   scripts/fuzz.sh [seconds] [asm_parse|asm_assemble|vm_object|pre_reader|pre_source]
 # asm_parse (default): scanner, parser and module building; asm_assemble: whole sources
 # (parse, analysis, generation, object writing); vm_object: object files loaded by the
-# virtual machine.
+# virtual machine; pre_reader: the preprocessor's source reader; pre_source: whole sources
+# through the preprocessor (read, parse, blocks, interpreter).
 # FUZZ_JOBS=n runs n fuzzing processes in parallel (logs in build/fuzz/<target>/fuzz-<i>.log).
 # Crash, leak and timeout reproducers land in build/fuzz/artifacts/<target>/.
 set -euo pipefail
@@ -14,9 +15,15 @@ jobs=${FUZZ_JOBS:-1}
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build/fuzz"
 
+# Per target: dictionary, seed corpus and memory limit. The preprocessor keeps the trees of
+# every run until the process ends: pre_source grows by tens of KB per input.
+rss=2048
 case "$target" in
-  asm_parse|asm_assemble|vm_object) ;;
-  *) echo "usage: $0 [seconds] [asm_parse|asm_assemble|vm_object]" >&2; exit 2 ;;
+  asm_parse|asm_assemble|vm_object)
+    dict="$top/tests/fuzz/$target.dict"; seeds="$top/tests/fuzz/corpus/$target" ;;
+  pre_reader) dict="$top/tests/fuzz/pre_source.dict"; seeds="$top/tests/pre_reader/corpus" ;;
+  pre_source) dict="$top/tests/fuzz/pre_source.dict"; seeds="$top/tests/pre_fuzz/corpus"; rss=4096 ;;
+  *) echo "usage: $0 [seconds] [asm_parse|asm_assemble|vm_object|pre_reader|pre_source]" >&2; exit 2 ;;
 esac
 
 "$top/scripts/install-deps.sh"
@@ -32,12 +39,12 @@ cmake --build "$dir" --target "${target}_fuzz" -- -j"$(nproc)"
 mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target" "$dir/$target"
 cd "$dir/$target"
 args=(
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -max_len=4096
   -close_fd_mask=1 -print_final_stats=1
-  -dict="$top/tests/fuzz/$target.dict"
+  -dict="$dict"
   -artifact_prefix="$dir/artifacts/$target/"
 )
 if [[ "$jobs" -gt 1 ]]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
-exec "$dir/bin/${target}_fuzz" "${args[@]}" "$dir/corpus/$target" "$top/tests/fuzz/corpus/$target"
+exec "$dir/bin/${target}_fuzz" "${args[@]}" "$dir/corpus/$target" "$seeds"

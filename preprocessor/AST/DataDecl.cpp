@@ -1,8 +1,12 @@
 #include "preprocessor/AST/DataDecl.h"
 
+#include <iostream>
+
 #include "preprocessor/AST/ASTError.h"
 #include "preprocessor/AST/LitExpression.h"
 #include "preprocessor/AST/MacroParamValue.h"
+#include "preprocessor/AST/Node.h"
+#include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {
 
@@ -58,9 +62,56 @@ Data* DataDecl::loadData(int index) {
 
 Data* DataDecl::loadData() { return loadData(0); }
 
+Data* DataDecl::loadDataForStore(int64_t number, Node* where) {
+    if (Storage == nullptr || number < 1) return nullptr;
+    if (Type != DATA_DECL_A && Type != DATA_DECL_B && Type != DATA_DECL_C) return nullptr;
+    if (static_cast<uint64_t>(number) > MAX_ELEMENTS) {
+        std::string message = Name + "(" + std::to_string(number) + "): SET symbol subscript above the limit of " +
+                              std::to_string(MAX_ELEMENTS) + " elements";
+        if (where != nullptr) {
+            std::cerr << where->getFileName() << ":" << where->getBeginLineNo() << ": " << message << std::endl;
+            ErrorInformationPool::GetInstance()->AddErrorInformation(
+                ErrorInformation(message, -1, where->getFileName(), where->getBeginLineNo(), where->getBeginCharPos(),
+                                 where->getEndLineNo(), where->getEndCharPos()));
+        } else {
+            reportASTError(message);
+        }
+        return nullptr;
+    }
+    const auto count = static_cast<size_t>(number);
+    while (Storage->size() < count) Storage->push_back(new Data());
+    if (DimSize < count) DimSize = count;
+    return (*Storage)[count - 1];
+}
+
+namespace {
+
+void freeValue(MacroParamValue* value) {
+    if (value == nullptr) return;
+    if (MacroParamValueList* list = value->getValueList()) {
+        for (MacroParamValue* item : *list) freeValue(item);
+        delete list;
+    }
+    delete value;
+}
+
+} // namespace
+
+void DataDecl::releaseFrame() {
+    if (Storage != nullptr) {
+        for (Data* element : *Storage) delete element;
+        delete Storage;
+        Storage = nullptr;
+    }
+    freeValue(DataValue);
+    DataValue = nullptr;
+}
+
 void DataDecl::pushStack() {
     StorageStack.push_back(Storage);
-    ParamValueStack.push_back(DataValue != nullptr ? DataValue->getClone() : nullptr);
+    // The bound value itself is saved: nothing else refers to it.
+    ParamValueStack.push_back(DataValue);
+    DimSizeStack.push_back(DimSize);
     Storage = nullptr;
     DataValue = nullptr;
 }
@@ -69,8 +120,10 @@ void DataDecl::popStack() {
     if (StorageStack.empty()) return;
     Storage = StorageStack.back();
     DataValue = ParamValueStack.back();
+    DimSize = DimSizeStack.back();
     StorageStack.pop_back();
     ParamValueStack.pop_back();
+    DimSizeStack.pop_back();
 }
 
 DataDecl* DataDecl::clone() {

@@ -13,6 +13,7 @@ namespace tavix {
 
 class LitExpression;
 class MacroParamValue;
+class Node;
 
 enum DataDeclType : int32_t {
     DATA_DECL_NONE = 0,
@@ -56,7 +57,23 @@ public:
     // The first element.
     Data* loadData();
 
-    // Saves the current frame (storage and a copy of the bound value) and clears it.
+    // Most elements one frame of a SET symbol may hold.
+    static constexpr uint64_t MAX_ELEMENTS = 1000000;
+    // The element a SET stores into, by 1-based number: above the element
+    // count the storage grows with default elements and the dimension size
+    // follows. None below 1, without storage, for a parameter, or above
+    // MAX_ELEMENTS (error report at `where`).
+    Data* loadDataForStore(int64_t number, Node* where = nullptr);
+    // Elements attached to the current frame; 0 without storage.
+    size_t getStorageSize() const { return Storage != nullptr ? Storage->size() : 0; }
+    // Saved frames.
+    size_t getFrameDepth() const { return StorageStack.size(); }
+    // Frees the current frame's elements and bound value; the declaration
+    // then has neither.
+    void releaseFrame();
+
+    // Saves the current frame (storage, bound value and dimension size) and
+    // clears it.
     void pushStack();
     // Restores the frame saved last.
     void popStack();
@@ -74,6 +91,7 @@ private:
     MacroParamValue* DataValue;
     std::vector<DataStorage*> StorageStack;
     std::vector<MacroParamValue*> ParamValueStack;
+    std::vector<uint64_t> DimSizeStack;
     uint64_t DimSize;
 };
 

@@ -51,16 +51,15 @@ void BlockHandler::declareGlobal(DataDeclType kind, const std::string& name, Lit
         OpenCode->addGlobalDataDecl(new DataDecl(kind, name, dim, nullptr));
 }
 
-void BlockHandler::recordParsedSymbol(Macro* openCode, const std::string& text) {
-    // One parser serves every call; what it built this time is the whole list.
+void BlockHandler::recordParsedSymbol(Macro* openCode, const std::string& text, const Node* where) {
+    // One parser serves every call.
     static TavixPreFactory factory;
+    if (where != nullptr)
+        factory.setLocation(where->getFileName(), where->getBeginLineNo());
+    else
+        factory.setLocation("", 0);
     factory.parseStatement(text);
-    Instruction* built = nullptr;
-    if (InstructionList* parsed = factory.getInstructionList()) {
-        if (!parsed->empty())
-            built = parsed->back();
-        parsed->clear();
-    }
+    Instruction* built = factory.takeBuiltInstruction();
     if (built == nullptr || built->getType() != INST_TYPE_DC || openCode == nullptr)
         return;
     auto* dcds = static_cast<DCDSInstruction*>(built);
@@ -70,7 +69,8 @@ void BlockHandler::recordParsedSymbol(Macro* openCode, const std::string& text) 
 
 bool BlockHandler::recordsSymbolAsWritten(const ModelInstruction& model) {
     const std::string& operation = model.getOperationField();
-    return (operation == "DC" || operation == "DS") && model.getNameField().find_first_of(".&") == std::string::npos &&
+    const std::string& name = model.getNameField();
+    return (operation == "DC" || operation == "DS") && !name.empty() && name.find_first_of(".&") == std::string::npos &&
            model.getOperandField().find('&') == std::string::npos;
 }
 
@@ -108,13 +108,16 @@ void BlockHandler::buildBlock(const std::vector<Instruction*>* instList) {
             auto* model = static_cast<ModelInstruction*>(inst);
             addToCurrentBlock(inst);
             if (recordsSymbolAsWritten(*model)) {
-                recordParsedSymbol(OpenCode, model->getNameField() + " " + model->getOperationField() + " " +
-                                                 Interpreter::removeOperandRemark(model->getOperandField()));
+                recordParsedSymbol(OpenCode,
+                                   model->getNameField() + " " + model->getOperationField() + " " +
+                                       Interpreter::removeOperandRemark(model->getOperandField()),
+                                   model);
                 break;
             }
             const std::string& operation = model->getOperationField();
             const std::string& name = model->getNameField();
-            if ((operation == "DC" || operation == "DS") && name.find_first_of(".&") == std::string::npos) {
+            if ((operation == "DC" || operation == "DS") && !name.empty() &&
+                name.find_first_of(".&") == std::string::npos) {
                 // Operands still to be substituted: the name is known, its attributes are not yet.
                 Node position;
                 auto* dcds = new DCDSInstruction(&position, dcdsTypeOf(operation), name, DC_TYPE_NONE, -1, -1, -1,

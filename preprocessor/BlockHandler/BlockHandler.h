@@ -14,6 +14,7 @@ class Instruction;
 class LitExpression;
 class Macro;
 class ModelInstruction;
+class Node;
 
 class BlockHandler {
 public:
@@ -30,9 +31,10 @@ public:
     // Parses "name operation operand" of a DC/DS statement and records the
     // instruction as an ordinary symbol of the open code. A parsed copy
     // that only updated an existing entry is freed: nothing refers to it.
-    static void recordParsedSymbol(Macro* openCode, const std::string& text);
+    // Messages about the text name the file and line of `where`.
+    static void recordParsedSymbol(Macro* openCode, const std::string& text, const Node* where = nullptr);
     // Whether building the blocks records the ordinary symbol of this model
-    // statement from its own text: a DC or DS with nothing to substitute.
+    // statement from its own text: a named DC or DS with nothing to substitute.
     static bool recordsSymbolAsWritten(const ModelInstruction& model);
 
 private:

@@ -28,6 +28,7 @@ void IPPCB::reset() {
     ErrorFlag = false;
     OpSynMap.clear();
     OrdinarySymbolMap.clear();
+    SynonymTargets.clear();
 }
 
 std::string IPPCB::getSYSNDX() const {
@@ -48,7 +49,7 @@ std::string IPPCB::getSYSMAC(int32_t n) const {
 }
 
 void IPPCB::addOpSyn(const std::string& newWord, const std::string& oldWord) {
-    OpSynMap.emplace(newWord, oldWord);
+    OpSynMap[newWord] = oldWord;
 }
 
 void IPPCB::removeOpSyn(const std::string& word) {

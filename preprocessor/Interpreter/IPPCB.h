@@ -4,6 +4,7 @@
 // model-statement operations, ordinary-symbol counts and the error flag.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,18 @@ public:
     int32_t getPrintMacroPath() const { return PrintMacroPath; }
     void setPrintMacroPath(int32_t flag) { PrintMacroPath = flag; }
 
-    // Keeps an existing mapping of the new word.
+    // A later synonym of the same word replaces the earlier one.
     void addOpSyn(const std::string& newWord, const std::string& oldWord);
     void removeOpSyn(const std::string& word);
     // End of the synonym chain; a chain that comes back to a word already
     // visited ends at the last word not yet visited.
     std::string lookupOpSyn(const std::string& word) const;
+
+    // Instruction words given a synonym by OPSYN: a macro of that name may
+    // take their place, without one they stay instructions.
+    void addSynonymTarget(const std::string& word) { SynonymTargets.insert(word); }
+    void removeSynonymTarget(const std::string& word) { SynonymTargets.erase(word); }
+    bool isSynonymTarget(const std::string& word) const { return SynonymTargets.count(word) != 0; }
 
     // Names holding ".", "&" or "*" are not counted.
     void testAndAddOrdinarySymbol(const std::string& name);
@@ -81,6 +88,7 @@ private:
     bool ErrorFlag = false;
     SynonymMap OpSynMap;
     std::map<std::string, int32_t> OrdinarySymbolMap;
+    std::set<std::string> SynonymTargets;
 };
 
 } // namespace tavix

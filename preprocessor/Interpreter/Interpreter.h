@@ -2,7 +2,9 @@
 // Interpreter: executes the open code or one macro body block by block and
 // collects the text of the intermediate source that it generates.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tavix {
 
@@ -21,12 +23,18 @@ class MnoteInstruction;
 class OpsynInstruction;
 class CopyInstruction;
 class MacroExitInstruction;
+class MacroParameter;
+class Analyzer;
+class IPExpr;
+class Data;
 
 class Interpreter {
 public:
     // currentMacro null: the open code itself is run.
     Interpreter(Macro* openCode, Macro* currentMacro);
-    ~Interpreter() = default;
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Runs the control block's current macro to its end.
     void interpret();
@@ -61,15 +69,46 @@ public:
     // COM, CSECT, CXD, DSECT, EJECT, LTORG, REPRO, RSECT.
     static bool hasNoOperand(const std::string& operation);
 
+    // Binds the call's operands to the parameters of the control block's
+    // current macro and builds its &SYSLIST.
+    void setArgument(std::vector<MacroParameter*>* parameters);
+
+    // Deepest macro nesting and COPY nesting of a run.
+    static constexpr int32_t MAX_MACRO_NESTING = 255;
+    static constexpr int32_t MAX_COPY_NESTING = 64;
+
 private:
     // Reports a statement this interpreter cannot run yet and fails the run.
     Instruction* notSupported(Instruction* inst, const std::string& what);
+
+    // The statement loop over the macro's blocks.
+    void run(Macro* macro);
+    // Builds the call text of a model statement, parses it and expands it.
+    std::string runMacroCall(const std::string& name, const std::string& operation,
+                             const std::string& operand);
+    // An instruction statement's line, with its effects on sections and symbols.
+    std::string emitInstruction(ModelInstruction* inst, const std::string& name, const std::string& operation,
+                                const std::string& operand, bool bySynonym);
+    // The definition a call names, searched from the current macro outwards.
+    static Macro* findMacroInScope(Macro* from, const std::string& name);
+    // The branch target, counted; with the count used up an error ends
+    // the expansion (null).
+    Instruction* takeBranch(Instruction* inst, Instruction* target);
+    // Converts the evaluator's value to the category `category` (1 A, 2 B, 3 C).
+    static bool convertTo(IPExpr& expr, int category, Data& value);
+    // SET with a list of values.
+    Instruction* storeValues(SetInstruction* inst);
+    // Reads, builds and links the member into the running macro.
+    Instruction* copyMember(CopyInstruction* inst, const std::string& member);
 
     Instruction* PC = nullptr;
     std::string Output;
     int32_t ActrCount = 4096;
     Macro* OpenCode;
     Macro* CurrentMacro;
+    std::unique_ptr<Analyzer> analyzer;
+    // Set when the expansion must end before its last block.
+    bool Stopped = false;
 };
 
 } // namespace tavix

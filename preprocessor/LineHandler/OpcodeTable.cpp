@@ -59,7 +59,7 @@ void OpcodeTable::removeOpCode(const std::string& word)
 
 void OpcodeTable::addOpSyn(const std::string& name, const std::string& target)
 {
-    OpSynMap.emplace(name, target);
+    OpSynMap[name] = target;
 }
 
 void OpcodeTable::removeOpSyn(const std::string& name)

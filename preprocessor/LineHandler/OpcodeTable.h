@@ -101,7 +101,7 @@ public:
     // Enters the word with the type, replacing an earlier type.
     void addOpCode(const std::string& word, OpCodeType type);
     void removeOpCode(const std::string& word);
-    // Enters name -> target unless the name already has a synonym.
+    // Enters name -> target; a later synonym of the name replaces the earlier.
     void addOpSyn(const std::string& name, const std::string& target);
     void removeOpSyn(const std::string& name);
     // End of the synonym chain from the word (the word itself without one).

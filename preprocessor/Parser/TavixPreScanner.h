@@ -29,10 +29,21 @@ public:
     // No further input after the end of the statement text.
     int yywrap() override { return 1; }
 
+    // Prototype mode: the operation word is read as a prototype's macro
+    // name even when the keyword table knows it as a macro name.
+    void setPrototype(bool on) { Prototype = on; }
+    bool isPrototype() const { return Prototype; }
+
     // The next token kind (0 at the end of the text). Stores a new
     // std::string with the token's text in `value` (the receiver owns it)
     // and moves `location` over the token.
     virtual int lex(TavixPreParser::semantic_type* value, TavixPreParser::location_type* location);
+
+private:
+    // The token kind of an operation word.
+    int operationKind(const char* word) const;
+
+    bool Prototype = false;
 };
 
 } // namespace tavix

@@ -168,10 +168,10 @@ ATTRREF {SYMBOL}|{VARSYM}
 }
 
 <OPCODE_FIELD>{
-{SYMBOL}            OPERATION(tavix::keyword->lookupKeyWord(yytext));
+{SYMBOL}            OPERATION(operationKind(yytext));
 "++"{SYMBOL}        {
                         std::cout << "[SCANNER]-I-: PANVALET_OPCODE" << std::endl;
-                        OPERATION(tavix::keyword->lookupKeyWord(yytext));
+                        OPERATION(operationKind(yytext));
                     }
 {BLANKS}            { SKIP(); BEGIN(CA_OPERAND); }
 .                   INVALID();
@@ -359,6 +359,16 @@ TavixPreScanner::TavixPreScanner(std::istream* in, std::ostream* out)
     : TavixPreFlexLexer(in, out)
 {
     keyword = TavixPreKeyWord::getReference();
+}
+
+int TavixPreScanner::operationKind(const char* word) const
+{
+    const int kind = keyword->lookupKeyWord(word);
+    // A prototype redefines a known macro name; it is no call of it.
+    if (Prototype && kind == token::MACRO_NAME) {
+        return token::ORDINARY_SYMBOL;
+    }
+    return kind;
 }
 
 void TavixPreScanner::restart(std::istream* in)

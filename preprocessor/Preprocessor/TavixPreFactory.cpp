@@ -180,12 +180,16 @@ int TavixPreFactory::parseOneStatement(Statement* statement, bool& prototypeNext
         return 0;
     }
     auto* inst = static_cast<InstStatement*>(statement);
+    const bool prototype = prototypeNext;
     if (prototypeNext) {
         inst->setInstStatementType(INST_STMT_TYPE_PROC);
         prototypeNext = false;
     }
     if (inst->getType() == INST_STMT_TYPE_PROC) {
+        const bool previousMode = PrototypeMode;
+        PrototypeMode = prototype;
         const int rc = parseStatement(inst);
+        PrototypeMode = previousMode;
         if (rc != 0) {
             return rc;
         }
@@ -247,11 +251,22 @@ int TavixPreFactory::parseStatement(const std::string& text)
     state.stream.str(text);
     state.scanner.restart(&state.stream);
     state.scanner.set_debug(trace_scanning ? 1 : 0);
+    state.scanner.setPrototype(PrototypeMode);
     state.parser.set_debug_level(trace_parsing ? 1 : 0);
     Lexer = &state.scanner;
     const int rc = state.parser.parse();
     Lexer = nullptr;
     return rc;
+}
+
+Instruction* TavixPreFactory::takeBuiltInstruction()
+{
+    if (Instructions == nullptr || Instructions->empty()) {
+        return nullptr;
+    }
+    Instruction* built = Instructions->back();
+    Instructions->clear();
+    return built;
 }
 
 void TavixPreFactory::addInstruction(Instruction* inst)

@@ -37,8 +37,18 @@ public:
     void closeFile();
 
     void setDebug(bool on) { debug = on; }
+    // File and line that messages about the next statement texts name.
+    void setLocation(const std::string& fileName, unsigned line)
+    {
+        InputFileName = fileName;
+        CurrentLineCount = line;
+    }
     void setTraceScanning(bool on) { trace_scanning = on; }
     void setTraceParsing(bool on) { trace_parsing = on; }
+    // While on, a statement text is parsed as a macro prototype although its
+    // operation word is a known macro name (the statement after MACRO).
+    void setPrototypeMode(bool on) { PrototypeMode = on; }
+    bool isPrototypeMode() const { return PrototypeMode; }
 
     // Reads and parses the whole input: 0, the parser's result of the first
     // failed statement, or -1 when the input could not be read to its end
@@ -64,6 +74,9 @@ public:
     // driver; the instructions in it live until the process ends.
     InstructionList* getInstructionList() const { return Instructions; }
     Instruction* getCurrentInst() const { return CurrentInst; }
+    // For a driver that parses one text after another: the last instruction
+    // built since the previous call (nullptr when none), the list emptied.
+    Instruction* takeBuiltInstruction();
     // True when the last loadStatement stopped at a read fault.
     bool hasReadFailed() const { return ReadFailed; }
 
@@ -96,6 +109,7 @@ private:
     InstructionList* Instructions = nullptr;
     Instruction* CurrentInst = nullptr;
     bool ReadFailed = false;
+    bool PrototypeMode = false;
 };
 
 } // namespace tavix

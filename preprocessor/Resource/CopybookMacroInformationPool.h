@@ -49,6 +49,11 @@ public:
     void AddMissingCopybookMacroInformation(const CopybookMacroInformation& record) {
         missing_copybook_macro_list_.push_back(record);
     }
+    // Empty again (harnesses running many inputs).
+    void reset() {
+        copybook_macro_list_.clear();
+        missing_copybook_macro_list_.clear();
+    }
 
 private:
     CopybookMacroInformationPool() = default;

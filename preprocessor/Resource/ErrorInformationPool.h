@@ -32,6 +32,8 @@ public:
 
     const std::vector<ErrorInformation>& GetErrorInformationList() const { return error_information_list_; }
     void AddErrorInformation(const ErrorInformation& record) { error_information_list_.push_back(record); }
+    // Empty again (harnesses running many inputs).
+    void reset() { error_information_list_.clear(); }
 
 private:
     ErrorInformationPool() = default;

@@ -34,6 +34,11 @@ public:
     void AddExecInformation(const ExecInformation& record) { exec_information_list_.push_back(record); }
     bool isUsing() const { return is_using_; }
     void setUsing(bool on) { is_using_ = on; }
+    // Empty and not recording again (harnesses running many inputs).
+    void reset() {
+        exec_information_list_.clear();
+        is_using_ = false;
+    }
 
 private:
     ExecInformationPool() = default;

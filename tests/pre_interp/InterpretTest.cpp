@@ -112,46 +112,24 @@ TEST(MacroBody, EmptyBodyStillCountsAnInvocation) {
     EXPECT_EQ(std::stoi(pcb->getSYSNDX()), ndx + 1);
 }
 
-struct Unsupported {
-    const char* what;
-    Instruction* inst;
-};
-
-TEST(NotYetSupported, StatementsFailTheRunNamingFileAndLine) {
-    Node n = at(2);
-    auto* var = new IdentVarExpression(&n, "&A");
-    auto* one = new LitExpression(&n, LIT_TYPE_NUMERIC, "1");
-    const Unsupported cases[] = {
-        {"SETA statement", new SetInstruction(&n, SET_TYPE_A, var, one)},
-        {"ACTR statement", new ActrInstruction(&n, nullptr, one)},
-        {"AGO statement", new AgoInstruction(&n, nullptr, new IdentSeqList{seq(2, ".X")}, nullptr)},
-        {"MNOTE statement", new MnoteInstruction(&n, one, nullptr, false, nullptr)},
-        {"COPY statement", copy(2, "MEMBER")},
-        {"macro call UNKNOWNMAC", model(2, "", "UNKNOWNMAC", "A,B")},
-        {"macro call YREGS", model(2, "", "YREGS", "")},
-        {"substitution of variable symbol &VAR", model(2, "", "LA", "1,&VAR")},
-    };
-    for (const Unsupported& c : cases) {
-        SCOPED_TRACE(c.what);
-        Macro* open = build({model(1, "", "LR", "1,2"), c.inst, model(3, "", "BR", "14")});
-        const size_t errors = errorCount();
-        testing::internal::CaptureStderr();
-        std::string text = runOpenCode(open);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("T.asm:2: " + std::string(c.what) + " is not supported yet"), std::string::npos) << err;
-        ASSERT_EQ(errorCount(), errors + 1);
-        EXPECT_EQ(lastError().GetErrorFilename(), "T.asm");
-        EXPECT_EQ(lastError().GetBeginLineNum(), 2u);
-        EXPECT_TRUE(IPPCB::getPCB()->isError());
-        // The statements around it are still interpreted.
-        EXPECT_EQ(text.rfind("            LR        1,2\n", 0), 0u) << text;
-        EXPECT_NE(text.find("            BR        14\n"), std::string::npos) << text;
-    }
+TEST(NotYetSupported, BuiltInMacroFailsTheRunNamingFileAndLine) {
+    Macro* open = build({model(1, "", "LR", "1,2"), model(2, "", "YREGS", ""), model(3, "", "BR", "14")});
+    const size_t errors = errorCount();
+    testing::internal::CaptureStderr();
+    std::string text = runOpenCode(open);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("T.asm:2: built-in macro YREGS is not supported yet"), std::string::npos) << err;
+    ASSERT_EQ(errorCount(), errors + 1);
+    EXPECT_EQ(lastError().GetErrorFilename(), "T.asm");
+    EXPECT_EQ(lastError().GetBeginLineNum(), 2u);
+    EXPECT_TRUE(IPPCB::getPCB()->isError());
+    // The statements around it are still interpreted.
+    EXPECT_EQ(text, "            LR        1,2\n            BR        14\n");
 }
 
-TEST(NotYetSupported, DoubledAmpersandIsNoVariableSymbol) {
+TEST(Substitution, DoubledAmpersandBecomesOne) {
     const size_t errors = errorCount();
-    EXPECT_EQ(runOpenCode(build({model(1, "AMP", "DC", "C'A&&B'")})), "AMP         DC        C'A&&B'\n");
+    EXPECT_EQ(runOpenCode(build({model(1, "AMP", "DC", "C'A&&B'")})), "AMP         DC        C'A&B'\n");
     EXPECT_EQ(errorCount(), errors);
 }
 

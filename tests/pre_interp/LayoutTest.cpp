@@ -106,10 +106,10 @@ TEST(ControlBlock, SynonymChainsAndTheirEnds) {
     EXPECT_EQ(pcb->lookupOpSyn("SYNA"), "SYNX");
     EXPECT_EQ(pcb->lookupOpSyn("UNMAPPED"), "UNMAPPED");
 
-    // The first mapping stays until it is removed.
+    // A later mapping of a word replaces the earlier one.
     pcb->addOpSyn("SYNC", "SYND");
     pcb->addOpSyn("SYNC", "SYNE");
-    EXPECT_EQ(pcb->lookupOpSyn("SYNC"), "SYND");
+    EXPECT_EQ(pcb->lookupOpSyn("SYNC"), "SYNE");
     pcb->removeOpSyn("SYNC");
     pcb->addOpSyn("SYNC", "SYNE");
     EXPECT_EQ(pcb->lookupOpSyn("SYNC"), "SYNE");

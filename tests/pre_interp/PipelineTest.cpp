@@ -63,8 +63,10 @@ TEST(InterpPipeline, DcAndDsNamesAreRecorded) {
     if (open->getOrdSymbolListSize() != 0)
         for (auto it = open->getOrdSymbolListBegin(); it != open->getOrdSymbolListEnd(); ++it)
             names.push_back((*it)->getName());
-    EXPECT_EQ(names, (std::vector<std::string>{"", "FIELD", "VERYLONGNAME1", "NUMBERS", "AMP", "AREA"}));
-    DCDSInstruction* field = *(open->getOrdSymbolListBegin() + 1);
+    // Unnamed DC/DS statements define no symbol.
+    EXPECT_EQ(names, (std::vector<std::string>{"FIELD", "VERYLONGNAME1", "NUMBERS", "AMP", "AREA"}));
+    ASSERT_FALSE(names.empty());
+    DCDSInstruction* field = *open->getOrdSymbolListBegin();
     EXPECT_EQ(field->getType(), DCDS_TYPE_DC);
     EXPECT_EQ(field->getOperandType(), DC_TYPE_C);
     EXPECT_EQ(field->getLength(), 3);
@@ -77,20 +79,13 @@ struct FailingSource {
 };
 
 const FailingSource failingSources[] = {
-    {"         LR    1,2\n         AIF   (1 EQ 1).X\n         END\n", "bad.asm:2: AIF statement is not supported yet"},
-    {"         LR    1,2\n         AGO   .X\n.X       ANOP\n", "bad.asm:2: AGO statement is not supported yet"},
-    {"&A       SETA  1\n", "bad.asm:1: SETA statement is not supported yet"},
-    {"         MNOTE 4,'HELLO'\n", "bad.asm:1: MNOTE statement is not supported yet"},
-    {"         COPY  MEMBER\n", "bad.asm:1: COPY statement is not supported yet"},
-    {"         MACRO\n         MAC   &P\n         LR    &P,1\n         MEND\n         LR    1,2\n         MAC   5\n",
-     "bad.asm:6: macro call MAC is not supported yet"},
-    {"         UNDEFMAC 1\n", "bad.asm:1: macro call UNDEFMAC is not supported yet"},
-    {"         LA    1,&SYSNDX\n", "bad.asm:1: substitution of variable symbol &SYSNDX is not supported yet"},
+    {"         LR    1,2\n         YREGS\n         END\n", "bad.asm:2: built-in macro YREGS is not supported yet"},
+    {"         ACTR  0\n         AGO   .X\n.X       ANOP\n", "bad.asm:2: ACTR count exhausted in open code"},
     {"         LR    1,2\n         MACRO\n         LOST\n         LR    1,2\n         END\n",
      "bad.asm:2: MACRO definition "},
 };
 
-TEST(InterpPipeline, UnsupportedStatementsFailNamingFileAndLine) {
+TEST(InterpPipeline, FailingStatementsNameFileAndLine) {
     for (const FailingSource& c : failingSources) {
         SCOPED_TRACE(c.source);
         Outcome run = preprocessText("bad.asm", c.source);
@@ -122,7 +117,7 @@ TEST(InterpProgram, TavixppFailsOnAMacroCall) {
     auto input = dir.write("call.asm", "         LR    1,2\n         YREGS\n         END\n");
     auto result = tavix::test::runProgram(tavix::test::builtProgram("tavixpp"), {"-i", input.string()});
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.err.find(input.string() + ":2: macro call YREGS is not supported yet"), std::string::npos)
+    EXPECT_NE(result.err.find(input.string() + ":2: built-in macro YREGS is not supported yet"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("[TAVIXPP: FAIL(-1)] " + input.string()), std::string::npos) << result.err;
     EXPECT_FALSE(dir.exists("call.asmi"));

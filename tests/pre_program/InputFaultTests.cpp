@@ -56,4 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 : statement not finished at end of input"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return "Case" + std::to_string(info.index); });
 
+// DC/DS operands are scanned when their symbols are recorded, and in macro
+// call texts when they run: a refused character names the statement's file and line.
+TEST(InputFaults, ScannerErrorsInGeneratedTextsNameFileAndLine)
+{
+    TempDir dir;
+    const std::string input = dir.write("S.asm", " BR 14\nX        DC    =CL8'LIT'\n").string();
+    const auto result = runTavixpp({"-i", input});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.err.find("Invalid Token [=] error!     (" + input + ":2."), std::string::npos) << result.err;
+}
+
 } // namespace

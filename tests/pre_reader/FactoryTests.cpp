@@ -6,6 +6,7 @@
 
 #include "preprocessor/AST/MacroInstruction.h"
 #include "preprocessor/AST/ModelInstruction.h"
+#include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
@@ -80,6 +81,42 @@ TEST(ParsingDriver, LineAfterMacroIsThePrototype)
     ASSERT_EQ(parsed.instructions[1]->getType(), INST_TYPE_MACRO);
     EXPECT_EQ(static_cast<MacroInstruction*>(parsed.instructions[1])->getType(), MACRO_TYPE_PROTO);
     EXPECT_EQ(parsed.instructions[2]->getType(), INST_TYPE_MODEL);
+}
+
+// A name the keyword table already knows as a macro (a member read again, a
+// second definition, a built-in name) is still a prototype after MACRO;
+// elsewhere the same word stays a macro call.
+TEST(ParsingDriver, KnownMacroNameAfterMacroIsStillThePrototype)
+{
+    TavixPreKeyWord::getReference()->addKeyWord("KNOWNMAC", TavixPreParser::token::MACRO_NAME);
+    const struct {
+        std::string source;
+        bool nameField;
+        size_t parameters;
+    } cases[] = {
+        {" MACRO\n KNOWNMAC\n MEND\n", false, 0},
+        {" MACRO\n&L KNOWNMAC &A,&K=(1,2)\n&L LR &A,&K\n MEND\n", true, 2},
+        {" MACRO\n* NOTE\n KNOWNMAC &A\n MEND\n", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const Parsed parsed = parse(c.source);
+        ASSERT_EQ(parsed.rc, 0);
+        ASSERT_GE(parsed.instructions.size(), 3u);
+        ASSERT_EQ(parsed.instructions[1]->getType(), INST_TYPE_MACRO);
+        auto* proto = static_cast<MacroInstruction*>(parsed.instructions[1]);
+        ASSERT_EQ(proto->getType(), MACRO_TYPE_PROTO);
+        auto* prototype = static_cast<MacroProtoInstruction*>(proto);
+        EXPECT_EQ(prototype->getMacroName(), "KNOWNMAC");
+        EXPECT_EQ(prototype->getNameField() != nullptr, c.nameField);
+        EXPECT_EQ(prototype->getParameterListSize(), c.parameters);
+    }
+
+    TavixPreFactory factory;
+    ASSERT_EQ(factory.parseStatement(" KNOWNMAC 1,K=2"), 0);
+    ASSERT_NE(factory.getCurrentInst(), nullptr);
+    EXPECT_EQ(factory.getCurrentInst()->getType(), INST_TYPE_MCALL);
+    EXPECT_FALSE(factory.isPrototypeMode());
 }
 
 TEST(ParsingDriver, SyntaxErrorStopsTheList)

@@ -48,7 +48,7 @@ TEST(OpcodeTable, SynonymChains)
     OpcodeTable* table = OpcodeTable::getReference();
     table->addOpSyn("OTXA", "AIF");
     table->addOpSyn("OTXA", "AGO");
-    EXPECT_EQ(table->lookupOpSyn("OTXA"), "AIF") << "an earlier synonym stays";
+    EXPECT_EQ(table->lookupOpSyn("OTXA"), "AGO") << "a later synonym replaces the earlier";
     table->addOpSyn("OTXB", "OTXC");
     table->addOpSyn("OTXC", "OTXD");
     EXPECT_EQ(table->lookupOpSyn("OTXB"), "OTXD");

@@ -1,0 +1,23 @@
+#pragma once
+// IPSubstitute: replaces the variable-symbol references in a text by their
+// character values; the text is scanned once, inserted values are not rescanned.
+
+#include <cstddef>
+#include <string>
+
+namespace tavix {
+
+class IPSubstitute {
+public:
+    IPSubstitute() = default;
+
+    std::string interpret(std::string text);
+
+private:
+    // Length of the reference at the start of text (which begins with "&").
+    size_t getDelimiterPos(const std::string& text);
+    // Character value of one reference.
+    std::string substitute(const std::string& reference);
+};
+
+} // namespace tavix

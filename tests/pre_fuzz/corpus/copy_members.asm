@@ -1,0 +1,12 @@
+         MACRO
+         CPYIN &M
+         COPY  DFHAID
+         COPY  &M
+         MEND
+PGM      CSECT
+         COPY  DFHAID
+         COPY  NOSUCHMEMBER
+         COPY  DFHBMSCA
+         CPYIN MISSING
+         CPYIN ../ETC
+         END

@@ -1,0 +1,6 @@
+EXECPGM  CSECT
+         EXEC CICS SEND MAP('M')                                       X
+               MAPSET('S')
+         EXEC CICS RETURN
+         BR    14
+         END

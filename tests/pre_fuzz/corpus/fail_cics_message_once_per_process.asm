@@ -1,0 +1,3 @@
+CICSPGM  CSECT
+         DFHEIENT
+         END

@@ -1,0 +1,2 @@
+LAST     CSECT
+         DC    C'NEVER                                                 X

@@ -1,0 +1,4 @@
+         GBLC  &NAME
+&NAME    SETC  'OPEN'
+&NAME    CSECT
+         END
