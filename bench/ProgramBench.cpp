@@ -32,7 +32,8 @@ public:
         dir_ = pattern;
         std::FILE* out = std::fopen((dir_ / spec.sourceName).c_str(), "wb");
         // The .asmi column layout is also a valid card layout (text within columns 1-71).
-        ok_ = out != nullptr && writeAssemblableSource(out, spec.units);
+        const auto write = spec.writeSource != nullptr ? spec.writeSource : writeAssemblableSource;
+        ok_ = out != nullptr && write(out, spec.units);
         if (out != nullptr) {
             ok_ = std::fclose(out) == 0 && ok_;
         }
@@ -124,11 +125,11 @@ void runProgramBench(benchmark::State& state, const ProgramBenchSpec& spec) {
         state.SkipWithError((std::string(spec.program) + " failed in the timed loop").c_str());
         return;
     }
-    const double units = static_cast<double>(spec.units);
+    const double units = static_cast<double>(spec.units) * static_cast<double>(spec.itemsPerUnit);
     state.counters[spec.rateCounter] =
         benchmark::Counter(units * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
-    // Peak RSS of one run divided by its statements.
+    // Peak RSS of one run divided by its counted items.
     state.counters[spec.memoryCounter] = static_cast<double>(peakKiB) * 1024.0 / units;
 }
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 
 namespace tavix::bench {
 
@@ -16,6 +17,12 @@ struct ProgramBenchSpec {
     const char* rateCounter;   // "stmts_per_sec"
     const char* memoryCounter; // "peak_rss_bytes_per_stmt"
     std::size_t units;         // statements in the generated source
+    // Writes the source of `units` units; null: an assemblable program of
+    // `units` statements (writeAssemblableSource).
+    bool (*writeSource)(std::FILE* out, std::size_t units) = nullptr;
+    // Counted items per unit for the rate and memory counters (output lines
+    // per macro call, say).
+    std::size_t itemsPerUnit = 1;
 };
 
 void runProgramBench(benchmark::State& state, const ProgramBenchSpec& spec);

@@ -16,3 +16,8 @@ echo "== SUMTAB.asmi (the preprocessed source)"
 cat SUMTAB.asmi
 echo "== SUMTAB run in the virtual machine: the return code is the sum of the table"
 STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SUMTAB
+echo "== tavix MACDEMO.asm (macros, a SETA/AIF loop, COPY and a library macro from samples/maclib)"
+cp "$top/samples/MACDEMO.asm" "$work/"
+TAVIX_MACLIB="$top/samples/maclib" "$TAVIX_HOME/bin/tavix" MACDEMO.asm
+echo "== MACDEMO run in the virtual machine: the return code is 42"
+STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" MACDEMO

@@ -97,6 +97,30 @@ TEST(DriverEndToEnd, CompilesTheSampleSourceThatRuns) {
     EXPECT_NE(vm.out.find("RC=10\n"), std::string::npos) << vm.out;
 }
 
+// Macros with positional and keyword parameters, a SETA/AIF loop, &SYSNDX,
+// a COPY member and a library macro from samples/maclib (TAVIX_MACLIB).
+TEST(DriverEndToEnd, CompilesTheMacroSampleThatRuns) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree, so no .asm source can be compiled";
+    TempDir dir;
+    copySample(dir, "MACDEMO.asm");
+    RunOptions options;
+    options.workDir = dir.path();
+    options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
+    options.env["TAVIX_LOG"] = std::nullopt;
+    options.env["TAVIX_MACLIB"] = (std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / "maclib").string();
+    const RunResult tavix = runProgram(builtProgram("tavix"), {"MACDEMO.asm"}, options);
+    ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
+    EXPECT_NE(tavix.err.find("[TAVIXPP: SUCC(0)] MACDEMO.asm"), std::string::npos) << tavix.err;
+    const std::string asmi = dir.read("MACDEMO.asmi");
+    for (const char* generated : {"DC        F'12'", "LOOP0002", "R15         EQU       15", "LR        R15,R2"}) {
+        EXPECT_NE(asmi.find(generated), std::string::npos) << generated << "\n" << asmi;
+    }
+    ASSERT_TRUE(dir.exists("MACDEMO.asmo"));
+    const RunResult vm = runIn(dir, builtProgram("vm_runner"), {"MACDEMO"});
+    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    EXPECT_NE(vm.out.find("RC=42\n"), std::string::npos) << vm.out;
+}
+
 TEST(DriverEndToEnd, FailingPreprocessingStopsBeforeAssembly) {
     if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree";
     TempDir dir;
