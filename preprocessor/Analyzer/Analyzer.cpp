@@ -3,28 +3,19 @@
 #include <iostream>
 
 #include "preprocessor/AST/AST.h"
+#include "preprocessor/AST/ASTError.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
-#include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {
-
-namespace {
-
-void reportLine(const std::string& message) {
-    std::cerr << message << std::endl;
-    ErrorInformationPool::GetInstance()->AddErrorInformation(ErrorInformation(message, -1, "", 0, 0, 0, 0));
-}
-
-} // namespace
 
 Analyzer::Analyzer(Macro* openCode, Macro* currentMacro)
     : OpenCode(openCode), CurrentMacro(currentMacro != nullptr ? currentMacro : openCode) {
     (void)CurrentBlock;
 }
 
-void Analyzer::report() { reportLine("Analyze Failed"); }
+void Analyzer::report() { reportASTError("Analyze Failed"); }
 
 DataDecl* Analyzer::findDataDecl(const std::string& name) const {
     if (CurrentMacro != nullptr) {
@@ -80,7 +71,7 @@ bool Analyzer::analyze(IdentSeqExpression* expr) {
             if (block->getLabel() == name) target = block;
     }
     expr->setTarget(target);
-    if (target == nullptr) reportLine("Expression Resolve Failed");
+    if (target == nullptr) reportASTError("Expression Resolve Failed");
     return true;
 }
 

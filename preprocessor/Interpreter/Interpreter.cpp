@@ -6,6 +6,7 @@
 
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/AST.h"
+#include "preprocessor/AST/ASTError.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"
@@ -49,6 +50,11 @@ void reportAt(const Node* where, const std::string& message) {
 // Set when the macro nesting limit was hit: every active expansion ends,
 // the open code goes on.
 bool unwinding = false;
+
+// Set when a run has made too many error records: every expansion and the
+// open code end (a loop failing at every pass would print without end).
+bool gaveUp = false;
+constexpr size_t MAX_ERROR_RECORDS = 1000;
 
 // Set when the COPY nesting limit was hit: copies inside copied code are
 // no longer made (a member copying itself twice would grow without end).
@@ -125,6 +131,7 @@ void Interpreter::interpret() {
         // A new run (a process may run several).
         unwinding = false;
         copyOverflow = false;
+        gaveUp = false;
         cicsFlag = false;
         copyLinks().clear();
         copyDepths().clear();
@@ -155,12 +162,17 @@ void Interpreter::run(Macro* macro) {
     IPPCB* pcb = IPPCB::getPCB();
     const bool openCode = macro->isOpenCode();
     while (PC != nullptr) {
-        if (Stopped || (unwinding && !openCode))
+        if (!gaveUp && ErrorInformationPool::GetInstance()->GetErrorInformationList().size() >= MAX_ERROR_RECORDS) {
+            reportAt(PC, "more than " + std::to_string(MAX_ERROR_RECORDS) + " errors; preprocessing stops here");
+            gaveUp = true;
+        }
+        if (Stopped || gaveUp || (unwinding && !openCode))
             break;
         if (pcb->getDebugFlow() > 1 && PC->getBeginLineNo() != 0)
             std::cout << PC->getLocDebug() << std::endl;
 
         bool stop = false;
+        const ReportLocation statement(PC);
         switch (PC->getType()) {
         case INST_TYPE_DUMMY:
             PC = PC->getNext();

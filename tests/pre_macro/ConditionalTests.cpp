@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ACTR instruction failed", "A.asm:2: ACTR count exhausted in open code"}},
         Failure{"ActrZeroStopsTheNextBranch", card("", "ACTR", "0") + card("", "AIF", "(1).E") + card(".E", "ANOP"),
                 {"A.asm:2: ACTR count exhausted"}},
+        Failure{"EvaluationAndAnalysisErrorsNameTheStatement",
+                card("&A", "SETC", "'BAD'") + card("&B", "SETA", "&A") + card("", "AIF", "(&Z GT 1).X"),
+                {"A.asm:2: Conversion fail", "A.asm:3: Analyze Failed", "A.asm:3: The variable [&Z] is not declared"}},
         Failure{"AifToAnUndefinedSequenceSymbol", card("", "AIF", "(1).NOWHERE") + card("", "DC", "C'X'"),
                 {"Target sequence symbol is not defined"}},
         Failure{"SetToAMacroParameter",
@@ -161,5 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"DeletedInstructionWordBecomesAMacroCall",
                 card("LR", "OPSYN") + card("", "LR", "1,2"), {"TAVIXE1004", "MACRO NOT FOUND - [LR]"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.title); });
+
+} // namespace
+
+namespace {
+
+// A loop that fails at every pass ends the run after a bounded number of
+// messages instead of printing millions of them.
+TEST(Runaway, ErrorsAtEveryPassStopThePreprocessing)
+{
+    const Result run = preprocess(card("", "MACRO") + card("", "SPIN") + card(".A", "ANOP") +
+                                  card("&X", "SETA", "&UNDECLARED") + card("", "AGO", ".A") + card("", "MEND") +
+                                  card("", "SPIN") + card("", "SPIN") + card("", "SPIN"));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("A.asm:5: more than 1000 errors; preprocessing stops here"), std::string::npos);
+    EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 1100) << run.err.substr(0, 400);
+}
 
 } // namespace
