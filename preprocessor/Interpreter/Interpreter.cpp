@@ -749,7 +749,6 @@ std::string Interpreter::runMacroCall(const std::string& name, const std::string
 std::string Interpreter::interpret(ModelInstruction* inst) {
     IPPCB* pcb = IPPCB::getPCB();
     analyzer->analyze(inst);
-    pcb->testAndAddOrdinarySymbol(inst->getNameField());
 
     // Remarks are never substituted: the operand is cut first.
     std::string name = inst->getNameField();
@@ -765,6 +764,8 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
         if (operand.find('&') != std::string::npos)
             operand = substitute.interpret(operand);
     }
+    // The name as generated is what D' asks about.
+    pcb->testAndAddOrdinarySymbol(name);
 
     if (!operation.empty() && operation.back() == ' ')
         trimTrailingSpace(operation);

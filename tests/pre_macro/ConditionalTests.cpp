@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         Success{"MexitEndsTheExpansion",
                 card("", "MACRO") + card("", "QUIT") + card("", "DC", "C'A'") + card("", "MEXIT") +
                     card("", "DC", "C'B'") + card("", "MEND") + card("", "QUIT") + card("", "DC", "C'C'"),
-                row("", "DC", "C'A'") + row("", "DC", "C'C'")}),
+                row("", "DC", "C'A'") + row("", "DC", "C'C'")},
+        // A name made by substitution is defined for D', by name or through a SET symbol.
+        Success{"GeneratedNamesAreDefined",
+                card("", "MACRO") + card("", "GEN", "&N") + card("&N", "DC", "F'1'") + card("", "MEND") +
+                    card("", "GEN", "FIELD") + card("&S", "SETC", "'FIELD'") + card("&T", "SETC", "'OTHER'") +
+                    card("&D", "SETA", "D'FIELD+D'&S+D'&T") + card("", "DC", "F'&D'"),
+                row("FIELD", "DC", "F'1'") + row("", "DC", "F'2'")}),
     [](const ::testing::TestParamInfo<Success>& info) { return std::string(info.param.title); });
 
 struct Failure {
