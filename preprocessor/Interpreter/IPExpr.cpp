@@ -21,6 +21,22 @@ namespace tavix {
 
 namespace {
 
+// Operands are evaluated and converted by an evaluator of their own.
+int32_t arithmeticValueOf(Expression* expr) {
+    IPExpr operand;
+    return operand.convertA(operand.evaluate(expr)).AData;
+}
+
+bool booleanValueOf(Expression* expr) {
+    IPExpr operand;
+    return operand.convertB(operand.evaluate(expr)).BData;
+}
+
+std::string characterValueOf(Expression* expr) {
+    IPExpr operand;
+    return operand.convertC(operand.evaluate(expr)).CData;
+}
+
 DataCategory categoryOf(DataDeclType kind) {
     switch (kind) {
     case DATA_DECL_A: return DATA_CAT_A;
@@ -141,14 +157,9 @@ Data IPExpr::evaluate(ArithExpression* expr) {
         return result;
     int64_t left = 0;
     int64_t right = 0;
-    {
-        IPExpr operand;
-        left = operand.convertA(operand.evaluate(expr->getOperand1())).AData;
-    }
-    if (expr->getOperand2() != nullptr) {
-        IPExpr operand;
-        right = operand.convertA(operand.evaluate(expr->getOperand2())).AData;
-    }
+    left = arithmeticValueOf(expr->getOperand1());
+    if (expr->getOperand2() != nullptr)
+        right = arithmeticValueOf(expr->getOperand2());
     int64_t value = 0;
     switch (expr->getType()) {
     case ARITH_UPLS: value = left; break;
@@ -170,25 +181,17 @@ Data IPExpr::evaluate(CharExpression* expr) {
     if (expr == nullptr)
         return result;
     std::string body;
-    {
-        IPExpr operand;
-        body = operand.convertC(operand.evaluate(expr->getBody())).CData;
-    }
+    body = characterValueOf(expr->getBody());
     int64_t start = 0;
     int64_t length = 0;
     int64_t duplicate = 0;
     if (expr->getSubscriptStart() != nullptr) {
-        IPExpr operand;
-        start = operand.convertA(operand.evaluate(expr->getSubscriptStart())).AData;
-        if (!expr->getIsAstar() && expr->getSubscriptLen() != nullptr) {
-            IPExpr lengthExpr;
-            length = lengthExpr.convertA(lengthExpr.evaluate(expr->getSubscriptLen())).AData;
-        }
+        start = arithmeticValueOf(expr->getSubscriptStart());
+        if (!expr->getIsAstar() && expr->getSubscriptLen() != nullptr)
+            length = arithmeticValueOf(expr->getSubscriptLen());
     }
-    if (expr->getDuplicate() != nullptr) {
-        IPExpr operand;
-        duplicate = operand.convertA(operand.evaluate(expr->getDuplicate())).AData;
-    }
+    if (expr->getDuplicate() != nullptr)
+        duplicate = arithmeticValueOf(expr->getDuplicate());
     const auto size = static_cast<int64_t>(body.size());
     // A start of 0 or below begins at the first character; past the end is empty.
     int64_t offset = start > 0 ? start - 1 : 0;
@@ -218,14 +221,8 @@ Data IPExpr::evaluate(ConcatExpression* expr) {
         return result;
     std::string left;
     std::string right;
-    {
-        IPExpr operand;
-        left = operand.convertC(operand.evaluate(expr->getOperand1())).CData;
-    }
-    {
-        IPExpr operand;
-        right = operand.convertC(operand.evaluate(expr->getOperand2())).CData;
-    }
+    left = characterValueOf(expr->getOperand1());
+    right = characterValueOf(expr->getOperand2());
     if (left.size() + right.size() > MAX_CHAR_VALUE)
         result.CData = limitCharValue(left.size() > MAX_CHAR_VALUE ? left : left + right);
     else
@@ -271,14 +268,9 @@ Data IPExpr::evaluate(LogicExpression* expr) {
         return result;
     bool left = false;
     bool right = false;
-    {
-        IPExpr operand;
-        left = operand.convertB(operand.evaluate(expr->getLeft())).BData;
-    }
-    if (expr->getRight() != nullptr) {
-        IPExpr operand;
-        right = operand.convertB(operand.evaluate(expr->getRight())).BData;
-    }
+    left = booleanValueOf(expr->getLeft());
+    if (expr->getRight() != nullptr)
+        right = booleanValueOf(expr->getRight());
     switch (expr->getType()) {
     case LOGIC_AND: result.BData = left && right; break;
     case LOGIC_OR: result.BData = left || right; break;
