@@ -1,6 +1,8 @@
 #include "preprocessor/BlockHandler/Macro.h"
 
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "preprocessor/AST/DCDSInstruction.h"
 #include "preprocessor/AST/DataDecl.h"
@@ -112,13 +114,21 @@ void Macro::addMacroIntoList(Macro* child) {
 }
 
 Macro* Macro::getMacro(const std::string& name) const {
-    for (Macro* child : ChildList) {
-        if (child->getName() == name)
-            return child;
-        if (child->getMacroListSize() != 0) {
-            if (Macro* found = child->getMacro(name))
-                return found;
+    // Depth first without recursion: definitions nest as deep as a source makes them.
+    std::vector<std::pair<const Macro*, size_t>> path{{this, 0}};
+    while (!path.empty()) {
+        const Macro* macro = path.back().first;
+        const size_t next = path.back().second;
+        if (next == macro->ChildList.size()) {
+            path.pop_back();
+            continue;
         }
+        ++path.back().second;
+        Macro* child = macro->ChildList[next];
+        if (child->Name == name)
+            return child;
+        if (!child->ChildList.empty())
+            path.emplace_back(child, 0);
     }
     return nullptr;
 }

@@ -2,6 +2,8 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include "TreeBuilders.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
@@ -207,6 +209,47 @@ TEST(BlockBuilding, NullListIsEmpty) {
     KeptHandler handler;
     handler.buildBlock(nullptr);
     EXPECT_EQ(chain(handler.getOpenCode()), (Labels{"_BLOCK_HEAD_", "_BLOCK_TAIL_"}));
+}
+
+// Runs `work` on a thread with a small stack (256 KiB).
+void onSmallStack(void (*work)()) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* arg) -> void* {
+        reinterpret_cast<void (*)()>(arg)();
+        return nullptr;
+    }, reinterpret_cast<void*>(work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(MacroTree, LookupIsDepthFirstAndTakesAnyNesting) {
+    auto* open = new Macro(Macro::OPEN_CODE_NAME);
+    keep(open);
+    auto* a = new Macro("A");
+    auto* inner = new Macro("T");
+    auto* b = new Macro("T");
+    open->insertMacro(a);
+    a->insertMacro(inner);
+    open->insertMacro(b);
+    EXPECT_EQ(open->getMacro("T"), inner); // inside A before A's next sibling
+
+    // Definitions nested deeper than a small stack could follow call by call.
+    static Macro* top;
+    static Macro* deepest;
+    top = open;
+    deepest = b;
+    for (int level = 0; level < 20000; ++level) {
+        auto* child = new Macro("D" + std::to_string(level));
+        deepest->insertMacro(child);
+        deepest = child;
+    }
+    onSmallStack([] {
+        EXPECT_EQ(top->getMacro("D19999"), deepest);
+        EXPECT_EQ(top->getMacro("NOSUCH"), nullptr);
+    });
 }
 
 TEST(MacroTree, CloneCopiesDeclarationsOnly) {
