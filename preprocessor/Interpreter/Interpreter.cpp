@@ -728,7 +728,7 @@ std::string Interpreter::runMacroCall(const std::string& name, const std::string
     text += ' ';
     text += operation;
     text += ' ';
-    text += removeOperandRemark(operand);
+    text += operand;
     if (pcb->getDebugFlow() != 0)
         std::cout << text << std::endl;
     factory.setTraceScanning(pcb->getDebugFlow() > 1);
@@ -761,8 +761,9 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
             name = substitute.interpret(name);
         if (operation.find('&') != std::string::npos)
             operation = substitute.interpret(operation);
+        // A value may hold a blank: the substituted operand is cut again.
         if (operand.find('&') != std::string::npos)
-            operand = substitute.interpret(operand);
+            operand = removeOperandRemark(substitute.interpret(operand));
     }
     // The name as generated is what D' asks about.
     pcb->testAndAddOrdinarySymbol(name);
@@ -809,7 +810,7 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
             CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(record);
             TavixErrorHandler::getErrorHandler()->pushError(MACRO_NOT_FOUND, inst->getLocString(), operation);
             pcb->setError();
-            return emitModel(name, operation, operand);
+            return layoutLine(name, operation, operand);
         }
         CopybookMacroInformationPool::GetInstance()->AddCopybookMacroInformation(record);
         std::string result = runMacroCall(name, operation, operand);
@@ -837,10 +838,10 @@ std::string Interpreter::emitInstruction(ModelInstruction* inst, const std::stri
         // A statement that reads as written was recorded with the blocks;
         // one without a name defines no symbol.
         if (plainName && !name.empty() && (bySynonym || !BlockHandler::recordsSymbolAsWritten(*inst)))
-            BlockHandler::recordParsedSymbol(OpenCode, name + " " + operation + " " + removeOperandRemark(operand), inst);
+            BlockHandler::recordParsedSymbol(OpenCode, name + " " + operation + " " + operand, inst);
     }
 
-    std::string result = emitModel(name, operation, operand);
+    std::string result = layoutLine(name, operation, operand);
     dropLastLineEnd(result);
     return result;
 }
@@ -854,7 +855,11 @@ std::string Interpreter::interpret(CommentInstruction* inst) {
 
 std::string Interpreter::emitModel(const std::string& name, const std::string& operation,
                                    const std::string& operand) {
-    std::string text = removeOperandRemark(operand);
+    return layoutLine(name, operation, removeOperandRemark(operand));
+}
+
+std::string Interpreter::layoutLine(const std::string& name, const std::string& operation,
+                                    const std::string& text) {
     bool sequence = !name.empty() && name[0] == '.';
     std::string line;
     if (name.size() < 12) {

@@ -83,10 +83,14 @@ private:
 
     // The statement loop over the macro's blocks.
     void run(Macro* macro);
-    // Builds the call text of a model statement, parses it and expands it.
+    // emitModel's layout of an operand already cut at its remark.
+    static std::string layoutLine(const std::string& name, const std::string& operation, const std::string& text);
+    // Builds the call text of a model statement (operand cut at its
+    // remark), parses it and expands it.
     std::string runMacroCall(const std::string& name, const std::string& operation,
                              const std::string& operand);
-    // An instruction statement's line, with its effects on sections and symbols.
+    // An instruction statement's line (operand cut at its remark), with its
+    // effects on sections and symbols.
     std::string emitInstruction(ModelInstruction* inst, const std::string& name, const std::string& operation,
                                 const std::string& operand, bool bySynonym);
     // The definition a call names, searched from the current macro outwards.

@@ -64,6 +64,26 @@ inline uint32_t bigEndianWord(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// MVN, MVZ: the bits of `fromSecond` come from the second operand, the rest
+// stay; byte by byte, so overlapping operands see earlier results.
+void moveHalves(uint8_t* p1, const uint8_t* p2, uint32_t l, uint8_t fromSecond) {
+    for (uint32_t i = 0; i < l; ++i)
+        p1[i] = static_cast<uint8_t>((p1[i] & ~fromSecond) | (p2[i] & fromSecond));
+}
+
+// NC, OC, XC: byte by byte (XC of an operand with itself clears it); the
+// condition code is 1 when any bit of the result is one.
+template <typename Combine>
+int combineBytes(uint8_t* p1, const uint8_t* p2, uint32_t l, Combine combine) {
+    uint8_t any = 0;
+    for (uint32_t i = 0; i < l; ++i) {
+        const uint8_t result = combine(p1[i], p2[i]);
+        p1[i] = result;
+        any |= result;
+    }
+    return any != 0 ? 1 : 0;
+}
+
 } // namespace
 
 // ---- SS moves
@@ -90,11 +110,7 @@ void Interpreter::executeMVN(uint64_t pc, int64_t d1, uint32_t l, Register& b1, 
     traceSS(pc, "MVN   ", d1, l, b1, d2, b2);
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
-    for (uint32_t i = 0; i < l; ++i) {
-        const uint8_t first = p1[i];
-        const uint8_t second = p2[i];
-        p1[i] = static_cast<uint8_t>((first & 0xF0) | (second & 0x0F));
-    }
+    moveHalves(p1, p2, l, 0x0F);
     nextInstruction(pc, 6);
 }
 
@@ -102,11 +118,7 @@ void Interpreter::executeMVZ(uint64_t pc, int64_t d1, uint32_t l, Register& b1, 
     traceSS(pc, "MVZ   ", d1, l, b1, d2, b2);
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
-    for (uint32_t i = 0; i < l; ++i) {
-        const uint8_t first = p1[i];
-        const uint8_t second = p2[i];
-        p1[i] = static_cast<uint8_t>((second & 0xF0) | (first & 0x0F));
-    }
+    moveHalves(p1, p2, l, 0xF0);
     nextInstruction(pc, 6);
 }
 
@@ -116,13 +128,7 @@ void Interpreter::executeNC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, i
     traceSS(pc, "NC    ", d1, l, b1, d2, b2);
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
-    uint8_t any = 0;
-    for (uint32_t i = 0; i < l; ++i) {
-        const uint8_t result = static_cast<uint8_t>(p1[i] & p2[i]);
-        p1[i] = result;
-        any |= result;
-    }
-    setCC(any != 0 ? 1 : 0);
+    setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a & b); }));
     nextInstruction(pc, 6);
 }
 
@@ -130,13 +136,7 @@ void Interpreter::executeOC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, i
     traceSS(pc, "OC    ", d1, l, b1, d2, b2);
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
-    uint8_t any = 0;
-    for (uint32_t i = 0; i < l; ++i) {
-        const uint8_t result = static_cast<uint8_t>(p1[i] | p2[i]);
-        p1[i] = result;
-        any |= result;
-    }
-    setCC(any != 0 ? 1 : 0);
+    setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a | b); }));
     nextInstruction(pc, 6);
 }
 
@@ -144,13 +144,7 @@ void Interpreter::executeXC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, i
     traceSS(pc, "XC    ", d1, l, b1, d2, b2);
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
-    uint8_t any = 0;
-    for (uint32_t i = 0; i < l; ++i) {
-        const uint8_t result = static_cast<uint8_t>(p1[i] ^ p2[i]);
-        p1[i] = result;
-        any |= result;
-    }
-    setCC(any != 0 ? 1 : 0);
+    setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a ^ b); }));
     nextInstruction(pc, 6);
 }
 
