@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "InsnCases.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr uint64_t kCode = 0x200000;
 constexpr uint64_t kData = 0x200100;
 
-void place(Memory* memory, uint64_t addr, const std::string& hex) {
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        memory->setUInt8Value(addr + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-}
-
 // Places `hex` at kCode, lets `setup` prepare the machine and runs `count`
 // instructions in a child; `after` may print what the instructions left.
 ChildResult runPlaced(const std::string& hex, int count, const std::function<void(VM*)>& setup,
@@ -42,7 +38,7 @@ ChildResult runPlaced(const std::string& hex, int count, const std::function<voi
             VM* vm = VM::getVMInstance(false);
             DataArea* data = vm->getDataArea();
             data->getPSW()->setAMODE(AMODE_31);
-            place(data->getMemory(), kCode, hex);
+            placeHex(*data->getMemory(), kCode, hex);
             setup(vm);
             data->getPSW()->setPC(kCode);
             for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
@@ -118,8 +114,8 @@ TEST(DebugPseudoTest, StorageLayoutsAndWatches) {
                              "FF0050005100" "FF0060005104" "FF0050005100";
     const ChildResult child = runPlaced(code, 8, [](VM* vm) {
         DataArea* data = vm->getDataArea();
-        place(data->getMemory(), kData, "4142434445464748");
-        place(data->getMemory(), kData + 0x100, "00009C48" "00002715");
+        placeHex(*data->getMemory(), kData, "4142434445464748");
+        placeHex(*data->getMemory(), kData + 0x100, "00009C48" "00002715");
         data->getRegister(5)->setUInt64Value(kData);
         data->getRegister(6)->setUInt64Value(0x201000);
     });
@@ -165,7 +161,7 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
         SCOPED_TRACE(c.what);
         const ChildResult child = runPlaced(c.hex, 1, [&](VM* vm) {
             DataArea* data = vm->getDataArea();
-            place(data->getMemory(), kData, "00000064"); // a watch of 100 bytes
+            placeHex(*data->getMemory(), kData, "00000064"); // a watch of 100 bytes
             data->getPSW()->setAMODE(c.mode);
             data->getRegister(5)->setUInt64Value(c.r5);
             data->getRegister(6)->setUInt64Value(c.r6);

@@ -557,8 +557,7 @@ VM* machine() {
 void runOne(const std::string& hex, const std::vector<uint8_t>& data, int cc = 0, uint64_t base = kDataAt) {
     VM* vm = machine();
     Memory* memory = vm->getDataArea()->getMemory();
-    for (size_t i = 0; i < hex.size(); i += 2)
-        memory->setUInt8Value(kCodeAt + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    placeHex(*memory, kCodeAt, hex);
     for (size_t i = 0; i < data.size(); ++i)
         memory->setUInt8Value(base + i, data[i]);
     vm->getDataArea()->getRegister(12)->setUInt64Value(base);
@@ -700,9 +699,7 @@ TEST(DecimalArithmeticTest, TraceTexts) {
             uint64_t at = kCodeAt;
             for (const TraceCase& c : insns) {
                 const std::string hex = c.hex;
-                for (size_t i = 0; i < hex.size(); i += 2)
-                    data->getMemory()->setUInt8Value(at++,
-                                                     static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+                at += placeHex(*data->getMemory(), at, hex);
             }
             data->getMemory()->set(kDataAt, 0x1C, 16);
             data->getMemory()->setUInt8Value(kDataAt + 4, 0x00); // MP and DP: X'001C' by X'1C'

@@ -508,8 +508,7 @@ void runOne(const std::string& hex, const std::function<void(DataArea&)>& setup)
     VM* vm = VM::getVMInstance(false);
     DataArea* data = vm->getDataArea();
     const uint64_t at = 0x200000;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        data->getMemory()->setUInt8Value(at + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    placeHex(*data->getMemory(), at, hex);
     data->getPSW()->setAMODE(AMODE_64);
     data->getPSW()->setPC(static_cast<int64_t>(at));
     setup(*data);

@@ -140,12 +140,6 @@ TEST(ExecuteTest, ExecutedLinkageBranchesLinkAfterTheExecute) {
 
 // ---- our machine alone, in children
 
-// Stores bytes given in hexadecimal at `addr`.
-void place(Memory* memory, uint64_t addr, const std::string& hex) {
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        memory->setUInt8Value(addr + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-}
-
 VM* freshMachine() {
     unsetenv("TAVIX_HOME");
     unsetenv("TAVIX_LOG");
@@ -159,8 +153,8 @@ TEST(ExecuteTest, ExecuteOfAnExecuteEndsTheRun) {
         [] {
             VM* vm = freshMachine();
             DataArea* data = vm->getDataArea();
-            place(data->getMemory(), 0x200000, "44105000"); // EX 1,0(0,5)
-            place(data->getMemory(), 0x200100, "44000000"); // EX 0,0
+            placeHex(*data->getMemory(), 0x200000, "44105000"); // EX 1,0(0,5)
+            placeHex(*data->getMemory(), 0x200100, "44000000"); // EX 0,0
             data->getRegister(5)->setUInt64Value(0x200100);
             data->getPSW()->setPC(0x200000);
             vm->getInterpreter()->interpretInst();
@@ -204,12 +198,12 @@ TEST(ExecuteTest, ExecutedCallOfANativeProgramReturnsAfterTheExecute) {
             Memory* memory = data->getMemory();
             const int64_t cell = 0x300000;
             vm->getLoader()->addProgramELF("X1NATIVE", cell, reinterpret_cast<void*>(&nativeProgram));
-            place(memory, 0x200000, "44005000");     // EX 0,0(0,5)
-            place(memory, 0x200100, "05EF");         // BALR 14,15
-            place(memory, 0x200200, "80200300");     // parameter list: one word
-            place(memory, 0x200400, "0530");         // BALR 3,0
-            place(memory, 0x200500, "44006000");     // EX 0,0(0,6)
-            place(memory, 0x200600, "0530");         // BALR 3,0
+            placeHex(*memory, 0x200000, "44005000");     // EX 0,0(0,5)
+            placeHex(*memory, 0x200100, "05EF");         // BALR 14,15
+            placeHex(*memory, 0x200200, "80200300");     // parameter list: one word
+            placeHex(*memory, 0x200400, "0530");         // BALR 3,0
+            placeHex(*memory, 0x200500, "44006000");     // EX 0,0(0,6)
+            placeHex(*memory, 0x200600, "0530");         // BALR 3,0
             data->getRegister(1)->setUInt64Value(0x200200);
             data->getRegister(5)->setUInt64Value(0x200100);
             data->getRegister(15)->setUInt64Value(static_cast<uint64_t>(cell));

@@ -7,6 +7,7 @@
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Logger.h"
+#include "vm/Memory.h"
 #include "vm/VM.h"
 
 #include "vm/TavixVM.h"
@@ -73,9 +74,7 @@ std::string traceOf(const std::vector<TraceCase>& insns) {
             data->getRegister(5)->setUInt64Value(0x200800);
             for (const TraceCase& c : insns) {
                 const std::string hex = c.hex;
-                for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                    data->getMemory()->setUInt8Value(at++,
-                                                     static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+                at += placeHex(*data->getMemory(), at, hex);
             }
             Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
             for (size_t i = 0; i < insns.size(); ++i)
@@ -97,6 +96,13 @@ void expectTraceTexts(const std::vector<TraceCase>& insns) {
             << "no trace line with \"" << c.text << "\" in:\n"
             << out;
     }
+}
+
+std::size_t placeHex(Memory& memory, uint64_t at, const std::string& hex) {
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2, ++stored)
+        memory.setUInt8Value(at + stored, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return stored;
 }
 
 } // namespace tavix::test

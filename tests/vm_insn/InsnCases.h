@@ -8,6 +8,10 @@
 
 #include "support/S390xReference.h"
 
+namespace tavix {
+class Memory;
+}
+
 namespace tavix::test {
 
 // The data area every case starts from (64 bytes):
@@ -38,6 +42,10 @@ struct TraceCase {
     const char* text; // the mnemonic text of the trace line
 };
 void expectTraceTexts(const std::vector<TraceCase>& insns);
+
+// Stores the bytes written in hexadecimal (two digits each) at `at`;
+// returns how many.
+std::size_t placeHex(Memory& memory, uint64_t at, const std::string& hex);
 
 // The reference harness over this process's TAVIX_VM_ENTRY.
 const S390xReference& reference();

@@ -85,11 +85,6 @@ TEST(LinkageStackTest, StackAndReturn) {
 
 // ---- in a child: the machine of this process, instructions placed by hand
 
-void place(Memory* memory, uint64_t addr, const std::string& hex) {
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        memory->setUInt8Value(addr + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-}
-
 VM* freshMachine() {
     unsetenv("TAVIX_HOME");
     unsetenv("TAVIX_LOG");
@@ -103,7 +98,7 @@ ChildResult runPlaced(const std::string& hex, int count, uint64_t r5 = 0) {
     return runInChild(
         [&] {
             VM* vm = freshMachine();
-            place(vm->getDataArea()->getMemory(), 0x200000, hex);
+            placeHex(*vm->getDataArea()->getMemory(), 0x200000, hex);
             vm->getDataArea()->getRegister(5)->setUInt64Value(r5);
             vm->getDataArea()->getPSW()->setPC(0x200000);
             for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
@@ -151,7 +146,7 @@ TEST(LinkageStackTest, ProgramCallOfAnUnservedEntryDoesNothing) {
             DataArea* data = vm->getDataArea();
             // BAKR 0,0; PC X'322'; PC X'22'(5) with R5 = high bits + X'300';
             // PC X'22'(6) with R6 = X'10300'; EREG 7,7.
-            place(data->getMemory(), 0x200000, "B2400000" "B2180322" "B2185022" "B2186022" "B2490077");
+            placeHex(*data->getMemory(), 0x200000, "B2400000" "B2180322" "B2185022" "B2186022" "B2490077");
             data->getRegister(5)->setUInt64Value(0xFFFF000000000300ull);
             data->getRegister(6)->setUInt64Value(0x10300);
             data->getRegister(7)->setUInt64Value(0x1234);
@@ -177,7 +172,7 @@ TEST(LinkageStackTest, BranchAndStackToTheExitAddress) {
             VM* vm = freshMachine();
             DataArea* data = vm->getDataArea();
             // BAKR 14,0; LGHI 15,8; PR
-            place(data->getMemory(), 0x200000, "B24000E0" "A7F90008" "0101");
+            placeHex(*data->getMemory(), 0x200000, "B24000E0" "A7F90008" "0101");
             data->getRegister(14)->setUInt64Value(8192);
             data->getPSW()->setPC(0x200000);
             Interpreter* in = vm->getInterpreter();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "InsnCases.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
@@ -28,8 +29,7 @@ void runOne(const std::string& hex, int8_t cc) {
     VM* vm = VM::getVMInstance(false);
     DataArea* data = vm->getDataArea();
     const uint64_t at = 0x200000;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        data->getMemory()->setUInt8Value(at + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    placeHex(*data->getMemory(), at, hex);
     data->getRegister(14)->setUInt64Value(at + 0x100);
     data->getPSW()->setPC(static_cast<int64_t>(at));
     data->getPSW()->setCC(cc);

@@ -256,8 +256,7 @@ void runOne(const std::string& hex, uint64_t r12, uint64_t r13) {
     VM* vm = VM::getVMInstance(false);
     DataArea* data = vm->getDataArea();
     const uint64_t at = 0x200000;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        data->getMemory()->setUInt8Value(at + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    placeHex(*data->getMemory(), at, hex);
     data->getRegister(12)->setUInt64Value(r12);
     data->getRegister(13)->setUInt64Value(r13);
     data->getPSW()->setAMODE(AMODE_64);

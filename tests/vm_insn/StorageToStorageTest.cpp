@@ -778,9 +778,7 @@ VM* freshMachine() {
 void runOne(const std::string& hex, const std::vector<std::pair<int, uint64_t>>& regs) {
     VM* vm = freshMachine();
     DataArea* data = vm->getDataArea();
-    for (size_t i = 0; i < hex.size(); i += 2)
-        data->getMemory()->setUInt8Value(kCodeAt + i / 2,
-                                         static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    placeHex(*data->getMemory(), kCodeAt, hex);
     for (const auto& [n, value] : regs)
         data->getRegister(n)->setUInt64Value(value);
     data->getPSW()->setAMODE(AMODE_64);

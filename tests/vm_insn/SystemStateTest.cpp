@@ -204,11 +204,6 @@ TEST(SystemStateTest, StoreClockHoldsTheHostTime) {
 
 // ---- in a child: the machine of this process, instructions placed by hand
 
-void place(Memory* memory, uint64_t addr, const std::string& hex) {
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        memory->setUInt8Value(addr + i / 2, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-}
-
 constexpr uint64_t kCode = 0x200000;
 
 // Runs `count` instructions `hex` at kCode with register 5 = r5 and the
@@ -221,7 +216,7 @@ ChildResult runPlaced(const std::string& hex, int count, uint64_t r5 = 0, int le
             VM* vm = VM::getVMInstance(false);
             DataArea* data = vm->getDataArea();
             data->getPSW()->setAMODE(AMODE_31);
-            place(data->getMemory(), kCode, hex);
+            placeHex(*data->getMemory(), kCode, hex);
             data->getRegister(5)->setUInt64Value(r5);
             data->getPSW()->setPC(kCode);
             if (exitCode1 != 0)
