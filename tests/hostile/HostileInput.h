@@ -1,0 +1,39 @@
+#pragma once
+// Hostile and careless inputs run through the real programs: each case names a tool, the
+// files it finds in a fresh directory, its arguments, and what must come of it (status, a
+// fragment of its messages, a time limit). Each area keeps its cases in <Area>Cases.cpp and
+// registers them with TAVIX_HOSTILE_CASES.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace tavix::test {
+
+struct HostileCase {
+    std::string name;                         // test name: letters, digits and '_'
+    std::string tool;                         // a program of the build's bin/
+    std::vector<std::string> args;            // "{dir}" in an argument stands for the directory
+    std::map<std::string, std::string> files; // written into the directory before the run
+    int status = 255;                         // expected exit status
+    std::string message;                      // must appear in standard output or error
+    int timeLimitSeconds = 30;                // the run is killed (and fails) after this
+    std::map<std::string, std::optional<std::string>> env; // "{dir}" substituted in values too
+    // Optional: more set-up in the directory before the run, and checks after it.
+    std::function<void(const std::filesystem::path&)> setUp;
+    std::function<void(const std::filesystem::path&)> check;
+};
+
+class HostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info);
+
+} // namespace tavix::test
+
+#define TAVIX_HOSTILE_CASES(AREA, CASES)                                                      \
+    INSTANTIATE_TEST_SUITE_P(AREA, HostileInput, ::testing::ValuesIn(CASES),                   \
+                             ::tavix::test::hostileCaseName)

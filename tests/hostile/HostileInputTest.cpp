@@ -1,0 +1,59 @@
+#include "HostileInput.h"
+
+#include "ProgramRunner.h"
+#include "TempDir.h"
+
+namespace tavix::test {
+
+namespace {
+
+std::string inDirectory(std::string text, const std::filesystem::path& dir)
+{
+    const std::string mark = "{dir}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), dir.string());
+        at += dir.string().size();
+    }
+    return text;
+}
+
+} // namespace
+
+std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info)
+{
+    return info.param.name;
+}
+
+TEST_P(HostileInput, EndsAsExpected)
+{
+    const HostileCase& c = GetParam();
+    TempDir dir;
+    for (const auto& [name, content] : c.files) {
+        dir.write(name, content);
+    }
+    if (c.setUp) {
+        c.setUp(dir.path());
+    }
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+        args.push_back(inDirectory(arg, dir.path()));
+    }
+    RunOptions options;
+    options.workDir = dir.path();
+    options.timeoutSeconds = c.timeLimitSeconds;
+    for (const auto& [name, value] : c.env) {
+        options.env[name] = value ? std::optional(inDirectory(*value, dir.path())) : std::nullopt;
+    }
+    const RunResult run = runProgram(builtProgram(c.tool), args, options);
+    const std::string output = run.out + run.err;
+    ASSERT_FALSE(run.timedOut) << c.tool << " ran longer than " << c.timeLimitSeconds << " s";
+    EXPECT_EQ(run.signal, 0) << output;
+    EXPECT_EQ(run.status, c.status) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos)
+        << "expected \"" << c.message << "\" in:\n" << output.substr(0, 4000);
+    if (c.check) {
+        c.check(dir.path());
+    }
+}
+
+} // namespace tavix::test
