@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct HostileCase {
     std::function<void(const std::filesystem::path&)> setUp;
     std::function<void(const std::filesystem::path&)> check;
 };
+
+// gtest prints a case by its name.
+inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 

@@ -1,7 +1,7 @@
 #include "HostileInput.h"
 
-#include "ProgramRunner.h"
-#include "TempDir.h"
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
 
 namespace tavix::test {
 
