@@ -95,7 +95,6 @@ TEST(InterpPipeline, FailingStatementsNameFileAndLine) {
     }
 }
 
-#ifdef TAVIXPP_BUILT
 TEST(InterpProgram, TavixppWritesThePlainFixture) {
     tavix::test::TempDir dir;
     auto input = dir.write("plain.asm", readFile(fixtureDir / "plain.asm"));
@@ -122,6 +121,5 @@ TEST(InterpProgram, TavixppFailsOnAMacroCall) {
     EXPECT_NE(result.err.find("[TAVIXPP: FAIL(-1)] " + input.string()), std::string::npos) << result.err;
     EXPECT_FALSE(dir.exists("call.asmi"));
 }
-#endif
 
 } // namespace
