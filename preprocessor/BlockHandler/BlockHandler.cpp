@@ -7,8 +7,8 @@
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
 #include "preprocessor/Interpreter/Interpreter.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {

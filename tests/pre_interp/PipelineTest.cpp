@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 #include "TreeBuilders.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 
 using namespace pretest;
 using tavix::test::readFile;
