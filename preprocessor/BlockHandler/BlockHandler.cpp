@@ -6,9 +6,9 @@
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
-#include "preprocessor/Interpreter/Interpreter.h"
+#include "preprocessor/LineHandler/OperandRemark.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {
@@ -110,7 +110,7 @@ void BlockHandler::buildBlock(const std::vector<Instruction*>* instList) {
             if (recordsSymbolAsWritten(*model)) {
                 recordParsedSymbol(OpenCode,
                                    model->getNameField() + " " + model->getOperationField() + " " +
-                                       Interpreter::removeOperandRemark(model->getOperandField()),
+                                       removeOperandRemark(model->getOperandField()),
                                    model);
                 break;
             }

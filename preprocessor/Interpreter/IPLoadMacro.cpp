@@ -13,7 +13,7 @@
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"
 #include "preprocessor/Interpreter/IPPCB.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {

@@ -14,7 +14,7 @@
 #include "preprocessor/Analyzer/Analyzer.h"
 #include "preprocessor/Interpreter/IPExpr.h"
 #include "preprocessor/Interpreter/IPPCB.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {

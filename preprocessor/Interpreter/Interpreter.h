@@ -1,6 +1,9 @@
 #pragma once
 // Interpreter: executes the open code or one macro body block by block and
-// collects the text of the intermediate source that it generates.
+// collects the text of the intermediate source that it generates. The
+// definitions are split by concern: Interpreter.cpp (statement loop and
+// conditional assembly), InterpreterCopy.cpp, InterpreterMacroCall.cpp and
+// InterpreterOutput.cpp (model statements and the line layout).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,10 +65,6 @@ public:
     // One line of the intermediate source, without line end.
     static std::string emitModel(const std::string& name, const std::string& operation,
                                  const std::string& operand);
-    // The operand up to its remark.
-    static std::string removeOperandRemark(const std::string& operand);
-    // True when the quote at pos opens or closes a string.
-    static bool isQuoteForLiteral(const std::string& text, size_t pos, bool inString);
     // COM, CSECT, CXD, DSECT, EJECT, LTORG, REPRO, RSECT.
     static bool hasNoOperand(const std::string& operation);
 
@@ -83,18 +82,6 @@ private:
 
     // The statement loop over the macro's blocks.
     void run(Macro* macro);
-    // emitModel's layout of an operand already cut at its remark.
-    static std::string layoutLine(const std::string& name, const std::string& operation, const std::string& text);
-    // Builds the call text of a model statement (operand cut at its
-    // remark), parses it and expands it.
-    std::string runMacroCall(const std::string& name, const std::string& operation,
-                             const std::string& operand);
-    // An instruction statement's line (operand cut at its remark), with its
-    // effects on sections and symbols.
-    std::string emitInstruction(ModelInstruction* inst, const std::string& name, const std::string& operation,
-                                const std::string& operand, bool bySynonym);
-    // The definition a call names, searched from the current macro outwards.
-    static Macro* findMacroInScope(Macro* from, const std::string& name);
     // The branch target, counted; with the count used up an error ends
     // the expansion (null).
     Instruction* takeBranch(Instruction* inst, Instruction* target);
@@ -102,8 +89,26 @@ private:
     static bool convertTo(IPExpr& expr, int category, Data& value);
     // SET with a list of values.
     Instruction* storeValues(SetInstruction* inst);
-    // Reads, builds and links the member into the running macro.
+
+    // COPY (InterpreterCopy.cpp): reads, builds and links the member into the
+    // running macro.
     Instruction* copyMember(CopyInstruction* inst, const std::string& member);
+
+    // Macro calls (InterpreterMacroCall.cpp).
+    // Builds the call text of a model statement (operand cut at its
+    // remark), parses it and expands it.
+    std::string runMacroCall(const std::string& name, const std::string& operation,
+                             const std::string& operand);
+    // The definition a call names, searched from the current macro outwards.
+    static Macro* findMacroInScope(Macro* from, const std::string& name);
+
+    // Model statements and the line layout (InterpreterOutput.cpp).
+    // emitModel's layout of an operand already cut at its remark.
+    static std::string layoutLine(const std::string& name, const std::string& operation, const std::string& text);
+    // An instruction statement's line (operand cut at its remark), with its
+    // effects on sections and symbols.
+    std::string emitInstruction(ModelInstruction* inst, const std::string& name, const std::string& operation,
+                                const std::string& operand, bool bySynonym);
 
     Instruction* PC = nullptr;
     std::string Output;

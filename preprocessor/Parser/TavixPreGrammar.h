@@ -7,9 +7,9 @@
 #include <string>
 
 #include "preprocessor/AST/AST.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreParser.hh"
 #include "preprocessor/Parser/TavixPreScanner.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 
 namespace tavix {
 

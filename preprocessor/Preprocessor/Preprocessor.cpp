@@ -17,8 +17,8 @@
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/Interpreter.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Preprocessor/ExecHandler.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {

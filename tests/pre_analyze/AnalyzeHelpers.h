@@ -10,7 +10,7 @@
 
 #include "../pre_interp/TreeBuilders.h"
 #include "preprocessor/Analyzer/Analyzer.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 
 namespace pretest {
 

@@ -4,7 +4,7 @@
 #include "preprocessor/Interpreter/IPData.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/IPSubstitute.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 // The tree and pools live until the process ends by design.

@@ -6,9 +6,12 @@
 
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/Interpreter.h"
+#include "preprocessor/LineHandler/OperandRemark.h"
 
 using tavix::IPPCB;
 using tavix::Interpreter;
+using tavix::isQuoteForLiteral;
+using tavix::removeOperandRemark;
 
 namespace {
 
@@ -71,17 +74,17 @@ const RemarkCase remarkCases[] = {
 TEST(ModelLayout, OperandEndsAtItsRemark) {
     for (const RemarkCase& c : remarkCases) {
         SCOPED_TRACE(c.operand);
-        EXPECT_EQ(Interpreter::removeOperandRemark(c.operand), c.kept);
+        EXPECT_EQ(removeOperandRemark(c.operand), c.kept);
     }
 }
 
 TEST(ModelLayout, AttributeQuotesAreNotStrings) {
-    EXPECT_TRUE(Interpreter::isQuoteForLiteral("'A'", 0, false));
-    EXPECT_FALSE(Interpreter::isQuoteForLiteral("L'X", 1, false));
-    EXPECT_TRUE(Interpreter::isQuoteForLiteral("C'ABL'", 5, true));
-    EXPECT_TRUE(Interpreter::isQuoteForLiteral("CL3'X'", 3, false));
+    EXPECT_TRUE(isQuoteForLiteral("'A'", 0, false));
+    EXPECT_FALSE(isQuoteForLiteral("L'X", 1, false));
+    EXPECT_TRUE(isQuoteForLiteral("C'ABL'", 5, true));
+    EXPECT_TRUE(isQuoteForLiteral("CL3'X'", 3, false));
     for (char letter : std::string("DIKLNOST"))
-        EXPECT_FALSE(Interpreter::isQuoteForLiteral(std::string(1, letter) + "'X", 1, false)) << letter;
+        EXPECT_FALSE(isQuoteForLiteral(std::string(1, letter) + "'X", 1, false)) << letter;
 }
 
 TEST(ControlBlock, InvocationCounterHasAtLeastFourDigits) {

@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 #include "TreeBuilders.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 
 using namespace pretest;
 using tavix::test::readFile;
@@ -95,7 +95,6 @@ TEST(InterpPipeline, FailingStatementsNameFileAndLine) {
     }
 }
 
-#ifdef TAVIXPP_BUILT
 TEST(InterpProgram, TavixppWritesThePlainFixture) {
     tavix::test::TempDir dir;
     auto input = dir.write("plain.asm", readFile(fixtureDir / "plain.asm"));
@@ -122,6 +121,5 @@ TEST(InterpProgram, TavixppFailsOnAMacroCall) {
     EXPECT_NE(result.err.find("[TAVIXPP: FAIL(-1)] " + input.string()), std::string::npos) << result.err;
     EXPECT_FALSE(dir.exists("call.asmi"));
 }
-#endif
 
 } // namespace

@@ -11,8 +11,8 @@
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"
 #include "preprocessor/Interpreter/IPLoadMacro.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 
 namespace tavix::test {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "TreePrint.h"
 #include "preprocessor/AST/AST.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreGrammar.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 using namespace tavix;

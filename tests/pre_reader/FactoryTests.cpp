@@ -6,8 +6,8 @@
 
 #include "preprocessor/AST/MacroInstruction.h"
 #include "preprocessor/AST/ModelInstruction.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
 

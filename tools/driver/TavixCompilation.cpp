@@ -8,45 +8,28 @@ TavixCompilation::TavixCompilation(std::string fileName, TavixCompilePhases last
                                    const TavixCompileOption& compileOption)
     : fileName(std::move(fileName)), lastPhase(lastPhase), compileOption(compileOption) {}
 
-bool TavixCompilation::buildAction(const std::string& finalName, const std::vector<std::string>& /*args*/) {
+void TavixCompilation::buildJobs(const std::string& finalName) {
     std::string input = fileName;
     for (TavixCompilePhases phase = getStartPhase(fileName); phase <= lastPhase; phase = getNextPhase(phase)) {
-        std::string output;
-        const bool last = phase == lastPhase && !finalName.empty();
-        if (phase == TAVIX_PHASE_PREPROC) {
-            if (last) output = finalName;
-            else setPreprocInputOutputName(input, output);
-            actionList.push_back(std::make_unique<TavixPreprocessAction>(input, output));
-        } else if (phase == TAVIX_PHASE_ASSEMBLE) {
-            if (last) output = finalName;
-            else setAssembleInputOutputName(input, output);
-            actionList.push_back(std::make_unique<TavixAssemblyAction>(input, output));
-        } else {
+        if (phase != TAVIX_PHASE_PREPROC && phase != TAVIX_PHASE_ASSEMBLE) {
             break;
         }
+        std::string output;
+        if (phase == lastPhase && !finalName.empty()) output = finalName;
+        else if (phase == TAVIX_PHASE_PREPROC) setPreprocInputOutputName(input, output);
+        else setAssembleInputOutputName(input, output);
+        jobList.emplace_back(phase, input, output, compileOption);
         input = output;
     }
-    return true;
-}
-
-bool TavixCompilation::buildJob() {
-    for (const auto& action : actionList) {
-        if (action->getPhase() == TAVIX_PHASE_PREPROC) {
-            jobList.push_back(std::make_unique<TavixPreprocessJob>(action->getInput(), action->getOutput(), compileOption));
-        } else {
-            jobList.push_back(std::make_unique<TavixAssemblyJob>(action->getInput(), action->getOutput(), compileOption));
-        }
-    }
-    return true;
 }
 
 bool TavixCompilation::execute() {
-    for (std::size_t i = 0; i < jobList.size(); ++i) {
-        if (!jobList[i]->execute()) {
+    for (const TavixJob& job : jobList) {
+        if (!job.execute()) {
             return false;
         }
-        if (actionList[i]->getPhase() == TAVIX_PHASE_ASSEMBLE && !compileOption.isSavePunch()) {
-            removePunchFile(jobList[i]->getInput());
+        if (job.getPhase() == TAVIX_PHASE_ASSEMBLE && !compileOption.isSavePunch()) {
+            removePunchFile(job.getInput());
         }
     }
     return true;

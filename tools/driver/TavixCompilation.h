@@ -1,12 +1,10 @@
 #pragma once
-// One input file: its planned phases (actions), one job per action, and the
-// run of those jobs in phase order.
-#include <memory>
+// One input file: one job per phase, run in phase order.
 #include <string>
 #include <vector>
 
-#include "tools/driver/TavixAction.h"
 #include "tools/driver/TavixCompileOption.h"
+#include "tools/driver/TavixCompilePhases.h"
 #include "tools/driver/TavixJob.h"
 
 namespace tavix {
@@ -15,15 +13,9 @@ class TavixCompilation {
 public:
     TavixCompilation(std::string fileName, TavixCompilePhases lastPhase, const TavixCompileOption& compileOption);
 
-    TavixCompilePhases getFinalPhase() const { return lastPhase; }
-    TavixCompileOption getCompileOption() const { return compileOption; }
-    const std::vector<std::unique_ptr<TavixAction>>& getActionList() const { return actionList; }
-
-    // Plans the phases from the input's own up to lastPhase; `finalName` (the
-    // -o value, may be empty) names the last phase's output. `args` is not used.
-    bool buildAction(const std::string& finalName, const std::vector<std::string>& args);
-    // One job per action, in the same order.
-    bool buildJob();
+    // Plans the jobs of the phases from the input's own up to lastPhase;
+    // `finalName` (the -o value, may be empty) names the last phase's output.
+    void buildJobs(const std::string& finalName);
     // Runs the jobs in order and removes the punch file after a successful
     // assembly unless --save-punch was given; true when all succeeded.
     bool execute();
@@ -33,9 +25,8 @@ private:
 
     std::string fileName;
     TavixCompilePhases lastPhase;
-    std::vector<std::unique_ptr<TavixAction>> actionList;
-    std::vector<std::unique_ptr<TavixJob>> jobList;
     TavixCompileOption compileOption;
+    std::vector<TavixJob> jobList;
 };
 
 } // namespace tavix

@@ -1,5 +1,5 @@
 #pragma once
-// The flags and pass-through option words every compilation and job gets a copy of.
+// The flag and pass-through option words every compilation and job gets a copy of.
 #include <string>
 #include <vector>
 
@@ -7,10 +7,6 @@ namespace tavix {
 
 class TavixCompileOption {
 public:
-    void setSaveTemps() { saveTempsFlag = true; }
-    bool isSaveTemps() const { return saveTempsFlag; }
-    void setDebug() { debugFlag = true; }
-    bool isDebug() const { return debugFlag; }
     void setSavePunch() { savePunchFlag = true; }
     bool isSavePunch() const { return savePunchFlag; }
 
@@ -20,8 +16,6 @@ public:
     const std::vector<std::string>& getAssemblyOptionVec() const { return assemblyOptionVec; }
 
 private:
-    bool saveTempsFlag = false; // intermediate .asmi files stay on disk
-    bool debugFlag = false;     // -d: read by nothing
     bool savePunchFlag = false; // --save-punch: keep <stem>.punch
     std::vector<std::string> preprocessOptionVec; // words for tavixpp, in command-line order
     std::vector<std::string> assemblyOptionVec;   // words for tavixa, in command-line order

@@ -15,9 +15,7 @@ const char* const commitId = "87ee037";
 
 } // namespace
 
-TavixDriver::TavixDriver(std::vector<std::string> args) : args(std::move(args)) {
-    compileOption.setSaveTemps();
-}
+TavixDriver::TavixDriver(std::vector<std::string> args) : args(std::move(args)) {}
 
 void TavixDriver::printVersion() {
     std::printf("Stonegate Assembler %s\nRevision: %s\nCommitID: %s\n", versionNumber, revision, commitId);
@@ -42,7 +40,6 @@ void TavixDriver::printHelp() {
 }
 
 int TavixDriver::parsingArgumentList() {
-    std::vector<std::string> rest; // args without the inputs and the -o pair
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word == "-E") {
@@ -52,15 +49,12 @@ int TavixDriver::parsingArgumentList() {
         } else if (word == "--list") {
             printSupportedLists();
             std::exit(0);
-        } else if (word == "-d") {
-            compileOption.setDebug();
         } else if (word == "-o") {
             if (i + 1 >= args.size()) {
                 std::fputs("invalid option specified\n", stderr);
                 return -1;
             }
             outputName = args[++i];
-            continue;
         } else if (word == "--version") {
             printVersion();
             std::exit(0);
@@ -69,7 +63,6 @@ int TavixDriver::parsingArgumentList() {
             std::exit(0);
         } else if (word.empty() || word[0] != '-') {
             inputFileList.push_back(word);
-            continue;
         } else if (word == "--save-punch") {
             compileOption.setSavePunch();
         } else if (word == "--enable-cics") {
@@ -80,9 +73,7 @@ int TavixDriver::parsingArgumentList() {
         } else if (word == "-g") {
             compileOption.pushAssemblyOption(word);
         }
-        rest.push_back(word);
     }
-    args = std::move(rest);
 
     if (inputFileList.empty()) {
         printHelp();
@@ -105,8 +96,7 @@ int TavixDriver::parsingArgumentList() {
 int TavixDriver::buildCompilation() {
     for (const std::string& input : inputFileList) {
         auto compilation = std::make_unique<TavixCompilation>(input, lastPhase, compileOption);
-        compilation->buildAction(outputName, args);
-        compilation->buildJob();
+        compilation->buildJobs(outputName);
         compilationList.push_back(std::move(compilation));
     }
     return 0;

@@ -9,14 +9,16 @@
 
 namespace tavix {
 
-TavixJob::TavixJob(std::string command, std::string input, std::string output, const TavixCompileOption& compileOption,
-                   const std::vector<std::string>& optionWords)
-    : compileOption(compileOption), command(std::move(command)), input(std::move(input)), output(std::move(output)) {
-    argVec = {"-i", this->input, "-o", this->output};
+TavixJob::TavixJob(TavixCompilePhases phase, std::string input, const std::string& output,
+                   const TavixCompileOption& compileOption)
+    : phase(phase), command(phase == TAVIX_PHASE_PREPROC ? "tavixpp" : "tavixa"), input(std::move(input)) {
+    const std::vector<std::string>& optionWords = phase == TAVIX_PHASE_PREPROC ? compileOption.getPreprocessOptionVec()
+                                                                               : compileOption.getAssemblyOptionVec();
+    argVec = {"-i", this->input, "-o", output};
     argVec.insert(argVec.end(), optionWords.begin(), optionWords.end());
 }
 
-bool TavixJob::runChild() const {
+bool TavixJob::execute() const {
     const char* home = std::getenv("TAVIX_HOME");
     if (home == nullptr) {
         std::fputs("can't find TAVIX_HOME", stderr);
@@ -55,20 +57,6 @@ bool TavixJob::runChild() const {
     }
     std::fprintf(stderr, "tavix: %s failed\n", command.c_str());
     std::exit(255);
-}
-
-TavixPreprocessJob::TavixPreprocessJob(std::string input, std::string output, const TavixCompileOption& compileOption)
-    : TavixJob("tavixpp", std::move(input), std::move(output), compileOption, compileOption.getPreprocessOptionVec()) {}
-
-bool TavixPreprocessJob::execute() {
-    return runChild();
-}
-
-TavixAssemblyJob::TavixAssemblyJob(std::string input, std::string output, const TavixCompileOption& compileOption)
-    : TavixJob("tavixa", std::move(input), std::move(output), compileOption, compileOption.getAssemblyOptionVec()) {}
-
-bool TavixAssemblyJob::execute() {
-    return runChild();
 }
 
 } // namespace tavix

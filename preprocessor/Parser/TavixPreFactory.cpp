@@ -1,5 +1,5 @@
 // The statement parsing driver.
-#include "preprocessor/Preprocessor/TavixPreFactory.h"
+#include "preprocessor/Parser/TavixPreFactory.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,0 +1,191 @@
+// Model and comment statements: substitution, operation synonyms, macro
+// calls by model statements, and the lines of the intermediate source in
+// its column layout.
+#include "preprocessor/Interpreter/Interpreter.h"
+
+#include "error/TavixErrorHandler.h"
+#include "preprocessor/AST/AST.h"
+#include "preprocessor/Analyzer/Analyzer.h"
+#include "preprocessor/BlockHandler/BlockHandler.h"
+#include "preprocessor/BlockHandler/Macro.h"
+#include "preprocessor/Interpreter/IPLoadMacro.h"
+#include "preprocessor/Interpreter/IPPCB.h"
+#include "preprocessor/Interpreter/IPSubstitute.h"
+#include "preprocessor/Interpreter/InterpreterRun.h"
+#include "preprocessor/LineHandler/OpcodeTable.h"
+#include "preprocessor/LineHandler/OperandRemark.h"
+#include "preprocessor/Preprocessor/ExecHandler.h"
+#include "preprocessor/Resource/CopybookMacroInformationPool.h"
+#include "preprocessor/Resource/MacroFactory.h"
+
+namespace tavix {
+
+namespace {
+
+void trimTrailingSpace(std::string& text) {
+    size_t end = text.find_last_not_of(" \t\f\v\n\r");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+void dropLastLineEnd(std::string& result) {
+    if (result.find('\n') != std::string::npos)
+        result.pop_back();
+}
+
+} // namespace
+
+void Interpreter::manageOutput(const std::string& text) {
+    if (text.empty())
+        return;
+    Output += text;
+    Output += "\n";
+}
+
+std::string Interpreter::interpret(ModelInstruction* inst) {
+    IPPCB* pcb = IPPCB::getPCB();
+    analyzer->analyze(inst);
+
+    // Remarks are never substituted: the operand is cut first.
+    std::string name = inst->getNameField();
+    std::string operation = inst->getOperationField();
+    std::string operand = removeOperandRemark(inst->getOperandField());
+    if (name.find('&') != std::string::npos || operation.find('&') != std::string::npos ||
+        operand.find('&') != std::string::npos) {
+        IPSubstitute substitute;
+        if (name.find('&') != std::string::npos)
+            name = substitute.interpret(name);
+        if (operation.find('&') != std::string::npos)
+            operation = substitute.interpret(operation);
+        // A value may hold a blank: the substituted operand is cut again.
+        if (operand.find('&') != std::string::npos)
+            operand = removeOperandRemark(substitute.interpret(operand));
+    }
+    // The name as generated is what D' asks about.
+    pcb->testAndAddOrdinarySymbol(name);
+
+    if (!operation.empty() && operation.back() == ' ')
+        trimTrailingSpace(operation);
+
+    std::string resolved = pcb->lookupOpSyn(operation);
+    bool bySynonym = resolved != operation;
+    operation = std::move(resolved);
+
+    if (operation == "TITLE" || operation == "SPACE" || operation == "PRINT")
+        return "";
+
+    if (!ExecHandler::getInstance()->isEnabled() &&
+        (operation == "DFHEIENT" || operation == "DFHEISTG" || operation == "DFHEIEND") &&
+        !InterpreterRun::current().cicsReported) {
+        InterpreterRun::current().cicsReported = true;
+        TavixErrorHandler::getErrorHandler()->pushSevere(INTERPRETER_CICS_MACRO_FOUND,
+                                                         "[" + inst->getFileName() + "]" + inst->getLocString(),
+                                                         operation);
+    }
+
+    if (operation.empty())
+        return "";
+
+    if (MacroFactory::getFactory()->lookupMacro(operation) != OPCODE_TYPE_NONE) {
+        notSupported(inst, "built-in macro " + operation);
+        return "";
+    }
+    if (!bySynonym && OpcodeTable::getReference()->isMacro(operation)) {
+        IPLoadMacro loader;
+        std::string path = loader.lookupMacro(operation);
+        if (!path.empty())
+            loader.loadMacro(operation);
+        Macro* current = pcb->getCurrentMacro() != nullptr ? pcb->getCurrentMacro() : CurrentMacro;
+        Macro* definition = OpenCode->getMacro(operation);
+        CopybookMacroInformation record(CopybookMacroInformation::MACRO, operation, current->getName(),
+                                        definition != nullptr ? path : "", definition != nullptr ? 0 : 1004,
+                                        inst->getFileName(), inst->getBeginLineNo(), inst->getBeginCharPos(),
+                                        inst->getBeginLineNo(), inst->getBeginCharPos());
+        if (definition == nullptr && pcb->isSynonymTarget(operation))
+            return emitInstruction(inst, name, operation, operand, bySynonym);
+        if (definition == nullptr) {
+            CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(record);
+            TavixErrorHandler::getErrorHandler()->pushError(MACRO_NOT_FOUND, inst->getLocString(), operation);
+            pcb->setError();
+            return layoutLine(name, operation, operand);
+        }
+        CopybookMacroInformationPool::GetInstance()->AddCopybookMacroInformation(record);
+        std::string result = runMacroCall(name, operation, operand);
+        dropLastLineEnd(result);
+        return result;
+    }
+
+    return emitInstruction(inst, name, operation, operand, bySynonym);
+}
+
+std::string Interpreter::emitInstruction(ModelInstruction* inst, const std::string& name,
+                                         const std::string& operation, const std::string& operand, bool bySynonym) {
+    IPPCB* pcb = IPPCB::getPCB();
+    bool plainName = name.find('.') == std::string::npos;
+    if (operation == "START" || operation == "CSECT" || operation == "RSECT" || operation == "DSECT" ||
+        operation == "COM") {
+        if (plainName) {
+            pcb->setSYSECT(name);
+            pcb->setSYSLOC(name);
+        }
+    } else if (operation == "LOCTR") {
+        if (plainName)
+            pcb->setSYSLOC(name);
+    } else if (operation == "DC" || operation == "DS") {
+        // A statement that reads as written was recorded with the blocks;
+        // one without a name defines no symbol.
+        if (plainName && !name.empty() && (bySynonym || !BlockHandler::recordsSymbolAsWritten(*inst)))
+            BlockHandler::recordParsedSymbol(OpenCode, name + " " + operation + " " + operand, inst);
+    }
+
+    std::string result = layoutLine(name, operation, operand);
+    dropLastLineEnd(result);
+    return result;
+}
+
+std::string Interpreter::interpret(CommentInstruction* inst) {
+    analyzer->analyze(inst);
+    std::string result = inst->getNameField() + " " + inst->getOperationField() + " " + inst->getOperandField();
+    dropLastLineEnd(result);
+    return result;
+}
+
+std::string Interpreter::emitModel(const std::string& name, const std::string& operation,
+                                   const std::string& operand) {
+    return layoutLine(name, operation, removeOperandRemark(operand));
+}
+
+std::string Interpreter::layoutLine(const std::string& name, const std::string& operation,
+                                    const std::string& text) {
+    bool sequence = !name.empty() && name[0] == '.';
+    std::string line;
+    if (name.size() < 12) {
+        if (!sequence)
+            line = name;
+        line.resize(12, ' ');
+        line += operation;
+        if (!hasNoOperand(operation)) {
+            if (operation.size() < 10)
+                line.append(10 - operation.size(), ' ');
+            else
+                line += ' ';
+            line += text;
+        }
+    } else {
+        if (!sequence)
+            line = name;
+        line += ' ';
+        line += operation;
+        if (!hasNoOperand(operation)) {
+            line += ' ';
+            line += text;
+        }
+    }
+    return line;
+}
+
+bool Interpreter::hasNoOperand(const std::string& operation) {
+    return operation == "COM" || operation == "CSECT" || operation == "CXD" || operation == "DSECT" ||
+           operation == "EJECT" || operation == "LTORG" || operation == "REPRO" || operation == "RSECT";
+}
+
+} // namespace tavix

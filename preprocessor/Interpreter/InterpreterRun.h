@@ -1,0 +1,49 @@
+#pragma once
+// What the parts of the interpreter share over one preprocessor run: the
+// flags that end expansions early, the COPY links and the error reports.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace tavix {
+
+class Block;
+class Instruction;
+class Node;
+
+// The blocks a COPY statement linked into its macro's block chain.
+struct CopyLink {
+    Block* first = nullptr;
+    Block* last = nullptr;
+};
+
+struct InterpreterRun {
+    // Set when the macro nesting limit was hit: every active expansion ends,
+    // the open code goes on.
+    bool unwinding = false;
+    // Set when a run has made too many error records: every expansion and the
+    // open code end (a loop failing at every pass would print without end).
+    bool gaveUp = false;
+    // Set when the COPY nesting limit was hit: copies inside copied code are
+    // no longer made (a member copying itself twice would grow without end).
+    bool copyOverflow = false;
+    // Set once the CICS-macro message has been given.
+    bool cicsReported = false;
+    // What each COPY statement linked the last time it ran, and how deep in
+    // copied code each COPY statement sits.
+    std::unordered_map<const Instruction*, CopyLink> copyLinks;
+    std::unordered_map<const Instruction*, int32_t> copyDepths;
+
+    // The run going on (a process runs one at a time).
+    static InterpreterRun& current();
+    // Starts a new run (a process may run several).
+    static void restart();
+};
+
+// The message on standard error and an error record without a location.
+void reportError(const std::string& message);
+// One line "file:line: message" on standard error, an error record with the
+// statement's location, and the run's error flag.
+void reportAt(const Node* where, const std::string& message);
+
+} // namespace tavix
