@@ -7,7 +7,7 @@
 
 namespace tavix {
 
-TavixErrorEntry::TavixErrorEntry(TavixErrorSeverity severity, const ASMNode* node, int32_t errorNum,
+TavixErrorEntry::TavixErrorEntry(TavixErrorSeverity severity, const TavixSourceLocation* node, int32_t errorNum,
                                  std::string errorStr)
     : severity(severity), locInfo(), targetNode(node), errorNum(errorNum), errorStr(std::move(errorStr)) {}
 

@@ -4,8 +4,8 @@
 #include <list>
 #include <string>
 
-#include "assembler/AST/ASMNode.h"
 #include "error/TavixErrorApi.h"
+#include "error/TavixSourceLocation.h"
 
 namespace tavix {
 
@@ -19,13 +19,14 @@ public:
         TAVIX_SEV_WARN = 2    // printed as "[W]"
     };
 
-    // Entry tied to a syntax node (not owned); locInfo is empty.
-    TavixErrorEntry(TavixErrorSeverity severity, const ASMNode* node, int32_t errorNum, std::string errorStr);
+    // Entry tied to a source location such as a syntax node (not owned); locInfo is empty.
+    TavixErrorEntry(TavixErrorSeverity severity, const TavixSourceLocation* node, int32_t errorNum,
+                    std::string errorStr);
     // Entry with a location text; targetNode is null.
     TavixErrorEntry(TavixErrorSeverity severity, std::string locInfo, int32_t errorNum, std::string errorStr);
 
-    // Prints the entry on standard error: "%s TAVIXE%d %s %s\n" (node location,
-    // number, mark, text) for an entry with a node, else "TAVIXE%d %s %s %s\n"
+    // Prints the entry on standard error: "%s TAVIXE%d %s %s\n" (location,
+    // number, mark, text) for an entry with a location, else "TAVIXE%d %s %s %s\n"
     // (number, mark, text, location text). A severity that is none of the three
     // ends the process with the internal assertion "invalid Severity used"
     // (status 255).
@@ -36,14 +37,14 @@ public:
 
     TavixErrorSeverity getSeverity() const { return severity; }
     const std::string& getLocInfo() const { return locInfo; }
-    const ASMNode* getTargetNode() const { return targetNode; }
+    const TavixSourceLocation* getTargetNode() const { return targetNode; }
     int32_t getErrorNum() const { return errorNum; }
     const std::string& getErrorStr() const { return errorStr; }
 
 private:
     TavixErrorSeverity severity;
     std::string locInfo;
-    const ASMNode* targetNode;
+    const TavixSourceLocation* targetNode;
     int32_t errorNum;
     std::string errorStr;
 };

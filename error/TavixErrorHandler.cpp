@@ -88,7 +88,7 @@ void TavixErrorHandler::store(TavixErrorEntry* entry) {
     ++*counter;
 }
 
-void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const ASMNode* node,
+void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const TavixSourceLocation* node,
                                       const TavixFormatArg* values, std::size_t count) {
     store(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count)));
 }

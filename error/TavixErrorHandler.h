@@ -3,7 +3,8 @@
 //
 // Including this header gives the whole error interface: the codes
 // (TavixErrorCode.h), the message table errorInfo (TavixErrorInfo.h), the
-// stored entry (TavixErrorEntry.h) and the handler below.
+// stored entry (TavixErrorEntry.h), the source location an entry may be tied
+// to (TavixSourceLocation.h) and the handler below.
 //
 // Message arguments are type-checked: every push, print and assert operation
 // is a template that turns its arguments into typed values (TavixFormatArg.h)
@@ -23,12 +24,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "assembler/AST/ASMNode.h"
 #include "error/TavixErrorApi.h"
 #include "error/TavixErrorCode.h"
 #include "error/TavixErrorEntry.h"
 #include "error/TavixErrorInfo.h"
 #include "error/TavixFormatArg.h"
+#include "error/TavixSourceLocation.h"
 
 namespace tavix {
 
@@ -49,20 +50,21 @@ public:
     // loaded into it reach the same handler.
     static TavixErrorHandler* getErrorHandler() { return processInstance(); }
 
-    // Record an entry tied to a syntax node (a null node records an entry
-    // with an empty location text); the arguments fill the placeholders.
+    // Record an entry tied to a source location, such as a syntax node (a null
+    // node records an entry with an empty location text); the arguments fill
+    // the placeholders.
     template <typename... Args>
-    void pushSevere(TavixErrorCode code, const ASMNode* node, const Args&... args) {
+    void pushSevere(TavixErrorCode code, const TavixSourceLocation* node, const Args&... args) {
         const auto values = toFormatArgs(args...);
         pushFormatted(TavixErrorEntry::TAVIX_SEV_SEVERE, code, node, values.data(), values.size());
     }
     template <typename... Args>
-    void pushError(TavixErrorCode code, const ASMNode* node, const Args&... args) {
+    void pushError(TavixErrorCode code, const TavixSourceLocation* node, const Args&... args) {
         const auto values = toFormatArgs(args...);
         pushFormatted(TavixErrorEntry::TAVIX_SEV_ERROR, code, node, values.data(), values.size());
     }
     template <typename... Args>
-    void pushWarning(TavixErrorCode code, const ASMNode* node, const Args&... args) {
+    void pushWarning(TavixErrorCode code, const TavixSourceLocation* node, const Args&... args) {
         const auto values = toFormatArgs(args...);
         pushFormatted(TavixErrorEntry::TAVIX_SEV_WARN, code, node, values.data(), values.size());
     }
@@ -116,8 +118,8 @@ public:
     bool hasOccuredWarning() const { return warningCount != 0; }
 
     // The typed bodies behind the templates (compiled into libtavixError).
-    void pushFormatted(Severity severity, TavixErrorCode code, const ASMNode* node, const TavixFormatArg* values,
-                       std::size_t count);
+    void pushFormatted(Severity severity, TavixErrorCode code, const TavixSourceLocation* node,
+                       const TavixFormatArg* values, std::size_t count);
     void pushFormatted(Severity severity, TavixErrorCode code, std::string locInfo, const TavixFormatArg* values,
                        std::size_t count);
     void printFormatted(TavixErrorCode code, const TavixFormatArg* values, std::size_t count,

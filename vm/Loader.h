@@ -133,7 +133,26 @@ public:
     int64_t getSystemDataAddress() const { return systemDataAddr; }
 
 private:
+    // One load request (loadProgram, loadAsmProgram, getGlobalAddressMode), nested ones
+    // included; when the outermost ends, the object files the mode walk parsed are dropped.
+    class LoadRequest {
+    public:
+        explicit LoadRequest(Loader& loader) : loader(loader) { ++loader.loadDepth; }
+        ~LoadRequest() {
+            if (--loader.loadDepth == 0)
+                loader.walkedObjects.clear();
+        }
+        LoadRequest(const LoadRequest&) = delete;
+        LoadRequest& operator=(const LoadRequest&) = delete;
+
+    private:
+        Loader& loader;
+    };
+
     void printLabelLine(int64_t lc) const;
+    // The object file at path, parsed: the mode walk's copy when it made one, else read
+    // now. False when it cannot be read or is not sound (object.error() says why).
+    bool readObject(const std::string& path, ObjectFile& object);
     // The records of one object file in file order, then the readers of each kind
     // (heapPointer: the program's load address).
     void loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path);
@@ -173,6 +192,10 @@ private:
     std::vector<TavixDebugInfo*> debug_info;
     std::vector<std::string> code_path;
     int64_t systemDataAddr = 0;
+    // Object files parsed by the mode walk of the current load request, by path; each is
+    // taken by the load that needs it, so no file is read and parsed twice.
+    std::map<std::string, ObjectFile> walkedObjects;
+    int loadDepth = 0;
 };
 
 } // namespace tavix

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
@@ -48,6 +49,7 @@ void Loader::objectFileError(const std::string& path, const std::string& reason)
 int64_t Loader::loadAsmProgram(const std::string& programName, const std::string& entryName,
                                const std::string& libPath) {
     logger->printLog("Loader::loadAsmProgram()", Logger::LEVEL_ALL);
+    const LoadRequest request(*this);
     if (!isValidProgramName(programName))
         return -1;
     if (ProgramMap.count(programName) != 0) {
@@ -81,7 +83,7 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
         return -1;
 
     ObjectFile object;
-    if (!object.read(path)) {
+    if (!readObject(path, object)) {
         if (object.isSizeRecordMissing())
             plainFatal("TAVIX: PROGRAM SIZE NOT FOUND IN ASMO BINARY");
         objectFileError(path, object.error());
@@ -96,6 +98,15 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     const int64_t addr = findGlobalEntry(entryName);
     logger->printLog(path, Logger::LEVEL_ALL);
     return addr;
+}
+
+bool Loader::readObject(const std::string& path, ObjectFile& object) {
+    auto walked = walkedObjects.find(path);
+    if (walked == walkedObjects.end())
+        return object.read(path);
+    object = std::move(walked->second);
+    walkedObjects.erase(walked);
+    return true;
 }
 
 void Loader::loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path) {
@@ -208,6 +219,7 @@ std::string Loader::resolveExternalSymbol() {
 }
 
 void Loader::getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode) {
+    const LoadRequest request(*this);
     std::vector<std::string> visited;
     walkAddressMode(fileName, amode, rmode, visited);
 }
@@ -218,10 +230,12 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
     if (!isValidProgramName(fileName))
         return;
     const std::string path = findObjectFile(searchDirectories(), fileName);
-    ObjectFile object;
-    // A file that cannot be read counts as absent here; loading it reports why.
-    if (path.empty() || !object.read(path))
+    ObjectFile parsed;
+    // A file that cannot be read counts as absent here; loading it reads it again and
+    // reports why. A sound one is kept for its load.
+    if (path.empty() || !parsed.read(path))
         return;
+    const ObjectFile& object = walkedObjects.try_emplace(path, std::move(parsed)).first->second;
     bool loweredA = false;
     bool loweredR = false;
     if (object.getAMODE() < amode) {

@@ -5,28 +5,37 @@
 #include <cstring>
 #include <limits>
 
+#include "common/ObjectRecordLayout.h"
 #include "common/RecordType.h"
 #include "vm/ProgramName.h"
 
 namespace tavix {
 
-uint64_t ObjectFile::readUInt64(const uint8_t* p) {
+namespace {
+
+// An unsigned little-endian integer field of a record.
+uint64_t intField(const uint8_t* record, RecordField field) {
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
+    for (size_t i = field.length; i-- > 0;)
+        v = (v << 8) | record[field.offset + i];
     return v;
 }
 
-uint32_t ObjectFile::readUInt32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-std::string ObjectFile::readText(const uint8_t* p, size_t length, size_t width) {
-    const size_t n = std::min(length, width);
+// At most `length` bytes of a field (capped at its width), ended early by a NUL.
+std::string textField(const uint8_t* record, RecordField field, size_t length) {
+    const uint8_t* p = record + field.offset;
+    const size_t n = std::min(length, field.length);
     const auto* end = static_cast<const uint8_t*>(std::memchr(p, 0, n));
     return std::string(reinterpret_cast<const char*>(p), end != nullptr ? static_cast<size_t>(end - p) : n);
 }
+std::string textField(const uint8_t* record, RecordField field) { return textField(record, field, field.length); }
+
+// A name field whose length is in its length byte.
+std::string nameField(const uint8_t* record, RecordField lengthByte, RecordField field) {
+    return textField(record, field, record[lengthByte.offset]);
+}
+
+} // namespace
 
 bool ObjectFile::fail(const std::string& text) {
     errorText = text;
@@ -63,20 +72,22 @@ bool ObjectFile::parse(std::vector<uint8_t> bytes) {
         sizeRecordMissing = true;
         return fail("PROGRAM SIZE NOT FOUND");
     }
-    programSize = readUInt64(&data[4]);
+    programSize = intField(&data[0], ProgramSizeRecordLayout::size);
     if (records < 2 || static_cast<int8_t>(data[recordSize]) != RECORD_PROGRAM_OPTION)
         return fail("RECORD 2 IS NOT AN OPTION RECORD");
     const auto mode = [](uint8_t byte) { return byte == AMODE_24 || byte == AMODE_31 || byte == AMODE_ANY; };
     const uint8_t* option = &data[recordSize];
-    if (!mode(option[12]) || !mode(option[13]))
+    const uint8_t amodeByte = option[ProgramOptionRecordLayout::amode.offset];
+    const uint8_t rmodeByte = option[ProgramOptionRecordLayout::rmode.offset];
+    if (!mode(amodeByte) || !mode(rmodeByte))
         return fail("INVALID ADDRESSING OR RESIDENCY MODE IN RECORD 2");
-    amode = static_cast<AddressModeType>(option[12]);
-    rmode = static_cast<AddressModeType>(option[13]);
+    amode = static_cast<AddressModeType>(amodeByte);
+    rmode = static_cast<AddressModeType>(rmodeByte);
 
     // Every path record in a row: their count byte wraps for long paths.
     size_t index = 2;
     while (index < records && static_cast<int8_t>(data[index * recordSize]) == RECORD_CODE_PATH) {
-        codePaths.push_back(readText(&data[index * recordSize + 4], 76, 76));
+        codePaths.push_back(textField(&data[index * recordSize], CodePathRecordLayout::path));
         ++index;
     }
     return parseBody(index, records);
@@ -91,12 +102,17 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
         switch (static_cast<int8_t>(r[0])) {
         case RECORD_EOF:
             return true;
-        case RECORD_SYMBOL:
-            items.emplace_back(Symbol{readText(r + 4, r[2], 18), readText(r + 38, r[3], 42), readUInt64(r + 22),
-                                      readUInt64(r + 30)});
+        case RECORD_SYMBOL: {
+            using Layout = SymbolRecordLayout;
+            items.emplace_back(Symbol{nameField(r, Layout::nameLength, Layout::name),
+                                      nameField(r, Layout::programLength, Layout::program),
+                                      intField(r, Layout::location), intField(r, Layout::size)});
             break;
+        }
         case RECORD_EXTERNAL_SYMBOL: {
-            External e{readText(r + 4, r[2], 18), readUInt64(r + 22), readUInt64(r + 30)};
+            using Layout = ExternalSymbolRecordLayout;
+            External e{nameField(r, Layout::nameLength, Layout::name), intField(r, Layout::location),
+                       intField(r, Layout::size)};
             if (!isValidProgramName(e.name))
                 return fail("INVALID EXTERNAL NAME" + where);
             if (e.size != 0 && (e.size < 4 || e.location > programSize || programSize - e.location < 4))
@@ -105,7 +121,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             break;
         }
         case RECORD_ENTRY: {
-            Entry e{readText(r + 4, r[2], 18), readUInt64(r + 22)};
+            using Layout = EntryRecordLayout;
+            Entry e{nameField(r, Layout::nameLength, Layout::name), intField(r, Layout::location)};
             if (!isValidProgramName(e.name))
                 return fail("INVALID ENTRY NAME" + where);
             if (e.location > programSize)
@@ -113,11 +130,13 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             items.emplace_back(std::move(e));
             break;
         }
-        case RECORD_LABEL:
-            items.emplace_back(Label{readText(r + 12, r[2], 68), readUInt64(r + 4)});
+        case RECORD_LABEL: {
+            using Layout = LabelRecordLayout;
+            items.emplace_back(Label{nameField(r, Layout::textLength, Layout::text), intField(r, Layout::location)});
             break;
+        }
         case RECORD_TEXT: {
-            const size_t count = r[2];
+            const size_t count = r[TextRecordLayout::count.offset];
             if (relocationSeen)
                 return fail("TEXT RECORD AFTER RELOCATION" + where);
             if (count > textBytesPerRecord)
@@ -129,7 +148,9 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             break;
         }
         case RECORD_RELOCATE: {
-            Relocation rel{readUInt64(r + 4), readUInt64(r + 12), readUInt64(r + 20), readText(r + 28, 52, 52)};
+            using Layout = RelocateRecordLayout;
+            Relocation rel{intField(r, Layout::location), intField(r, Layout::elemSize), intField(r, Layout::count),
+                           textField(r, Layout::section)};
             if (rel.elemSize == 0 || rel.count == 0)
                 return fail("INVALID RELOCATION" + where);
             if (rel.location > programSize || rel.elemSize > programSize - rel.location ||
@@ -139,10 +160,12 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             items.emplace_back(std::move(rel));
             break;
         }
-        case RECORD_DEBUG_INFO:
-            items.emplace_back(
-                Debug{readUInt64(r + 1), readUInt32(r + 9), readText(r + 13, 34, 34), readText(r + 47, 33, 33)});
+        case RECORD_DEBUG_INFO: {
+            using Layout = DebugInfoRecordLayout;
+            items.emplace_back(Debug{intField(r, Layout::location), static_cast<uint32_t>(intField(r, Layout::line)),
+                                     textField(r, Layout::opcode), textField(r, Layout::name)});
             break;
+        }
         default:
             return fail("UNEXPECTED RECORD KIND " + std::to_string(static_cast<int8_t>(r[0])) + where);
         }
@@ -155,7 +178,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
 void ObjectFile::copyText(uint8_t* image) const {
     for (const Item& item : items) {
         if (const auto* text = std::get_if<Text>(&item); text != nullptr && text->count != 0)
-            std::memcpy(image + text->offset, &data[text->record * recordSize + 4], text->count);
+            std::memcpy(image + text->offset, &data[text->record * recordSize + TextRecordLayout::data.offset],
+                        text->count);
     }
 }
 

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "common/CommDef.h"
+#include "common/ObjectRecordLayout.h"
 
 namespace tavix {
 
 class ObjectFile {
 public:
-    static constexpr size_t recordSize = 80;
-    static constexpr size_t textBytesPerRecord = 76;
+    static constexpr size_t recordSize = objectRecordSize;
+    static constexpr size_t textBytesPerRecord = TextRecordLayout::data.length;
 
     struct Symbol {
         std::string name;
@@ -85,11 +86,6 @@ public:
     static void relocate(uint8_t* image, const Relocation& relocation, uint64_t base);
     // Unsigned big-endian value of an element (its last 8 bytes when wider).
     static uint64_t readElement(const uint8_t* field, uint64_t size);
-
-    static uint64_t readUInt64(const uint8_t* p);
-    static uint32_t readUInt32(const uint8_t* p);
-    // A name field: at most `length` bytes (capped at `width`), ended early by a NUL.
-    static std::string readText(const uint8_t* p, size_t length, size_t width);
 
 private:
     bool fail(const std::string& text);

@@ -10,41 +10,47 @@
 #include <new>
 #include <vector>
 
+#include "common/ObjectRecordLayout.h"
 #include "common/RecordType.h"
 
 namespace tavix {
 namespace {
 
-constexpr size_t recordSize = 80;
-constexpr size_t textBytesPerRecord = 76;
+constexpr size_t recordSize = objectRecordSize;
+constexpr size_t textBytesPerRecord = TextRecordLayout::data.length;
 
 // One record being filled: 80 bytes, 0 wherever nothing is put. Integers are little-endian.
 class RecordBytes {
 public:
     explicit RecordBytes(RecordType kind) { bytes_[0] = static_cast<uint8_t>(kind); }
 
-    void putByte(size_t offset, uint8_t value) { bytes_[offset] = value; }
+    void putByte(RecordField field, uint8_t value) { bytes_[field.offset] = value; }
 
-    void putInt(size_t offset, uint64_t value, size_t width)
+    // The low field.length bytes of the value.
+    void putInt(RecordField field, uint64_t value)
     {
-        for (size_t i = 0; i < width; ++i) {
-            bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (size_t i = 0; i < field.length; ++i) {
+            bytes_[field.offset + i] = static_cast<uint8_t>(value >> (8 * i));
         }
     }
 
-    void putBytes(size_t offset, const uint8_t* data, size_t count) { std::copy_n(data, count, &bytes_[offset]); }
-
-    // The first min(size, width) bytes of the text; the rest of the field stays as it is.
-    void putText(size_t offset, size_t width, const std::string& text)
+    void putBytes(RecordField field, const uint8_t* data, size_t count)
     {
-        std::copy_n(text.begin(), std::min(text.size(), width), &bytes_[offset]);
+        std::copy_n(data, std::min(count, field.length), &bytes_[field.offset]);
     }
 
-    // A name field with its length byte, which keeps the full length modulo 256.
-    void putName(size_t lengthOffset, size_t offset, size_t width, const std::string& name)
+    // The first min(size, width) bytes of the text; the rest of the field stays as it is.
+    void putText(RecordField field, const std::string& text, size_t width)
     {
-        putByte(lengthOffset, static_cast<uint8_t>(name.size()));
-        putText(offset, width, name);
+        std::copy_n(text.begin(), std::min(text.size(), width), &bytes_[field.offset]);
+    }
+    void putText(RecordField field, const std::string& text) { putText(field, text, field.length); }
+
+    // A name field with its length byte, which keeps the full length modulo 256.
+    void putName(RecordField lengthByte, RecordField field, const std::string& name)
+    {
+        putByte(lengthByte, static_cast<uint8_t>(name.size()));
+        putText(field, name);
     }
 
     const uint8_t* data() const { return bytes_.data(); }
@@ -138,7 +144,7 @@ uint64_t writeProgramSizeRecord(const std::vector<ProgramSizeRecord*>& records, 
                                                                     : total + size;
     }
     RecordBytes bytes(RECORD_PROGRAM_SIZE);
-    bytes.putInt(4, total, 8);
+    bytes.putInt(ProgramSizeRecordLayout::size, total);
     file.write(bytes);
     return total;
 }
@@ -146,11 +152,12 @@ uint64_t writeProgramSizeRecord(const std::vector<ProgramSizeRecord*>& records, 
 void writeProgramOptionRecord(const std::vector<ProgramOptionRecord*>& records, ObjectFile& file)
 {
     for (const ProgramOptionRecord* record : records) {
+        using Layout = ProgramOptionRecordLayout;
         RecordBytes bytes(RECORD_PROGRAM_OPTION);
-        bytes.putText(4, 8, std::string(8, ' '));
-        bytes.putText(4, 8, record->getName());
-        bytes.putByte(12, static_cast<uint8_t>(record->getAMODE()));
-        bytes.putByte(13, static_cast<uint8_t>(record->getRMODE()));
+        bytes.putText(Layout::name, std::string(Layout::name.length, ' '));
+        bytes.putText(Layout::name, record->getName());
+        bytes.putByte(Layout::amode, static_cast<uint8_t>(record->getAMODE()));
+        bytes.putByte(Layout::rmode, static_cast<uint8_t>(record->getRMODE()));
         file.write(bytes);
     }
 }
@@ -158,10 +165,11 @@ void writeProgramOptionRecord(const std::vector<ProgramOptionRecord*>& records, 
 void writePathRecord(const std::vector<ProgramPathRecord*>& records, ObjectFile& file)
 {
     for (const ProgramPathRecord* record : records) {
+        using Layout = CodePathRecordLayout;
         RecordBytes bytes(RECORD_CODE_PATH);
-        bytes.putByte(1, static_cast<uint8_t>(record->getWholeCount()));
-        bytes.putByte(2, static_cast<uint8_t>(record->getCurrentCount()));
-        bytes.putText(4, 76, record->getPathData());
+        bytes.putByte(Layout::wholeCount, static_cast<uint8_t>(record->getWholeCount()));
+        bytes.putByte(Layout::currentCount, static_cast<uint8_t>(record->getCurrentCount()));
+        bytes.putText(Layout::path, record->getPathData());
         file.write(bytes);
     }
 }
@@ -169,9 +177,10 @@ void writePathRecord(const std::vector<ProgramPathRecord*>& records, ObjectFile&
 void writeEntryRecord(const std::vector<EntryRecord*>& records, ObjectFile& file)
 {
     for (const EntryRecord* record : records) {
+        using Layout = EntryRecordLayout;
         RecordBytes bytes(RECORD_ENTRY);
-        bytes.putName(2, 4, 18, record->getEntryName());
-        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
+        bytes.putName(Layout::nameLength, Layout::name, record->getEntryName());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->getLocationCount()));
         file.write(bytes);
     }
 }
@@ -179,9 +188,10 @@ void writeEntryRecord(const std::vector<EntryRecord*>& records, ObjectFile& file
 void writeLabelRecord(const std::vector<LabelRecord*>& records, ObjectFile& file)
 {
     for (const LabelRecord* record : records) {
+        using Layout = LabelRecordLayout;
         RecordBytes bytes(RECORD_LABEL);
-        bytes.putName(2, 12, 68, record->getLabel());
-        bytes.putInt(4, static_cast<uint64_t>(record->getLC()), 8);
+        bytes.putName(Layout::textLength, Layout::text, record->getLabel());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->getLC()));
         file.write(bytes);
     }
 }
@@ -194,10 +204,11 @@ void writeLabelRecord(const std::vector<LabelRecord*>& records, ObjectFile& file
 void writeExternalSymbolRecord(const std::vector<ExternalSymbolRecord*>& records, ObjectFile& file)
 {
     for (const ExternalSymbolRecord* record : records) {
+        using Layout = ExternalSymbolRecordLayout;
         RecordBytes bytes(RECORD_EXTERNAL_SYMBOL);
-        bytes.putName(2, 4, 18, record->getSymbolName());
-        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
-        bytes.putInt(30, static_cast<uint64_t>(record->getAllocSize()), 8);
+        bytes.putName(Layout::nameLength, Layout::name, record->getSymbolName());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->getLocationCount()));
+        bytes.putInt(Layout::size, static_cast<uint64_t>(record->getAllocSize()));
         file.write(bytes);
     }
 }
@@ -205,11 +216,12 @@ void writeExternalSymbolRecord(const std::vector<ExternalSymbolRecord*>& records
 void writeInternalSymbolRecord(const std::vector<InternalSymbolRecord*>& records, ObjectFile& file)
 {
     for (const InternalSymbolRecord* record : records) {
+        using Layout = SymbolRecordLayout;
         RecordBytes bytes(RECORD_SYMBOL);
-        bytes.putName(2, 4, 18, record->getSymbolName());
-        bytes.putName(3, 38, 42, record->getProgramName());
-        bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
-        bytes.putInt(30, static_cast<uint64_t>(record->getAllocSize()), 8);
+        bytes.putName(Layout::nameLength, Layout::name, record->getSymbolName());
+        bytes.putName(Layout::programLength, Layout::program, record->getProgramName());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->getLocationCount()));
+        bytes.putInt(Layout::size, static_cast<uint64_t>(record->getAllocSize()));
         file.write(bytes);
     }
 }
@@ -217,11 +229,12 @@ void writeInternalSymbolRecord(const std::vector<InternalSymbolRecord*>& records
 void writeDebugRecord(const std::vector<ProgramDebugRecord*>& records, ObjectFile& file)
 {
     for (const ProgramDebugRecord* record : records) {
+        using Layout = DebugInfoRecordLayout;
         RecordBytes bytes(RECORD_DEBUG_INFO);
-        bytes.putInt(1, static_cast<uint64_t>(record->GetLocationCount()), 8);
-        bytes.putInt(9, static_cast<uint32_t>(record->GetLineNo()), 4);
-        bytes.putText(13, 34, record->GetOpcodeString());
-        bytes.putText(47, 33, record->GetNameString());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->GetLocationCount()));
+        bytes.putInt(Layout::line, static_cast<uint32_t>(record->GetLineNo()));
+        bytes.putText(Layout::opcode, record->GetOpcodeString());
+        bytes.putText(Layout::name, record->GetNameString());
         file.write(bytes);
     }
 }
@@ -261,8 +274,8 @@ bool writeTextRecord(const std::vector<TextRecord*>& records, uint64_t programSi
     for (uint64_t offset = 0; offset < programSize; offset += textBytesPerRecord) {
         const size_t count = static_cast<size_t>(std::min<uint64_t>(textBytesPerRecord, programSize - offset));
         RecordBytes bytes(RECORD_TEXT);
-        bytes.putByte(2, static_cast<uint8_t>(count));
-        bytes.putBytes(4, image.data() + offset, count);
+        bytes.putByte(TextRecordLayout::count, static_cast<uint8_t>(count));
+        bytes.putBytes(TextRecordLayout::data, image.data() + offset, count);
         file.write(bytes);
     }
     return true;
@@ -271,12 +284,13 @@ bool writeTextRecord(const std::vector<TextRecord*>& records, uint64_t programSi
 // At most 51 characters of the section name, so that its NUL byte stays in the record.
 void writeRelocateSymbolRecord(const std::vector<RelocateSymbolRecord*>& records, ObjectFile& file)
 {
+    using Layout = RelocateRecordLayout;
     for (const RelocateSymbolRecord* record : records) {
         RecordBytes bytes(RECORD_RELOCATE);
-        bytes.putInt(4, static_cast<uint64_t>(record->getLocationCount()), 8);
-        bytes.putInt(12, static_cast<uint64_t>(record->getElemSize()), 8);
-        bytes.putInt(20, static_cast<uint64_t>(record->getDuplicationFactor()), 8);
-        bytes.putText(28, 51, record->getCommonSectionName());
+        bytes.putInt(Layout::location, static_cast<uint64_t>(record->getLocationCount()));
+        bytes.putInt(Layout::elemSize, static_cast<uint64_t>(record->getElemSize()));
+        bytes.putInt(Layout::count, static_cast<uint64_t>(record->getDuplicationFactor()));
+        bytes.putText(Layout::section, record->getCommonSectionName(), Layout::section.length - 1);
         file.write(bytes);
     }
 }

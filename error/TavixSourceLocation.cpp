@@ -1,12 +1,10 @@
-// ASMNode::getLocation, compiled into libtavixError, its only caller.
-#include <string>
-
-#include "assembler/AST/ASMNode.h"
+// The printed form of a source location.
+#include "error/TavixSourceLocation.h"
 
 namespace tavix {
 
 // "line %d:" filled with the line number (printed as the unsigned value it is).
-std::string ASMNode::getLocation() const {
+std::string TavixSourceLocation::getLocation() const {
     return "line " + std::to_string(lineNo) + ":";
 }
 

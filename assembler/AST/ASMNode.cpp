@@ -1,5 +1,4 @@
-// ASMNode's file-name intern table, compiled into libtavixError so that every
-// shared library of a process shares one table.
+// ASMNode's file-name intern table: one per process, never freed.
 #include <atomic>
 #include <mutex>
 #include <string>
