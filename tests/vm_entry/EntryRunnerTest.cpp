@@ -134,6 +134,7 @@ TEST(EntryRun, FailuresEndTheProcessWithTheirMessage) {
         {"program found nowhere",
          {"NOSUCH"},
          "[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [NOSUCH.asmo] OR [NOSUCH_TAVIX_VM_EXIT.so]\n"
+         "TAVIX: SEARCHED STEPLIB [" + assembledEntryFixtures().string() + "], LD_LIBRARY_PATH NOT SET\n"
          "[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. SYMBOL = NOSUCH\n"},
         {"null parameter buffer", {"REGS", "RETR1", "--param-null", "4"},
          "[ASSERT] TAVIXE3021: PARAMETER HAVE NULL VALUE.\n"},
