@@ -117,7 +117,7 @@ uint64_t DataArea::allocHeap(uint64_t size, bool sharedFlag, AddressModeType rmo
 uint64_t DataArea::freeHeap(uint64_t location) { return heapManager->deallocHeap(location); }
 
 uint64_t DataArea::addMain(uint64_t size, AddressModeType amode) {
-    const uint64_t addr = heapManager->allocHeap(size, true, false, amode);
+    const uint64_t addr = heapManager->tryAllocHeap(size, true, amode);
     if (addr != 0) memory->set(addr, 0, size);
     return addr;
 }
@@ -135,10 +135,12 @@ uint64_t DataArea::deleteMain(uint64_t addr, uint64_t /*size: the whole block is
 
 // ---- linkage stack
 
-void DataArea::pushLinkageStackEntry() {
+bool DataArea::pushLinkageStackEntry() {
+    if (linkageStackVector.size() >= kLinkageStackCapacity) return false;
     LinkageStackEntry entry;
     entry.storeAll(this);
     linkageStackVector.push_back(entry);
+    return true;
 }
 
 void DataArea::popLinkageStackEntry() {

@@ -70,14 +70,20 @@ public:
     // Heap. allocHeap and addMain zero `size` bytes of the block they return.
     uint64_t allocHeap(uint64_t size, bool sharedFlag, AddressModeType rmode);
     uint64_t freeHeap(uint64_t location);
+    // GETMAIN: 0 when the heap cannot serve the request (the caller decides
+    // whether that ends the run).
     uint64_t addMain(uint64_t size, AddressModeType amode);
     uint64_t findMain(uint64_t addr);
     // FREEMAIN: the whole block is freed; not found prints a line and gives 0.
     uint64_t deleteMain(uint64_t addr, uint64_t size);
     HeapManager* getHeapManager() { return heapManager; }
 
-    // Linkage stack.
-    void pushLinkageStackEntry();
+    // Linkage stack. Its fixed capacity is the stack-full condition: a push
+    // onto a full stack appends nothing and gives false. 16,384 entries (about
+    // 2.5 MB of host memory) leave room for any program that unwinds what it
+    // stacks, and a program that stacks without end stops in a few milliseconds.
+    static constexpr std::size_t kLinkageStackCapacity = 16384;
+    [[nodiscard]] bool pushLinkageStackEntry();
     void popLinkageStackEntry();
     LinkageStackEntry loadLinkageStackEntry(std::size_t index) const;
     std::size_t getLinkageStackSize() const { return linkageStackVector.size(); }

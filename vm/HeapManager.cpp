@@ -19,12 +19,17 @@ void HeapManager::overflow() {
     std::exit(255);
 }
 
+namespace {
+bool zeroSizeRequest(uint64_t size) {
+    if (size != 0) return false;
+    std::printf("TAVIX: SIZE 0 MEMORY ALLOCATION REQUESTED, IGNORING\n");
+    std::fflush(stdout);
+    return true;
+}
+} // namespace
+
 uint64_t HeapManager::allocHeap(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode) {
-    if (size == 0) {
-        std::printf("TAVIX: SIZE 0 MEMORY ALLOCATION REQUESTED, IGNORING\n");
-        std::fflush(stdout);
-        return 0;
-    }
+    if (zeroSizeRequest(size)) return 0;
     // A request of exactly kMaxAllocSize would need a 25th class: refused like a larger one.
     if (size >= kMaxAllocSize) {
         std::printf("TAVIX: REQUESTED ALLOC SIZE = [%d]\n", static_cast<int32_t>(static_cast<uint32_t>(size)));
@@ -33,6 +38,17 @@ uint64_t HeapManager::allocHeap(uint64_t size, bool getmainFlag, bool sharedFlag
         std::fflush(stdout);
         std::exit(255);
     }
+    const uint64_t start = take(size, getmainFlag, sharedFlag, amode);
+    if (start == 0) overflow();
+    return start;
+}
+
+uint64_t HeapManager::tryAllocHeap(uint64_t size, bool getmainFlag, AddressModeType amode) {
+    if (zeroSizeRequest(size) || size >= kMaxAllocSize) return 0;
+    return take(size, getmainFlag, false, amode);
+}
+
+uint64_t HeapManager::take(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode) {
     const int c = sizeClass(size);
     const int arena = amode == AMODE_24 ? 0 : 1;
     auto& used = usedMap[arena][c];
@@ -53,10 +69,12 @@ uint64_t HeapManager::allocHeap(uint64_t size, bool getmainFlag, bool sharedFlag
         return heap.start;
     }
 
+    // A fresh block; both arenas start above 0, so 0 is never a block.
     int64_t* next = arena == 0 ? heapPtr24 : heapPtr31;
     const uint64_t start = static_cast<uint64_t>(*next);
-    *next += static_cast<int64_t>(blockSize(c));
-    if (arena == 0 ? *next >= *stackPtr : *next > static_cast<int64_t>(kArena1End)) overflow();
+    const int64_t end = *next + static_cast<int64_t>(blockSize(c));
+    if (arena == 0 ? end >= *stackPtr : end > static_cast<int64_t>(kArena1End)) return 0;
+    *next = end;
     used.emplace(start, Heap{sharedFlag, getmainFlag, start});
     return start;
 }

@@ -37,6 +37,9 @@ public:
     // same block back (the system-stub area keeps its addresses across clears).
     // Size >= kMaxAllocSize and arena overflow end the process.
     uint64_t allocHeap(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode);
+    // The same for a request the program may be refused (GETMAIN): a size the
+    // heap cannot serve, or no room left in the arena, gives 0 and changes nothing.
+    uint64_t tryAllocHeap(uint64_t size, bool getmainFlag, AddressModeType amode);
     // Releases the GETMAIN block starting at `pos`: `pos`, else 0 and nothing changes.
     uint64_t deallocHeap(uint64_t pos);
     // `pos` when a GETMAIN block in use starts there, else 0.
@@ -62,6 +65,9 @@ private:
         int sizeClass = -1;
     };
     Where findUsed(uint64_t pos) const;
+    // A block of the request's class (size 1 to kMaxAllocSize - 1): a free one,
+    // else a fresh one when the arena has room for it; 0 when it has not.
+    uint64_t take(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode);
     [[noreturn]] static void overflow();
 
     // Free blocks in address order: the lowest free block of a class is handed out first.

@@ -91,12 +91,12 @@ void Interpreter::routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size) 
         psw->setPC(static_cast<int64_t>(virtualAddr));
         return;
     }
-    callRuntime(virtualAddr);
+    callRuntime(pc, virtualAddr);
     if (static_cast<uint64_t>(psw->getPC()) == pc) psw->setPC(static_cast<int64_t>(next));
 }
 
-void Interpreter::callRuntime(uint64_t address) {
-    const RuntimeType ioType = loader->findSystemProgramEnum(static_cast<int64_t>(address));
+void Interpreter::callRuntime(uint64_t pc, uint64_t address) {
+    const RuntimeType ioType = loader->findSystemProgramEnum(static_cast<int64_t>(address), static_cast<int64_t>(pc));
     switch (ioType) {
     case SYSTEM_RUNTIME_PUT: systemRuntime->PUT(); break;
     case SYSTEM_RUNTIME_GET: systemRuntime->GET(); break;

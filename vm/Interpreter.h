@@ -83,8 +83,8 @@ public:
     inline void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
-    // Runs the system routine of the stub at `address`.
-    void callRuntime(uint64_t address);
+    // Runs the system routine of the stub at `address`, branched to from `pc`.
+    void callRuntime(uint64_t pc, uint64_t address);
     // Calls the native program at `address` with the parameter list at register 1.
     void callProgramELF(uint64_t address);
 

@@ -9,6 +9,7 @@
 
 #include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
+#include "vm/Loader.h"
 
 namespace tavix {
 
@@ -50,7 +51,8 @@ int InterruptHandler::interrupt(int num) {
     case OPERATION: {
         const uint64_t pc = static_cast<uint64_t>(psw->getPC());
         std::ostringstream text;
-        text << "PC = [" << pc << "], OPCODE = [0x" << std::hex << interpreter->resolveOpcode(pc) << "]";
+        text << "PC = [" << pc << "], OPCODE = [0x" << std::hex << interpreter->resolveOpcode(pc) << "] AT "
+             << interpreter->getLoader()->describeLocation(pc);
         std::cout.flush();
         handler->assertNow(VM_OPCODE_NOT_SUPPORTED, 255, text.str(), count);
     }

@@ -2,6 +2,7 @@
 #include "vm/Loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,26 @@
 #include "vm/DataArea.h"
 
 namespace tavix {
+
+namespace {
+
+// "<variable> [<value>]", or "<variable> EMPTY" / "<variable> NOT SET".
+std::string searchListText(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr)
+        return std::string(variable) + " NOT SET";
+    if (*value == '\0')
+        return std::string(variable) + " EMPTY";
+    return std::string(variable) + " [" + value + "]";
+}
+
+// The host's reason for the last failed dlopen or dlsym.
+std::string lastDlError() {
+    const char* text = ::dlerror();
+    return text != nullptr ? text : "no reason given";
+}
+
+} // namespace
 
 Loader::Loader(DataArea* dataArea, Logger* logger, bool cicsFlag)
     : cicsFlag(cicsFlag), logger(logger), dataArea(dataArea) {
@@ -62,6 +83,7 @@ int64_t Loader::loadProgram(const std::string& programName, const std::string& e
     const LoadRequest request(*this);
     int64_t addr = findGlobalEntry(entryName);
     if (addr < 0) {
+        searchNotes.clear();
         if (isValidProgramName(programName) && isValidProgramName(entryName)) {
             const char* steplib = std::getenv("STEPLIB");
             const char* ldPath = std::getenv("LD_LIBRARY_PATH");
@@ -75,9 +97,7 @@ int64_t Loader::loadProgram(const std::string& programName, const std::string& e
                 addr = loadNonAsmProgram(programName, ldPath);
         }
         if (addr < 0) {
-            std::printf("[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [%s.asmo] OR [%s_TAVIX_VM_EXIT.so]\n",
-                        programName.c_str(), programName.c_str());
-            std::fflush(stdout);
+            printSearchFailure(programName, entryName);
             return -1;
         }
         const std::string missing = resolveExternalSymbol();
@@ -92,18 +112,35 @@ int64_t Loader::loadProgram(const std::string& programName, const std::string& e
     return addr;
 }
 
+void Loader::printSearchFailure(const std::string& programName, const std::string& entryName) const {
+    std::printf("[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [%s.asmo] OR [%s_TAVIX_VM_EXIT.so]\n",
+                programName.c_str(), programName.c_str());
+    if (!isValidProgramName(programName) || !isValidProgramName(entryName)) {
+        std::printf("TAVIX: NOTHING SEARCHED: [%s] AND [%s] MUST BE PROGRAM NAMES\n", programName.c_str(),
+                    entryName.c_str());
+    } else {
+        std::printf("TAVIX: SEARCHED %s, %s\n", searchListText("STEPLIB").c_str(),
+                    searchListText("LD_LIBRARY_PATH").c_str());
+    }
+    for (const std::string& note : searchNotes)
+        std::printf("TAVIX: %s\n", note.c_str());
+    std::fflush(stdout);
+}
+
 int64_t Loader::loadNonAsmProgram(const std::string& programName, const std::string& libPath) {
     logger->printLog("Loader::loadNonAsmProgram()", Logger::LEVEL_ALL);
     if (!isValidProgramName(programName))
         return -1;
     const std::string exitName = programName + "_TAVIX_VM_EXIT";
-    const auto lookUp = [this](const std::string& dir, const std::string& name) {
-        void* symbol = Dlsym(dir + name + ".so", name);
-        if (symbol == nullptr)
-            symbol = Dlsym(dir + "lib" + name + ".so", name);
-        if (symbol == nullptr)
-            symbol = Dlsym(dir + name, name);
-        return symbol;
+    const auto lookUp = [this](const std::string& dir, const std::string& name) -> void* {
+        for (const std::string& file : {dir + name + ".so", dir + "lib" + name + ".so", dir + name}) {
+            std::string failure;
+            if (void* symbol = Dlsym(file, name, &failure))
+                return symbol;
+            if (!failure.empty())
+                searchNotes.push_back("NATIVE LIBRARY [" + file + "] NOT USABLE: " + failure);
+        }
+        return nullptr;
     };
     void* own = nullptr;
     void* exitFunction = nullptr;
@@ -149,16 +186,22 @@ Program& Loader::addProgramELF(const std::string& programName, int64_t lc, void*
     return ProgramMap.emplace(programName, ProgramELF(programName, lc, 0, AMODE_24)).first->second;
 }
 
-void* Loader::Dlsym(const std::string& dlopen_name, const std::string& dlsym_name) {
+void* Loader::Dlsym(const std::string& dlopen_name, const std::string& dlsym_name, std::string* failure) {
     if (void* symbol = ::dlsym(RTLD_DEFAULT, dlsym_name.c_str()))
         return symbol;
     void* handle = ::dlopen(dlopen_name.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-    if (handle == nullptr)
+    if (handle == nullptr) {
+        // A file that is not there is simply not found.
+        if (failure != nullptr && ::access(dlopen_name.c_str(), F_OK) == 0)
+            *failure = lastDlError();
         return nullptr;
+    }
     if (void* symbol = ::dlsym(handle, dlsym_name.c_str())) {
         dlopen_vector_.push_back(handle);
         return symbol;
     }
+    if (failure != nullptr)
+        *failure = lastDlError();
     ::dlclose(handle);
     return nullptr;
 }
@@ -220,6 +263,21 @@ int64_t Loader::findGlobalEntry(const std::string& entryName) const {
 uint64_t Loader::getProgramSizeTAVIX(const std::string& programName) const {
     auto it = ProgramMap.find(programName);
     return it == ProgramMap.end() ? 0 : it->second.getProgramSize();
+}
+
+std::string Loader::describeLocation(uint64_t addr) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "X'%08llX' ", static_cast<unsigned long long>(addr));
+    for (const auto& [name, program] : ProgramMap) {
+        const auto start = static_cast<uint64_t>(program.getLC());
+        if (program.getProgramType() != Program::PROGRAM_TYPE_TAVIX || addr < start ||
+            addr - start >= program.getProgramSize())
+            continue;
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "+X'%llX')", static_cast<unsigned long long>(addr - start));
+        return std::string(text) + "(" + name + offset;
+    }
+    return std::string(text) + "(IN NO PROGRAM)";
 }
 
 AddressModeType Loader::getAddressMode(const std::string& programName) const {

@@ -53,7 +53,9 @@ public:
                              AddressModeType amode, bool shared);
     Program& addProgramELF(const std::string& programName, int64_t lc, void* virtualAddr);
     // A symbol of the process, else of the library dlopen_name (kept open until clear).
-    void* Dlsym(const std::string& dlopen_name, const std::string& dlsym_name);
+    // With `failure` given: when the library file is there but cannot be opened or
+    // lacks the symbol, the host's reason.
+    void* Dlsym(const std::string& dlopen_name, const std::string& dlsym_name, std::string* failure = nullptr);
     // 0, or 4 when no program of that name is loaded.
     int deleteProgram(const std::string& programName);
     int deleteAllProgram();
@@ -101,6 +103,9 @@ public:
         auto it = VirtualAddrMap.find(lc);
         return it == VirtualAddrMap.end() ? nullptr : it->second;
     }
+    // An address for messages: "X'<8 hex digits>' (<program>+X'<offset>')", or
+    // "(IN NO PROGRAM)" when no loaded object program holds it.
+    std::string describeLocation(uint64_t addr) const;
     // The addressing mode of the loaded program; the process's object mode (24-bit when
     // not yet fixed) for a name that is not loaded.
     AddressModeType getAddressMode(const std::string& programName) const;
@@ -124,7 +129,9 @@ public:
     void loadAllSystemProgram();
     int64_t loadSystemProgram(RuntimeType type, int64_t addr, int64_t size);
     int64_t findSystemProgramAddr(RuntimeType systemProgram) const;
-    RuntimeType findSystemProgramEnum(int64_t lc) const;
+    // The type of the stub at exactly `lc`; any other address ends the process,
+    // the message naming the branch at `branchAt` when it is given (not negative).
+    RuntimeType findSystemProgramEnum(int64_t lc, int64_t branchAt = -1) const;
     void copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram);
     void setSystemProgramSize(uint64_t size) { systemProgramSize = size; }
     uint64_t getSystemProgramSize() const { return systemProgramSize; }
@@ -171,11 +178,16 @@ private:
     // Directories of STEPLIB then LD_LIBRARY_PATH, empty elements skipped.
     static std::vector<std::string> searchDirectories();
     void releaseLibraries();
+    // The warning of a program search that found nothing usable, with the lists
+    // searched and what the search found without success (searchNotes).
+    void printSearchFailure(const std::string& programName, const std::string& entryName) const;
 
     bool cicsFlag;
     Logger* logger;
     DataArea* dataArea;
     std::vector<void*> dlopen_vector_;
+    // Files the current program search found but could not use, one line each.
+    std::vector<std::string> searchNotes;
     std::map<std::string, Program> ProgramMap;
     std::unordered_map<int64_t, void*> VirtualAddrMap;
     std::map<std::string, int64_t> GlobalEntryMap;

@@ -96,6 +96,8 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     loadObjectRecords(object, program, path);
 
     const int64_t addr = findGlobalEntry(entryName);
+    if (addr < 0)
+        searchNotes.push_back("[" + path + "] IS LOADED BUT DEFINES NO ENTRY [" + entryName + "]");
     logger->printLog(path, Logger::LEVEL_ALL);
     return addr;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
@@ -46,12 +47,16 @@ int64_t Loader::findSystemProgramAddr(RuntimeType systemProgram) const {
     return it->second;
 }
 
-RuntimeType Loader::findSystemProgramEnum(int64_t lc) const {
+RuntimeType Loader::findSystemProgramEnum(int64_t lc, int64_t branchAt) const {
     for (const auto& [type, addr] : SystemProgramMap) {
         if (addr == lc)
             return type;
     }
-    std::printf("system program not found in given location = [%d]\n", static_cast<int32_t>(lc));
+    std::string detail = "TARGET " + describeLocation(static_cast<uint64_t>(lc));
+    if (branchAt >= 0)
+        detail += ", BRANCH AT " + describeLocation(static_cast<uint64_t>(branchAt));
+    std::printf("system program not found in given location = [%d]: %s\n", static_cast<int32_t>(lc),
+                detail.c_str());
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
     std::fflush(stdout);
     std::exit(255);

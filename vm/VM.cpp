@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "error/TavixErrorHandler.h"
@@ -35,6 +36,10 @@ VM::~VM() {
 }
 
 int VM::vmEntry(const std::string& programName, const std::string& entryName, ::tavix_param* param, int paramCnt) {
+    if (entryDepth == kMaxEntryDepth)
+        interpreter->fatal("TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) +
+                           " DEEP: ENTRY [" + entryName + "] OF PROGRAM [" + programName + "]");
+    ++entryDepth;
     logger->printLog("VM::start()", Logger::LEVEL_ALL);
     if (logger->checkLogCondition(Logger::LEVEL_ALL)) {
         logger->printLog("DataArea::showParamMap()", Logger::LEVEL_ALL);
@@ -63,6 +68,7 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     loader->freeSaveArea(saveArea);
     loader->freeParameterAddressList(paramAddrList);
     loader->storeParameters(param, paramCnt, 0);
+    --entryDepth;
     return dataArea->getRegister(15)->getInt32Value();
 }
 

@@ -24,7 +24,15 @@ public:
     VM(const VM&) = delete;
     VM& operator=(const VM&) = delete;
 
-    // One entry run; returns the low 32 bits of register 15.
+    // Entry runs nested through native programs, at most. Each level holds
+    // the host frames of an entry run and of the native program that started
+    // it: about 3 KiB under the address sanitizer (under 1 KiB without), so
+    // 256 levels take under 1 MiB of the default 8 MiB stack and leave the
+    // rest to the native programs, while real programs nest a few levels deep.
+    static constexpr int kMaxEntryDepth = 256;
+
+    // One entry run; returns the low 32 bits of register 15. A run nested
+    // deeper than kMaxEntryDepth ends the process.
     int vmEntry(const std::string& programName, const std::string& entryName, ::tavix_param* param, int paramCnt);
     // Reset between transactions; always 0.
     int clear(bool cicsFlag);
@@ -41,6 +49,7 @@ private:
     DataArea* dataArea = nullptr;
     Logger* logger = nullptr;
     bool initFlag = true;
+    int entryDepth = 0; // entry runs under way
     std::string regText;
     static VM* instance;
 };

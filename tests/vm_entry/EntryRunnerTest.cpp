@@ -100,6 +100,27 @@ TEST(EntryRun, ANativeProgramRunsANestedEntryOnItsParameter) {
     }
 }
 
+TEST(EntryRun, NestingThroughANativeProgramIsBounded) {
+    // DEEP with count C runs C + 1 entry runs, one inside the other, and returns C.
+    const struct {
+        const char* count;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"000000FF", 0, "RC=255\nP0=00000000\n"},
+        {"00000100", 255, "TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [DEEP] OF PROGRAM [DEEP]\n"},
+        {"7FFFFFFF", 255, "TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [DEEP] OF PROGRAM [DEEP]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const RunResult r = runVm({"DEEP", "--param-hex", c.count}, VM_ENTRY_NATIVE_DIR);
+        EXPECT_EQ(r.signal, 0) << r.out << r.err;
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const bool endsAsExpected = r.out.size() >= c.out.size() && r.out.substr(r.out.size() - c.out.size()) == c.out;
+        EXPECT_TRUE(endsAsExpected) << r.out;
+    }
+}
+
 TEST(EntryRun, ParameterTraceAtLevel5) {
     const RunResult r = runVm({"MARK3", "--param-hex", "01", "--param-hex", "02", "--param-hex", "0304"},
                               std::nullopt, "YES");
@@ -134,6 +155,7 @@ TEST(EntryRun, FailuresEndTheProcessWithTheirMessage) {
         {"program found nowhere",
          {"NOSUCH"},
          "[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [NOSUCH.asmo] OR [NOSUCH_TAVIX_VM_EXIT.so]\n"
+         "TAVIX: SEARCHED STEPLIB [" + assembledEntryFixtures().string() + "], LD_LIBRARY_PATH NOT SET\n"
          "[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. SYMBOL = NOSUCH\n"},
         {"null parameter buffer", {"REGS", "RETR1", "--param-null", "4"},
          "[ASSERT] TAVIXE3021: PARAMETER HAVE NULL VALUE.\n"},

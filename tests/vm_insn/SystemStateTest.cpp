@@ -241,7 +241,9 @@ TEST(SystemStateTest, FatalInstructions) {
         {"CDS 3,4", "BB345000", "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n" + count},
         {"CDS 2,5", "BB255000", "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n" + count},
         {"TRAP2", "01FF", count + "TRAP2 occured. Stopping the program\n"},
-        {"KLMD", "B93F0024", "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [2097152], OPCODE = [0xb9]\n" + count},
+        {"KLMD", "B93F0024",
+         "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [2097152], OPCODE = [0xb9] AT X'00200000' (IN NO PROGRAM)\n" +
+             count},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);

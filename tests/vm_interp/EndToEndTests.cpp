@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ long numberBefore(const std::string& text, const std::string& rest) {
     std::size_t start = at;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
     return start == at ? -1 : std::stol(text.substr(start, at - start));
+}
+
+// Eight uppercase hexadecimal digits.
+std::string hex8(long value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lX", value);
+    return text;
 }
 
 // Object files of the fixtures, assembled by tavixa at build time into one directory.
@@ -50,22 +59,48 @@ public:
 };
 
 TEST(InterpreterRun, UndispatchedOpcodeInAProgram) {
-    const Programs programs({"OPSSM", "OPB2"});
+    const Programs programs({"OPSSM", "OPB2", "ZEROS"});
     const struct {
         const char* program;
         const char* opcode;
         const char* count;
-    } cases[] = {{"OPSSM", "0x80", "1"}, {"OPB2", "0xb2", "3"}};
+        const char* offset; // of the instruction within the program, in hexadecimal
+    } cases[] = {{"OPSSM", "0x80", "1", "0"}, {"OPB2", "0xb2", "3", "4"}, {"ZEROS", "0x0", "3", "8"}};
     for (const auto& c : cases) {
         const RunResult r = programs.run({c.program});
         EXPECT_EQ(r.status, 255) << r.out;
         const std::string head = "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [";
-        const std::string tail = std::string("], OPCODE = [") + c.opcode + "]\nEXECUTED INSTRUCTION COUNT = [" +
-                                 c.count + "]\n";
+        const std::string tail = std::string("], OPCODE = [") + c.opcode + "] AT X'";
         const long pc = numberBefore(r.out, tail);
         EXPECT_GT(pc, 8192) << r.out;
-        EXPECT_TRUE(contains(r.out, head + std::to_string(pc) + tail)) << r.out;
+        EXPECT_TRUE(contains(r.out, head + std::to_string(pc) + tail + hex8(pc) + "' (" + c.program + "+X'" +
+                                        c.offset + "')\nEXECUTED INSTRUCTION COUNT = [" + c.count + "]\n"))
+            << r.out;
         EXPECT_FALSE(contains(r.out, "RC=")) << "nothing returns to the caller";
+    }
+}
+
+TEST(InterpreterRun, WildBranchNamesTargetAndBranch) {
+    const Programs programs({"WILD"});
+    // WILD branches (BR at offset 8) to its parameter: low storage holds no
+    // system routine there; above the stubs the zeros are executed.
+    const struct {
+        const char* target;
+        std::string message;
+    } cases[] = {
+        {"00000000", "system program not found in given location = [0]: TARGET X'00000000' (IN NO PROGRAM)"},
+        {"00000001", "system program not found in given location = [1]: TARGET X'00000001' (IN NO PROGRAM)"},
+        {"00001000", "system program not found in given location = [4096]: TARGET X'00001000' (IN NO PROGRAM)"},
+        {"00100000", "OPCODE NOT SUPPORTED. PC = [1048576], OPCODE = [0x0] AT X'00100000' (IN NO PROGRAM)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const RunResult r = programs.run({"WILD", "--param-hex", c.target});
+        EXPECT_EQ(r.status, 255) << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+        if (contains(c.message, "system program"))
+            EXPECT_TRUE(std::regex_search(r.out, std::regex(", BRANCH AT X'[0-9A-F]{8}' \\(WILD\\+X'8'\\)\n")))
+                << r.out;
     }
 }
 

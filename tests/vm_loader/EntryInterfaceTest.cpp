@@ -112,14 +112,19 @@ TEST(EntryRunner, BrokenObjectAndMissingProgramEndTheRun) {
     const RunResult missing = runProgram(builtProgram("vm_runner"), {"NOWHERE"}, options);
     EXPECT_EQ(missing.status, 255);
     EXPECT_NE(missing.out.find("[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [NOWHERE.asmo] OR "
-                               "[NOWHERE_TAVIX_VM_EXIT.so]\n[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. "
+                               "[NOWHERE_TAVIX_VM_EXIT.so]\nTAVIX: SEARCHED STEPLIB [" +
+                               dir.path().string() +
+                               "], LD_LIBRARY_PATH NOT SET\n[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. "
                                "SYMBOL = NOWHERE"),
               std::string::npos)
         << missing.out;
 
     const RunResult refused = runProgram(builtProgram("vm_runner"), {"../PROGX"}, options);
     EXPECT_EQ(refused.status, 255);
-    EXPECT_NE(refused.out.find("SYMBOL = ../PROGX"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("TAVIX: NOTHING SEARCHED: [../PROGX] AND [../PROGX] MUST BE PROGRAM NAMES\n"
+                               "[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. SYMBOL = ../PROGX"),
+              std::string::npos)
+        << refused.out;
 }
 
 } // namespace

@@ -51,8 +51,7 @@ const FatalCase kFatalCases[] = {
      "[ASSERT] TAVIXE3013: ENTRY NOT FOUND IN THE PROGRAM. PROGRAM=[PROGY],ENTRY=[NOPE]"},
     {"UnresolvedExternalReference", [](const TempDir& dir) { installObject(dir.path(), "PROGA"); },
      [](Machine& m, const TempDir&) { m.loader().loadProgram("PROGA", "PROGA"); },
-     "[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [PROGB.asmo] OR [PROGB_TAVIX_VM_EXIT.so]\n"
-     "[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. SYMBOL = PROGB"},
+     "], LD_LIBRARY_PATH NOT SET\n[ASSERT] TAVIXE3001: EXTERNAL SYMBOL NOT FOUND. SYMBOL = PROGB"},
     {"ObjectProgramRegisteredTwice", none,
      [](Machine& m, const TempDir&) { m.loader().addProgramTAVIX("TAVIX_CICS_RUNTIME", 0, 0, AMODE_24, false); },
      "[ASSERT] TAVIXE3012: TRYING TO LOAD SAME PROGRAM TWICE. TAVIX_CICS_RUNTIME"},
@@ -60,9 +59,10 @@ const FatalCase kFatalCases[] = {
      [](Machine& m, const TempDir&) { m.loader().addProgramELF("TAVIX_CICS_RUNTIME", 0, nullptr); },
      "[ASSERT] TAVIXE3011: TAVIX INTERFACE NOT FOUND. TARGET PROGRAM = TAVIX_CICS_RUNTIME"},
     {"StubAddressWithoutType", none, [](Machine& m, const TempDir&) { m.loader().findSystemProgramEnum(8304); },
-     "system program not found in given location = [8304]\nEXECUTED INSTRUCTION COUNT = [0]\n"},
+     "system program not found in given location = [8304]: TARGET X'00002070' (IN NO PROGRAM)\n"
+     "EXECUTED INSTRUCTION COUNT = [0]\n"},
     {"AddressBelowTheStubs", none, [](Machine& m, const TempDir&) { m.loader().findSystemProgramEnum(8193); },
-     "system program not found in given location = [8193]\n"},
+     "system program not found in given location = [8193]: TARGET X'00002001' (IN NO PROGRAM)\n"},
     {"StubWithoutControlBlockField", none,
      [](Machine& m, const TempDir&) { m.loader().copySystemProgramAddress(20000, SYSTEM_RUNTIME_PUTX); },
      "EXECUTED INSTRUCTION COUNT = [0]\nnot defined system program = [3]\n"},

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "LoaderHarness.h"
@@ -101,19 +102,57 @@ TEST(ProgramSearchNames, NamesThatAreNotProgramNamesAreNotFound) {
     EXPECT_TRUE(Loader::isValidProgramName("ABCDEFGHIJKLMNOPQR"));
 }
 
-TEST(ProgramSearchNames, WarningNamesBothFilesLookedFor) {
+// The warning names both files looked for, then the lists searched and every file
+// that was found but could not be used.
+struct FailureCase {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    const char* program;
+    const char* entry;
+    const char* detail; // after the warning line; "$D" stands for the directory
+};
+
+class SearchFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SearchFailure, WarningSaysWhatWasFound) {
+    const FailureCase& c = GetParam();
     TempDir top;
+    c.prepare(top.path());
     const ChildResult child = runInChild([&] {
         Machine machine;
         ScopedEnv steplib("STEPLIB", top.path().string());
-        std::printf("result=%lld\n", static_cast<long long>(machine.loader().loadProgram("NOWHERE", "NOWHERE")));
+        std::printf("result=%lld\n", static_cast<long long>(machine.loader().loadProgram(c.program, c.entry)));
     });
+    std::string detail = c.detail;
+    for (size_t at; (at = detail.find("$D")) != std::string::npos;)
+        detail.replace(at, 2, top.path().string());
     EXPECT_EQ(child.status, 0);
-    EXPECT_NE(child.output.find("[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [NOWHERE.asmo] OR "
-                             "[NOWHERE_TAVIX_VM_EXIT.so]\nresult=-1\n"),
-              std::string::npos)
-        << child.output;
+    EXPECT_EQ(child.output, "[WARNING] TAVIXE: CANNOT FIND LOADABLE PROGRAM. [" + std::string(c.program) +
+                                ".asmo] OR [" + c.program + "_TAVIX_VM_EXIT.so]\nTAVIX: SEARCHED STEPLIB [" +
+                                top.path().string() + "], LD_LIBRARY_PATH NOT SET\n" + detail + "result=-1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, SearchFailure,
+    ::testing::Values(
+        FailureCase{"Nothing", [](const fs::path&) {}, "NOWHERE", "NOWHERE", ""},
+        FailureCase{"ObjectWithoutTheEntry", [](const fs::path& dir) { installObject(dir, "PROGY"); }, "PROGY",
+                    "NOPE", "TAVIX: [$D/PROGY.asmo] IS LOADED BUT DEFINES NO ENTRY [NOPE]\n"},
+        FailureCase{"LibraryWithoutTheExitFunction",
+                    [](const fs::path& dir) { fs::copy_file(nativeLibrary(), dir / "libWRONG_TAVIX_VM_EXIT.so"); },
+                    "WRONG", "WRONG",
+                    "TAVIX: NATIVE LIBRARY [$D/libWRONG_TAVIX_VM_EXIT.so] NOT USABLE: "
+                    "$D/libWRONG_TAVIX_VM_EXIT.so: undefined symbol: WRONG_TAVIX_VM_EXIT\n"},
+        FailureCase{"LibraryThatDoesNotLoad",
+                    [](const fs::path& dir) {
+                        std::FILE* out = std::fopen((dir / "BROKEN_TAVIX_VM_EXIT.so").c_str(), "wb");
+                        std::fputs("no library\n", out);
+                        std::fclose(out);
+                    },
+                    "BROKEN", "BROKEN",
+                    "TAVIX: NATIVE LIBRARY [$D/BROKEN_TAVIX_VM_EXIT.so] NOT USABLE: "
+                    "$D/BROKEN_TAVIX_VM_EXIT.so: file too short\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The exit library under each of its three file names. Run in a child: a library once
 // opened stays visible to the process's own symbol lookup.

@@ -171,6 +171,20 @@ TEST(Heap, A24BitRequestReachingTheStackEndsTheRunEvenWithOtherClassesFree) {
     EXPECT_EQ(r.output, "LOW STACK\n" + kOverflow);
 }
 
+TEST(Heap, AGetmainTheHeapCannotServeGivesZeroAndChangesNothing) {
+    DataArea area;
+    area.allocHeap(4566, false, AMODE_24);
+    const int64_t next = area.getHeapPointer24();
+    area.setStackPointer(next + 256);
+    EXPECT_EQ(area.addMain(200, AMODE_24), 0u); // a fresh 256-byte block would reach the stack
+    EXPECT_EQ(area.getHeapPointer24(), next);
+    EXPECT_EQ(area.addMain(100, AMODE_24), static_cast<uint64_t>(next)); // a 128-byte block still fits
+    const int64_t upper = area.getHeapPointer31();
+    EXPECT_EQ(area.addMain(0x8000000, AMODE_31), 0u);
+    EXPECT_EQ(area.addMain(static_cast<uint64_t>(int64_t{-5}), AMODE_31), 0u);
+    EXPECT_EQ(area.getHeapPointer31(), upper);
+}
+
 TEST(EntryStack, GrowingIntoTheHeapEndsTheRun) {
     DataArea area;
     area.allocHeap(4566, false, AMODE_24);

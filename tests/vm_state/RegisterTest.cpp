@@ -122,7 +122,7 @@ TEST(DataAreaState, ClearKeepsStorageRegistersAndHeapPointers) {
     area.getPSW()->setAMODE(AMODE_31);
     area.allocHeap(100, false, AMODE_24);
     area.lowerStackPointer(100);
-    area.pushLinkageStackEntry();
+    ASSERT_TRUE(area.pushLinkageStackEntry());
     const int64_t heap24 = area.getHeapPointer24();
 
     area.clear();
@@ -143,7 +143,7 @@ TEST(LinkageStack, PopRestoresRegisters2To14AndThePswButNot0_1_15) {
     psw->setCC(1);
     psw->setAMODE(AMODE_31);
     psw->setPC(0x5000);
-    area.pushLinkageStackEntry();
+    ASSERT_TRUE(area.pushLinkageStackEntry());
 
     for (int n = 0; n < 16; ++n) area.getRegister(n)->setUInt64Value(900 + n);
     psw->setCC(3);
@@ -165,7 +165,7 @@ TEST(LinkageStack, ExtractRegisterWrapsFrom15To0) {
     DataArea area;
     area.getRegister(14)->setUInt64Value(0x0000000100002000ull);
     for (int n = 0; n < 14; ++n) area.getRegister(n)->setUInt64Value(0x10 + n);
-    area.pushLinkageStackEntry();
+    ASSERT_TRUE(area.pushLinkageStackEntry());
     for (int n = 0; n < 16; ++n) area.getRegister(n)->setUInt64Value(0xAAAAAAAA00000000ull);
 
     const LinkageStackEntry entry = area.loadLinkageStackEntry(area.getLinkageStackSize() - 1);
@@ -177,6 +177,17 @@ TEST(LinkageStack, ExtractRegisterWrapsFrom15To0) {
 
     entry.extractRegister(&area, 3, 3, false);
     EXPECT_EQ(area.getRegister(3)->getUInt64Value(), 0x13u);
+}
+
+TEST(LinkageStack, AFullStackTakesNoMoreEntries) {
+    DataArea area;
+    for (std::size_t n = 0; n < DataArea::kLinkageStackCapacity; ++n) ASSERT_TRUE(area.pushLinkageStackEntry()) << n;
+    area.getRegister(5)->setUInt64Value(77);
+    EXPECT_FALSE(area.pushLinkageStackEntry());
+    EXPECT_EQ(area.getLinkageStackSize(), DataArea::kLinkageStackCapacity);
+    area.popLinkageStackEntry();
+    EXPECT_EQ(area.getRegister(5)->getUInt64Value(), 0u); // the entry on top is the last one taken
+    EXPECT_TRUE(area.pushLinkageStackEntry());
 }
 
 TEST(LinkageStack, EntryBeyondTheStackEndsTheProcess) {

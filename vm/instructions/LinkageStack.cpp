@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
@@ -39,7 +40,9 @@ void Interpreter::executeBAKR(uint64_t pc, Register& r1, Register& r2) {
     } else {
         psw->setPC(static_cast<int64_t>(returnAddress(pc, 4)));
     }
-    dataArea->pushLinkageStackEntry();
+    if (!dataArea->pushLinkageStackEntry())
+        fatal("TAVIX: LINKAGE STACK FULL (" + std::to_string(DataArea::kLinkageStackCapacity) +
+              " ENTRIES): BAKR AT " + loader->describeLocation(pc));
     psw->setAMODE(mode);
     if (r2.getRegNo() != 0)
         branchToTargetAddress(pc, target, 4);
