@@ -17,7 +17,8 @@
 // any storage of its statement it moves the statement (DS 0F), after some (DC C'A',0F'0',
 // C'B') it leaves zero bytes inside the statement. The statement's instruction size
 // grows by each operand's storage, and its element size is set to the element size of
-// the last value of its last operand (the implied length of the symbol). A negative duplication factor or length counts as 0, and an operand whose
+// the first value of its first operand (the implied length of its name, as L' gives it:
+// DW DS D,XL1 has 8). A negative duplication factor or length counts as 0, and an operand whose
 // storage exceeds ObjectWriter::maxProgramSize takes no space; the DC and DS translators
 // report these in control sections, the layout in dummy and common sections, whose
 // statements are not translated.
@@ -65,7 +66,6 @@ const std::string& nominalText(const Expression* value) {
 // values counts as one with an empty text).
 struct ElementSizes {
     uint64_t first = 0;
-    uint64_t last = 0;
     uint64_t total = 0; // their sum, held at limit + 1 once it exceeds limit
 };
 
@@ -77,7 +77,6 @@ ElementSizes elementSizes(const DataExpression& data, uint64_t length, uint64_t 
             sizes.first = size;
             any = true;
         }
-        sizes.last = size;
         sizes.total = std::min(sizes.total + std::min(size, limit + 1), limit + 1);
     };
     const ExpressionVec* values = data.getNominalValueExprList();
@@ -167,7 +166,9 @@ const std::vector<ASMGenerator::DataOperandLayout>& ASMGenerator::layoutDataStat
             layout.alignment = sizes.first;
         }
         instruction.setInstructionSizeInt(instruction.getInstructionSizeInt() + static_cast<int64_t>(layout.storage));
-        instruction.setElementSize(sizes.last);
+        if (layouts.empty()) {
+            instruction.setElementSize(sizes.first);
+        }
         layouts.push_back(layout);
     }
     return layouts;
