@@ -1,7 +1,8 @@
 // Location-counter layout: gives every statement of a section its location.
 //
-// Control sections lie end to end in one program image from location 0; dummy and
-// common sections have locations of their own and take no space in the image.
+// Control sections follow each other in one program image from location 0, each from the
+// next doubleword boundary; dummy and common sections have locations of their own and
+// take no space in the image.
 //
 // DC and DS operands. After the analysis every DC operand holds one DataExpression
 // whose nominal list has one expression per value (F'1,2' holds 1 and 2; A(X,Y) holds X
@@ -89,6 +90,8 @@ ElementSizes elementSizes(const DataExpression& data, uint64_t length, uint64_t 
     }
     return sizes;
 }
+
+constexpr uint64_t controlSectionBoundary = 8;
 
 uint64_t alignUp(uint64_t lc, uint64_t boundary) {
     if (boundary == 0 || lc % boundary == 0) {
@@ -208,7 +211,9 @@ uint64_t ASMGenerator::layoutORG(Instruction& instruction, uint64_t lc, uint64_t
     return static_cast<uint64_t>(value);
 }
 
-uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t start) {
+uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t previousEnd) {
+    // Every control section starts on a doubleword boundary.
+    const uint64_t start = alignUp(previousEnd, controlSectionBoundary);
     uint64_t lc = start;
     uint64_t highest = 0;
     OrgMark mark;
@@ -250,9 +255,10 @@ uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t star
     if (highest < start) {
         highest = start;
     }
-    // L' of the section name gives this length.
+    // L' of the section name gives this length; the size record also counts the padding
+    // before the section, so that the records add up to the program image.
     section->setSectionLength(static_cast<int64_t>(highest - start));
-    addProgramSizeRecord(new ProgramSizeRecord(section->getSectionName(), highest - start));
+    addProgramSizeRecord(new ProgramSizeRecord(section->getSectionName(), highest - previousEnd));
     return highest;
 }
 
