@@ -28,6 +28,17 @@ std::string ObjectFile::readText(const uint8_t* p, size_t length, size_t width) 
     return std::string(reinterpret_cast<const char*>(p), end != nullptr ? static_cast<size_t>(end - p) : n);
 }
 
+namespace {
+
+// A name whose length byte says it is longer than the record's field holds: cut, it would
+// name another program or entry.
+std::string nameTooLong(const char* kind, const uint8_t* record) {
+    return std::string(kind) + " NAME " + ObjectFile::readText(record + 4, programNameWidth, programNameWidth) +
+           "... OF " + std::to_string(record[2]) + " CHARACTERS IS LONGER THAN " + std::to_string(programNameWidth);
+}
+
+} // namespace
+
 bool ObjectFile::fail(const std::string& text) {
     errorText = text;
     return false;
@@ -96,6 +107,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
                                       readUInt64(r + 30)});
             break;
         case RECORD_EXTERNAL_SYMBOL: {
+            if (r[2] > programNameWidth)
+                return fail(nameTooLong("EXTERNAL", r) + where);
             External e{readText(r + 4, r[2], 18), readUInt64(r + 22), readUInt64(r + 30)};
             if (!isValidProgramName(e.name))
                 return fail("INVALID EXTERNAL NAME" + where);
@@ -105,6 +118,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             break;
         }
         case RECORD_ENTRY: {
+            if (r[2] > programNameWidth)
+                return fail(nameTooLong("ENTRY", r) + where);
             Entry e{readText(r + 4, r[2], 18), readUInt64(r + 22)};
             if (!isValidProgramName(e.name))
                 return fail("INVALID ENTRY NAME" + where);

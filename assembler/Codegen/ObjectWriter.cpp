@@ -170,7 +170,7 @@ void writeEntryRecord(const std::vector<EntryRecord*>& records, ObjectFile& file
 {
     for (const EntryRecord* record : records) {
         RecordBytes bytes(RECORD_ENTRY);
-        bytes.putName(2, 4, 18, record->getEntryName());
+        bytes.putName(2, 4, ObjectWriter::maxExternalNameLength, record->getEntryName());
         bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
         file.write(bytes);
     }
@@ -195,7 +195,7 @@ void writeExternalSymbolRecord(const std::vector<ExternalSymbolRecord*>& records
 {
     for (const ExternalSymbolRecord* record : records) {
         RecordBytes bytes(RECORD_EXTERNAL_SYMBOL);
-        bytes.putName(2, 4, 18, record->getSymbolName());
+        bytes.putName(2, 4, ObjectWriter::maxExternalNameLength, record->getSymbolName());
         bytes.putInt(22, static_cast<uint64_t>(record->getLocationCount()), 8);
         bytes.putInt(30, static_cast<uint64_t>(record->getAllocSize()), 8);
         file.write(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 // ObjectWriter: turns the generator's record lists into the object file (.asmo), a
 // sequence of fixed 80-byte records whose first byte is the RecordType.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,9 @@ class ObjectWriter {
 public:
     // Largest program image the object file may carry (128 MiB).
     static constexpr uint64_t maxProgramSize = 134217728;
+    // Longest name that entry and external-symbol records carry whole; the loader takes
+    // no longer one.
+    static constexpr size_t maxExternalNameLength = 18;
 
     // Writes the records to `outputFileName`, replacing an existing file: program size,
     // option, path, entry, label, external symbol, internal symbol records, the debug
