@@ -39,9 +39,10 @@ public:
     static size_t convBinary(const char* data, int32_t len, uint8_t* output, size_t outputSize);
 
     // Hexadecimal digits, two a byte; with an odd len the first digit alone makes the first
-    // byte. A character code above 64 is worth code - 55, any other code - 48 (codes taken
-    // as unsigned bytes; lower case is not recognised and nothing is rejected: a byte is
-    // high * 16 + low modulo 256). Result: (len + 1) / 2.
+    // byte. The letters a to f are worth 10 to 15 like A to F; of any other character a code
+    // above 64 is worth code - 55, any other code - 48 (codes taken as unsigned bytes;
+    // nothing is rejected: a byte is high * 16 + low modulo 256; findInvalidNominalChar
+    // tells a text with such characters). Result: (len + 1) / 2.
     static size_t convHex(const char* data, size_t len, uint8_t* output, size_t outputSize);
 
     // Packed decimal: byte k holds digits 2k and 2k+1; after the last digit the low half of
@@ -71,6 +72,18 @@ public:
     static void convAddr(const char* data, size_t len, uint8_t* output);
     // convDouble: signed 64-bit read (clamped), 64 bits kept.
     static void convDouble(const char* data, size_t len, uint8_t* output);
+
+    // ---- Nominal-value syntax (CommUtilsNominal.cpp) --------------------------------
+    // The quoted nominal value of a B, D, F, H, P, X or Z constant without its blanks,
+    // which only make it easier to read; the text of any other type unchanged (the
+    // blanks of C are characters of the constant).
+    static std::string withoutReadingBlanks(const std::string& text, DataType dataTy);
+    // Position of the first character of a nominal value that its type does not allow;
+    // std::string::npos when the text is sound, text.size() when it ends too early (a
+    // sign or exponent without digits). X: hexadecimal digits of either case; B: 0 and 1;
+    // P and Z: an optional sign, decimal digits and at most one decimal point; F, H and
+    // D: as P, then an optional exponent (E, optional sign, digits). Other types: npos.
+    static size_t findInvalidNominalChar(const std::string& text, DataType dataTy);
 
     // ---- Implicit lengths (CommUtilsElemSize.cpp) ------------------------------------
     // Length of one element: 0 for a dataTy outside the enumeration, 4 for I_TYPE_LABEL,

@@ -28,10 +28,14 @@ inline bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Value of a hexadecimal digit as the Part defines it: a code above 64 is a letter worth
-// code - 55, any other character is worth code - 48. Codes are taken as unsigned bytes.
+// Value of a hexadecimal digit: a to f are worth 10 to 15 like A to F; of any other
+// character a code above 64 is worth code - 55, any other code - 48. Codes are taken as
+// unsigned bytes.
 inline int hexValue(char c)
 {
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
     const int code = static_cast<unsigned char>(c);
     return code > 64 ? code - 55 : code - 48;
 }

@@ -1,6 +1,7 @@
 // Implicit lengths of data constants by type.
 #include "common/CommUtils.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/CommFatal.h"
@@ -24,13 +25,18 @@ static_assert(sizeof typeNames / sizeof typeNames[0] == I_TYPE_NONE + 1);
     detail::commFatal(message.c_str());
 }
 
-// Length of the nominal text without a leading sign.
+// Length of a decimal nominal text without its leading sign and its decimal point: the
+// point only sets the scale.
 size_t digitsLength(const std::string& text)
 {
+    size_t length = text.size();
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        return text.size() - 1;
+        --length;
     }
-    return text.size();
+    if (text.find('.') != std::string::npos) {
+        --length;
+    }
+    return length;
 }
 
 } // namespace
@@ -73,7 +79,7 @@ size_t CommUtils::evaluateElemSize(const std::string& nominalValue, size_t lengt
     case I_TYPE_P:
         return digitsLength(nominalValue) / 2 + 1;
     case I_TYPE_Z:
-        return n == 0 ? 1 : digitsLength(nominalValue);
+        return std::max<size_t>(digitsLength(nominalValue), 1);
     case I_TYPE_H: case I_TYPE_Y: case I_TYPE_S:
         return 2;
     case I_TYPE_F: case I_TYPE_E: case I_TYPE_A: case I_TYPE_V: case I_TYPE_J:

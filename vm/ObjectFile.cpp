@@ -35,6 +35,14 @@ std::string nameField(const uint8_t* record, RecordField lengthByte, RecordField
     return textField(record, field, record[lengthByte.offset]);
 }
 
+// A name whose length byte says it is longer than the record's field holds: cut, it would
+// name another program or entry. Entry and external-symbol records share the name columns.
+std::string nameTooLong(const char* kind, const uint8_t* record) {
+    return std::string(kind) + " NAME " + textField(record, EntryRecordLayout::name) + "... OF " +
+           std::to_string(record[EntryRecordLayout::nameLength.offset]) + " CHARACTERS IS LONGER THAN " +
+           std::to_string(programNameWidth);
+}
+
 } // namespace
 
 bool ObjectFile::fail(const std::string& text) {
@@ -110,6 +118,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             break;
         }
         case RECORD_EXTERNAL_SYMBOL: {
+            if (r[EntryRecordLayout::nameLength.offset] > programNameWidth)
+                return fail(nameTooLong("EXTERNAL", r) + where);
             using Layout = ExternalSymbolRecordLayout;
             External e{nameField(r, Layout::nameLength, Layout::name), intField(r, Layout::location),
                        intField(r, Layout::size)};
@@ -121,6 +131,8 @@ bool ObjectFile::parseBody(size_t first, size_t records) {
             break;
         }
         case RECORD_ENTRY: {
+            if (r[EntryRecordLayout::nameLength.offset] > programNameWidth)
+                return fail(nameTooLong("ENTRY", r) + where);
             using Layout = EntryRecordLayout;
             Entry e{nameField(r, Layout::nameLength, Layout::name), intField(r, Layout::location)};
             if (!isValidProgramName(e.name))

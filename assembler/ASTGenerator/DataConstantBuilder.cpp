@@ -11,6 +11,7 @@
 #include "assembler/ASTGenerator/ExpressionBuilder.h"
 #include "assembler/ASTGenerator/OperandBuilder.h"
 #include "assembler/ASTGenerator/ParserState.h"
+#include "common/CommUtils.h"
 
 namespace tavix {
 
@@ -85,6 +86,10 @@ DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplicatio
 
 ExpressionVec* makeQuotedNominal(Token* string)
 {
+    const DataType type = parser_state::currentDataTypeEnum;
+    if (const std::string& text = string->getString(); text.find(' ') != std::string::npos) {
+        string->setData(CommUtils::withoutReadingBlanks(text, type));
+    }
     return makeExpressionList(makeTerm(SimpleExpression::QUOTED_STRING, string));
 }
 

@@ -26,7 +26,9 @@ DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplicatio
                                    SimpleExpression* programType, Expression* length, Expression* scale,
                                    Expression* exponent, ExpressionVec* nominalValues);
 
-// The nominal list of a quoted nominal value: one QUOTED_STRING term on the string.
+// The nominal list of a quoted nominal value: one QUOTED_STRING term on the string, whose
+// blanks are dropped when the constant's type only allows them for readability (X'40 20'
+// is X'4020').
 ExpressionVec* makeQuotedNominal(Token* string);
 
 // e1(e2) in a nominal list: e2 becomes the sub-expression of the term e1.

@@ -46,7 +46,9 @@ public:
     // Layout of the sections (locations, sizes, element sizes, control-section flags).
     void buildLocationCounter();
     void buildLocationCounterDSect(Section* section);
-    uint64_t buildLocationCounterCSect(Section* section, uint64_t start);
+    // Lays out a control section from the first doubleword boundary at or after
+    // previousEnd (where the previous one ended); returns where it ends.
+    uint64_t buildLocationCounterCSect(Section* section, uint64_t previousEnd);
     void buildLocationCounterCommonSect(Section* section);
 
     // Walks the module's statements and translates those of control sections.

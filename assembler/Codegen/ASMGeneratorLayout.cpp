@@ -1,7 +1,8 @@
 // Location-counter layout: gives every statement of a section its location.
 //
-// Control sections lie end to end in one program image from location 0; dummy and
-// common sections have locations of their own and take no space in the image.
+// Control sections follow each other in one program image from location 0, each from the
+// next doubleword boundary; dummy and common sections have locations of their own and
+// take no space in the image.
 //
 // DC and DS operands. After the analysis every DC operand holds one DataExpression
 // whose nominal list has one expression per value (F'1,2' holds 1 and 2; A(X,Y) holds X
@@ -17,7 +18,8 @@
 // any storage of its statement it moves the statement (DS 0F), after some (DC C'A',0F'0',
 // C'B') it leaves zero bytes inside the statement. The statement's instruction size
 // grows by each operand's storage, and its element size is set to the element size of
-// the last value of its last operand (the implied length of the symbol). A negative duplication factor or length counts as 0, and an operand whose
+// the first value of its first operand (the implied length of its name, as L' gives it:
+// DW DS D,XL1 has 8). A negative duplication factor or length counts as 0, and an operand whose
 // storage exceeds ObjectWriter::maxProgramSize takes no space; the DC and DS translators
 // report these in control sections, the layout in dummy and common sections, whose
 // statements are not translated.
@@ -65,7 +67,6 @@ const std::string& nominalText(const Expression* value) {
 // values counts as one with an empty text).
 struct ElementSizes {
     uint64_t first = 0;
-    uint64_t last = 0;
     uint64_t total = 0; // their sum, held at limit + 1 once it exceeds limit
 };
 
@@ -77,7 +78,6 @@ ElementSizes elementSizes(const DataExpression& data, uint64_t length, uint64_t 
             sizes.first = size;
             any = true;
         }
-        sizes.last = size;
         sizes.total = std::min(sizes.total + std::min(size, limit + 1), limit + 1);
     };
     const ExpressionVec* values = data.getNominalValueExprList();
@@ -90,6 +90,8 @@ ElementSizes elementSizes(const DataExpression& data, uint64_t length, uint64_t 
     }
     return sizes;
 }
+
+constexpr uint64_t controlSectionBoundary = 8;
 
 uint64_t alignUp(uint64_t lc, uint64_t boundary) {
     if (boundary == 0 || lc % boundary == 0) {
@@ -167,7 +169,9 @@ const std::vector<ASMGenerator::DataOperandLayout>& ASMGenerator::layoutDataStat
             layout.alignment = sizes.first;
         }
         instruction.setInstructionSizeInt(instruction.getInstructionSizeInt() + static_cast<int64_t>(layout.storage));
-        instruction.setElementSize(sizes.last);
+        if (layouts.empty()) {
+            instruction.setElementSize(sizes.first);
+        }
         layouts.push_back(layout);
     }
     return layouts;
@@ -207,7 +211,9 @@ uint64_t ASMGenerator::layoutORG(Instruction& instruction, uint64_t lc, uint64_t
     return static_cast<uint64_t>(value);
 }
 
-uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t start) {
+uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t previousEnd) {
+    // Every control section starts on a doubleword boundary.
+    const uint64_t start = alignUp(previousEnd, controlSectionBoundary);
     uint64_t lc = start;
     uint64_t highest = 0;
     OrgMark mark;
@@ -249,9 +255,10 @@ uint64_t ASMGenerator::buildLocationCounterCSect(Section* section, uint64_t star
     if (highest < start) {
         highest = start;
     }
-    // L' of the section name gives this length.
+    // L' of the section name gives this length; the size record also counts the padding
+    // before the section, so that the records add up to the program image.
     section->setSectionLength(static_cast<int64_t>(highest - start));
-    addProgramSizeRecord(new ProgramSizeRecord(section->getSectionName(), highest - start));
+    addProgramSizeRecord(new ProgramSizeRecord(section->getSectionName(), highest - previousEnd));
     return highest;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // ObjectWriter: turns the generator's record lists into the object file (.asmo), a
 // sequence of fixed 80-byte records whose first byte is the RecordType.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "assembler/Codegen/ObjectRecordLists.h"
+#include "common/ObjectRecordLayout.h"
 
 namespace tavix {
 
@@ -12,6 +14,9 @@ class ObjectWriter {
 public:
     // Largest program image the object file may carry (128 MiB).
     static constexpr uint64_t maxProgramSize = 134217728;
+    // Longest name that entry and external-symbol records carry whole; the loader takes
+    // no longer one.
+    static constexpr size_t maxExternalNameLength = EntryRecordLayout::name.length;
 
     // Writes the records to `outputFileName`, replacing an existing file: program size,
     // option, path, entry, label, external symbol, internal symbol records, the debug

@@ -129,9 +129,8 @@ void ASMGenerator::translateDC(Instruction& instruction) {
                     // A text constant converts the same way every time.
                     std::memcpy(element, image.data() + value.offset, value.size);
                 } else if (kind == ConstantKind::TEXT) {
-                    std::string packedDigits;
-                    if (!convertNominalText(type, *value.text, element, value.size, packedDigits)) {
-                        errors.pushSevere(CODEGEN_INVALID_PACK_DIGIT, &instruction, packedDigits);
+                    if (const auto failure = convertNominalText(type, *value.text, element, value.size)) {
+                        errors.pushSevere(failure->code, &instruction, failure->detail);
                     }
                 } else if (kind == ConstantKind::ADDRESS) {
                     if (elementStatement == nullptr) {

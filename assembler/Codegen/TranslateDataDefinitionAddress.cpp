@@ -9,6 +9,7 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/Evaluator.h"
+#include "assembler/Codegen/ExternalName.h"
 #include "common/CommDef.h"
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
@@ -82,6 +83,9 @@ ElementRelocation translateAddressElement(AddressConstantContext& context, const
     const SimpleExpression* symbol = ordinarySymbol(value);
     if (symbol != nullptr && context.module.findInstructionByLabel(symbol->getSimpleString()) == nullptr) {
         const std::string name = symbol->getSimpleString();
+        if (!checkExternalName(name, &context.statement)) {
+            return relocation;
+        }
         if (len < externalAddressSize) {
             errors().pushError(CODEGEN_EXPRESSION_INVALID, &context.statement,
                                "EXTERNAL SYMBOL " + name + " NEEDS A 4-BYTE FIELD, FIELD HAS " +

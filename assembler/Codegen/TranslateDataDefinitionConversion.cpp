@@ -37,15 +37,25 @@ void convertBinary(const std::string& text, uint8_t* element, size_t len) {
     placeRightAligned(bytes, element, len);
 }
 
-// The sign of a decimal text: a leading "-" is negative, a leading "+" positive; the sign
-// character is removed.
-int32_t takeSign(std::string& digits) {
+// The digits of a decimal text and their sign: a leading "-" is negative, a leading "+"
+// positive; the sign character and the decimal point (which only sets the scale) are
+// removed.
+struct DecimalDigits {
+    std::string digits;
+    int32_t sign = 1;
+};
+
+DecimalDigits decimalDigits(const std::string& text) {
+    DecimalDigits result{text};
+    std::string& digits = result.digits;
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-        const int32_t sign = digits.front() == '-' ? -1 : 1;
+        result.sign = digits.front() == '-' ? -1 : 1;
         digits.erase(0, 1);
-        return sign;
     }
-    return 1;
+    if (const size_t point = digits.find('.'); point != std::string::npos) {
+        digits.erase(point, 1);
+    }
+    return result;
 }
 
 // Pads with "0" on the left to `places` digits, or keeps the rightmost `places` digits.
@@ -56,22 +66,41 @@ std::string fitDigits(const std::string& digits, size_t places) {
     return digits.substr(digits.size() - places);
 }
 
-bool convertPacked(const std::string& text, uint8_t* element, size_t len, std::string& packedDigits) {
-    std::string digits = text;
-    const size_t point = digits.find('.');
-    if (point != std::string::npos) {
-        digits.erase(point, 1); // the scale is not kept
-    }
-    const int32_t sign = takeSign(digits);
-    packedDigits = fitDigits(digits, 2 * len - 1);
-    return CommUtils::convPack(packedDigits.c_str(), static_cast<int32_t>(packedDigits.size()), sign, element, len) != 0;
+void convertPacked(const std::string& text, uint8_t* element, size_t len) {
+    const DecimalDigits decimal = decimalDigits(text);
+    const std::string fitted = fitDigits(decimal.digits, 2 * len - 1);
+    CommUtils::convPack(fitted.c_str(), static_cast<int32_t>(fitted.size()), decimal.sign, element, len);
 }
 
 void convertZoned(const std::string& text, uint8_t* element, size_t len) {
-    std::string digits = text;
-    const int32_t sign = takeSign(digits);
-    const std::string fitted = fitDigits(digits, len);
-    CommUtils::convZoned(fitted.c_str(), static_cast<int32_t>(fitted.size()), sign, element, len);
+    const DecimalDigits decimal = decimalDigits(text);
+    const std::string fitted = fitDigits(decimal.digits, len);
+    CommUtils::convZoned(fitted.c_str(), static_cast<int32_t>(fitted.size()), decimal.sign, element, len);
+}
+
+// What the type's nominal values are made of, for the diagnostic of a wrong character.
+const char* digitsOfType(DataType type) {
+    switch (type) {
+    case I_TYPE_X:
+        return "HEXADECIMAL DIGITS";
+    case I_TYPE_B:
+        return "BINARY DIGITS";
+    default:
+        return "A DECIMAL NUMBER";
+    }
+}
+
+std::optional<NominalTextError> checkNominalText(DataType type, const std::string& text) {
+    const size_t at = CommUtils::findInvalidNominalChar(text, type);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string detail = at < text.size()
+                             ? "'" + std::string(1, text[at]) + "' IN NOMINAL VALUE '" + text + "' IS NOT ALLOWED"
+                             : "NOMINAL VALUE '" + text + "' ENDS EARLY";
+    detail += std::string(": ") + digitsOfType(type) + " EXPECTED";
+    const bool decimal = type == I_TYPE_P || type == I_TYPE_Z;
+    return NominalTextError{decimal ? CODEGEN_INVALID_PACK_DIGIT : CODEGEN_EXPRESSION_INVALID, detail};
 }
 
 } // namespace
@@ -99,38 +128,43 @@ ConstantKind constantKindOf(DataType type) {
     }
 }
 
-bool convertNominalText(DataType type, const std::string& text, uint8_t* element, size_t len,
-                        std::string& packedDigits) {
+std::optional<NominalTextError> convertNominalText(DataType type, const std::string& text, uint8_t* element,
+                                                   size_t len) {
+    if (std::optional<NominalTextError> error = checkNominalText(type, text)) {
+        return error;
+    }
     if (len == 0) {
-        return true;
+        return std::nullopt;
     }
     switch (type) {
     case I_TYPE_C:
         convertCharacter(text, element, len);
-        return true;
+        break;
     case I_TYPE_X:
         convertHexadecimal(text, element, len);
-        return true;
+        break;
     case I_TYPE_B:
         convertBinary(text, element, len);
-        return true;
+        break;
     case I_TYPE_F:
         CommUtils::convFull(text.c_str(), len, element);
-        return true;
+        break;
     case I_TYPE_H:
         CommUtils::convHalf(text.c_str(), len, element);
-        return true;
+        break;
     case I_TYPE_D:
         CommUtils::convDouble(text.c_str(), len, element);
-        return true;
+        break;
     case I_TYPE_P:
-        return convertPacked(text, element, len, packedDigits);
+        convertPacked(text, element, len);
+        break;
     case I_TYPE_Z:
         convertZoned(text, element, len);
-        return true;
+        break;
     default:
-        return true;
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace tavix

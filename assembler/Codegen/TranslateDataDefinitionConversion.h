@@ -3,9 +3,11 @@
 // bytes of the types whose nominal value is a text (C, X, B, F, H, D, P, Z).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/CommDef.h"
+#include "error/TavixErrorCode.h"
 
 namespace tavix {
 
@@ -19,11 +21,16 @@ enum class ConstantKind {
 
 ConstantKind constantKindOf(DataType type);
 
+// Why a nominal text gives no bytes: the code and detail of the statement's diagnostic.
+struct NominalTextError {
+    TavixErrorCode code;
+    std::string detail;
+};
+
 // Fills `element` (len bytes, all zero on entry) from the nominal text of a TEXT constant.
-// Returns false when a packed constant holds a character that is not a decimal digit;
-// `packedDigits` then holds the padded digit string. A zoned constant with such a
-// character ends the run (the zoned conversion does).
-bool convertNominalText(DataType type, const std::string& text, uint8_t* element, size_t len,
-                        std::string& packedDigits);
+// A text with a character that its type does not allow (CommUtils::findInvalidNominalChar)
+// gives no bytes but the error to report.
+std::optional<NominalTextError> convertNominalText(DataType type, const std::string& text, uint8_t* element,
+                                                   size_t len);
 
 } // namespace tavix

@@ -6,6 +6,7 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
+#include "assembler/Codegen/ExternalName.h"
 #include "assembler/Codegen/OperandText.h"
 #include "common/CommDef.h"
 #include "error/TavixErrorHandler.h"
@@ -58,7 +59,9 @@ void ASMGenerator::translateCSECT(Instruction& instruction) {
                                                          instruction.getOpcodeString());
         return;
     }
-    addEntryRecord(new EntryRecord(name, instruction.getLocationCounterInt()));
+    if (checkExternalName(name, &instruction)) {
+        addEntryRecord(new EntryRecord(name, instruction.getLocationCounterInt()));
+    }
 }
 
 void ASMGenerator::translateSTART(Instruction& instruction) {

@@ -7,6 +7,7 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
+#include "assembler/Codegen/ExternalName.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix {
@@ -40,7 +41,9 @@ void ASMGenerator::translateENTRY(Instruction& instruction) {
         errors.pushError(CODEGEN_SYMBOL_NOT_FOUND, term, name);
         return;
     }
-    addEntryRecord(new EntryRecord(name, labelled->getLocationCounterInt()));
+    if (checkExternalName(name, term)) {
+        addEntryRecord(new EntryRecord(name, labelled->getLocationCounterInt()));
+    }
 }
 
 // EXTRN name,...: each name makes the loader load the program that defines it. EXTRN
@@ -65,6 +68,9 @@ void ASMGenerator::translateEXTRN(Instruction& instruction) {
         const std::string name = term->getSimpleString();
         if (module.findInstructionByLabel(name) != nullptr) {
             errors.pushError(CODEGEN_SYMBOL_DUPLICATED, term, name);
+            continue;
+        }
+        if (!checkExternalName(name, term)) {
             continue;
         }
         addExternalSymbolRecord(new ExternalSymbolRecord(name, instruction.getLocationCounterInt(),

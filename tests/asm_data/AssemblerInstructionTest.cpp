@@ -219,8 +219,8 @@ TEST(WholeProgram, RecordsOfEveryKind) {
     EXPECT_EQ(object.options[0].amode, 1);
     EXPECT_EQ(object.options[0].rmode, 3);
 
-    // COMPUTE at 0, V at 0, RATES at 4 (16 bytes), RATE1 at 20 (3: the point counts in
-    // the implicit length), RATE2 at 23 (1), TABLE at 24 (16), S at 40, CCW at 42.
+    // COMPUTE at 0, V at 0, RATES at 4 (16 bytes), RATE1 at 20 (2: the point is no digit
+    // of the implicit length), RATE2 at 22 (1), TABLE at 23 (16), S at 39, CCW at 41.
     ASSERT_EQ(object.entries.size(), 2u);
     EXPECT_EQ(object.entries[0].name, "PAYROLL");
     EXPECT_EQ(object.entries[1].name, "COMPUTE");
@@ -239,15 +239,15 @@ TEST(WholeProgram, RecordsOfEveryKind) {
                               std::to_string(r.count) + "'" + r.section + "'");
     }
     EXPECT_EQ(relocations, (std::vector<std::string>{"4/4x1' '", "8/4x1' '", "12/4x1' '", "16/4x1' '",
-                                                     "43/3x1'PAYROLL'"}));
+                                                     "42/3x1'PAYROLL'"}));
 
     std::vector<uint8_t> image(object.image.begin(), object.image.end());
     EXPECT_EQ(hexText(image), "00 00 00 00 "                                  // V(TAXCALC)
-                              "00 00 00 14 00 00 00 17 00 00 00 14 00 00 00 17 " // 2A(RATE1,RATE2)
-                              "00 12 5C 7D "                                  // P'12.5', P'-7'
+                              "00 00 00 14 00 00 00 16 00 00 00 14 00 00 00 16 " // 2A(RATE1,RATE2)
+                              "12 5C 7D "                                     // P'12.5', P'-7'
                               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 " // DS 4F
-                              "C0 18 "                                        // S(TABLE)
-                              "02 00 00 18 20 00 00 10");                     // CCW
+                              "C0 17 "                                        // S(TABLE)
+                              "02 00 00 17 20 00 00 10");                     // CCW
     EXPECT_EQ(dir.read("PAYROLL.punch"), " ENTRY COMPUTE\n");
 }
 

@@ -62,7 +62,7 @@ TEST(DataConstants, TextTypesWithLengthAndDuplication) {
         {"P'-12'", "01 2D"},
         {"P'+1.5'", "01 5C"},
         {"PL2'12345'", "34 5C"},
-        {"P'1.23'", "00 12 3C"},
+        {"P'1.23'", "12 3C"},
         {"Z'-12'", "31 72"},
         {"ZL4'12'", "30 30 31 32"},
         {"0CL4'AB'", ""},
@@ -235,7 +235,19 @@ TEST(DataConstants, RefusedConstantsAreReportedWithTheirLine) {
         {"DC", "FD'1'", 2000, "DC"},
         {"DC", "LL8'1'", 2000, "DC"},
         {"DC", "J(PGM)", 2000, "DC"},
-        {"DC", "P'1A'", 2011, "01A"},
+        {"DC", "P'1A'", 2011, "'A' IN NOMINAL VALUE '1A' IS NOT ALLOWED: A DECIMAL NUMBER EXPECTED"},
+        {"DC", "P'1.2.3'", 2011, "'.' IN NOMINAL VALUE '1.2.3'"},
+        {"DC", "P'+-1'", 2011, "'-' IN NOMINAL VALUE '+-1'"},
+        {"DC", "Z'1A'", 2011, "'A' IN NOMINAL VALUE '1A'"},
+        {"DC", "Z'-'", 2011, "NOMINAL VALUE '-' ENDS EARLY"},
+        {"DC", "X'4G'", 2002, "'G' IN NOMINAL VALUE '4G' IS NOT ALLOWED: HEXADECIMAL DIGITS EXPECTED"},
+        {"DC", "X'01,-1'", 2002, "'-' IN NOMINAL VALUE '-1'"},
+        {"DC", "B'102'", 2002, "'2' IN NOMINAL VALUE '102' IS NOT ALLOWED: BINARY DIGITS EXPECTED"},
+        {"DC", "F'1Q'", 2002, "'Q' IN NOMINAL VALUE '1Q'"},
+        {"DC", "F'U1'", 2002, "'U' IN NOMINAL VALUE 'U1'"},
+        {"DC", "H'--1'", 2002, "'-' IN NOMINAL VALUE '--1'"},
+        {"DC", "D'1E'", 2002, "NOMINAL VALUE '1E' ENDS EARLY"},
+        {"DC", "2F'1,2X'", 2002, "'X' IN NOMINAL VALUE '2X'"},
         {"DC", "(0-1)F'1'", 2002, "NEGATIVE DUPLICATION FACTOR -1"},
         {"DS", "(0-2)F", 2002, "NEGATIVE DUPLICATION FACTOR -2"},
         {"DC", "200000000X'00'", 2002, "PROGRAM SIZE LIMIT"},
@@ -251,16 +263,68 @@ TEST(DataConstants, RefusedConstantsAreReportedWithTheirLine) {
     }
 }
 
-TEST(DataConstants, FatalConversionsEndTheRun) {
+TEST(DataConstants, NegativeLengthEndsTheRun) {
     const Assembly negativeLength = assembleBody({statement("", "DC", "FL(0-1)'1'")});
     EXPECT_EQ(negativeLength.run.status, 255);
     EXPECT_NE(negativeLength.run.out.find("[ASSERT] TAVIXE2021"), std::string::npos) << negativeLength.run.out;
     EXPECT_FALSE(negativeLength.objectWritten);
+}
 
-    const Assembly badZoned = assembleBody({statement("", "DC", "Z'1.5'")});
-    EXPECT_EQ(badZoned.run.status, 255);
-    EXPECT_NE((badZoned.run.out + badZoned.run.err).find("invalid number"), std::string::npos);
-    EXPECT_FALSE(badZoned.objectWritten);
+// Blanks in the nominal values of every quoted type but C are there for reading only;
+// lower-case hexadecimal digits are digits.
+TEST(DataConstants, BlanksAndLowerCaseInNominalValues) {
+    expectConstants({
+        {"X'40 2020'", "40 20 20"},
+        {"X'ff'", "FF"},
+        {"X'ab cd,0e f'", "AB CD 00 EF"},
+        {"XL2'a'", "00 0A"},
+        {"B'1010 0101'", "A5"},
+        {"B'1 0000 0001'", "01 01"},
+        {"F'1 000'", "00 00 03 E8"},
+        {"F'-2 000 000,3 0'", "FF E1 7B 80 00 00 00 1E"},
+        {"H'1 0'", "00 0A"},
+        {"D'1 000 000 000 000'", "00 00 00 E8 D4 A5 10 00"},
+        {"P'1 234'", "01 23 4C"},
+        {"P'-1 2'", "01 2D"},
+        {"Z'1 2'", "31 32"},
+        {"C'A B'", "41 20 42"},
+        {"C' '", "20"},
+    });
+}
+
+// The decimal point of a packed or zoned constant sets the scale only: it is not a digit,
+// so it neither takes a place of the implied length nor stops the constant.
+TEST(DataConstants, DecimalPointOfPackedAndZonedIsNoDigit) {
+    expectConstants({
+        {"P'12345678.1234567'", "12 34 56 78 12 34 56 7C"},
+        {"P'-.5'", "5D"},
+        {"PL3'1.5'", "00 01 5C"},
+        {"Z'1.5'", "31 35"},
+        {"Z'-1.25'", "31 32 75"},
+        {"ZL4'12.3'", "30 31 32 33"},
+        {"Z'+.7'", "37"},
+    });
+}
+
+// The length attribute and the implied length of a name come from the first value of its
+// first operand.
+TEST(DataConstants, ImpliedLengthIsThatOfTheFirstOperand) {
+    const Assembly assembly = assembleBody({
+        statement("", "USING", "PGM,12"),
+        statement("", "MVC", "DW,SRC"),
+        statement("", "MVC", "TWO,SRC"),
+        statement("", "MVC", "PK,SRC"),
+        statement("", "DC", "AL1(L'DW,L'TWO,L'PK)"),
+        statement("DW", "DS", "D,XL1"),
+        statement("TWO", "DC", "X'0102,03'"),
+        statement("PK", "DC", "P'12345678.1234567'"),
+        statement("SRC", "DS", "CL16"),
+    });
+    ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
+    // MVC D1(L,B1),D2(B2): the length code is the implied length less one. DW lies at 21,
+    // TWO at 30, PK at 33, SRC at 41.
+    EXPECT_EQ(hexText(assembly.bytes(0, 18)), hexText(hexBytes("D2 07 C0 15 C0 29 D2 01 C0 1E C0 29 D2 07 C0 21 C0 29")));
+    EXPECT_EQ(hexText(assembly.bytes(18, 3)), "08 02 08");
 }
 
 // DC with a leading 0: every value written is assembled; without any value it only aligns.

@@ -27,8 +27,6 @@ struct SyntaxErrorCase {
 TEST_F(DriverTest, SyntaxErrorsPrintTheTokenLocationAndStop)
 {
     const SyntaxErrorCase cases[] = {
-        {"", "1.1 : syntax error, unexpected TOK_EOF"},
-        {"* only a comment\n\n", "3.1 : syntax error, unexpected TOK_EOF"},
         {"X    \n", "2.1 : syntax error, unexpected NEW_LINE"},
         {" LR 1,2)\n", "1.8 : syntax error, unexpected ')', expecting NEW_LINE"},
         {" LR 1,2", "1.8 : syntax error, unexpected TOK_EOF, expecting NEW_LINE"},
@@ -55,6 +53,20 @@ TEST_F(DriverTest, SyntaxErrorsPrintTheTokenLocationAndStop)
         const ParseOutcome outcome = parseSource(c.source);
         EXPECT_TRUE(outcome.failed);
         EXPECT_EQ(outcome.out, std::string(c.message) + "\nParsing failed 1\n");
+    }
+}
+
+// A source without statements (what the preprocessor writes for a source of macro
+// definitions only) is an empty program.
+TEST_F(DriverTest, SourceWithoutStatementsIsAnEmptyModule)
+{
+    for (const char* source : {"", "\n", "* only a comment\n\n", "*\n* two comments\n"}) {
+        SCOPED_TRACE(source);
+        const ParseOutcome outcome = parseSource(source);
+        EXPECT_FALSE(outcome.failed) << outcome.out;
+        EXPECT_EQ(outcome.out.find("syntax error"), std::string::npos) << outcome.out;
+        EXPECT_TRUE(outcome.module->getInstructionList().empty());
+        EXPECT_TRUE(sectionNames(*outcome.module).empty());
     }
 }
 

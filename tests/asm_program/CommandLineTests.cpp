@@ -106,6 +106,23 @@ TEST(TavixaCommandLine, SuccessPrintsOnlyTheSuccessLine) {
     EXPECT_TRUE(dir.exists("OUT.asmo"));
 }
 
+// What the preprocessor writes for a source of macro definitions only: no statement at
+// all, or comments. It assembles to an empty program.
+TEST(TavixaCommandLine, SourceWithoutStatementsGivesAnEmptyObject) {
+    for (const char* source : {"", "* macro definitions only\n"}) {
+        TempDir dir;
+        const Assembly a = assemble(dir, "EMPTY", source);
+        EXPECT_EQ(a.run.status, 0) << a.run.out << a.run.err;
+        EXPECT_EQ(a.run.err, "tavixa: assembly success\n");
+        ASSERT_TRUE(a.objectWritten);
+        EXPECT_TRUE(a.asmo.problems.empty()) << a.asmo.problems.front();
+        ASSERT_TRUE(a.asmo.programSize.has_value());
+        EXPECT_EQ(a.asmo.programSize->size, 0u);
+        EXPECT_TRUE(a.asmo.image.empty());
+        EXPECT_TRUE(a.asmo.entries.empty());
+    }
+}
+
 TEST(TavixaCommandLine, TraceChangesNoOutput) {
     TempDir dir;
     dir.write("IN.asmi", minimalSource);

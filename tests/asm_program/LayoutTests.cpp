@@ -42,34 +42,48 @@ struct LabelAt {
     int64_t location;
 };
 
-TEST(TavixaLayout, ControlSectionsLieEndToEndWithMachineAndDataAlignment) {
+TEST(TavixaLayout, ControlSectionsStartOnDoublewordsWithMachineAndDataAlignment) {
     TempDir dir;
     const Assembly a = assembleFixture(dir, "layout", {"-g"});
     expectWellFormed(a);
-    // ONE ends at the odd location 3; TWO starts there: its DC stays at 3, its first
-    // machine instruction moves to 6; DS 0F aligns to 12 from the image start; a
-    // one-operand DS F after a byte is not aligned.
+    // ONE ends at the odd location 3; TWO starts on the next doubleword, 8: its DC stays
+    // at 8, its first machine instruction moves to 10; DS 0F aligns to 16 from the image
+    // start; a one-operand DS F after a byte is not aligned. TWO ends at 25, THREE starts
+    // at 32.
     const LabelAt expected[] = {
-        {"B1", 2},  {"L1", 4},  {"M1", 6},  {"C0", 8},  {"F1", 12}, {"F2", 12}, {"C1", 16}, {"F3", 17},
-        {"T1", 21}, {"T2", 23}, {"T3", 25}, {"T4", 31}, {"T5", 32},
+        {"B1", 2},  {"L1", 9},  {"M1", 10}, {"C0", 12}, {"F1", 16}, {"F2", 16}, {"C1", 20}, {"F3", 21},
+        {"T1", 32}, {"T2", 34}, {"T3", 36}, {"T4", 42}, {"T5", 43},
     };
     for (const LabelAt& label : expected) {
         EXPECT_EQ(labelLocation(a.asmo, std::string("(layout)") + label.label), label.location) << label.label;
     }
-    EXPECT_EQ(debugLocation(a.asmo, 5, "DC"), 3);
-    EXPECT_EQ(imageBytes(a.asmo, 3, 1), std::vector<uint8_t>{0x41});
-    EXPECT_EQ(imageBytes(a.asmo, 6, 2), (std::vector<uint8_t>{0x18, 0x12}));
+    EXPECT_EQ(debugLocation(a.asmo, 5, "DC"), 8);
+    EXPECT_EQ(imageBytes(a.asmo, 8, 1), std::vector<uint8_t>{0x41});
+    EXPECT_EQ(imageBytes(a.asmo, 10, 2), (std::vector<uint8_t>{0x18, 0x12}));
+    // The padding between sections stays zero.
+    EXPECT_EQ(imageBytes(a.asmo, 3, 5), std::vector<uint8_t>(5, 0));
 
     ASSERT_EQ(a.asmo.entries.size(), 3u);
     EXPECT_EQ(a.asmo.entries[0].name, "ONE");
     EXPECT_EQ(a.asmo.entries[0].location, 0);
     EXPECT_EQ(a.asmo.entries[1].name, "TWO");
-    EXPECT_EQ(a.asmo.entries[1].location, 3);
+    EXPECT_EQ(a.asmo.entries[1].location, 8);
     EXPECT_EQ(a.asmo.entries[2].name, "THREE");
-    EXPECT_EQ(a.asmo.entries[2].location, 21);
-    // 3 + 18 + 12: THREE reaches 33 after its ORG statements.
+    EXPECT_EQ(a.asmo.entries[2].location, 32);
+    // THREE reaches 44 after its ORG statements.
     ASSERT_TRUE(a.asmo.programSize.has_value());
-    EXPECT_EQ(a.asmo.programSize->size, 33u);
+    EXPECT_EQ(a.asmo.programSize->size, 44u);
+}
+
+// L' of a section name is its own length, without the padding in front of it.
+TEST(TavixaLayout, SectionLengthLeavesOutThePaddingBeforeTheSection) {
+    TempDir dir;
+    const std::string source = line("P", "CSECT") + line("", "DC", "C'ABC'") + line("Q", "CSECT") +
+                               line("", "DC", "AL1(L'P,L'Q)") + line("", "DC", "A(Q)") + line("", "END");
+    const Assembly a = assemble(dir, "PADDED", source);
+    expectWellFormed(a);
+    EXPECT_EQ(imageBytes(a.asmo, 8, 6), (std::vector<uint8_t>{3, 6, 0, 0, 0, 8}));
+    EXPECT_EQ(a.asmo.programSize->size, 14u);
 }
 
 TEST(TavixaLayout, ZeroDuplicationAfterStorageOfTheSameStatementAlignsInsideIt) {

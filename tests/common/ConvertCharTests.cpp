@@ -53,7 +53,7 @@ TEST_P(CharToHex, PairsOfDigits)
 INSTANTIATE_TEST_SUITE_P(Table, CharToHex, ::testing::Values(
     ArrayCase{"FourDigits", "ABCD", {0xAB, 0xCD}},
     ArrayCase{"Digits", "0123456789", {0x01, 0x23, 0x45, 0x67, 0x89}},
-    ArrayCase{"LowerCase", "0f", {0x2F}}, // 'f' = 102 - 55 = 47
+    ArrayCase{"LowerCase", "0fab", {0x0F, 0xAB}},
     ArrayCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

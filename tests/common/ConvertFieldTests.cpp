@@ -95,9 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvHex, ::testing::Values(
     HexCase{"AllLetters", "ABCDEF", 3, 3, {0xAB, 0xCD, 0xEF}},
     HexCase{"OddFiveDigits", "12345", 3, 3, {0x01, 0x23, 0x45}},
     HexCase{"Empty", "", 2, 0, {0xEE, 0xEE}},
-    // Lower case is not recognised: 'a' is worth 97 - 55 = 42, 'f' 102 - 55 = 47.
-    HexCase{"LowerCaseAlone", "a", 1, 1, {0x2A}},
-    HexCase{"LowerCasePair", "af", 1, 1, {0xCF}},      // 42 * 16 + 47 = 719 = 2 * 256 + 0xCF
+    // Lower-case letters are the same digits as upper-case ones.
+    HexCase{"LowerCaseAlone", "a", 1, 1, {0x0A}},
+    HexCase{"LowerCasePair", "af", 1, 1, {0xAF}},
+    HexCase{"MixedCase", "dEaDbEeF", 4, 4, {0xDE, 0xAD, 0xBE, 0xEF}},
+    HexCase{"LowerBeyondF", "g0", 1, 1, {0x00}},       // 'g' = 103 - 55 = 48: 48 * 16 = 768
     HexCase{"LetterBeyondF", "G0", 1, 1, {0x00}},      // 'G' = 16: 16 * 16 = 256
     HexCase{"MinusSign", "-1", 1, 1, {0xD1}},          // '-' = 45 - 48 = -3: -48 + 1 = -47
     HexCase{"Blank", " 1", 1, 1, {0x01}},              // ' ' = -16: -256 + 1 = -255

@@ -167,24 +167,6 @@ bool isDigits(const std::string& text) {
     return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A zoned value with a non-digit after its sign: CommUtils::convZoned ends the process.
-bool hasZonedNonDigit(const DataExpression& data) {
-    if (data.getDataTypeEnum() != I_TYPE_Z || data.getNominalValueExprList() == nullptr) {
-        return false;
-    }
-    for (const Expression* value : *data.getNominalValueExprList()) {
-        const auto* term = dynamic_cast<const SimpleExpression*>(value);
-        std::string text = term != nullptr ? term->getSimpleString() : std::string();
-        if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-            text.erase(0, 1);
-        }
-        if (!isDigits(text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A length modifier that can only be a small unsigned number, whatever the layout.
 bool hasPlainLength(const DataExpression& data) {
     const auto* term = dynamic_cast<const SimpleExpression*>(data.getLengthModifier());
@@ -217,11 +199,11 @@ bool hasNegativeLengthAfterLayout(Module& module, const std::string& object,
 enum class ExitCheck { Clear, Exits, NeedsLayout };
 
 // Whether generation would reach one of the assembler's documented process exits:
-// a constant type without an implicit length, a zoned value with a non-digit, a negative
-// length modifier (known only after the layout for a computed one).
+// a constant type without an implicit length, a negative length modifier (known only
+// after the layout for a computed one).
 ExitCheck checkDocumentedExits(Module& module, std::vector<const DataExpression*>& computed) {
     for (const DataExpression* data : dataExpressionsOf(module)) {
-        if (hasNoImplicitLength(data->getDataTypeEnum()) || hasZonedNonDigit(*data)) {
+        if (hasNoImplicitLength(data->getDataTypeEnum())) {
             return ExitCheck::Exits;
         }
         if (!hasPlainLength(*data)) {
