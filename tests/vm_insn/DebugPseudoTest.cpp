@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 #include "vm/DataArea.h"
@@ -24,27 +24,14 @@
 namespace tavix::test {
 namespace {
 
-constexpr uint64_t kCode = 0x200000;
 constexpr uint64_t kData = 0x200100;
 
-// Places `hex` at kCode, lets `setup` prepare the machine and runs `count`
-// instructions in a child; `after` may print what the instructions left.
-ChildResult runPlaced(const std::string& hex, int count, const std::function<void(VM*)>& setup,
-                      const std::function<void(VM*)>& after = nullptr, unsigned timeout = 30) {
-    return runInChild(
-        [&] {
-            unsetenv("TAVIX_HOME");
-            unsetenv("TAVIX_LOG");
-            VM* vm = VM::getVMInstance(false);
-            DataArea* data = vm->getDataArea();
-            data->getPSW()->setAMODE(AMODE_31);
-            placeHex(*data->getMemory(), kCode, hex);
-            setup(vm);
-            data->getPSW()->setPC(kCode);
-            for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
-            if (after) after(vm);
-        },
-        timeout);
+// Places `hex` at kPlacedAt, lets `setup` prepare the machine in 31-bit mode
+// and runs `count` instructions in a child; `after` may print what the
+// instructions left.
+ChildResult runIn31(const std::string& hex, int count, const std::function<void(VM*)>& setup,
+                    const std::function<void(VM*)>& after = nullptr, unsigned timeout = 30) {
+    return runPlacedInChild({.hex = hex, .mode = AMODE_31, .setup = setup, .count = count}, after, timeout);
 }
 
 const std::string kHelp = "TVXDBGREG[0-15]: PRINT GPR0~GPR15\n"
@@ -58,7 +45,7 @@ TEST(DebugPseudoTest, RegisterRequests) {
     // 3, 16, 255, the unassigned 99 116 199 211 219 221 254, 220, 103 twice, 205.
     const std::string code = "FE03" "FE10" "FEFF" "FE63" "FE74" "FEC7" "FED3" "FEDB" "FEDD" "FEFE" "FEDC" "FE67"
                              "FE67" "FECD";
-    const ChildResult child = runPlaced(
+    const ChildResult child = runIn31(
         code, 14,
         [](VM* vm) {
             for (int n = 0; n < 16; ++n)
@@ -100,7 +87,7 @@ TEST(DebugPseudoTest, RegisterRequests) {
 }
 
 TEST(DebugPseudoTest, HostDebuggerRequestHoldsTheProgram) {
-    const ChildResult child = runPlaced(
+    const ChildResult child = runIn31(
         "FED2", 1, [](VM*) {}, [](VM*) { std::printf("went on\n"); }, 1);
     EXPECT_EQ(child.signal, SIGALRM) << child.output;
     EXPECT_EQ(child.output, "TAVIX: TVXDBGREG[210], ACTIVATE LOOP FOR GDB\n");
@@ -112,7 +99,7 @@ TEST(DebugPseudoTest, StorageLayoutsAndWatches) {
     // the first again (no new watch).
     const std::string code = "FF0350000000" "FF0350000001" "FF0350000002" "FF0350000003" "FF0350000007"
                              "FF0050005100" "FF0060005104" "FF0050005100";
-    const ChildResult child = runPlaced(code, 8, [](VM* vm) {
+    const ChildResult child = runIn31(code, 8, [](VM* vm) {
         DataArea* data = vm->getDataArea();
         placeHex(*data->getMemory(), kData, "4142434445464748");
         placeHex(*data->getMemory(), kData + 0x100, "00009C48" "00002715");
@@ -159,7 +146,7 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runPlaced(c.hex, 1, [&](VM* vm) {
+        const ChildResult child = runIn31(c.hex, 1, [&](VM* vm) {
             DataArea* data = vm->getDataArea();
             placeHex(*data->getMemory(), kData, "00000064"); // a watch of 100 bytes
             data->getPSW()->setAMODE(c.mode);
