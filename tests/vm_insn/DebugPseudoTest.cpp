@@ -13,8 +13,9 @@
 
 #include "InsnCases.h"
 #include "support/PlacedRun.h"
-#include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Logger.h"
@@ -166,21 +167,16 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
 // Layout 3 names the program and the symbol defined at the first operand.
 TEST(DebugPseudoTest, SymbolLayoutNamesProgramAndSymbol) {
     TempDir dir;
-    const auto source = dir.write("DBGP.asmi", "DBGP     CSECT\n"
-                                               "         USING DBGP,15\n"
-                                               "         TVXDBGMEM FLD(5),3\n"
-                                               "         TVXDBGMEM FLD+1(2),3\n"
-                                               "         BCR   15,14\n"
-                                               "FLD      DC    C'HELLO'\n"
-                                               "         END\n");
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", source.string(), "-o", (dir.path() / "DBGP.asmo").string()});
-    ASSERT_EQ(as.status, 0) << as.out << as.err;
-    RunOptions options;
-    options.env["STEPLIB"] = dir.path().string();
-    options.env["TAVIX_HOME"] = std::nullopt;
-    options.env["TAVIX_LOG"] = std::nullopt;
-    const RunResult run = runProgram(builtProgram("vm_runner"), {"DBGP"}, options);
+    const Assembly as = assemble(dir, "DBGP",
+                                 "DBGP     CSECT\n"
+                                 "         USING DBGP,15\n"
+                                 "         TVXDBGMEM FLD(5),3\n"
+                                 "         TVXDBGMEM FLD+1(2),3\n"
+                                 "         BCR   15,14\n"
+                                 "FLD      DC    C'HELLO'\n"
+                                 "         END\n");
+    ASSERT_EQ(as.run.status, 0) << as.run.out << as.run.err;
+    const RunResult run = runVmRunner(dir.path().string(), {"DBGP"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Program=[DBGP              ], Symbol=[FLD               ], "
                            "Length=[0000000000000005], Hex=[0x48454c4c4f]\n"

@@ -8,8 +8,9 @@
 
 #include "InsnCases.h"
 #include "support/PlacedRun.h"
-#include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -205,20 +206,15 @@ TEST(LinkageStackTest, EntryOperations) {
 // through PR with its return code in register 15.
 TEST(LinkageStackTest, ProgramReturnToTheExitAddressEndsTheEntryRun) {
     TempDir dir;
-    const auto source = dir.write("LSTK.asmi", "LSTK     CSECT\n"
-                                               "         BAKR  14,0\n"
-                                               "         LGHI  14,0\n"
-                                               "         LGHI  15,8\n"
-                                               "         PR\n"
-                                               "         END\n");
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", source.string(), "-o", (dir.path() / "LSTK.asmo").string()});
-    ASSERT_EQ(as.status, 0) << as.out << as.err;
-    RunOptions options;
-    options.env["STEPLIB"] = dir.path().string();
-    options.env["TAVIX_HOME"] = std::nullopt;
-    options.env["TAVIX_LOG"] = std::nullopt;
-    const RunResult run = runProgram(builtProgram("vm_runner"), {"LSTK"}, options);
+    const Assembly as = assemble(dir, "LSTK",
+                                 "LSTK     CSECT\n"
+                                 "         BAKR  14,0\n"
+                                 "         LGHI  14,0\n"
+                                 "         LGHI  15,8\n"
+                                 "         PR\n"
+                                 "         END\n");
+    ASSERT_EQ(as.run.status, 0) << as.run.out << as.run.err;
+    const RunResult run = runVmRunner(dir.path().string(), {"LSTK"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << run.out;
 }

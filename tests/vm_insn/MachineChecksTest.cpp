@@ -11,8 +11,9 @@
 
 #include "InsnCases.h"
 #include "support/PlacedRun.h"
-#include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -72,9 +73,7 @@ std::string paramHex(uint64_t address, int selector) {
 
 TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
     TempDir dir;
-    const auto object = dir.path() / "EDGE.asmo";
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", fixture("vm_insn/EDGE.asmi").string(), "-o", object.string()});
+    const RunResult as = runTavixa({"-i", fixture("vm_insn/EDGE.asmi").string(), "-o", "EDGE.asmo"}, dir.path());
     ASSERT_EQ(as.status, 0) << as.out << as.err;
     const EdgeCase cases[] = {
         {"MVI at the last byte", 0, 0x3FFFFFFE, nullptr},
@@ -90,12 +89,8 @@ TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        RunOptions options;
-        options.env["STEPLIB"] = dir.path().string();
-        options.env["TAVIX_HOME"] = std::nullopt;
-        options.env["TAVIX_LOG"] = std::nullopt;
         const RunResult run =
-            runProgram(builtProgram("vm_runner"), {"EDGE", "--param-hex", paramHex(c.address, c.selector)}, options);
+            runVmRunner(dir.path().string(), {"EDGE", "--param-hex", paramHex(c.address, c.selector)});
         if (c.fault == nullptr) {
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             EXPECT_NE(run.out.find("RC=7"), std::string::npos) << run.out;
