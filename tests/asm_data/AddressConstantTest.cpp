@@ -43,11 +43,11 @@ void expectAddressCases(const std::vector<AddressCase>& cases) {
         SCOPED_TRACE(c.name);
         const Assembly assembly = assembleBody(c.lines);
         ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-        ASSERT_TRUE(assembly.object.problems.empty()) << assembly.object.problems.front();
+        ASSERT_TRUE(assembly.asmo.problems.empty()) << assembly.asmo.problems.front();
         const std::vector<uint8_t> expected = hexBytes(c.expected);
         EXPECT_EQ(hexText(assembly.bytes(c.location, expected.size())), hexText(expected));
-        EXPECT_EQ(describeAll(assembly.object.relocations), c.relocations);
-        EXPECT_EQ(describeAll(assembly.object.externals), c.externals);
+        EXPECT_EQ(describeAll(assembly.asmo.relocations), c.relocations);
+        EXPECT_EQ(describeAll(assembly.asmo.externals), c.externals);
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> entries(const Assembly& assembly) {
     std::vector<std::string> texts;
-    for (const AsmoEntry& entry : assembly.object.entries) {
+    for (const AsmoEntry& entry : assembly.asmo.entries) {
         texts.push_back(entry.name + "@" + std::to_string(entry.location));
     }
     return texts;
@@ -20,7 +20,7 @@ std::vector<std::string> entries(const Assembly& assembly) {
 
 std::vector<std::string> externals(const Assembly& assembly) {
     std::vector<std::string> texts;
-    for (const AsmoExternalSymbol& external : assembly.object.externals) {
+    for (const AsmoExternalSymbol& external : assembly.asmo.externals) {
         texts.push_back(external.name + "@" + std::to_string(external.location) + "+" +
                         std::to_string(external.size));
     }
@@ -58,7 +58,7 @@ TEST(Symbols, ExtrnRecordsStoreNothing) {
                                             statement("", "DC", "F'9'"), statement("", "WXTRN", "WEAK")});
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     EXPECT_EQ(externals(assembly), (std::vector<std::string>{"SUB@4+0", "SUB@4+0"}));
-    EXPECT_EQ(hexText(assembly.object.image), "00 00 00 07 00 00 00 09");
+    EXPECT_EQ(hexText(assembly.asmo.image), "00 00 00 07 00 00 00 09");
 }
 
 TEST(Symbols, ExtrnOfAModuleSymbolOrAnExpression) {
@@ -92,9 +92,9 @@ TEST(Modes, FirstAmodeAndRmodeSetTheOptionRecord) {
         }
         const Assembly assembly = assemble(source + statement("PGM", "CSECT") + statement("", "END"));
         ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-        ASSERT_EQ(assembly.object.options.size(), 1u);
-        EXPECT_EQ(assembly.object.options[0].amode, c.amode) << source;
-        EXPECT_EQ(assembly.object.options[0].rmode, c.rmode) << source;
+        ASSERT_EQ(assembly.asmo.options.size(), 1u);
+        EXPECT_EQ(assembly.asmo.options[0].amode, c.amode) << source;
+        EXPECT_EQ(assembly.asmo.options[0].rmode, c.rmode) << source;
     }
 }
 
@@ -118,10 +118,8 @@ TEST(Punch, EmptyText) {
 TEST(Punch, FileThatCannotBeOpenedFailsTheRun) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "PGM.punch");
-    dir.write("PGM.asmi", statement("PGM", "CSECT") + statement("", "PUNCH", "'X'") + statement("", "END"));
-    RunOptions options;
-    options.workDir = dir.path();
-    const RunResult run = runProgram(builtProgram("tavixa"), {"-i", "PGM.asmi", "-o", "PGM.asmo"}, options);
+    const RunResult run =
+        assemble(dir, "PGM", statement("PGM", "CSECT") + statement("", "PUNCH", "'X'") + statement("", "END")).run;
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.err.find("PGM.punch"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("assembly success"), std::string::npos) << run.out;
@@ -137,8 +135,8 @@ TEST(Equ, LengthOperandAndSectionLength) {
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     // L' of the section name is the section's length: 4 + 16 + 2 bytes.
     EXPECT_EQ(hexText(assembly.bytes(4, 18)), "00 00 00 08 00 00 00 04 00 00 00 04 00 00 00 16 05 02");
-    ASSERT_EQ(assembly.object.relocations.size(), 1u);
-    EXPECT_EQ(assembly.object.relocations[0].location, 8);
+    ASSERT_EQ(assembly.asmo.relocations.size(), 1u);
+    EXPECT_EQ(assembly.asmo.relocations[0].location, 8);
 }
 
 TEST(Org, LaterBytesWinAndOrgReturnsToTheHighestLocation) {
@@ -150,7 +148,7 @@ TEST(Org, LaterBytesWinAndOrgReturnsToTheHighestLocation) {
         statement("", "DC", "X'EE'"),
     });
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-    EXPECT_EQ(hexText(assembly.object.image), "FF 00 00 01 EE");
+    EXPECT_EQ(hexText(assembly.asmo.image), "FF 00 00 01 EE");
 }
 
 TEST(LiteralPools, PlacedByLtorgAndAtTheEnd) {
@@ -165,7 +163,7 @@ TEST(LiteralPools, PlacedByLtorgAndAtTheEnd) {
     });
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     std::vector<std::string> literals;
-    for (const AsmoSymbol& symbol : assembly.object.symbols) {
+    for (const AsmoSymbol& symbol : assembly.asmo.symbols) {
         literals.push_back(symbol.name + "@" + std::to_string(symbol.location));
     }
     // The pool after LTORG; the literals pending at the end follow the section's last
@@ -192,13 +190,13 @@ TEST(LiteralPools, LabelOnLtorgIsThePoolStart) {
                  {"-g"});
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     std::vector<std::string> records;
-    for (const AsmoSymbol& symbol : assembly.object.symbols) {
+    for (const AsmoSymbol& symbol : assembly.asmo.symbols) {
         records.push_back(symbol.name + "@" + std::to_string(symbol.location));
     }
     EXPECT_EQ(records, (std::vector<std::string>{"=F'5'@4", "@8"}));
     EXPECT_EQ(hexText(assembly.bytes(4, 8)), "00 00 00 05 00 00 00 04");
     std::vector<std::string> order;
-    for (const AsmoDebugInfo& info : assembly.object.debugInfos) {
+    for (const AsmoDebugInfo& info : assembly.asmo.debugInfos) {
         order.push_back(std::to_string(info.line) + ":" + info.opcode + "@" + std::to_string(info.location));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"1:CSECT@0", "2:USING@0", "3:L@0", "4:LTORG@4", "3:DC@4",
@@ -207,12 +205,9 @@ TEST(LiteralPools, LabelOnLtorgIsThePoolStart) {
 
 TEST(WholeProgram, RecordsOfEveryKind) {
     TempDir dir;
-    dir.write("PAYROLL.asmi", readFile(fixture("asm_data/records.asmi")));
-    RunOptions options;
-    options.workDir = dir.path();
-    const RunResult run = runProgram(builtProgram("tavixa"), {"-i", "PAYROLL.asmi", "-o", "PAYROLL.asmo"}, options);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const AsmoObject object = readAsmo(dir.path() / "PAYROLL.asmo");
+    const Assembly assembly = assemble(dir, "PAYROLL", readFile(fixture("asm_data/records.asmi")));
+    ASSERT_EQ(assembly.run.status, 0) << assembly.run.out << assembly.run.err;
+    const AsmoObject& object = assembly.asmo;
     EXPECT_TRUE(object.problems.empty()) << object.problems.front();
 
     ASSERT_EQ(object.options.size(), 1u);

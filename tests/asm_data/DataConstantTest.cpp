@@ -24,14 +24,14 @@ void expectConstants(const std::vector<ConstantCase>& cases) {
     }
     const Assembly assembly = assembleBody(lines);
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.out << assembly.run.err;
-    ASSERT_TRUE(assembly.object.problems.empty()) << assembly.object.problems.front();
+    ASSERT_TRUE(assembly.asmo.problems.empty()) << assembly.asmo.problems.front();
     uint64_t location = 0;
     for (const ConstantCase& c : cases) {
         const std::vector<uint8_t> expected = hexBytes(c.expected);
         EXPECT_EQ(hexText(assembly.bytes(location, expected.size())), hexText(expected)) << "DC " << c.operands;
         location += expected.size();
     }
-    EXPECT_EQ(assembly.object.image.size(), location);
+    EXPECT_EQ(assembly.asmo.image.size(), location);
 }
 
 TEST(DataConstants, TextTypesWithLengthAndDuplication) {
@@ -176,7 +176,7 @@ TEST(DataConstants, SymbolRecordsNameTheFirstStorageOfAName) {
     });
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     std::vector<std::string> symbols;
-    for (const AsmoSymbol& symbol : assembly.object.symbols) {
+    for (const AsmoSymbol& symbol : assembly.asmo.symbols) {
         symbols.push_back(symbol.name + "@" + std::to_string(symbol.location) + "+" + std::to_string(symbol.size) +
                           "/" + symbol.program);
     }
@@ -194,7 +194,7 @@ TEST(DataConstants, ZeroDuplicationAlignsWithinAStatement) {
         statement("", "DC", "C'C'"),
     });
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-    EXPECT_EQ(hexText(assembly.object.image), "41 00 00 00 42 43");
+    EXPECT_EQ(hexText(assembly.asmo.image), "41 00 00 00 42 43");
 }
 
 TEST(DataConstants, ChannelCommandWords) {
@@ -208,16 +208,16 @@ TEST(DataConstants, ChannelCommandWords) {
         });
         ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
         EXPECT_EQ(hexText(assembly.bytes(0, 16)), "02 00 10 00 20 00 00 50 02 00 10 01 F0 00 00 50") << operation;
-        ASSERT_EQ(assembly.object.relocations.size(), 2u) << operation;
+        ASSERT_EQ(assembly.asmo.relocations.size(), 2u) << operation;
         for (int i = 0; i < 2; ++i) {
-            const AsmoRelocation& relocation = assembly.object.relocations[i];
+            const AsmoRelocation& relocation = assembly.asmo.relocations[i];
             EXPECT_EQ(relocation.location, 8 * i + 1);
             EXPECT_EQ(relocation.elemSize, 3);
             EXPECT_EQ(relocation.count, 1);
             EXPECT_EQ(relocation.section, "PGM");
         }
         // CNOP takes no storage: DATA follows the two words and the reserved area.
-        EXPECT_EQ(assembly.object.image.size(), 16u + 4080u + 1u);
+        EXPECT_EQ(assembly.asmo.image.size(), 16u + 4080u + 1u);
     }
 }
 
@@ -343,7 +343,7 @@ TEST(DataConstants, LeadingZeroDcKeepsItsValues) {
             statement("", "DC", "X'EE'"),
         });
         ASSERT_EQ(assembly.run.status, 0) << c.operands << "\n" << assembly.run.err;
-        EXPECT_EQ(hexText(assembly.object.image), hexText(hexBytes(c.expected))) << c.operands;
+        EXPECT_EQ(hexText(assembly.asmo.image), hexText(hexBytes(c.expected))) << c.operands;
     }
 }
 

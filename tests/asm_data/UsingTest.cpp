@@ -13,7 +13,7 @@ namespace {
 // The bytes of the DC statements named R1, R2, ... in order (their symbol records).
 std::vector<std::string> results(const Assembly& assembly) {
     std::vector<std::string> texts;
-    for (const AsmoSymbol& symbol : assembly.object.symbols) {
+    for (const AsmoSymbol& symbol : assembly.asmo.symbols) {
         if (symbol.name.size() == 2 && symbol.name[0] == 'R') {
             texts.push_back(hexText(assembly.bytes(symbol.location, symbol.size)));
         }

@@ -28,7 +28,7 @@ TEST_P(Encoding, GivesTheBytes)
     const Assembly assembly = assembleWithTavixa(programWith(c.statements));
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
     EXPECT_EQ(assembly.run.err.find("TAVIXE"), std::string::npos) << assembly.run.err;
-    EXPECT_EQ(hexBytes(imageBytes(assembly.object, kFirstStatementOffset, c.bytes.size())), hexBytes(c.bytes));
+    EXPECT_EQ(hexBytes(imageBytes(assembly.asmo, kFirstStatementOffset, c.bytes.size())), hexBytes(c.bytes));
 }
 
 // FIELD is at 0 and FIELD2 at 8 from register 12; the first statement is at 22 (X'16'),
@@ -127,7 +127,7 @@ TEST_P(ExtendedMask, IsTheBaseInstructionWithTheMask)
     }
     const Assembly assembly = assembleWithTavixa(programWith(statements));
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-    EXPECT_EQ(hexBytes(imageBytes(assembly.object, kFirstStatementOffset, expected.size())), hexBytes(expected))
+    EXPECT_EQ(hexBytes(imageBytes(assembly.asmo, kFirstStatementOffset, expected.size())), hexBytes(expected))
         << ::testing::PrintToString(statements);
 }
 

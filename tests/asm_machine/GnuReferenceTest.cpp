@@ -212,7 +212,7 @@ void expectSameEncoding(const std::vector<FormGroup>& groups)
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.out << assembly.run.err;
     ASSERT_TRUE(assembly.objectWritten);
     EXPECT_EQ(assembly.run.err.find("[W]"), std::string::npos) << assembly.run.err;
-    EXPECT_TRUE(assembly.object.problems.empty());
+    EXPECT_TRUE(assembly.asmo.problems.empty());
 
     size_t offset = kFirstStatementOffset;
     for (const Statement& statement : statements) {
@@ -220,7 +220,7 @@ void expectSameEncoding(const std::vector<FormGroup>& groups)
         const size_t length = instructionLengthOf((*reference)[offset]);
         const std::vector<uint8_t> gnuBytes(reference->begin() + static_cast<std::ptrdiff_t>(offset),
                                             reference->begin() + static_cast<std::ptrdiff_t>(offset + length));
-        const std::vector<uint8_t> ours = imageBytes(assembly.object, offset, length);
+        const std::vector<uint8_t> ours = imageBytes(assembly.asmo, offset, length);
         EXPECT_EQ(hexBytes(ours), hexBytes(expectedFromGnu(statement, gnuBytes)))
             << statement.ours << "  (GNU: " << statement.gnu << ")";
         offset += length;

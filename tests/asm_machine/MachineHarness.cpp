@@ -12,20 +12,6 @@ namespace tavix::test {
 
 namespace {
 
-std::string findInPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (!dir.empty() && std::filesystem::exists(candidate)) {
-            return candidate.string();
-        }
-    }
-    return {};
-}
-
 // The source lines that the GNU assembler's messages ("ref.s:<line>: ...") name.
 std::string linesNamedIn(const std::string& messages, const std::string& source)
 {
@@ -49,20 +35,11 @@ std::string linesNamedIn(const std::string& messages, const std::string& source)
 
 Assembly assembleWithTavixa(const std::vector<std::string>& lines)
 {
-    TempDir dir;
     std::string source;
     for (const std::string& line : lines) {
         source += line + "\n";
     }
-    const auto input = dir.write("PGM.asmi", source);
-    const auto output = dir.path() / "PGM.asmo";
-    Assembly assembly;
-    assembly.run = runProgram(builtProgram("tavixa"), {"-i", input.string(), "-o", output.string()});
-    assembly.objectWritten = std::filesystem::exists(output);
-    if (assembly.objectWritten) {
-        assembly.object = readAsmo(output);
-    }
-    return assembly;
+    return assemble(source);
 }
 
 bool gnuAssemblerAvailable()

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "support/AsmoReader.h"
-#include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 
 namespace tavix::test {
-
-struct Assembly {
-    RunResult run;
-    bool objectWritten = false;
-    AsmoObject object;
-};
 
 // Assembles the source lines with tavixa (one statement a line, a blank label column
 // added when the line starts with a blank).

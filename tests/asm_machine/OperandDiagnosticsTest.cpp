@@ -137,7 +137,7 @@ TEST_P(OutOfRangeImmediate, IsAWarningNamingTheValueAndKeepsItsLowBits)
                                     c.message + "\n"),
               std::string::npos)
         << c.statement << "\n" << assembly.run.err;
-    EXPECT_EQ(hexBytes(imageBytes(assembly.object, kFirstStatementOffset, c.bytes.size())), hexBytes(c.bytes));
+    EXPECT_EQ(hexBytes(imageBytes(assembly.asmo, kFirstStatementOffset, c.bytes.size())), hexBytes(c.bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(

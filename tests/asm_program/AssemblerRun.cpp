@@ -1,27 +1,8 @@
 #include "AssemblerRun.h"
 
+#include <algorithm>
+
 namespace tavix::test {
-
-RunResult runTavixa(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
-    RunOptions options;
-    options.workDir = workDir;
-    return runProgram(builtProgram("tavixa"), args, options);
-}
-
-Assembly assemble(const TempDir& dir, const std::string& name, const std::string& source,
-                  const std::vector<std::string>& extra) {
-    dir.write(name + ".asmi", source);
-    std::vector<std::string> args = {"-i", name + ".asmi", "-o", name + ".asmo"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    Assembly assembly;
-    assembly.run = runTavixa(args, dir.path());
-    assembly.object = dir.path() / (name + ".asmo");
-    assembly.objectWritten = std::filesystem::exists(assembly.object);
-    if (assembly.objectWritten) {
-        assembly.asmo = readAsmo(assembly.object);
-    }
-    return assembly;
-}
 
 std::string line(const std::string& name, const std::string& operation, const std::string& operands) {
     std::string text = name;

@@ -1,7 +1,6 @@
 // Runs the seed corpora and the saved crash reproducers through the fuzz harnesses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include "AsmAssembleFuzz.h"
 #include "AsmParseFuzz.h"
 #include "assembler/AST/NodePool.h"
+#include "support/CorpusFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,21 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
-
-// Regular files of dir, sorted; dot files and READMEs are skipped.
-std::vector<fs::path> inputs(const fs::path& dir) {
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir)) {
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name[0] != '.' && name.rfind("README", 0) != 0) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // Runs one file through the parse harness; true when the parse failed.
 bool replay(const fs::path& file) {
@@ -49,7 +34,7 @@ tavix::fuzz::AssembleOutcome replayAssemble(const fs::path& file) {
 }
 
 TEST(FuzzReplay, SeedsParseAndFreeEverything) {
-    const std::vector<fs::path> seeds = inputs(kFuzzDir / "corpus" / "asm_parse");
+    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "asm_parse");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
@@ -59,7 +44,7 @@ TEST(FuzzReplay, SeedsParseAndFreeEverything) {
 }
 
 TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
-    const std::vector<fs::path> seeds = inputs(kFuzzDir / "corpus" / "asm_assemble");
+    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "asm_assemble");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
@@ -69,7 +54,7 @@ TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
 }
 
 TEST(FuzzReplay, RegressionsRunWithoutCrash) {
-    for (const fs::path& input : inputs(kFuzzDir / "regressions")) {
+    for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions")) {
         SCOPED_TRACE(input.string());
         replay(input);
         EXPECT_EQ(tavix::NodePool::size(), 0u);

@@ -3,13 +3,14 @@
 // system variables.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <regex>
 #include <sstream>
 
+#include "support/LocalTime.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
+using tavix::test::localTimeText;
 using tavix::test::TempDir;
 
 namespace {
@@ -58,23 +59,14 @@ std::vector<std::string> dcOperands(const std::string& text) {
     return operands;
 }
 
-std::string today(const char* format) {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof(buffer), format, &parts);
-    return buffer;
-}
-
 TEST(FramesProgram, RecursiveMacroArraysAndSystemVariables) {
     TempDir dir;
     const auto source = dir.write("FRAMES.asm", kSource);
-    const std::string before = today("%Y%m%d");
+    const std::string before = localTimeText("%Y%m%d");
     const auto result = tavix::test::runProgram(tavix::test::builtProgram("tavixpp"),
                                                 {"-i", source.string(), "-o", (dir.path() / "FRAMES.asmi").string()},
                                                 {dir.path(), {}, "", 30});
-    const std::string after = today("%Y%m%d");
+    const std::string after = localTimeText("%Y%m%d");
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     ASSERT_TRUE(dir.exists("FRAMES.asmi"));
     std::vector<std::string> dc = dcOperands(dir.read("FRAMES.asmi"));

@@ -2,13 +2,14 @@
 // the growth of SET arrays.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <regex>
 
 #include "AnalyzeHelpers.h"
 #include "preprocessor/Interpreter/IPData.h"
+#include "support/LocalTime.h"
 
 using namespace pretest;
+using tavix::test::localTimeText;
 
 namespace {
 
@@ -87,15 +88,6 @@ LitExpression* dim(const std::string& digits, unsigned line = 3) {
     return lit;
 }
 
-std::string formatNow(const char* format) {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof(buffer), format, &parts);
-    return buffer;
-}
-
 TEST_F(IPDataTest, SystemVariablesOfTheOpenCode) {
     Macro* open = newMacro(Macro::OPEN_CODE_NAME);
     interpretAll(open);
@@ -150,9 +142,9 @@ TEST_F(IPDataTest, SystemVariablesOfNestedExpansions) {
 
 TEST_F(IPDataTest, SysTimeIsHourDotMinute) {
     Macro* open = newMacro(Macro::OPEN_CODE_NAME);
-    const std::string before = formatNow("%H.%M");
+    const std::string before = localTimeText("%H.%M");
     interpretAll(open);
-    const std::string after = formatNow("%H.%M");
+    const std::string after = localTimeText("%H.%M");
     const std::string value = text(localDecl(open, "&SYSTIME"));
     EXPECT_TRUE(std::regex_match(value, std::regex("[0-2][0-9]\\.[0-5][0-9]"))) << value;
     EXPECT_TRUE(value == before || value == after) << value;
@@ -285,7 +277,7 @@ TEST_F(IPDataTest, GlobalRefresh) {
         ASSERT_TRUE(d->isAllocated()) << d->getName();
     }
     EXPECT_EQ(user->getStorageSize(), 4u);
-    const std::string day = formatNow("%Y%m%d");
+    const std::string day = localTimeText("%Y%m%d");
     EXPECT_TRUE(std::regex_match(text(datc), std::regex("20[0-9]{6}"))) << text(datc);
     EXPECT_EQ(text(datc).substr(0, 6), day.substr(0, 6));
     EXPECT_TRUE(std::regex_match(text(date), std::regex("[01][0-9]/[0-3][0-9]/[0-9]{2}"))) << text(date);

@@ -2,7 +2,6 @@
 // process-wide state between inputs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -18,6 +17,7 @@
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
+#include "support/CorpusFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,16 +26,6 @@ namespace fs = std::filesystem;
 using tavix::fuzz::PreOutcome;
 
 const fs::path kCorpus = fs::path(TAVIX_SOURCE_DIR) / "tests/pre_fuzz/corpus";
-
-std::vector<fs::path> seeds()
-{
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kCorpus)) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 PreOutcome replay(const fs::path& file)
 {
@@ -53,7 +43,7 @@ bool named(const fs::path& file, const char* prefix)
 // output); every seed gives the same outcome whatever ran before it.
 TEST(PreSourceFuzzReplay, SeedsKeepTheirOutcomeInAnyOrder)
 {
-    const std::vector<fs::path> files = seeds();
+    const std::vector<fs::path> files = tavix::test::corpusFiles(kCorpus);
     ASSERT_GE(files.size(), 5u);
     std::map<fs::path, PreOutcome> first;
     for (const fs::path& file : files) {

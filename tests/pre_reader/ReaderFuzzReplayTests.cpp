@@ -1,10 +1,10 @@
 // The reader's fuzz seeds and saved reproducers, replayed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "ReaderFuzz.h"
+#include "support/CorpusFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 
 TEST(ReaderFuzzReplay, SeedsReadWithinTheGuarantees)
 {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(TAVIX_SOURCE_DIR) / "tests/pre_reader/corpus")) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files =
+        tavix::test::corpusFiles(fs::path(TAVIX_SOURCE_DIR) / "tests/pre_reader/corpus");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());

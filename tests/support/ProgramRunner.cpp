@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,17 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 }
 
 std::string builtProgram(const std::string& name) { return std::string(TAVIX_BIN_DIR) + "/" + name; }
+
+std::string findInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
+    }
+    return {};
+}
 
 std::filesystem::path fixture(const std::string& relative) {
     return std::filesystem::path(TAVIX_FIXTURE_DIR) / relative;

@@ -29,6 +29,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // Full path of a program built into the build tree's bin/ directory.
 std::string builtProgram(const std::string& name);
 
+// Full path of a program found along PATH; empty when there is none.
+std::string findInPath(const std::string& name);
+
 // Full path of a file under tests/fixtures.
 std::filesystem::path fixture(const std::string& relative);
 

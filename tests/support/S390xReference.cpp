@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
 #include "vm/TavixVM.h"
 
@@ -35,17 +36,6 @@ constexpr size_t kMaxBuffer = 524287;
 // Absolute storage where our side parks register 15 during the capture.
 constexpr int kParkAddress = 8184;
 const char* const kProgramName = "TVREF";
-
-std::string findInPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
-    }
-    return {};
-}
 
 size_t dataSizeOf(const RefCase& c) {
     if (c.dataSize != 0) return (c.dataSize + 7) / 8 * 8;
@@ -684,10 +674,10 @@ BatchRun S390xReference::runOurs(const std::vector<RefCase>& cases) const {
     }
     TempDir dir;
     const std::string source = oursSource(cases, kProgramName);
-    const auto input = dir.write(std::string(kProgramName) + ".asmi", source);
-    const auto object = dir.path() / (std::string(kProgramName) + ".asmo");
-    const RunResult as = runProgram(builtProgram("tavixa"), {"-i", input.string(), "-o", object.string()});
-    if (as.status != 0 || !std::filesystem::exists(object)) {
+    const std::string name = kProgramName;
+    dir.write(name + ".asmi", source);
+    const RunResult as = runTavixa({"-i", name + ".asmi", "-o", name + ".asmo"}, dir.path());
+    if (as.status != 0 || !dir.exists(name + ".asmo")) {
         run.diagnostics = "tavixa failed:\n" + as.out + as.err + "source:\n" + source;
         return run;
     }

@@ -11,19 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "support/ProgramRunner.h"
+#include "support/VmRunnerRun.h"
 
 namespace tavix::test {
 namespace {
 
 RunResult runVm(const std::vector<std::string>& args, std::optional<std::string> libraryPath = std::nullopt,
                 std::optional<std::string> log = std::nullopt) {
-    RunOptions options;
-    options.env["STEPLIB"] = assembledEntryFixtures().string();
-    options.env["LD_LIBRARY_PATH"] = std::move(libraryPath);
-    options.env["TAVIX_LOG"] = std::move(log);
-    options.env["TAVIX_HOME"] = std::nullopt;
-    return runProgram(builtProgram("vm_runner"), args, options);
+    return runVmRunner(assembledEntryFixtures().string(), args,
+                       {{"LD_LIBRARY_PATH", std::move(libraryPath)}, {"TAVIX_LOG", std::move(log)}});
 }
 
 struct EntryCase {

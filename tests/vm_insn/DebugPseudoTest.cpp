@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
-#include "support/ProgramRunner.h"
+#include "support/PlacedRun.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Logger.h"
@@ -24,27 +25,14 @@
 namespace tavix::test {
 namespace {
 
-constexpr uint64_t kCode = 0x200000;
 constexpr uint64_t kData = 0x200100;
 
-// Places `hex` at kCode, lets `setup` prepare the machine and runs `count`
-// instructions in a child; `after` may print what the instructions left.
-ChildResult runPlaced(const std::string& hex, int count, const std::function<void(VM*)>& setup,
-                      const std::function<void(VM*)>& after = nullptr, unsigned timeout = 30) {
-    return runInChild(
-        [&] {
-            unsetenv("TAVIX_HOME");
-            unsetenv("TAVIX_LOG");
-            VM* vm = VM::getVMInstance(false);
-            DataArea* data = vm->getDataArea();
-            data->getPSW()->setAMODE(AMODE_31);
-            placeHex(*data->getMemory(), kCode, hex);
-            setup(vm);
-            data->getPSW()->setPC(kCode);
-            for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
-            if (after) after(vm);
-        },
-        timeout);
+// Places `hex` at kPlacedAt, lets `setup` prepare the machine in 31-bit mode
+// and runs `count` instructions in a child; `after` may print what the
+// instructions left.
+ChildResult runIn31(const std::string& hex, int count, const std::function<void(VM*)>& setup,
+                    const std::function<void(VM*)>& after = nullptr, unsigned timeout = 30) {
+    return runPlacedInChild({.hex = hex, .mode = AMODE_31, .setup = setup, .count = count}, after, timeout);
 }
 
 const std::string kHelp = "TVXDBGREG[0-15]: PRINT GPR0~GPR15\n"
@@ -58,7 +46,7 @@ TEST(DebugPseudoTest, RegisterRequests) {
     // 3, 16, 255, the unassigned 99 116 199 211 219 221 254, 220, 103 twice, 205.
     const std::string code = "FE03" "FE10" "FEFF" "FE63" "FE74" "FEC7" "FED3" "FEDB" "FEDD" "FEFE" "FEDC" "FE67"
                              "FE67" "FECD";
-    const ChildResult child = runPlaced(
+    const ChildResult child = runIn31(
         code, 14,
         [](VM* vm) {
             for (int n = 0; n < 16; ++n)
@@ -100,7 +88,7 @@ TEST(DebugPseudoTest, RegisterRequests) {
 }
 
 TEST(DebugPseudoTest, HostDebuggerRequestHoldsTheProgram) {
-    const ChildResult child = runPlaced(
+    const ChildResult child = runIn31(
         "FED2", 1, [](VM*) {}, [](VM*) { std::printf("went on\n"); }, 1);
     EXPECT_EQ(child.signal, SIGALRM) << child.output;
     EXPECT_EQ(child.output, "TAVIX: TVXDBGREG[210], ACTIVATE LOOP FOR GDB\n");
@@ -112,7 +100,7 @@ TEST(DebugPseudoTest, StorageLayoutsAndWatches) {
     // the first again (no new watch).
     const std::string code = "FF0350000000" "FF0350000001" "FF0350000002" "FF0350000003" "FF0350000007"
                              "FF0050005100" "FF0060005104" "FF0050005100";
-    const ChildResult child = runPlaced(code, 8, [](VM* vm) {
+    const ChildResult child = runIn31(code, 8, [](VM* vm) {
         DataArea* data = vm->getDataArea();
         placeHex(*data->getMemory(), kData, "4142434445464748");
         placeHex(*data->getMemory(), kData + 0x100, "00009C48" "00002715");
@@ -159,7 +147,7 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runPlaced(c.hex, 1, [&](VM* vm) {
+        const ChildResult child = runIn31(c.hex, 1, [&](VM* vm) {
             DataArea* data = vm->getDataArea();
             placeHex(*data->getMemory(), kData, "00000064"); // a watch of 100 bytes
             data->getPSW()->setAMODE(c.mode);
@@ -179,21 +167,16 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
 // Layout 3 names the program and the symbol defined at the first operand.
 TEST(DebugPseudoTest, SymbolLayoutNamesProgramAndSymbol) {
     TempDir dir;
-    const auto source = dir.write("DBGP.asmi", "DBGP     CSECT\n"
-                                               "         USING DBGP,15\n"
-                                               "         TVXDBGMEM FLD(5),3\n"
-                                               "         TVXDBGMEM FLD+1(2),3\n"
-                                               "         BCR   15,14\n"
-                                               "FLD      DC    C'HELLO'\n"
-                                               "         END\n");
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", source.string(), "-o", (dir.path() / "DBGP.asmo").string()});
-    ASSERT_EQ(as.status, 0) << as.out << as.err;
-    RunOptions options;
-    options.env["STEPLIB"] = dir.path().string();
-    options.env["TAVIX_HOME"] = std::nullopt;
-    options.env["TAVIX_LOG"] = std::nullopt;
-    const RunResult run = runProgram(builtProgram("vm_runner"), {"DBGP"}, options);
+    const Assembly as = assemble(dir, "DBGP",
+                                 "DBGP     CSECT\n"
+                                 "         USING DBGP,15\n"
+                                 "         TVXDBGMEM FLD(5),3\n"
+                                 "         TVXDBGMEM FLD+1(2),3\n"
+                                 "         BCR   15,14\n"
+                                 "FLD      DC    C'HELLO'\n"
+                                 "         END\n");
+    ASSERT_EQ(as.run.status, 0) << as.run.out << as.run.err;
+    const RunResult run = runVmRunner(dir.path().string(), {"DBGP"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Program=[DBGP              ], Symbol=[FLD               ], "
                            "Length=[0000000000000005], Hex=[0x48454c4c4f]\n"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/InterruptHandler.h"
 #include "vm/Interpreter.h"
@@ -543,28 +543,16 @@ TEST(DecimalArithmeticTest, TestDecimal) {
 
 // ---- fatal paths and the data-exception exit, in a child
 
-constexpr uint64_t kCodeAt = 0x200000;
 constexpr uint64_t kDataAt = 0x210000;
 
-VM* machine() {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    return VM::getVMInstance(false);
-}
-
-// Places the instruction (hex) at kCodeAt and the data bytes at `base`
-// (register 12 holds `base`) and runs that one instruction.
-void runOne(const std::string& hex, const std::vector<uint8_t>& data, int cc = 0, uint64_t base = kDataAt) {
-    VM* vm = machine();
-    Memory* memory = vm->getDataArea()->getMemory();
-    placeHex(*memory, kCodeAt, hex);
-    for (size_t i = 0; i < data.size(); ++i)
-        memory->setUInt8Value(base + i, data[i]);
-    vm->getDataArea()->getRegister(12)->setUInt64Value(base);
-    vm->getDataArea()->getPSW()->setPC(static_cast<int64_t>(kCodeAt));
-    vm->getDataArea()->getPSW()->setCC(static_cast<int8_t>(cc));
-    vm->getDataArea()->getPSW()->setAMODE(AMODE_31);
-    vm->getInterpreter()->interpretInst();
+// The instruction (hex) in 31-bit mode with the data bytes at `base` (register
+// 12 holds `base`).
+PlacedRun withData(const std::string& hex, const std::vector<uint8_t>& data, int cc = 0, uint64_t base = kDataAt) {
+    return {.hex = hex,
+            .regs = {{12, base}},
+            .mode = AMODE_31,
+            .cc = static_cast<int8_t>(cc),
+            .setup = [data, base](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), base, data); }};
 }
 
 // The data exception without an exit, and a zero divisor, after one instruction.
@@ -627,7 +615,7 @@ TEST(DecimalArithmeticTest, FatalPaths) {
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
         const uint64_t base = c.data.empty() ? Memory::kSize - 1 - 0x10 : kDataAt;
-        const ChildResult child = runInChild([&] { runOne(c.hex, c.data, 0, base); }, 30);
+        const ChildResult child = runPlacedInChild(withData(c.hex, c.data, 0, base));
         EXPECT_EQ(child.status, 255) << child.output;
         EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
     }
@@ -657,11 +645,11 @@ TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
     };
     const ChildResult child = runInChild(
         [&] {
-            VM* vm = machine();
+            VM* vm = freshMachine();
             vm->getInterpreter()->getInterruptHandler()->set(InterruptHandler::DATA, 0x300000);
             DataArea* data = vm->getDataArea();
             for (const ExitCase& c : cases) {
-                runOne(c.hex, c.data, c.cc);
+                runPlaced(withData(c.hex, c.data, c.cc));
                 std::vector<uint8_t> after;
                 for (size_t i = 0; i < c.data.size(); ++i)
                     after.push_back(data->getMemory()->getUInt8Value(kDataAt + i));
@@ -683,45 +671,29 @@ TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
 
 // Trace lines at level 3: "==>  ", the text, two blanks, then the operands.
 TEST(DecimalArithmeticTest, TraceTexts) {
-    struct TraceCase {
-        const char* hex;
-        const char* text;
-    };
-    const TraceCase insns[] = {
+    const std::vector<TraceCase> insns = {
         {"FA00C000C001", "AP    "}, {"FB00C000C001", "SP    "}, {"F800C000C001", "ZAP   "},
         {"F900C000C001", "CP    "}, {"FC10C004C006", "MP    "}, {"FD10C004C006", "DP    "},
         {"F000C0000001", "SRP   "}, {"EB00C00000C0", "TP     "},
     };
-    const ChildResult child = runInChild(
-        [&] {
-            VM* vm = machine();
-            DataArea* data = vm->getDataArea();
-            uint64_t at = kCodeAt;
-            for (const TraceCase& c : insns) {
-                const std::string hex = c.hex;
-                at += placeHex(*data->getMemory(), at, hex);
-            }
-            data->getMemory()->set(kDataAt, 0x1C, 16);
-            data->getMemory()->setUInt8Value(kDataAt + 4, 0x00); // MP and DP: X'001C' by X'1C'
-            data->getRegister(12)->setUInt64Value(kDataAt);
-            data->getPSW()->setPC(static_cast<int64_t>(kCodeAt));
-            data->getPSW()->setAMODE(AMODE_31);
-            Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
-            for (size_t i = 0; i < std::size(insns); ++i)
-                vm->getInterpreter()->interpretInst();
-            std::printf("PC=%llx\n", static_cast<unsigned long long>(data->getPSW()->getPC()));
-        },
-        30);
+    std::string code;
+    for (const TraceCase& c : insns) code += c.hex;
+    const ChildResult child = runPlacedInChild(
+        {.hex = code,
+         .regs = {{12, kDataAt}},
+         .mode = AMODE_31,
+         .setup =
+             [](VM* vm) {
+                 Memory* memory = vm->getDataArea()->getMemory();
+                 memory->set(kDataAt, 0x1C, 16);
+                 memory->setUInt8Value(kDataAt + 4, 0x00); // MP and DP: X'001C' by X'1C'
+                 Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
+             },
+         .count = static_cast<int>(insns.size())},
+        printPc);
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_NE(child.output.find("PC=200030\n"), std::string::npos) << child.output;
-    for (const TraceCase& c : insns) {
-        const std::string prefix = std::string("==>  ") + c.text + "  ";
-        const std::string& out = child.output;
-        const size_t at = out.find(prefix);
-        EXPECT_TRUE(at != std::string::npos && std::isdigit(static_cast<unsigned char>(out[at + prefix.size()])))
-            << "no trace line with \"" << c.text << "\" in:\n"
-            << child.output;
-    }
+    expectTraceLines(child.output, insns);
 }
 
 } // namespace

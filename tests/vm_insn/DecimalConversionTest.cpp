@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -500,26 +500,9 @@ TEST(DecimalConversionTest, ConvertToBinaryOfValidOperands) {
 
 // ---- fatal and storage-limit paths
 
-// Runs the instruction bytes (hex) at a free address in 64-bit mode after
-// `setup`, then prints "DONE".
-void runOne(const std::string& hex, const std::function<void(DataArea&)>& setup) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getPSW()->setAMODE(AMODE_64);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    setup(*data);
-    vm->getInterpreter()->interpretInst();
-    std::printf("DONE R2=%016llx\n", static_cast<unsigned long long>(data->getRegister(2)->getUInt64Value()));
-    std::fflush(stdout);
-}
-
-void putBytes(DataArea& data, uint64_t at, const Bytes& bytes) {
-    for (size_t k = 0; k < bytes.size(); ++k)
-        data.getMemory()->setUInt8Value(at + k, bytes[k]);
+void printDone(VM* vm) {
+    const uint64_t r2 = vm->getDataArea()->getRegister(2)->getUInt64Value();
+    std::printf("DONE R2=%016llx\n", static_cast<unsigned long long>(r2));
 }
 
 TEST(DecimalConversionTest, ConvertToBinaryEndsTheRunOnInvalidDataOrOverflow) {
@@ -537,14 +520,12 @@ TEST(DecimalConversionTest, ConvertToBinaryEndsTheRunOnInvalidDataOrOverflow) {
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
         // CVB 2,0(0,3) with register 3 at the operand.
-        const ChildResult child = runInChild(
-            [&] {
-                runOne("4F203000", [&](DataArea& data) {
-                    data.getRegister(3)->setUInt64Value(0x300000);
-                    putBytes(data, 0x300000, c.operand);
-                });
-            },
-            30);
+        const ChildResult child = runPlacedInChild(
+            {.hex = "4F203000",
+             .regs = {{3, 0x300000}},
+             .mode = AMODE_64,
+             .setup = [&](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), 0x300000, c.operand); }},
+            printDone);
         EXPECT_EQ(child.status, 255) << child.output;
         EXPECT_NE(child.output.find("[ASSERT] TAVIXE3015: FIXED-POINT-DIVIDE EXCEPTION. \n"), std::string::npos)
             << child.output;
@@ -580,24 +561,9 @@ TEST(DecimalConversionTest, OperandRangesAreCheckedAgainstTheStorageLimit) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild(
-            [&] {
-                runOne(c.hex, [&](DataArea& data) {
-                    data.getRegister(3)->setUInt64Value(c.r3);
-                    data.getRegister(4)->setUInt64Value(c.r4);
-                });
-            },
-            30);
-        if (c.fault == nullptr) {
-            EXPECT_EQ(child.status, 0) << child.output;
-            EXPECT_NE(child.output.find("DONE"), std::string::npos) << child.output;
-        } else {
-            EXPECT_EQ(child.status, 255) << child.output;
-            EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]"),
-                      std::string::npos)
-                << child.output;
-            EXPECT_EQ(child.output.find("DONE"), std::string::npos) << child.output;
-        }
+        const ChildResult child =
+            runPlacedInChild({.hex = c.hex, .regs = {{3, c.r3}, {4, c.r4}}, .mode = AMODE_64}, printDone);
+        expectReturnsOrRefused(child, c.fault, "DONE");
     }
 }
 

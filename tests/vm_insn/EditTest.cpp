@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -215,27 +215,7 @@ TEST(EditTest, PatternOfTwoHundredFiftySixBytes) {
 
 // ---- fatal and storage-limit paths
 
-// Runs the instruction bytes (hex) at a free address in 64-bit mode after
-// `setup`, then prints "DONE".
-void runOne(const std::string& hex, const std::function<void(DataArea&)>& setup) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getPSW()->setAMODE(AMODE_64);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    setup(*data);
-    vm->getInterpreter()->interpretInst();
-    std::printf("DONE\n");
-    std::fflush(stdout);
-}
-
-void putBytes(DataArea& data, uint64_t at, const Bytes& bytes) {
-    for (size_t k = 0; k < bytes.size(); ++k)
-        data.getMemory()->setUInt8Value(at + k, bytes[k]);
-}
+void printDone(VM*) { std::printf("DONE\n"); }
 
 TEST(EditTest, InvalidLeftDigitEndsTheRun) {
     struct FatalCase {
@@ -250,16 +230,14 @@ TEST(EditTest, InvalidLeftDigitEndsTheRun) {
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild(
-            [&] {
-                runOne(c.hex, [&](DataArea& data) {
-                    data.getRegister(3)->setUInt64Value(0x300000);
-                    data.getRegister(4)->setUInt64Value(0x300100);
-                    putBytes(data, 0x300000, {0x40, 0x20, 0x20, 0x20});
-                    putBytes(data, 0x300100, c.source);
-                });
-            },
-            30);
+        const auto placeOperands = [&](VM* vm) {
+            Memory& memory = *vm->getDataArea()->getMemory();
+            placeBytes(memory, 0x300000, {0x40, 0x20, 0x20, 0x20});
+            placeBytes(memory, 0x300100, c.source);
+        };
+        const ChildResult child = runPlacedInChild(
+            {.hex = c.hex, .regs = {{3, 0x300000}, {4, 0x300100}}, .mode = AMODE_64, .setup = placeOperands},
+            printDone);
         EXPECT_EQ(child.status, 255) << child.output;
         EXPECT_NE(child.output.find("EXECUTED INSTRUCTION COUNT = [1]\nInvalid Packed decimal number\n"),
                   std::string::npos)
@@ -285,29 +263,15 @@ TEST(EditTest, OperandRangesAreCheckedAgainstTheStorageLimit) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild(
-            [&] {
-                runOne(c.hex, [&](DataArea& data) {
-                    data.getRegister(3)->setUInt64Value(c.r3);
-                    data.getRegister(4)->setUInt64Value(c.r4);
-                    // Pattern of digit selectors only; source digits without a sign.
-                    for (uint64_t k = 0; k < 256 && c.r3 + k < kEnd; ++k)
-                        data.getMemory()->setUInt8Value(c.r3 + k, 0x20);
-                    for (uint64_t k = 0; k < 256 && c.r4 + k < kEnd; ++k)
-                        data.getMemory()->setUInt8Value(c.r4 + k, 0x12);
-                });
-            },
-            30);
-        if (c.fault == nullptr) {
-            EXPECT_EQ(child.status, 0) << child.output;
-            EXPECT_NE(child.output.find("DONE"), std::string::npos) << child.output;
-        } else {
-            EXPECT_EQ(child.status, 255) << child.output;
-            EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]"),
-                      std::string::npos)
-                << child.output;
-            EXPECT_EQ(child.output.find("DONE"), std::string::npos) << child.output;
-        }
+        // Pattern of digit selectors only; source digits without a sign.
+        const auto placeOperands = [&](VM* vm) {
+            Memory* memory = vm->getDataArea()->getMemory();
+            for (uint64_t k = 0; k < 256 && c.r3 + k < kEnd; ++k) memory->setUInt8Value(c.r3 + k, 0x20);
+            for (uint64_t k = 0; k < 256 && c.r4 + k < kEnd; ++k) memory->setUInt8Value(c.r4 + k, 0x12);
+        };
+        const ChildResult child = runPlacedInChild(
+            {.hex = c.hex, .regs = {{3, c.r3}, {4, c.r4}}, .mode = AMODE_64, .setup = placeOperands}, printDone);
+        expectReturnsOrRefused(child, c.fault, "DONE");
     }
 }
 

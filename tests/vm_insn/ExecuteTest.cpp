@@ -8,7 +8,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
@@ -140,27 +140,14 @@ TEST(ExecuteTest, ExecutedLinkageBranchesLinkAfterTheExecute) {
 
 // ---- our machine alone, in children
 
-VM* freshMachine() {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    vm->getDataArea()->getPSW()->setAMODE(AMODE_31);
-    return vm;
-}
-
 TEST(ExecuteTest, ExecuteOfAnExecuteEndsTheRun) {
-    const ChildResult child = runInChild(
-        [] {
-            VM* vm = freshMachine();
-            DataArea* data = vm->getDataArea();
-            placeHex(*data->getMemory(), 0x200000, "44105000"); // EX 1,0(0,5)
-            placeHex(*data->getMemory(), 0x200100, "44000000"); // EX 0,0
-            data->getRegister(5)->setUInt64Value(0x200100);
-            data->getPSW()->setPC(0x200000);
-            vm->getInterpreter()->interpretInst();
-            std::printf("not ended\n");
-        },
-        30);
+    // EX 1,0(0,5) of the EX 0,0 at 0x200100.
+    const ChildResult child = runPlacedInChild(
+        {.hex = "44105000",
+         .regs = {{5, 0x200100}},
+         .mode = AMODE_31,
+         .setup = [](VM* vm) { placeHex(*vm->getDataArea()->getMemory(), 0x200100, "44000000"); }},
+        [](VM*) { std::printf("not ended\n"); });
     EXPECT_EQ(child.status, 255) << child.output;
     EXPECT_NE(child.output.find("[ASSERT] TAVIXE3006: RECURSIVE EX INSTRUCTION IS USED. \n"
                                 "EXECUTED INSTRUCTION COUNT = [1]\n"),
@@ -195,6 +182,7 @@ TEST(ExecuteTest, ExecutedCallOfANativeProgramReturnsAfterTheExecute) {
         [] {
             VM* vm = freshMachine();
             DataArea* data = vm->getDataArea();
+            data->getPSW()->setAMODE(AMODE_31);
             Memory* memory = data->getMemory();
             const int64_t cell = 0x300000;
             vm->getLoader()->addProgramELF("X1NATIVE", cell, reinterpret_cast<void*>(&nativeProgram));

@@ -1,15 +1,8 @@
 #include "InsnCases.h"
 
 #include <cctype>
-#include <cstdlib>
 
-#include "support/ChildProcess.h"
-#include "vm/DataArea.h"
-#include "vm/Interpreter.h"
 #include "vm/Logger.h"
-#include "vm/Memory.h"
-#include "vm/VM.h"
-
 #include "vm/TavixVM.h"
 
 namespace tavix::test {
@@ -59,50 +52,41 @@ const S390xReference& reference() {
     return harness;
 }
 
-namespace {
-
-std::string traceOf(const std::vector<TraceCase>& insns) {
-    const ChildResult child = runInChild(
-        [&] {
-            unsetenv("TAVIX_HOME");
-            unsetenv("TAVIX_LOG");
-            VM* vm = VM::getVMInstance(false);
-            DataArea* data = vm->getDataArea();
-            uint64_t at = 0x200000;
-            data->getPSW()->setPC(static_cast<int64_t>(at));
-            data->getPSW()->setAMODE(AMODE_64);
-            data->getRegister(5)->setUInt64Value(0x200800);
-            for (const TraceCase& c : insns) {
-                const std::string hex = c.hex;
-                at += placeHex(*data->getMemory(), at, hex);
-            }
-            Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
-            for (size_t i = 0; i < insns.size(); ++i)
-                vm->getInterpreter()->interpretInst();
-        },
-        30);
+void expectTraceTexts(const std::vector<TraceCase>& insns) {
+    std::string code;
+    for (const TraceCase& c : insns) code += c.hex;
+    const ChildResult child = runPlacedInChild({.hex = code,
+                                                .regs = {{5, 0x200800}},
+                                                .mode = AMODE_64,
+                                                .setup = [](VM*) {
+                                                    Logger::getInstance()->setLogLevel(Logger::LEVEL_INSTRUCTION);
+                                                },
+                                                .count = static_cast<int>(insns.size())});
     EXPECT_EQ(child.status, 0) << child.output;
-    return child.output;
+    expectTraceLines(child.output, insns);
 }
 
-} // namespace
-
-void expectTraceTexts(const std::vector<TraceCase>& insns) {
-    const std::string out = traceOf(insns);
+void expectTraceLines(const std::string& output, const std::vector<TraceCase>& insns) {
     for (const TraceCase& c : insns) {
         const std::string prefix = std::string("==>  ") + c.text + "  ";
-        const size_t at = out.find(prefix);
-        EXPECT_TRUE(at != std::string::npos && std::isdigit(static_cast<unsigned char>(out[at + prefix.size()])))
+        const size_t at = output.find(prefix);
+        EXPECT_TRUE(at != std::string::npos && std::isdigit(static_cast<unsigned char>(output[at + prefix.size()])))
             << "no trace line with \"" << c.text << "\" in:\n"
-            << out;
+            << output;
     }
 }
 
-std::size_t placeHex(Memory& memory, uint64_t at, const std::string& hex) {
-    std::size_t stored = 0;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2, ++stored)
-        memory.setUInt8Value(at + stored, static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return stored;
+void expectReturnsOrRefused(const ChildResult& child, const char* fault, const std::string& marker) {
+    if (fault == nullptr) {
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_NE(child.output.find(marker), std::string::npos) << child.output;
+        return;
+    }
+    EXPECT_EQ(child.status, 255) << child.output;
+    EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + fault + "]\n"),
+              std::string::npos)
+        << child.output;
+    EXPECT_EQ(child.output.find(marker), std::string::npos) << child.output;
 }
 
 } // namespace tavix::test

@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PlacedRun.h"
 #include "support/S390xReference.h"
-
-namespace tavix {
-class Memory;
-}
 
 namespace tavix::test {
 
@@ -42,10 +39,13 @@ struct TraceCase {
     const char* text; // the mnemonic text of the trace line
 };
 void expectTraceTexts(const std::vector<TraceCase>& insns);
+// The trace lines of `insns` in the output of a run.
+void expectTraceLines(const std::string& output, const std::vector<TraceCase>& insns);
 
-// Stores the bytes written in hexadecimal (two digits each) at `at`;
-// returns how many.
-std::size_t placeHex(Memory& memory, uint64_t at, const std::string& hex);
+// A run in a child at the end of storage: without `fault` it returns (status 0)
+// and prints `marker`; with one it ends (status 255) on the refused access
+// shown as `fault` and prints no `marker`.
+void expectReturnsOrRefused(const ChildResult& child, const char* fault, const std::string& marker);
 
 // The reference harness over this process's TAVIX_VM_ENTRY.
 const S390xReference& reference();

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
-#include "support/ProgramRunner.h"
+#include "support/PlacedRun.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -85,31 +86,15 @@ TEST(LinkageStackTest, StackAndReturn) {
 
 // ---- in a child: the machine of this process, instructions placed by hand
 
-VM* freshMachine() {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    vm->getDataArea()->getPSW()->setAMODE(AMODE_31);
-    return vm;
-}
-
-// Runs the instructions `hex` at 0x200000, `count` of them, in a child.
-ChildResult runPlaced(const std::string& hex, int count, uint64_t r5 = 0) {
-    return runInChild(
-        [&] {
-            VM* vm = freshMachine();
-            placeHex(*vm->getDataArea()->getMemory(), 0x200000, hex);
-            vm->getDataArea()->getRegister(5)->setUInt64Value(r5);
-            vm->getDataArea()->getPSW()->setPC(0x200000);
-            for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
-            std::printf("PC=%llx\n", static_cast<unsigned long long>(vm->getDataArea()->getPSW()->getPC()));
-        },
-        30);
+// Runs the instructions `hex`, `count` of them, in 31-bit mode with register 5
+// at `r5`, in a child.
+ChildResult runIn31(const std::string& hex, int count, uint64_t r5 = 0) {
+    return runPlacedInChild({.hex = hex, .regs = {{5, r5}}, .mode = AMODE_31, .count = count}, printPc);
 }
 
 TEST(LinkageStackTest, ProgramReturnOnAnEmptyStackEndsTheRun) {
     // BAKR 0,0 and PR: the PR returns to itself and then finds the stack empty.
-    const ChildResult child = runPlaced("B2400000" "0101", 4);
+    const ChildResult child = runIn31("B2400000" "0101", 4);
     EXPECT_EQ(child.status, 255) << child.output;
     EXPECT_EQ(child.output, "EXECUTED INSTRUCTION COUNT = [3]\nTAVIX: PR WITH AN EMPTY LINKAGE STACK\n");
 }
@@ -130,7 +115,7 @@ TEST(LinkageStackTest, ProgramCallOutsideLinkageIndexThreeEndsTheRun) {
     };
     for (const LinkageIndexCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runPlaced(c.hex, 1, c.r5);
+        const ChildResult child = runIn31(c.hex, 1, c.r5);
         EXPECT_EQ(child.status, 255) << child.output;
         EXPECT_EQ(child.output, std::string("TAVIX: invalid LX = [") + c.shown +
                                     "]\nTAVIX: we only support LX = [03]\nEXECUTED INSTRUCTION COUNT = [1]\n");
@@ -140,27 +125,23 @@ TEST(LinkageStackTest, ProgramCallOutsideLinkageIndexThreeEndsTheRun) {
 // The TIME and TIMEUSED routines (entries X'21' and X'16') are system
 // routines served elsewhere; here the numbers of LX 3 without a routine.
 TEST(LinkageStackTest, ProgramCallOfAnUnservedEntryDoesNothing) {
-    const ChildResult child = runInChild(
-        [] {
-            VM* vm = freshMachine();
+    // BAKR 0,0; PC X'322'; PC X'22'(5) with R5 = high bits + X'300';
+    // PC X'22'(6) with R6 = X'10300'; EREG 7,7.
+    const ChildResult child = runPlacedInChild(
+        {.hex = "B2400000" "B2180322" "B2185022" "B2186022" "B2490077",
+         .regs = {{5, 0xFFFF000000000300ull}, {6, 0x10300}, {7, 0x1234}},
+         .mode = AMODE_31,
+         .cc = 1,
+         .count = 4},
+        [](VM* vm) {
             DataArea* data = vm->getDataArea();
-            // BAKR 0,0; PC X'322'; PC X'22'(5) with R5 = high bits + X'300';
-            // PC X'22'(6) with R6 = X'10300'; EREG 7,7.
-            placeHex(*data->getMemory(), 0x200000, "B2400000" "B2180322" "B2185022" "B2186022" "B2490077");
-            data->getRegister(5)->setUInt64Value(0xFFFF000000000300ull);
-            data->getRegister(6)->setUInt64Value(0x10300);
-            data->getRegister(7)->setUInt64Value(0x1234);
-            data->getPSW()->setPC(0x200000);
-            data->getPSW()->setCC(1);
-            for (int i = 0; i < 4; ++i) vm->getInterpreter()->interpretInst();
             data->getRegister(7)->setUInt64Value(0x5678);
             vm->getInterpreter()->interpretInst();
             std::printf("PC=%llx stack=%zu r7=%llx cc=%d\n",
                         static_cast<unsigned long long>(data->getPSW()->getPC()), data->getLinkageStackSize(),
                         static_cast<unsigned long long>(data->getRegister(7)->getUInt64Value()),
                         data->getPSW()->getCC());
-        },
-        30);
+        });
     EXPECT_EQ(child.status, 0) << child.output;
     // EREG 7,7 shows the entry of the BAKR is still the top one.
     EXPECT_EQ(child.output, "PC=200014 stack=1 r7=1234 cc=1\n");
@@ -169,12 +150,10 @@ TEST(LinkageStackTest, ProgramCallOfAnUnservedEntryDoesNothing) {
 TEST(LinkageStackTest, BranchAndStackToTheExitAddress) {
     const ChildResult child = runInChild(
         [] {
-            VM* vm = freshMachine();
+            // BAKR 14,0; LGHI 15,8; PR, placed; run one by one below.
+            VM* vm = runPlaced(
+                {.hex = "B24000E0" "A7F90008" "0101", .regs = {{14, 8192}}, .mode = AMODE_31, .count = 0});
             DataArea* data = vm->getDataArea();
-            // BAKR 14,0; LGHI 15,8; PR
-            placeHex(*data->getMemory(), 0x200000, "B24000E0" "A7F90008" "0101");
-            data->getRegister(14)->setUInt64Value(8192);
-            data->getPSW()->setPC(0x200000);
             Interpreter* in = vm->getInterpreter();
             const bool first = in->interpretInst();
             const LinkageStackEntry entry = data->loadLinkageStackEntry(0);
@@ -196,8 +175,8 @@ TEST(LinkageStackTest, BranchAndStackToTheExitAddress) {
 TEST(LinkageStackTest, EntryOperations) {
     const ChildResult child = runInChild(
         [] {
-            VM* vm = freshMachine();
-            DataArea* data = vm->getDataArea();
+            DataArea* data = freshMachine()->getDataArea();
+            data->getPSW()->setAMODE(AMODE_31);
             LinkageStackEntry entry;
             for (int n = 0; n < 16; ++n) {
                 entry.grValue[n] = 0x1000000000000000ull * static_cast<uint64_t>(n) + static_cast<uint64_t>(n);
@@ -227,20 +206,15 @@ TEST(LinkageStackTest, EntryOperations) {
 // through PR with its return code in register 15.
 TEST(LinkageStackTest, ProgramReturnToTheExitAddressEndsTheEntryRun) {
     TempDir dir;
-    const auto source = dir.write("LSTK.asmi", "LSTK     CSECT\n"
-                                               "         BAKR  14,0\n"
-                                               "         LGHI  14,0\n"
-                                               "         LGHI  15,8\n"
-                                               "         PR\n"
-                                               "         END\n");
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", source.string(), "-o", (dir.path() / "LSTK.asmo").string()});
-    ASSERT_EQ(as.status, 0) << as.out << as.err;
-    RunOptions options;
-    options.env["STEPLIB"] = dir.path().string();
-    options.env["TAVIX_HOME"] = std::nullopt;
-    options.env["TAVIX_LOG"] = std::nullopt;
-    const RunResult run = runProgram(builtProgram("vm_runner"), {"LSTK"}, options);
+    const Assembly as = assemble(dir, "LSTK",
+                                 "LSTK     CSECT\n"
+                                 "         BAKR  14,0\n"
+                                 "         LGHI  14,0\n"
+                                 "         LGHI  15,8\n"
+                                 "         PR\n"
+                                 "         END\n");
+    ASSERT_EQ(as.run.status, 0) << as.run.out << as.run.err;
+    const RunResult run = runVmRunner(dir.path().string(), {"LSTK"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << run.out;
 }

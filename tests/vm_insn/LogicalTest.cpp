@@ -11,7 +11,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Logger.h"
@@ -233,22 +233,6 @@ struct EndOfImageCase {
     const char* fault; // shown address of the refused access; null: allowed
 };
 
-// Runs one instruction placed at 0x200000 in 64-bit mode with register 1 at
-// `address`; prints the next instruction address when it returns.
-void runAt(const std::string& hex, uint64_t address) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getRegister(1)->setUInt64Value(address);
-    data->getPSW()->setAMODE(AMODE_64);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    vm->getInterpreter()->interpretInst();
-    std::printf("PC=%llx\n", static_cast<unsigned long long>(data->getPSW()->getPC()));
-}
-
 TEST(LogicalTest, StorageOperandsAtTheEndOfTheImage) {
     const EndOfImageCase cases[] = {
         {"OI at the last byte", "96011000", 0x3FFFFFFE, nullptr},
@@ -259,7 +243,8 @@ TEST(LogicalTest, StorageOperandsAtTheEndOfTheImage) {
     };
     for (const EndOfImageCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runAt(c.hex, c.address); }, 30);
+        const ChildResult child =
+            runPlacedInChild({.hex = c.hex, .regs = {{1, c.address}}, .mode = AMODE_64}, printPc);
         if (c.fault == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
             EXPECT_NE(child.output.find("PC=20000"), std::string::npos) << child.output;

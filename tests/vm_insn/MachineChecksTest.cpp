@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
-#include "support/ProgramRunner.h"
+#include "support/PlacedRun.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -21,19 +22,10 @@
 namespace tavix::test {
 namespace {
 
-// Places the instruction bytes (hex) at a free address and runs that one
-// instruction with the condition code given.
-void runOne(const std::string& hex, int8_t cc) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getRegister(14)->setUInt64Value(at + 0x100);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    data->getPSW()->setCC(cc);
-    vm->getInterpreter()->interpretInst();
+// The instruction bytes (hex) with the condition code given; register 14
+// addresses kPlacedAt + 0x100.
+PlacedRun withCc(const std::string& hex, int8_t cc) {
+    return {.hex = hex, .regs = {{14, kPlacedAt + 0x100}}, .cc = cc};
 }
 
 struct InvalidCcCase {
@@ -51,7 +43,7 @@ TEST(MachineChecksTest, ConditionCodeOutsideZeroToThreeEndsTheRun) {
     };
     for (const InvalidCcCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runOne(c.hex, c.cc); }, 30);
+        const ChildResult child = runPlacedInChild(withCc(c.hex, c.cc));
         EXPECT_EQ(child.status, 255);
         EXPECT_NE(child.output.find(std::string("[ASSERT] TAVIXE3005: INVALID CC. CC = ") + c.shown + "\n"),
                   std::string::npos)
@@ -61,13 +53,7 @@ TEST(MachineChecksTest, ConditionCodeOutsideZeroToThreeEndsTheRun) {
 }
 
 TEST(MachineChecksTest, ConditionCodeInRangeDoesNotStopTheBranch) {
-    const ChildResult child = runInChild(
-        [] {
-            runOne("47F0E000", 3);
-            std::printf("PC=%llx\n",
-                        static_cast<unsigned long long>(VM::getVMInstance(false)->getDataArea()->getPSW()->getPC()));
-        },
-        30);
+    const ChildResult child = runPlacedInChild(withCc("47F0E000", 3), printPc);
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_NE(child.output.find("PC=200100"), std::string::npos) << child.output;
 }
@@ -87,9 +73,7 @@ std::string paramHex(uint64_t address, int selector) {
 
 TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
     TempDir dir;
-    const auto object = dir.path() / "EDGE.asmo";
-    const RunResult as =
-        runProgram(builtProgram("tavixa"), {"-i", fixture("vm_insn/EDGE.asmi").string(), "-o", object.string()});
+    const RunResult as = runTavixa({"-i", fixture("vm_insn/EDGE.asmi").string(), "-o", "EDGE.asmo"}, dir.path());
     ASSERT_EQ(as.status, 0) << as.out << as.err;
     const EdgeCase cases[] = {
         {"MVI at the last byte", 0, 0x3FFFFFFE, nullptr},
@@ -105,12 +89,8 @@ TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        RunOptions options;
-        options.env["STEPLIB"] = dir.path().string();
-        options.env["TAVIX_HOME"] = std::nullopt;
-        options.env["TAVIX_LOG"] = std::nullopt;
         const RunResult run =
-            runProgram(builtProgram("vm_runner"), {"EDGE", "--param-hex", paramHex(c.address, c.selector)}, options);
+            runVmRunner(dir.path().string(), {"EDGE", "--param-hex", paramHex(c.address, c.selector)});
         if (c.fault == nullptr) {
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             EXPECT_NE(run.out.find("RC=7"), std::string::npos) << run.out;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -248,23 +248,6 @@ TEST(MultipleRegisterTest, CompareCharactersUnderMask) {
     reference().check(cases);
 }
 
-// Runs the instruction bytes (hex) in 64-bit mode with register 12 and 13
-// holding the operand addresses.
-void runOne(const std::string& hex, uint64_t r12, uint64_t r13) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getRegister(12)->setUInt64Value(r12);
-    data->getRegister(13)->setUInt64Value(r13);
-    data->getPSW()->setAMODE(AMODE_64);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    vm->getInterpreter()->interpretInst();
-    std::printf("RAN\n");
-}
-
 struct LimitCase {
     const char* what;
     const char* hex;
@@ -295,17 +278,10 @@ TEST(MultipleRegisterTest, OperandsAreCheckedAgainstTheStorageLimit) {
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runOne(c.hex, c.r12, c.r13); }, 30);
-        if (c.fault == nullptr) {
-            EXPECT_EQ(child.status, 0) << child.output;
-            EXPECT_NE(child.output.find("RAN"), std::string::npos) << child.output;
-        } else {
-            EXPECT_EQ(child.status, 255) << child.output;
-            EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]\n"),
-                      std::string::npos)
-                << child.output;
-            EXPECT_EQ(child.output.find("RAN"), std::string::npos) << child.output;
-        }
+        // Registers 12 and 13 hold the operand addresses.
+        const ChildResult child =
+            runPlacedInChild({.hex = c.hex, .regs = {{12, c.r12}, {13, c.r13}}, .mode = AMODE_64}, printRan);
+        expectReturnsOrRefused(child, c.fault, "RAN");
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -291,21 +291,6 @@ TEST(MultiplyDivideTest, OversizedQuotientsAreTruncated) {
     reference().checkOurs(cases);
 }
 
-// Runs the instruction bytes (hex) at a free address with the registers given.
-void runOne(const std::string& hex, const std::vector<std::pair<int, uint64_t>>& regs) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getMemory()->set(0x300000, 0, 16);
-    for (const auto& [n, value] : regs) data->getRegister(n)->setUInt64Value(value);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    vm->getInterpreter()->interpretInst();
-    std::printf("RAN\n");
-}
-
 struct FatalCase {
     const char* what;
     const char* hex;
@@ -346,7 +331,8 @@ TEST(MultiplyDivideTest, OddPairRegisterAndZeroDivisorEndTheRun) {
     regs.emplace_back(12, 0x300000);
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runOne(c.hex, regs); }, 30);
+        const auto zeroOperand = [](VM* vm) { vm->getDataArea()->getMemory()->set(0x300000, 0, 16); };
+        const ChildResult child = runPlacedInChild({.hex = c.hex, .regs = regs, .setup = zeroOperand}, printRan);
         if (c.message == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
             EXPECT_NE(child.output.find("RAN"), std::string::npos) << child.output;

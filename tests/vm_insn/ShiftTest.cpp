@@ -10,7 +10,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -253,19 +253,6 @@ TEST(ShiftTest, SixtyFourBitShiftsAndRotate) {
     reference().check(cases);
 }
 
-// Runs the instruction bytes (hex) at a free address.
-void runOne(const std::string& hex) {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    VM* vm = VM::getVMInstance(false);
-    DataArea* data = vm->getDataArea();
-    const uint64_t at = 0x200000;
-    placeHex(*data->getMemory(), at, hex);
-    data->getPSW()->setPC(static_cast<int64_t>(at));
-    vm->getInterpreter()->interpretInst();
-    std::printf("RAN\n");
-}
-
 struct FatalCase {
     const char* what;
     const char* hex;
@@ -286,7 +273,7 @@ TEST(ShiftTest, OddRegisterOfADoubleShiftEndsTheRun) {
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runOne(c.hex); }, 30);
+        const ChildResult child = runPlacedInChild({.hex = c.hex}, printRan);
         if (c.message == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
             EXPECT_NE(child.output.find("RAN"), std::string::npos) << child.output;

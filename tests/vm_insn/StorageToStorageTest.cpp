@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
@@ -766,24 +766,9 @@ TEST(StorageToStorageTest, WhatQemuCannotShow) {
 
 // ---- our machine alone: fatal paths, the storage limit, 16 MiB operands
 
-constexpr uint64_t kCodeAt = 0x200000;
-
-VM* freshMachine() {
-    unsetenv("TAVIX_HOME");
-    unsetenv("TAVIX_LOG");
-    return VM::getVMInstance(false);
-}
-
-// Places the instruction bytes (hex) at kCodeAt and runs that one instruction.
-void runOne(const std::string& hex, const std::vector<std::pair<int, uint64_t>>& regs) {
-    VM* vm = freshMachine();
-    DataArea* data = vm->getDataArea();
-    placeHex(*data->getMemory(), kCodeAt, hex);
-    for (const auto& [n, value] : regs)
-        data->getRegister(n)->setUInt64Value(value);
-    data->getPSW()->setAMODE(AMODE_64);
-    data->getPSW()->setPC(static_cast<int64_t>(kCodeAt));
-    vm->getInterpreter()->interpretInst();
+// The instruction bytes (hex) in 64-bit mode with the registers given.
+PlacedRun in64(const std::string& hex, std::vector<std::pair<int, uint64_t>> regs) {
+    return {.hex = hex, .regs = std::move(regs), .mode = AMODE_64};
 }
 
 struct EndCase {
@@ -813,7 +798,7 @@ TEST(StorageToStorageTest, FatalConditionsAndTheStorageLimit) {
         {"CLC at a negative 64-bit address", "D50F20004000", {{2, 0xFFFFFFFFFFFFFFF0ull}, {4, 0x1000}},
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [-16]\n"},
         {"TR with a table at the end using only entries inside", "DC0F20004000", {{2, 0x1000}, {4, last}}, nullptr},
-        {"TR with a table at the end using an entry beyond", "DC0020004000", {{2, kCodeAt}, {4, last}},
+        {"TR with a table at the end using an entry beyond", "DC0020004000", {{2, kPlacedAt}, {4, last}},
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073742042]\n"},
         {"MVCL with a first operand crossing the end", "0E24", {{2, last}, {3, 2}, {4, 0x1000}, {5, 2}},
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
@@ -831,7 +816,7 @@ TEST(StorageToStorageTest, FatalConditionsAndTheStorageLimit) {
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runInChild([&] { runOne(c.hex, c.regs); }, 60);
+        const ChildResult child = runPlacedInChild(in64(c.hex, c.regs), nullptr, 60);
         if (c.message == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
         } else {
@@ -855,7 +840,7 @@ TEST(StorageToStorageTest, LongOperandsOfSixteenMegabytes) {
                 memory->setUInt8Value(src + i, static_cast<uint8_t>(i / 4093 + 1));
             // MVCL 2,4 of len bytes, then CLCL 2,4 of the two areas with the
             // last byte changed, then MVCL with a 1-byte source and pad.
-            runOne("0E24", {{2, dest}, {3, len}, {4, src}, {5, len}});
+            runPlaced(in64("0E24", {{2, dest}, {3, len}, {4, src}, {5, len}}));
             const uint64_t afterMove = data->getRegister(2)->getUInt64Value();
             const int ccMove = data->getPSW()->getCC();
             bool same = true;
@@ -864,10 +849,10 @@ TEST(StorageToStorageTest, LongOperandsOfSixteenMegabytes) {
             same = same && memory->getUInt8Value(dest + len - 1) == memory->getUInt8Value(src + len - 1);
             memory->setUInt8Value(dest + len - 1, 0xFF);
             memory->setUInt8Value(src + len - 1, 0x00);
-            runOne("0F24", {{2, dest}, {3, len}, {4, src}, {5, len}});
+            runPlaced(in64("0F24", {{2, dest}, {3, len}, {4, src}, {5, len}}));
             const uint64_t compared = data->getRegister(2)->getUInt64Value() - dest;
             const int ccCompare = data->getPSW()->getCC();
-            runOne("0E24", {{2, dest}, {3, len}, {4, src}, {5, 0xC1000001}});
+            runPlaced(in64("0E24", {{2, dest}, {3, len}, {4, src}, {5, 0xC1000001}}));
             const bool padded = memory->getUInt8Value(dest) == memory->getUInt8Value(src) &&
                                 memory->getUInt8Value(dest + 1) == 0xC1 &&
                                 memory->getUInt8Value(dest + len - 1) == 0xC1;

@@ -19,7 +19,7 @@
 
 #include "host/Marl.h"
 #include "support/ChildProcess.h"
-#include "support/ProgramRunner.h"
+#include "support/TavixaRun.h"
 #include "support/TempDir.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/TavixVM.h"
@@ -144,9 +144,7 @@ void printExternalRc() {
 Outcome run(const Source& source, const std::map<std::string, std::optional<std::string>>& env = {}) {
     Outcome outcome;
     TempDir dir;
-    const auto input = dir.write(source.name() + ".asmi", source.text());
-    const auto object = dir.path() / (source.name() + ".asmo");
-    const RunResult as = runProgram(builtProgram("tavixa"), {"-i", input.string(), "-o", object.string()});
+    const RunResult as = assemble(dir, source.name(), source.text()).run;
     if (as.status != 0) {
         ADD_FAILURE() << "tavixa failed:\n" << as.out << as.err << source.text();
         return outcome;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "InsnCases.h"
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
@@ -204,29 +204,21 @@ TEST(SystemStateTest, StoreClockHoldsTheHostTime) {
 
 // ---- in a child: the machine of this process, instructions placed by hand
 
-constexpr uint64_t kCode = 0x200000;
-
-// Runs `count` instructions `hex` at kCode with register 5 = r5 and the
-// condition code given; prints PC and condition code after them.
-ChildResult runPlaced(const std::string& hex, int count, uint64_t r5 = 0, int level = 0, uint64_t exitCode1 = 0) {
-    return runInChild(
-        [&] {
-            unsetenv("TAVIX_HOME");
-            unsetenv("TAVIX_LOG");
-            VM* vm = VM::getVMInstance(false);
+// Runs `count` instructions `hex` at kPlacedAt in 31-bit mode with register 5
+// = r5, at log level `level`, with an operation exit at `exitCode1` when not 0;
+// prints PC and condition code after them.
+ChildResult runIn31(const std::string& hex, int count, uint64_t r5 = 0, int level = 0, uint64_t exitCode1 = 0) {
+    const auto prepare = [&](VM* vm) {
+        if (exitCode1 != 0)
+            vm->getInterpreter()->getInterruptHandler()->set(InterruptHandler::OPERATION, exitCode1);
+        Logger::getInstance()->setLogLevel(static_cast<uint64_t>(level));
+    };
+    return runPlacedInChild(
+        {.hex = hex, .regs = {{5, r5}}, .mode = AMODE_31, .setup = prepare, .count = count}, [](VM* vm) {
             DataArea* data = vm->getDataArea();
-            data->getPSW()->setAMODE(AMODE_31);
-            placeHex(*data->getMemory(), kCode, hex);
-            data->getRegister(5)->setUInt64Value(r5);
-            data->getPSW()->setPC(kCode);
-            if (exitCode1 != 0)
-                vm->getInterpreter()->getInterruptHandler()->set(InterruptHandler::OPERATION, exitCode1);
-            Logger::getInstance()->setLogLevel(static_cast<uint64_t>(level));
-            for (int i = 0; i < count; ++i) vm->getInterpreter()->interpretInst();
             std::printf("PC=%llx CC=%d\n", static_cast<unsigned long long>(data->getPSW()->getPC()),
                         data->getPSW()->getCC());
-        },
-        30);
+        });
 }
 
 struct FatalCase {
@@ -247,23 +239,24 @@ TEST(SystemStateTest, FatalInstructions) {
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runPlaced(c.hex, 1, 0x200100);
+        const ChildResult child = runIn31(c.hex, 1, 0x200100);
         EXPECT_EQ(child.status, 255);
         EXPECT_EQ(child.output, c.output);
     }
 }
 
 TEST(SystemStateTest, KlmdReachesTheOperationExit) {
-    // KLMD at kCode, the exit at kCode + 0x10 (LHI 1,1).
-    const ChildResult child = runPlaced("B93F0024" "0000000000000000" "00000000" "A7180001", 2, 0, 0, kCode + 0x10);
+    // KLMD at kPlacedAt, the exit at kPlacedAt + 0x10 (LHI 1,1).
+    const ChildResult child =
+        runIn31("B93F0024" "0000000000000000" "00000000" "A7180001", 2, 0, 0, kPlacedAt + 0x10);
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_EQ(child.output, "SPIE = [2097168], [1]\nPC=200014 CC=0\n");
 }
 
 TEST(SystemStateTest, AnExitTakenByAnExecutedInstructionStands) {
-    // EX 0,8(0,5) of the KLMD at kCode + 8; the exit at kCode + 0x10 (LHI 1,1).
+    // EX 0,8(0,5) of the KLMD at kPlacedAt + 8; the exit at kPlacedAt + 0x10 (LHI 1,1).
     const ChildResult child =
-        runPlaced("44005008" "00000000" "B93F0024" "00000000" "A7180001", 2, kCode, 0, kCode + 0x10);
+        runIn31("44005008" "00000000" "B93F0024" "00000000" "A7180001", 2, kPlacedAt, 0, kPlacedAt + 0x10);
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_EQ(child.output, "SPIE = [2097168], [1]\nPC=200014 CC=0\n");
 }
@@ -289,7 +282,7 @@ TEST(SystemStateTest, StorageOperandsAtTheEndOfStorage) {
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChildResult child = runPlaced(c.hex, 1, c.r5);
+        const ChildResult child = runIn31(c.hex, 1, c.r5);
         if (c.fault == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
         } else {
@@ -306,7 +299,7 @@ TEST(SystemStateTest, TraceLines) {
     const std::string code = "010D" "B2220010" "0410" "0812" "B22B0012" "B20B0000" "B2195000" "B24D0012"
                              "9A0F5000" "E50150005008" "51125004" "B2055000" "93005000" "BA245000" "BB245000"
                              "EB2450000030";
-    const ChildResult child = runPlaced(code, 16, 0x201000, 3);
+    const ChildResult child = runIn31(code, 16, 0x201000, 3);
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_EQ(child.output, "2097152  ==>  SAM31 \n"
                             "2097154  ==>  IPM     1\n"

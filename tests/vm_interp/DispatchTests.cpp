@@ -14,17 +14,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Runs the instruction `hex` at the work area in a child; its output and status.
-ChildResult runOne(const std::string& hex, AddressModeType mode = AMODE_31) {
-    Machine& m = Machine::get();
-    return runInChild([&] {
-        m.place(kWorkArea, hex);
-        m.psw->setAMODE(mode);
-        m.psw->setPC(kWorkArea);
-        m.interpreter->interpretInst();
-    });
-}
-
 // Opcodes that no instruction row will ever take: the first byte alone, or a
 // group with a member that is not part of the group.
 const struct {
@@ -49,7 +38,7 @@ const struct {
 
 TEST(InstructionDispatch, UndispatchedOpcodeEndsWithTheOperationException) {
     for (const auto& c : kUndispatched) {
-        const ChildResult r = runOne(c.hex);
+        const ChildResult r = runPlacedInChild({.hex = c.hex, .mode = AMODE_31});
         EXPECT_EQ(r.status, 255) << c.hex;
         const std::string message = std::string("[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [") +
                                     std::to_string(kWorkArea) + "], OPCODE = [" + c.opcode + "]";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ProgramRunner.h"
 #include "support/TempDir.h"
+#include "support/VmRunnerRun.h"
 
 namespace tavix::test {
 namespace {
@@ -45,14 +45,8 @@ public:
     // vm_runner with STEPLIB naming the objects and the native library; no
     // logging unless `env` says otherwise.
     RunResult run(const std::vector<std::string>& args,
-                  std::map<std::string, std::optional<std::string>> env = {}) const {
-        RunOptions options;
-        options.env = {{"STEPLIB", dir.string() + ":" + VM_INTERP_NATIVE_DIR},
-                       {"TAVIX_LOG", std::nullopt},
-                       {"TAVIX_HOME", std::nullopt}};
-        for (auto& [name, value] : env) options.env[name] = value;
-        options.timeoutSeconds = 60;
-        return runProgram(builtProgram("vm_runner"), args, options);
+                  const std::map<std::string, std::optional<std::string>>& env = {}) const {
+        return runVmRunner(dir.string() + ":" + VM_INTERP_NATIVE_DIR, args, env);
     }
 
     const std::filesystem::path dir = VM_INTERP_OBJECT_DIR;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
+#include "support/PlacedRun.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
@@ -16,7 +16,7 @@
 namespace tavix::test {
 
 // Free storage for instructions and data that no test program uses.
-constexpr uint64_t kWorkArea = 0x200000;
+constexpr uint64_t kWorkArea = kPlacedAt;
 
 struct Machine {
     VM* vm;
