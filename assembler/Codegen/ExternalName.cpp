@@ -1,5 +1,7 @@
 #include "assembler/Codegen/ExternalName.h"
 
+#include "assembler/AST/ASMNode.h"
+
 #include "assembler/Codegen/ObjectWriter.h"
 #include "error/TavixErrorHandler.h"
 
