@@ -55,7 +55,7 @@ TEST(DataConstantsAgainstGnu, BlanksAndLowerCaseGiveTheSameBytes)
     ASSERT_TRUE(assembly.objectWritten);
     // Constants with a duplication factor are not aligned: they follow each other as the
     // directives do. The GNU section ends with padding to its alignment.
-    const std::vector<uint8_t>& image = assembly.object.image;
+    const std::vector<uint8_t>& image = assembly.asmo.image;
     ASSERT_GE(reference->size(), image.size());
     EXPECT_EQ(hexBytes(image), hexBytes(std::vector<uint8_t>(reference->begin(),
                                                              reference->begin() + static_cast<std::ptrdiff_t>(image.size()))));
