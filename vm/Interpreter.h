@@ -1,8 +1,9 @@
 #pragma once
 // The instruction interpreter: one instruction per interpretInst call, the
 // operand decoders, the effective-address rule, the branch routing (exit
-// address, native programs, system stubs) and the helpers that execute
-// routines share (condition code, trace line, next instruction).
+// address, native programs, system stubs), the trace lines the dispatch
+// writes and the helpers that execute routines share (condition code, next
+// instruction).
 //
 // Instruction families and their rows: see vm/InstructionTable.h.
 #include <cstdint>
