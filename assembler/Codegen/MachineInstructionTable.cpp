@@ -4,7 +4,7 @@
 // TVXDBGMEM (X'FF').
 #include "assembler/Codegen/MachineInstructionTable.h"
 
-#include <cstddef>
+#include <algorithm>
 #include <vector>
 
 namespace tavix {
@@ -50,12 +50,8 @@ constexpr std::array<MachineVariantShape, 30> VARIANT_SHAPES = {{
 
 constexpr bool hasShape(MachineVariant variant)
 {
-    for (const MachineVariantShape& shape : VARIANT_SHAPES) {
-        if (shape.variant == variant) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(VARIANT_SHAPES.begin(), VARIANT_SHAPES.end(),
+                       [variant](const MachineVariantShape& shape) { return shape.variant == variant; });
 }
 
 constexpr bool onAssemblerSide(const MachineInstructionRow& row)
@@ -63,58 +59,27 @@ constexpr bool onAssemblerSide(const MachineInstructionRow& row)
     return hasSide(row.sides, MachineSides::Assembler);
 }
 
-constexpr size_t countAssemblerRows()
-{
-    size_t count = 0;
-    for (const MachineInstructionRow& row : kMachineInstructionRows) {
-        count += onAssemblerSide(row) ? 1 : 0;
-    }
-    return count;
-}
-
 // The rows of the list the assembler has.
 constexpr auto MACHINE_INSTRUCTIONS = [] {
-    std::array<MachineInstructionRow, countAssemblerRows()> rows{};
-    size_t next = 0;
-    for (const MachineInstructionRow& row : kMachineInstructionRows) {
-        if (onAssemblerSide(row)) {
-            rows[next++] = row;
-        }
-    }
+    constexpr auto count =
+        std::count_if(kMachineInstructionRows.begin(), kMachineInstructionRows.end(), onAssemblerSide);
+    std::array<MachineInstructionRow, count> rows{};
+    std::copy_if(kMachineInstructionRows.begin(), kMachineInstructionRows.end(), rows.begin(), onAssemblerSide);
     return rows;
 }();
 
-constexpr bool everyRowHasAShape()
-{
-    for (const MachineInstructionRow& row : MACHINE_INSTRUCTIONS) {
-        if (!hasShape(row.variant)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(everyRowHasAShape(), "a row of the assembler has a variant without an operand encoder");
+static_assert(std::all_of(MACHINE_INSTRUCTIONS.begin(), MACHINE_INSTRUCTIONS.end(),
+                          [](const MachineInstructionRow& row) { return hasShape(row.variant); }),
+              "a row of the assembler has a variant without an operand encoder");
 
-constexpr bool isRow(InstructionType type)
-{
-    for (const MachineInstructionRow& row : MACHINE_INSTRUCTIONS) {
-        if (row.type == type) {
-            return true;
-        }
-    }
-    return false;
-}
-
-constexpr bool everyExtendedBaseIsARow()
-{
-    for (const ExtendedMnemonicRow& extended : kExtendedMnemonicRows) {
-        if (!isRow(extended.baseType)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(everyExtendedBaseIsARow(), "an extended mnemonic stands for an instruction the assembler lacks");
+static_assert(std::all_of(kExtendedMnemonicRows.begin(), kExtendedMnemonicRows.end(),
+                          [](const ExtendedMnemonicRow& extended) {
+                              return std::any_of(MACHINE_INSTRUCTIONS.begin(), MACHINE_INSTRUCTIONS.end(),
+                                                 [&extended](const MachineInstructionRow& row) {
+                                                     return row.type == extended.baseType;
+                                                 });
+                          }),
+              "an extended mnemonic stands for an instruction the assembler lacks");
 
 // Rows by statement type, for a lookup without a search.
 template <typename Row>
@@ -145,7 +110,7 @@ const MachineVariantShape& machineVariantShape(MachineVariant variant)
             return shape;
         }
     }
-    return VARIANT_SHAPES[0]; // unreachable: every row has a shape (everyRowHasAShape)
+    return VARIANT_SHAPES[0]; // unreachable: every row has a shape (static_assert above)
 }
 
 const MachineInstructionRow* findMachineInstruction(InstructionType type)
