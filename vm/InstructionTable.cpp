@@ -35,130 +35,124 @@ inline constexpr TraceText kTraceText = makeTraceText(*findMachineInstructionRow
 
 // ---- the table entry of a row: decode by format, trace line, execute<mnemonic>.
 
+// The trace line only when wanted. The traced path is a function of its own, so that
+// the other one keeps no frame and ends in a jump to execute<mnemonic>.
+#define TAVIX_TRACED(TRACE, EXECUTE)                          \
+    if (__builtin_expect(in.tracing(), 0)) {                  \
+        [=, &in]() __attribute__((noinline, cold)) {          \
+            in.TRACE;                                         \
+            in.EXECUTE;                                       \
+        }();                                                  \
+        return;                                               \
+    }                                                         \
+    in.EXECUTE;
+
 #define TAVIX_TEXT(MN) kTraceText<I_INSTR_##MN>.data()
 #define TAVIX_AT(MN) InsnAt<I_INSTR_##MN>{pc}
 
-#define TAVIX_BODY_E(MN)              \
-    in.traceE(pc, TAVIX_TEXT(MN));    \
-    in.execute##MN(TAVIX_AT(MN));
-#define TAVIX_BODY_S0(MN)             \
-    in.traceS(pc, TAVIX_TEXT(MN));    \
-    in.execute##MN(TAVIX_AT(MN));
-#define TAVIX_BODY_I(MN)                                      \
-    int8_t i1;                                                \
-    in.resolveOperandI(pc, i1);                               \
-    in.traceI(pc, TAVIX_TEXT(MN), static_cast<uint8_t>(i1));  \
-    in.execute##MN(TAVIX_AT(MN), i1);
-#define TAVIX_BODY_REG2(MN, DECODER, TRACE)     \
-    Register *r1, *r2;                          \
-    in.DECODER(pc, r1, r2);                     \
-    in.TRACE(pc, TAVIX_TEXT(MN), *r1, *r2);     \
-    in.execute##MN(TAVIX_AT(MN), *r1, *r2);
+#define TAVIX_BODY_E(MN) TAVIX_TRACED(traceE(pc, TAVIX_TEXT(MN)), execute##MN(TAVIX_AT(MN)))
+#define TAVIX_BODY_S0(MN) TAVIX_TRACED(traceS(pc, TAVIX_TEXT(MN)), execute##MN(TAVIX_AT(MN)))
+#define TAVIX_BODY_I(MN)         \
+    int8_t i1;                   \
+    in.resolveOperandI(pc, i1);  \
+    TAVIX_TRACED(traceI(pc, TAVIX_TEXT(MN), static_cast<uint8_t>(i1)), execute##MN(TAVIX_AT(MN), i1))
+#define TAVIX_BODY_REG2(MN, DECODER, TRACE) \
+    Register *r1, *r2;                      \
+    in.DECODER(pc, r1, r2);                 \
+    TAVIX_TRACED(TRACE(pc, TAVIX_TEXT(MN), *r1, *r2), execute##MN(TAVIX_AT(MN), *r1, *r2))
 #define TAVIX_BODY_RR(MN) TAVIX_BODY_REG2(MN, resolveOperandRR, traceRR)
 #define TAVIX_BODY_RRE(MN) TAVIX_BODY_REG2(MN, resolveOperandRRE, traceRRE)
-#define TAVIX_BODY_RRE1(MN)                  \
-    Register *r1, *r2;                       \
-    in.resolveOperandRRE(pc, r1, r2);        \
-    in.traceRRE(pc, TAVIX_TEXT(MN), *r1);    \
-    in.execute##MN(TAVIX_AT(MN), *r1);
-#define TAVIX_BODY_INDEXED(MN, DECODER, TRACE)           \
-    Register *r1, *x2, *b2;                              \
-    int64_t d2;                                          \
-    in.DECODER(pc, r1, d2, x2, b2);                      \
-    in.TRACE(pc, TAVIX_TEXT(MN), *r1, d2, *x2, *b2);     \
-    in.execute##MN(TAVIX_AT(MN), *r1, d2, *x2, *b2);
+#define TAVIX_BODY_RRE1(MN)           \
+    Register *r1, *r2;                \
+    in.resolveOperandRRE(pc, r1, r2); \
+    TAVIX_TRACED(traceRRE(pc, TAVIX_TEXT(MN), *r1), execute##MN(TAVIX_AT(MN), *r1))
+#define TAVIX_BODY_INDEXED(MN, DECODER, TRACE) \
+    Register *r1, *x2, *b2;                    \
+    int64_t d2;                                \
+    in.DECODER(pc, r1, d2, x2, b2);            \
+    TAVIX_TRACED(TRACE(pc, TAVIX_TEXT(MN), *r1, d2, *x2, *b2), execute##MN(TAVIX_AT(MN), *r1, d2, *x2, *b2))
 #define TAVIX_BODY_RX(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRX, traceRX)
 #define TAVIX_BODY_RXY(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRXY, traceRXY)
-#define TAVIX_BODY_REGSTORAGE(MN, DECODER)                \
-    Register *r1, *b2, *r3;                               \
-    int64_t d2;                                           \
-    in.DECODER(pc, r1, d2, b2, r3);                       \
-    in.traceRS(pc, TAVIX_TEXT(MN), *r1, d2, *b2, *r3);    \
-    in.execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3);
+#define TAVIX_BODY_REGSTORAGE(MN, DECODER) \
+    Register *r1, *b2, *r3;                \
+    int64_t d2;                            \
+    in.DECODER(pc, r1, d2, b2, r3);        \
+    TAVIX_TRACED(traceRS(pc, TAVIX_TEXT(MN), *r1, d2, *b2, *r3), execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3))
 #define TAVIX_BODY_RS(MN) TAVIX_BODY_REGSTORAGE(MN, resolveOperandRSa)
 #define TAVIX_BODY_RSY(MN) TAVIX_BODY_REGSTORAGE(MN, resolveOperandRSY)
-#define TAVIX_BODY_RSI(MN)                           \
-    Register *r1, *r3;                               \
-    int16_t i2;                                      \
-    in.resolveOperandRSI(pc, r1, r3, i2);            \
-    in.traceRSI(pc, TAVIX_TEXT(MN), *r1, i2, *r3);   \
-    in.execute##MN(TAVIX_AT(MN), *r1, *r3, i2);
-#define TAVIX_BODY_RSLa(MN)                          \
-    int64_t d1;                                      \
-    uint32_t l1;                                     \
-    Register* b1;                                    \
-    in.resolveOperandRSLa(pc, d1, l1, b1);           \
-    in.traceRSL(pc, TAVIX_TEXT(MN), d1, l1, *b1);    \
-    in.execute##MN(TAVIX_AT(MN), d1, l1, *b1);
-#define TAVIX_BODY_RI(MN)                       \
-    Register* r1;                               \
-    int16_t i2;                                 \
-    in.resolveOperandRI(pc, r1, i2);            \
-    in.traceRI(pc, TAVIX_TEXT(MN), *r1, i2);    \
-    in.execute##MN(TAVIX_AT(MN), *r1, i2);
-#define TAVIX_BODY_RIL(MN)                      \
-    Register* r1;                               \
-    int32_t i2;                                 \
-    in.resolveOperandRIL(pc, r1, i2);           \
-    in.traceRIL(pc, TAVIX_TEXT(MN), *r1, i2);   \
-    in.execute##MN(TAVIX_AT(MN), *r1, i2);
-#define TAVIX_BODY_S(MN)                        \
-    int64_t d2;                                 \
-    Register* b2;                               \
-    in.resolveOperandS(pc, d2, b2);             \
-    in.traceS(pc, TAVIX_TEXT(MN), d2, *b2);     \
-    in.execute##MN(TAVIX_AT(MN), d2, *b2);
-#define TAVIX_BODY_IMMEDIATE(MN, DECODER, TYPE)      \
-    int64_t d1;                                      \
-    Register* b1;                                    \
-    TYPE i2;                                         \
-    in.DECODER(pc, d1, b1, i2);                      \
-    in.traceSI(pc, TAVIX_TEXT(MN), d1, *b1, i2);     \
-    in.execute##MN(TAVIX_AT(MN), d1, *b1, i2);
+#define TAVIX_BODY_RSI(MN)                \
+    Register *r1, *r3;                    \
+    int16_t i2;                           \
+    in.resolveOperandRSI(pc, r1, r3, i2); \
+    TAVIX_TRACED(traceRSI(pc, TAVIX_TEXT(MN), *r1, i2, *r3), execute##MN(TAVIX_AT(MN), *r1, *r3, i2))
+#define TAVIX_BODY_RSLa(MN)                \
+    int64_t d1;                            \
+    uint32_t l1;                           \
+    Register* b1;                          \
+    in.resolveOperandRSLa(pc, d1, l1, b1); \
+    TAVIX_TRACED(traceRSL(pc, TAVIX_TEXT(MN), d1, l1, *b1), execute##MN(TAVIX_AT(MN), d1, l1, *b1))
+#define TAVIX_BODY_RI(MN)            \
+    Register* r1;                    \
+    int16_t i2;                      \
+    in.resolveOperandRI(pc, r1, i2); \
+    TAVIX_TRACED(traceRI(pc, TAVIX_TEXT(MN), *r1, i2), execute##MN(TAVIX_AT(MN), *r1, i2))
+#define TAVIX_BODY_RIL(MN)            \
+    Register* r1;                     \
+    int32_t i2;                       \
+    in.resolveOperandRIL(pc, r1, i2); \
+    TAVIX_TRACED(traceRIL(pc, TAVIX_TEXT(MN), *r1, i2), execute##MN(TAVIX_AT(MN), *r1, i2))
+#define TAVIX_BODY_S(MN)            \
+    int64_t d2;                     \
+    Register* b2;                   \
+    in.resolveOperandS(pc, d2, b2); \
+    TAVIX_TRACED(traceS(pc, TAVIX_TEXT(MN), d2, *b2), execute##MN(TAVIX_AT(MN), d2, *b2))
+#define TAVIX_BODY_IMMEDIATE(MN, DECODER, TYPE) \
+    int64_t d1;                                 \
+    Register* b1;                               \
+    TYPE i2;                                    \
+    in.DECODER(pc, d1, b1, i2);                 \
+    TAVIX_TRACED(traceSI(pc, TAVIX_TEXT(MN), d1, *b1, i2), execute##MN(TAVIX_AT(MN), d1, *b1, i2))
 #define TAVIX_BODY_SI(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSI, int8_t)
 #define TAVIX_BODY_SIY(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSIY, int8_t)
 #define TAVIX_BODY_SIL(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSIL, int16_t)
-#define TAVIX_BODY_SSa(MN)                                \
-    int64_t d1, d2;                                       \
-    uint32_t l;                                           \
-    Register *b1, *b2;                                    \
-    in.resolveOperandSSa(pc, d1, l, b1, d2, b2);          \
-    in.traceSS(pc, TAVIX_TEXT(MN), d1, l, *b1, d2, *b2);  \
-    in.execute##MN(TAVIX_AT(MN), d1, l, *b1, d2, *b2);
-#define TAVIX_BODY_SSb(MN)                                        \
-    int64_t d1, d2;                                               \
-    uint32_t l1, l2;                                              \
-    Register *b1, *b2;                                            \
-    in.resolveOperandSSb(pc, d1, l1, b1, d2, l2, b2);             \
-    in.traceSS(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, l2, *b2);     \
-    in.execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, l2, *b2);
-#define TAVIX_BODY_SSc(MN)                                        \
-    int64_t d1, d2;                                               \
-    uint32_t l1;                                                  \
-    Register *b1, *b2;                                            \
-    uint8_t i3;                                                   \
-    in.resolveOperandSSc(pc, d1, l1, b1, d2, b2, i3);             \
-    in.traceSSc(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, *b2, i3);    \
-    in.execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, *b2, i3);
-#define TAVIX_BODY_SSe(MN)                                        \
-    Register *r1, *b2, *r3, *b4;                                  \
-    int64_t d2, d4;                                               \
-    in.resolveOperandSSe(pc, r1, d2, b2, r3, d4, b4);             \
-    in.traceSSe(pc, TAVIX_TEXT(MN), *r1, *r3, *b2, d2, *b4, d4);  \
-    in.execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3, d4, *b4);
-#define TAVIX_BODY_SSf(MN)                                    \
-    int64_t d1, d2;                                           \
-    uint32_t l2;                                              \
-    Register *b1, *b2;                                        \
-    in.resolveOperandSSf(pc, d1, b1, d2, l2, b2);             \
-    in.traceSS(pc, TAVIX_TEXT(MN), d1, l2, *b1, d2, *b2);     \
-    in.execute##MN(TAVIX_AT(MN), d1, *b1, d2, l2, *b2);
-#define TAVIX_BODY_SSE(MN)                                \
-    int64_t d1, d2;                                       \
-    Register *b1, *b2;                                    \
-    in.resolveOperandSSE(pc, d1, b1, d2, b2);             \
-    in.traceSSE(pc, TAVIX_TEXT(MN), d1, *b1, d2, *b2);    \
-    in.execute##MN(TAVIX_AT(MN), d1, *b1, d2, *b2);
+#define TAVIX_BODY_SSa(MN)                       \
+    int64_t d1, d2;                              \
+    uint32_t l;                                  \
+    Register *b1, *b2;                           \
+    in.resolveOperandSSa(pc, d1, l, b1, d2, b2); \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, l, *b1, d2, *b2))
+#define TAVIX_BODY_SSb(MN)                                                \
+    int64_t d1, d2;                                                       \
+    uint32_t l1, l2;                                                      \
+    Register *b1, *b2;                                                    \
+    in.resolveOperandSSb(pc, d1, l1, b1, d2, l2, b2);                     \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, l2, *b2),   \
+                 execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, l2, *b2))
+#define TAVIX_BODY_SSc(MN)                                                \
+    int64_t d1, d2;                                                       \
+    uint32_t l1;                                                          \
+    Register *b1, *b2;                                                    \
+    uint8_t i3;                                                           \
+    in.resolveOperandSSc(pc, d1, l1, b1, d2, b2, i3);                     \
+    TAVIX_TRACED(traceSSc(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, *b2, i3),  \
+                 execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, *b2, i3))
+#define TAVIX_BODY_SSe(MN)                                                   \
+    Register *r1, *b2, *r3, *b4;                                             \
+    int64_t d2, d4;                                                          \
+    in.resolveOperandSSe(pc, r1, d2, b2, r3, d4, b4);                        \
+    TAVIX_TRACED(traceSSe(pc, TAVIX_TEXT(MN), *r1, *r3, *b2, d2, *b4, d4),   \
+                 execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3, d4, *b4))
+#define TAVIX_BODY_SSf(MN)                        \
+    int64_t d1, d2;                               \
+    uint32_t l2;                                  \
+    Register *b1, *b2;                            \
+    in.resolveOperandSSf(pc, d1, b1, d2, l2, b2); \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l2, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, l2, *b2))
+#define TAVIX_BODY_SSE(MN)                    \
+    int64_t d1, d2;                           \
+    Register *b1, *b2;                        \
+    in.resolveOperandSSE(pc, d1, b1, d2, b2); \
+    TAVIX_TRACED(traceSSE(pc, TAVIX_TEXT(MN), d1, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, *b2))
 
 #define TAVIX_DISPATCH(NAME, VARIANT) \
     void dispatch##NAME(Interpreter& in, uint64_t pc) { TAVIX_VM_FORMAT(VARIANT, TAVIX_BODY_)(NAME) }
