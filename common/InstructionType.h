@@ -1,9 +1,12 @@
 #pragma once
 // InstructionType: the statement kinds of the assembler.
 //
-// The operation names are kept once, as X-macro lists in common/*.def; this header and
-// the parser token kinds (assembler/ASTGenerator/TavixToken.h) are generated from them by
-// the preprocessor.  Values:
+// The operation names are kept once, as X-macro lists: common/MachineInstructions.def
+// (machine instructions, extended mnemonics, pseudo-instructions; viewed by name through
+// common/MachineMnemonics.def and common/ExtendedMnemonics.def) and
+// common/AssemblerMnemonics.def. This header and the parser token kinds
+// (assembler/ASTGenerator/TavixToken.h) are generated from them by the preprocessor.
+// Values:
 //   0            I_INSTR_NULL
 //   256 .. 770   I_INSTR_<machine mnemonic>       (common/MachineMnemonics.def order)
 //   771 .. 817   I_INSTR_<assembler instruction>  (common/AssemblerMnemonics.def order)

@@ -1,145 +1,182 @@
-// The dispatch: interpret<mnemonic> for every row of the instruction lists,
-// the table of 256 first bytes and the tables of the extended groups.
+// The dispatch: the table entry of every instruction row (decode, trace line,
+// execute<mnemonic>), the table of 256 first bytes and the tables of the extended
+// groups.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
 
 namespace tavix {
 
-// ---- decode by format, then execute<mnemonic>: the body of interpret<mnemonic>
-// and of the table entry (which has it inline, one call less per instruction).
+void Interpreter::interpretUnknown(uint64_t) { interruptHandler->interrupt(InterruptHandler::OPERATION); }
 
-#define TAVIX_BODY_E(MN) in.execute##MN(pc);
-#define TAVIX_BODY_S0(MN) in.execute##MN(pc);
-#define TAVIX_BODY_I(MN)          \
-    int8_t i1;                    \
-    in.resolveOperandI(pc, i1);   \
-    in.execute##MN(pc, i1);
-#define TAVIX_BODY_REG2(MN, DECODER) \
-    Register *r1, *r2;               \
-    in.DECODER(pc, r1, r2);          \
-    in.execute##MN(pc, *r1, *r2);
-#define TAVIX_BODY_RR(MN) TAVIX_BODY_REG2(MN, resolveOperandRR)
-#define TAVIX_BODY_RRE(MN) TAVIX_BODY_REG2(MN, resolveOperandRRE)
-#define TAVIX_BODY_INDEXED(MN, DECODER) \
-    Register *r1, *x2, *b2;             \
-    int64_t d2;                         \
-    in.DECODER(pc, r1, d2, x2, b2);     \
-    in.execute##MN(pc, *r1, d2, *x2, *b2);
-#define TAVIX_BODY_RX(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRX)
-#define TAVIX_BODY_RXY(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRXY)
+namespace {
+
+// ---- the trace text of a row: the list's text, or the mnemonic padded to six.
+
+using TraceText = std::array<char, 16>;
+
+constexpr TraceText makeTraceText(const MachineInstructionRow& row) {
+    TraceText text{};
+    const std::string_view written = row.traceText != nullptr ? std::string_view(row.traceText) : row.mnemonic;
+    if (written.size() >= text.size()) throw "trace text too long";
+    size_t n = 0;
+    for (char c : written) text[n++] = c;
+    if (row.traceText == nullptr)
+        while (n < 6) text[n++] = ' ';
+    return text;
+}
+
+template <InstructionType Type>
+inline constexpr TraceText kTraceText = makeTraceText(*findMachineInstructionRow(Type));
+
+// ---- the table entry of a row: decode by format, trace line, execute<mnemonic>.
+
+// The trace line only when wanted. The traced path is a function of its own, so that
+// the other one keeps no frame and ends in a jump to execute<mnemonic>.
+#define TAVIX_TRACED(TRACE, EXECUTE)                          \
+    if (__builtin_expect(in.tracing(), 0)) {                  \
+        [=, &in]() __attribute__((noinline, cold)) {          \
+            in.TRACE;                                         \
+            in.EXECUTE;                                       \
+        }();                                                  \
+        return;                                               \
+    }                                                         \
+    in.EXECUTE;
+
+#define TAVIX_TEXT(MN) kTraceText<I_INSTR_##MN>.data()
+#define TAVIX_AT(MN) InsnAt<I_INSTR_##MN>{pc}
+
+#define TAVIX_BODY_E(MN) TAVIX_TRACED(traceE(pc, TAVIX_TEXT(MN)), execute##MN(TAVIX_AT(MN)))
+#define TAVIX_BODY_S0(MN) TAVIX_TRACED(traceS(pc, TAVIX_TEXT(MN)), execute##MN(TAVIX_AT(MN)))
+#define TAVIX_BODY_I(MN)         \
+    int8_t i1;                   \
+    in.resolveOperandI(pc, i1);  \
+    TAVIX_TRACED(traceI(pc, TAVIX_TEXT(MN), static_cast<uint8_t>(i1)), execute##MN(TAVIX_AT(MN), i1))
+#define TAVIX_BODY_REG2(MN, DECODER, TRACE) \
+    Register *r1, *r2;                      \
+    in.DECODER(pc, r1, r2);                 \
+    TAVIX_TRACED(TRACE(pc, TAVIX_TEXT(MN), *r1, *r2), execute##MN(TAVIX_AT(MN), *r1, *r2))
+#define TAVIX_BODY_RR(MN) TAVIX_BODY_REG2(MN, resolveOperandRR, traceRR)
+#define TAVIX_BODY_RRE(MN) TAVIX_BODY_REG2(MN, resolveOperandRRE, traceRRE)
+#define TAVIX_BODY_RRE1(MN)           \
+    Register *r1, *r2;                \
+    in.resolveOperandRRE(pc, r1, r2); \
+    TAVIX_TRACED(traceRRE(pc, TAVIX_TEXT(MN), *r1), execute##MN(TAVIX_AT(MN), *r1))
+#define TAVIX_BODY_INDEXED(MN, DECODER, TRACE) \
+    Register *r1, *x2, *b2;                    \
+    int64_t d2;                                \
+    in.DECODER(pc, r1, d2, x2, b2);            \
+    TAVIX_TRACED(TRACE(pc, TAVIX_TEXT(MN), *r1, d2, *x2, *b2), execute##MN(TAVIX_AT(MN), *r1, d2, *x2, *b2))
+#define TAVIX_BODY_RX(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRX, traceRX)
+#define TAVIX_BODY_RXY(MN) TAVIX_BODY_INDEXED(MN, resolveOperandRXY, traceRXY)
 #define TAVIX_BODY_REGSTORAGE(MN, DECODER) \
     Register *r1, *b2, *r3;                \
     int64_t d2;                            \
     in.DECODER(pc, r1, d2, b2, r3);        \
-    in.execute##MN(pc, *r1, d2, *b2, *r3);
+    TAVIX_TRACED(traceRS(pc, TAVIX_TEXT(MN), *r1, d2, *b2, *r3), execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3))
 #define TAVIX_BODY_RS(MN) TAVIX_BODY_REGSTORAGE(MN, resolveOperandRSa)
 #define TAVIX_BODY_RSY(MN) TAVIX_BODY_REGSTORAGE(MN, resolveOperandRSY)
 #define TAVIX_BODY_RSI(MN)                \
     Register *r1, *r3;                    \
     int16_t i2;                           \
     in.resolveOperandRSI(pc, r1, r3, i2); \
-    in.execute##MN(pc, *r1, *r3, i2);
+    TAVIX_TRACED(traceRSI(pc, TAVIX_TEXT(MN), *r1, i2, *r3), execute##MN(TAVIX_AT(MN), *r1, *r3, i2))
 #define TAVIX_BODY_RSLa(MN)                \
     int64_t d1;                            \
     uint32_t l1;                           \
     Register* b1;                          \
     in.resolveOperandRSLa(pc, d1, l1, b1); \
-    in.execute##MN(pc, d1, l1, *b1);
+    TAVIX_TRACED(traceRSL(pc, TAVIX_TEXT(MN), d1, l1, *b1), execute##MN(TAVIX_AT(MN), d1, l1, *b1))
 #define TAVIX_BODY_RI(MN)            \
     Register* r1;                    \
     int16_t i2;                      \
     in.resolveOperandRI(pc, r1, i2); \
-    in.execute##MN(pc, *r1, i2);
+    TAVIX_TRACED(traceRI(pc, TAVIX_TEXT(MN), *r1, i2), execute##MN(TAVIX_AT(MN), *r1, i2))
 #define TAVIX_BODY_RIL(MN)            \
     Register* r1;                     \
     int32_t i2;                       \
     in.resolveOperandRIL(pc, r1, i2); \
-    in.execute##MN(pc, *r1, i2);
+    TAVIX_TRACED(traceRIL(pc, TAVIX_TEXT(MN), *r1, i2), execute##MN(TAVIX_AT(MN), *r1, i2))
 #define TAVIX_BODY_S(MN)            \
     int64_t d2;                     \
     Register* b2;                   \
     in.resolveOperandS(pc, d2, b2); \
-    in.execute##MN(pc, d2, *b2);
+    TAVIX_TRACED(traceS(pc, TAVIX_TEXT(MN), d2, *b2), execute##MN(TAVIX_AT(MN), d2, *b2))
 #define TAVIX_BODY_IMMEDIATE(MN, DECODER, TYPE) \
     int64_t d1;                                 \
     Register* b1;                               \
     TYPE i2;                                    \
     in.DECODER(pc, d1, b1, i2);                 \
-    in.execute##MN(pc, d1, *b1, i2);
+    TAVIX_TRACED(traceSI(pc, TAVIX_TEXT(MN), d1, *b1, i2), execute##MN(TAVIX_AT(MN), d1, *b1, i2))
 #define TAVIX_BODY_SI(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSI, int8_t)
 #define TAVIX_BODY_SIY(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSIY, int8_t)
 #define TAVIX_BODY_SIL(MN) TAVIX_BODY_IMMEDIATE(MN, resolveOperandSIL, int16_t)
-#define TAVIX_BODY_SSa(MN)                          \
-    int64_t d1, d2;                                 \
-    uint32_t l;                                     \
-    Register *b1, *b2;                              \
-    in.resolveOperandSSa(pc, d1, l, b1, d2, b2);    \
-    in.execute##MN(pc, d1, l, *b1, d2, *b2);
-#define TAVIX_BODY_SSb(MN)                              \
-    int64_t d1, d2;                                     \
-    uint32_t l1, l2;                                    \
-    Register *b1, *b2;                                  \
-    in.resolveOperandSSb(pc, d1, l1, b1, d2, l2, b2);   \
-    in.execute##MN(pc, d1, l1, *b1, d2, l2, *b2);
-#define TAVIX_BODY_SSc(MN)                              \
-    int64_t d1, d2;                                     \
-    uint32_t l1;                                        \
-    Register *b1, *b2;                                  \
-    uint8_t i3;                                         \
-    in.resolveOperandSSc(pc, d1, l1, b1, d2, b2, i3);   \
-    in.execute##MN(pc, d1, l1, *b1, d2, *b2, i3);
-#define TAVIX_BODY_SSe(MN)                              \
-    Register *r1, *b2, *r3, *b4;                        \
-    int64_t d2, d4;                                     \
-    in.resolveOperandSSe(pc, r1, d2, b2, r3, d4, b4);   \
-    in.execute##MN(pc, *r1, d2, *b2, *r3, d4, *b4);
-#define TAVIX_BODY_SSf(MN)                          \
-    int64_t d1, d2;                                 \
-    uint32_t l2;                                    \
-    Register *b1, *b2;                              \
-    in.resolveOperandSSf(pc, d1, b1, d2, l2, b2);   \
-    in.execute##MN(pc, d1, *b1, d2, l2, *b2);
-#define TAVIX_BODY_SSE(MN)                          \
-    int64_t d1, d2;                                 \
-    Register *b1, *b2;                              \
-    in.resolveOperandSSE(pc, d1, b1, d2, b2);       \
-    in.execute##MN(pc, d1, *b1, d2, *b2);
+#define TAVIX_BODY_SSa(MN)                       \
+    int64_t d1, d2;                              \
+    uint32_t l;                                  \
+    Register *b1, *b2;                           \
+    in.resolveOperandSSa(pc, d1, l, b1, d2, b2); \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, l, *b1, d2, *b2))
+#define TAVIX_BODY_SSb(MN)                                                \
+    int64_t d1, d2;                                                       \
+    uint32_t l1, l2;                                                      \
+    Register *b1, *b2;                                                    \
+    in.resolveOperandSSb(pc, d1, l1, b1, d2, l2, b2);                     \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, l2, *b2),   \
+                 execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, l2, *b2))
+#define TAVIX_BODY_SSc(MN)                                                \
+    int64_t d1, d2;                                                       \
+    uint32_t l1;                                                          \
+    Register *b1, *b2;                                                    \
+    uint8_t i3;                                                           \
+    in.resolveOperandSSc(pc, d1, l1, b1, d2, b2, i3);                     \
+    TAVIX_TRACED(traceSSc(pc, TAVIX_TEXT(MN), d1, l1, *b1, d2, *b2, i3),  \
+                 execute##MN(TAVIX_AT(MN), d1, l1, *b1, d2, *b2, i3))
+#define TAVIX_BODY_SSe(MN)                                                   \
+    Register *r1, *b2, *r3, *b4;                                             \
+    int64_t d2, d4;                                                          \
+    in.resolveOperandSSe(pc, r1, d2, b2, r3, d4, b4);                        \
+    TAVIX_TRACED(traceSSe(pc, TAVIX_TEXT(MN), *r1, *r3, *b2, d2, *b4, d4),   \
+                 execute##MN(TAVIX_AT(MN), *r1, d2, *b2, *r3, d4, *b4))
+#define TAVIX_BODY_SSf(MN)                        \
+    int64_t d1, d2;                               \
+    uint32_t l2;                                  \
+    Register *b1, *b2;                            \
+    in.resolveOperandSSf(pc, d1, b1, d2, l2, b2); \
+    TAVIX_TRACED(traceSS(pc, TAVIX_TEXT(MN), d1, l2, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, l2, *b2))
+#define TAVIX_BODY_SSE(MN)                    \
+    int64_t d1, d2;                           \
+    Register *b1, *b2;                        \
+    in.resolveOperandSSE(pc, d1, b1, d2, b2); \
+    TAVIX_TRACED(traceSSE(pc, TAVIX_TEXT(MN), d1, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, *b2))
 
-#define TAVIX_INSN(MN, FMT, OP1, OP2)                \
-    void Interpreter::interpret##MN(uint64_t pc) {    \
-        Interpreter& in = *this;                     \
-        TAVIX_BODY_##FMT(MN)                         \
-    }
-#include "vm/InstructionLists.def"
-#undef TAVIX_INSN
-
-void Interpreter::interpretUnknown(uint64_t) { interruptHandler->interrupt(InterruptHandler::OPERATION); }
-
-// ---- the tables
-
-namespace {
-
-#define TAVIX_INSN(MN, FMT, OP1, OP2) \
-    void dispatch##MN(Interpreter& in, uint64_t pc) { TAVIX_BODY_##FMT(MN) }
-#include "vm/InstructionLists.def"
-#undef TAVIX_INSN
+#define TAVIX_DISPATCH(NAME, VARIANT) \
+    void dispatch##NAME(Interpreter& in, uint64_t pc) { TAVIX_VM_FORMAT(VARIANT, TAVIX_BODY_)(NAME) }
+#define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_DISPATCH(NAME, VARIANT))
+#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_DISPATCH(NAME, VARIANT))
+#include "common/MachineInstructions.def"
+#undef TAVIX_PSEUDO
+#undef TAVIX_MACHINE
 
 void dispatchUnknown(Interpreter& in, uint64_t pc) { in.interpretUnknown(pc); }
 
+// ---- the tables
+
 struct Row {
-    unsigned op1;
-    unsigned op2;
+    unsigned opcode; // as in the list: X'18', X'B904', X'A704', X'E304'
     InsnHandler handler;
 };
 
 constexpr Row rows[] = {
-#define TAVIX_INSN(MN, FMT, OP1, OP2) {OP1, OP2, &dispatch##MN},
-#include "vm/InstructionLists.def"
-#undef TAVIX_INSN
-    {0x100, 0, nullptr}, // end of the rows
+#define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, {OPCODE, &dispatch##NAME}, )
+#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, {OPCODE, &dispatch##NAME}, )
+#include "common/MachineInstructions.def"
+#undef TAVIX_PSEUDO
+#undef TAVIX_MACHINE
 };
 
 // The extended groups: the first byte, where the member is read, and its width.
@@ -211,8 +248,8 @@ constexpr InsnHandler groupHandlerOf(unsigned op1) {
 }
 
 // A row that breaks the rules stops the compilation here (a throw in a
-// constant evaluation): first byte above X'FF', member outside its group's
-// width, second part on a plain first byte, or one opcode given twice.
+// constant evaluation): member outside its group's width, second part on a
+// plain first byte, or one opcode given twice.
 constexpr Tables buildTables() {
     Tables t;
     for (auto& h : t.primary) h = &dispatchUnknown;
@@ -221,17 +258,20 @@ constexpr Tables buildTables() {
     for (unsigned op1 = 0; op1 < 256; ++op1)
         if (memberOf(op1) != Member::None) t.primary[op1] = groupHandlerOf(op1);
     for (const Row& row : rows) {
-        if (row.handler == nullptr) break;
-        if (row.op1 > 0xFF) throw "first opcode byte above X'FF'";
-        const Member member = memberOf(row.op1);
+        if (row.opcode > 0xFFFF) throw "opcode above X'FFFF'";
+        const bool twoBytes = row.opcode > 0xFF;
+        const unsigned op1 = twoBytes ? row.opcode >> 8 : row.opcode;
+        const unsigned op2 = twoBytes ? row.opcode & 0xFF : 0;
+        const Member member = memberOf(op1);
         if (member == Member::None) {
-            if (row.op2 != 0) throw "second opcode part on a first byte without group";
-            if (t.primary[row.op1] != &dispatchUnknown) throw "opcode given twice";
-            t.primary[row.op1] = row.handler;
+            if (twoBytes) throw "second opcode part on a first byte without group";
+            if (t.primary[op1] != &dispatchUnknown) throw "opcode given twice";
+            t.primary[op1] = row.handler;
             continue;
         }
-        if (row.op2 > (member == Member::Low4 ? 0x0Fu : 0xFFu)) throw "group member out of range";
-        auto& slot = t.groups[groupIndex(row.op1)][row.op2];
+        if (!twoBytes) throw "group first byte without member";
+        if (op2 > (member == Member::Low4 ? 0x0Fu : 0xFFu)) throw "group member out of range";
+        auto& slot = t.groups[groupIndex(op1)][op2];
         if (slot != &dispatchUnknown) throw "opcode given twice";
         slot = row.handler;
     }

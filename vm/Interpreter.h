@@ -1,8 +1,9 @@
 #pragma once
 // The instruction interpreter: one instruction per interpretInst call, the
 // operand decoders, the effective-address rule, the branch routing (exit
-// address, native programs, system stubs) and the helpers that execute
-// routines share (condition code, trace line, next instruction).
+// address, native programs, system stubs), the trace lines the dispatch
+// writes and the helpers that execute routines share (condition code, next
+// instruction).
 //
 // Instruction families and their rows: see vm/InstructionTable.h.
 #include <cstdint>
@@ -81,6 +82,8 @@ public:
     // the exit address ends the run, a native program is called, a stub
     // address runs its system routine, any other address is branched to.
     inline void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
+    template <InstructionType Type>
+    void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) { branchToTargetAddress(pc, addr, pc.length); }
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
     // Runs the system routine of the stub at `address`, branched to from `pc`.
@@ -102,9 +105,11 @@ public:
     // (for subtract, carry means no borrow).
     void setCCLogical(bool nonzero, bool carry) { setCC((nonzero ? 1 : 0) | (carry ? 2 : 0)); }
     // Instruction address after a non-branching instruction.
-    void nextInstruction(uint64_t pc, uint64_t length) { psw->setPC(static_cast<int64_t>(pc + length)); }
+    template <InstructionType Type>
+    void nextInstruction(InsnAt<Type> pc) { psw->setPC(static_cast<int64_t>(pc.next())); }
 
-    // Trace lines (level 3), one per format; registers traced by number.
+    // Trace lines (level 3), one per format; registers traced by number. The dispatch
+    // writes them (vm/InstructionTable.cpp).
     void traceE(uint64_t pc, const char* text);
     void traceI(uint64_t pc, const char* text, int64_t i);
     void traceRR(uint64_t pc, const char* text, const Register& r1, const Register& r2);
@@ -155,6 +160,8 @@ public:
         if (__builtin_expect(m_exFlag, 0) && logger->getInstCount() == m_exCount) return m_exReturn;
         return pc + length;
     }
+    template <InstructionType Type>
+    uint64_t returnAddress(InsnAt<Type> pc) const { return returnAddress(pc, pc.length); }
 
     Loader* getLoader() const { return loader; }
     Logger* getLogger() const { return logger; }
@@ -168,10 +175,12 @@ public:
     SVCRuntime* getSVCRuntime() const { return svcRuntime; }
     SystemRuntime* getSystemRuntime() const { return systemRuntime; }
 
-    // One pair of members per instruction row (vm/InstructionTable.h).
-#define TAVIX_INSN(MN, FMT, OP1, OP2) TAVIX_INSN_DECLARE(MN, FMT)
-#include "vm/InstructionLists.def"
-#undef TAVIX_INSN
+    // The execute routine of every instruction row (vm/InstructionTable.h).
+#define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_INSN_DECLARE(NAME, VARIANT))
+#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_INSN_DECLARE(NAME, VARIANT))
+#include "common/MachineInstructions.def"
+#undef TAVIX_PSEUDO
+#undef TAVIX_MACHINE
 
     // Operation exception for the instruction at `pc` (no row for its opcode).
     TAVIX_VM_LOCAL void interpretUnknown(uint64_t pc);

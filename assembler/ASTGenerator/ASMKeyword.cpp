@@ -13,7 +13,7 @@ struct TableRow {
 };
 
 // Every operation name of common/*.def with its token kind; the rows marked in-table, plus
-// the two debug pseudo-instructions, make the keyword table.
+// the debug pseudo-instructions, make the keyword table.
 constexpr TableRow kRows[] = {
 #define TAVIX_MACHINE_OP(NAME, IN_TABLE) {#NAME, TavixToken::NAME, (IN_TABLE) != 0},
 #define TAVIX_EXTENDED_OP(NAME, IN_TABLE) {#NAME, TavixToken::NAME, (IN_TABLE) != 0},
@@ -24,8 +24,9 @@ constexpr TableRow kRows[] = {
 #undef TAVIX_ASSEMBLER_OP
 #undef TAVIX_EXTENDED_OP
 #undef TAVIX_MACHINE_OP
-    {"TVXDBGREG", TavixToken::TVXDBGREG, true},
-    {"TVXDBGMEM", TavixToken::TVXDBGMEM, true},
+#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) {#NAME, TavixToken::NAME, true},
+#include "common/MachineInstructions.def"
+#undef TAVIX_PSEUDO
 };
 
 constexpr int countRows() {

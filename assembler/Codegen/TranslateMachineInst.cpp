@@ -93,6 +93,7 @@ TextRecord* ASMGenerator::translateMachineRow(const MachineInstructionRow& row, 
     case V::RIc: translateOperandRIc(op(0), op(1), &f.r1, &f.halfI2, s); break;
     case V::RILa: translateOperandRILa(op(0), op(1), &f.r1, &f.wordI2, s); break;
     case V::RILb: translateOperandRILb(op(0), op(1), &f.r1, &f.wordI2, s); break;
+    case V::RILc: break; // no row of the assembler has it (MachineInstructionTable.cpp)
     case V::S: translateOperandS(op(0), &f.shortD2, &f.b2, s); break;
     case V::SI: translateOperandSI(op(0), op(1), &f.d1, &f.b1, &f.byteI2, s); break;
     case V::SIY: translateOperandSIY(op(0), op(1), &f.d1, &f.b1, &f.byteI2, s); break;

@@ -29,97 +29,87 @@ inline bool conditionMet(const PSW& psw, const Logger& logger, unsigned mask) {
 }
 
 // BALR, BASR, BASSM: link, then branch to R2's old contents unless the R2 field is 0.
-inline void linkAndBranchRR(Interpreter& in, const PSW& psw, uint64_t pc, Register& r1, Register& r2,
+template <InstructionType Type>
+inline void linkAndBranchRR(Interpreter& in, const PSW& psw, InsnAt<Type> pc, Register& r1, Register& r2,
                             LinkKind kind) {
     const bool branch = r2.getRegNo() != 0;
     const uint64_t target = r2.getUInt64Value();
-    storeLinkAddress(r1, kind, in.returnAddress(pc, 2), psw);
+    storeLinkAddress(r1, kind, in.returnAddress(pc), psw);
     if (branch)
-        in.branchToTargetAddress(pc, target, 2);
+        in.branchToTargetAddress(pc, target);
     else
-        in.nextInstruction(pc, 2);
+        in.nextInstruction(pc);
 }
 
 } // namespace
 
 // ---- condition-mask branches
 
-void Interpreter::executeBCR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BCR   ", r1, r2);
+void Interpreter::executeBCR(InsnAt<I_INSTR_BCR> pc, Register& r1, Register& r2) {
     const bool met = conditionMet(*psw, *logger, r1.getRegNo());
     if (met && r2.getRegNo() != 0)
-        branchToTargetAddress(pc, r2.getUInt64Value(), 2);
+        branchToTargetAddress(pc, r2.getUInt64Value());
     else
-        nextInstruction(pc, 2);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBC(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "BC    ", r1, d2, x2, b2);
+void Interpreter::executeBC(InsnAt<I_INSTR_BC> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     if (conditionMet(*psw, *logger, r1.getRegNo()))
-        branchToTargetAddress(pc, static_cast<uint64_t>(resolveAddress(x2, b2, d2)), 4);
+        branchToTargetAddress(pc, static_cast<uint64_t>(resolveAddress(x2, b2, d2)));
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBRC(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "BRC   ", r1, i2);
+void Interpreter::executeBRC(InsnAt<I_INSTR_BRC> pc, Register& r1, int16_t i2) {
     if (conditionMet(*psw, *logger, r1.getRegNo()))
-        branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
+        branchToTargetAddress(pc, relativeTarget(pc, i2));
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBRCL(uint64_t pc, Register& r1, int32_t i2) {
-    traceRI(pc, "BRCL  ", r1, i2);
+void Interpreter::executeBRCL(InsnAt<I_INSTR_BRCL> pc, Register& r1, int32_t i2) {
     if (conditionMet(*psw, *logger, r1.getRegNo()))
-        branchToTargetAddress(pc, relativeTarget(pc, i2), 6);
+        branchToTargetAddress(pc, relativeTarget(pc, i2));
     else
-        nextInstruction(pc, 6);
+        nextInstruction(pc);
 }
 
 // ---- branch and link, branch and save
 
-void Interpreter::executeBALR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BALR  ", r1, r2);
+void Interpreter::executeBALR(InsnAt<I_INSTR_BALR> pc, Register& r1, Register& r2) {
     linkAndBranchRR(*this, *psw, pc, r1, r2, LinkKind::BranchAndLink);
 }
 
-void Interpreter::executeBASR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BASR  ", r1, r2);
+void Interpreter::executeBASR(InsnAt<I_INSTR_BASR> pc, Register& r1, Register& r2) {
     linkAndBranchRR(*this, *psw, pc, r1, r2, LinkKind::BranchAndSave);
 }
 
-void Interpreter::executeBASSM(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BASSM ", r1, r2);
+void Interpreter::executeBASSM(InsnAt<I_INSTR_BASSM> pc, Register& r1, Register& r2) {
     // The addressing mode stays as it is; the target is masked to it and the
     // link carries the mode for the BSM that returns.
     linkAndBranchRR(*this, *psw, pc, r1, r2, LinkKind::BranchAndSaveSetMode);
 }
 
-void Interpreter::executeBAL(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "BAL   ", r1, d2, x2, b2);
+void Interpreter::executeBAL(InsnAt<I_INSTR_BAL> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
-    storeLinkAddress(r1, LinkKind::BranchAndLink, returnAddress(pc, 4), *psw);
-    branchToTargetAddress(pc, target, 4);
+    storeLinkAddress(r1, LinkKind::BranchAndLink, returnAddress(pc), *psw);
+    branchToTargetAddress(pc, target);
 }
 
-void Interpreter::executeBAS(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "BAS   ", r1, d2, x2, b2);
+void Interpreter::executeBAS(InsnAt<I_INSTR_BAS> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
-    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc, 4), *psw);
-    branchToTargetAddress(pc, target, 4);
+    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc), *psw);
+    branchToTargetAddress(pc, target);
 }
 
-void Interpreter::executeBRAS(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "BRAS  ", r1, i2);
-    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc, 4), *psw);
-    branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
+void Interpreter::executeBRAS(InsnAt<I_INSTR_BRAS> pc, Register& r1, int16_t i2) {
+    storeLinkAddress(r1, LinkKind::BranchAndSave, returnAddress(pc), *psw);
+    branchToTargetAddress(pc, relativeTarget(pc, i2));
 }
 
 // ---- branch and set mode
 
-void Interpreter::executeBSM(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BSM   ", r1, r2);
+void Interpreter::executeBSM(InsnAt<I_INSTR_BSM> pc, Register& r1, Register& r2) {
     const bool branch = r2.getRegNo() != 0;
     const uint64_t value = r2.getUInt64Value();
     AddressModeType mode;
@@ -149,45 +139,42 @@ void Interpreter::executeBSM(uint64_t pc, Register& r1, Register& r2) {
     }
     if (branch) {
         psw->setAMODE(mode);
-        branchToTargetAddress(pc, target, 2);
+        branchToTargetAddress(pc, target);
     } else {
-        nextInstruction(pc, 2);
+        nextInstruction(pc);
     }
 }
 
 // ---- count branches
 
-void Interpreter::executeBCTR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "BCTR  ", r1, r2);
+void Interpreter::executeBCTR(InsnAt<I_INSTR_BCTR> pc, Register& r1, Register& r2) {
     const bool branch = r2.getRegNo() != 0;
     const uint64_t target = r2.getUInt32Value();
     const uint32_t count = r1.getUInt32Value() - 1;
     r1.setUInt32Value(count);
     if (branch && count != 0)
-        branchToTargetAddress(pc, target, 2);
+        branchToTargetAddress(pc, target);
     else
-        nextInstruction(pc, 2);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBCT(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "BCT   ", r1, d2, x2, b2);
+void Interpreter::executeBCT(InsnAt<I_INSTR_BCT> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
     const uint32_t count = r1.getUInt32Value() - 1;
     r1.setUInt32Value(count);
     if (count != 0)
-        branchToTargetAddress(pc, target, 4);
+        branchToTargetAddress(pc, target);
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBRCT(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "BRCT  ", r1, i2);
+void Interpreter::executeBRCT(InsnAt<I_INSTR_BRCT> pc, Register& r1, int16_t i2) {
     const uint32_t count = r1.getUInt32Value() - 1;
     r1.setUInt32Value(count);
     if (count != 0)
-        branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
+        branchToTargetAddress(pc, relativeTarget(pc, i2));
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
 // ---- index branches: increment in R3, compare value in R3 (odd) or R3 + 1 (even)
@@ -204,46 +191,42 @@ inline int32_t stepIndex(Register& r1, const Register& increment, const Register
 }
 } // namespace
 
-void Interpreter::executeBXH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "BXH   ", r1, d2, b2, r3);
+void Interpreter::executeBXH(InsnAt<I_INSTR_BXH> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(b2, d2));
     int32_t limit;
     const int32_t index = stepIndex(r1, r3, *getRegister(r3.getRegNo() | 1), limit);
     if (index > limit)
-        branchToTargetAddress(pc, target, 4);
+        branchToTargetAddress(pc, target);
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBXLE(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "BXLE  ", r1, d2, b2, r3);
+void Interpreter::executeBXLE(InsnAt<I_INSTR_BXLE> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(b2, d2));
     int32_t limit;
     const int32_t index = stepIndex(r1, r3, *getRegister(r3.getRegNo() | 1), limit);
     if (index <= limit)
-        branchToTargetAddress(pc, target, 4);
+        branchToTargetAddress(pc, target);
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBRXH(uint64_t pc, Register& r1, Register& r3, int16_t i2) {
-    traceRSI(pc, "BRXH  ", r1, i2, r3);
+void Interpreter::executeBRXH(InsnAt<I_INSTR_BRXH> pc, Register& r1, Register& r3, int16_t i2) {
     int32_t limit;
     const int32_t index = stepIndex(r1, r3, *getRegister(r3.getRegNo() | 1), limit);
     if (index > limit)
-        branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
+        branchToTargetAddress(pc, relativeTarget(pc, i2));
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executeBRXLE(uint64_t pc, Register& r1, Register& r3, int16_t i2) {
-    traceRSI(pc, "BRXLE ", r1, i2, r3);
+void Interpreter::executeBRXLE(InsnAt<I_INSTR_BRXLE> pc, Register& r1, Register& r3, int16_t i2) {
     int32_t limit;
     const int32_t index = stepIndex(r1, r3, *getRegister(r3.getRegNo() | 1), limit);
     if (index <= limit)
-        branchToTargetAddress(pc, relativeTarget(pc, i2), 4);
+        branchToTargetAddress(pc, relativeTarget(pc, i2));
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
 } // namespace tavix

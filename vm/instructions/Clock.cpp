@@ -18,26 +18,24 @@ bool readClock(uint64_t& value) {
 }
 } // namespace
 
-void Interpreter::executeSTCK(uint64_t pc, int64_t d2, Register& b2) {
-    traceS(pc, "STCK  ", d2, b2);
+void Interpreter::executeSTCK(InsnAt<I_INSTR_STCK> pc, int64_t d2, Register& b2) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
     uint64_t value = 0;
     const bool ok = readClock(value);
     memory->setUInt64Value(address, ok ? value : 0);
     setCC(ok ? 0 : 2);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // Byte 0 (epoch index) and bytes 9-15 zero, the STCK value in bytes 1-8.
-void Interpreter::executeSTCKE(uint64_t pc, int64_t d2, Register& b2) {
-    traceS(pc, "STCKE ", d2, b2);
+void Interpreter::executeSTCKE(InsnAt<I_INSTR_STCKE> pc, int64_t d2, Register& b2) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
     memory->set(address, 0, 16);
     uint64_t value = 0;
     const bool ok = readClock(value);
     if (ok) memory->setUInt64Value(address + 1, value);
     setCC(ok ? 0 : 2);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

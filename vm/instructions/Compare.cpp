@@ -27,134 +27,113 @@ inline int testUnderMask16(uint16_t source, uint16_t mask) {
 
 // ---- signed
 
-void Interpreter::executeCR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "CR    ", r1, r2);
+void Interpreter::executeCR(InsnAt<I_INSTR_CR> pc, Register& r1, Register& r2) {
     setCCCompare(r1.getInt32Value(), r2.getInt32Value());
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeC(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "C     ", r1, d2, x2, b2);
+void Interpreter::executeC(InsnAt<I_INSTR_C> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getInt32Value(), memory->getInt32Value(resolveAddress(x2, b2, d2)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCH(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "CH    ", r1, d2, x2, b2);
+void Interpreter::executeCH(InsnAt<I_INSTR_CH> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getInt32Value(), int32_t{memory->getInt16Value(resolveAddress(x2, b2, d2))});
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCHI(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "CHI  ", r1, i2);
+void Interpreter::executeCHI(InsnAt<I_INSTR_CHI> pc, Register& r1, int16_t i2) {
     setCCCompare(r1.getInt32Value(), int32_t{i2});
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCGHI(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "CGHI  ", r1, i2);
+void Interpreter::executeCGHI(InsnAt<I_INSTR_CGHI> pc, Register& r1, int16_t i2) {
     setCCCompare(r1.getInt64Value(), int64_t{i2});
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCGR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "CGR   ", r1, r2);
+void Interpreter::executeCGR(InsnAt<I_INSTR_CGR> pc, Register& r1, Register& r2) {
     setCCCompare(r1.getInt64Value(), r2.getInt64Value());
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "CG    ", r1, d2, x2, b2);
+void Interpreter::executeCG(InsnAt<I_INSTR_CG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getInt64Value(), memory->getInt64Value(resolveAddress(x2, b2, d2)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- logical (unsigned)
 
-void Interpreter::executeCLR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "CLR   ", r1, r2);
+void Interpreter::executeCLR(InsnAt<I_INSTR_CLR> pc, Register& r1, Register& r2) {
     setCCCompare(r1.getUInt32Value(), r2.getUInt32Value());
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCL(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "CL    ", r1, d2, x2, b2);
+void Interpreter::executeCL(InsnAt<I_INSTR_CL> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getUInt32Value(), memory->getUInt32Value(resolveAddress(x2, b2, d2)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLY(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "CLY    ", r1, d2, x2, b2);
+void Interpreter::executeCLY(InsnAt<I_INSTR_CLY> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getUInt32Value(), memory->getUInt32Value(resolveAddress(x2, b2, d2)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLGR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "CLGR  ", r1, r2);
+void Interpreter::executeCLGR(InsnAt<I_INSTR_CLGR> pc, Register& r1, Register& r2) {
     setCCCompare(r1.getUInt64Value(), r2.getUInt64Value());
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "CLG    ", r1, d2, x2, b2);
+void Interpreter::executeCLG(InsnAt<I_INSTR_CLG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     setCCCompare(r1.getUInt64Value(), memory->getUInt64Value(resolveAddress(x2, b2, d2)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLGFR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "CLGFR ", r1, r2);
+void Interpreter::executeCLGFR(InsnAt<I_INSTR_CLGFR> pc, Register& r1, Register& r2) {
     setCCCompare(r1.getUInt64Value(), uint64_t{r2.getUInt32Value()});
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLFI(uint64_t pc, Register& r1, int32_t i2) {
-    traceRIL(pc, "CLFI  ", r1, i2);
+void Interpreter::executeCLFI(InsnAt<I_INSTR_CLFI> pc, Register& r1, int32_t i2) {
     setCCCompare(r1.getUInt32Value(), static_cast<uint32_t>(i2));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLI(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSI(pc, "CLI   ", d1, b1, i2);
+void Interpreter::executeCLI(InsnAt<I_INSTR_CLI> pc, int64_t d1, Register& b1, int8_t i2) {
     setCCCompare(memory->getUInt8Value(resolveAddress(b1, d1)), static_cast<uint8_t>(i2));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLIY(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSIY(pc, "CLIY  ", d1, b1, i2);
+void Interpreter::executeCLIY(InsnAt<I_INSTR_CLIY> pc, int64_t d1, Register& b1, int8_t i2) {
     setCCCompare(memory->getUInt8Value(resolveAddress(b1, d1)), static_cast<uint8_t>(i2));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLHHSI(uint64_t pc, int64_t d1, Register& b1, int16_t i2) {
-    traceSIL(pc, "CLHHSI", d1, b1, i2);
+void Interpreter::executeCLHHSI(InsnAt<I_INSTR_CLHHSI> pc, int64_t d1, Register& b1, int16_t i2) {
     setCCCompare(memory->getUInt16Value(resolveAddress(b1, d1)), static_cast<uint16_t>(i2));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- test under mask
 
-void Interpreter::executeTM(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSI(pc, "TM    ", d1, b1, i2);
+void Interpreter::executeTM(InsnAt<I_INSTR_TM> pc, int64_t d1, Register& b1, int8_t i2) {
     setCC(testUnderMask(memory->getUInt8Value(resolveAddress(b1, d1)), static_cast<uint8_t>(i2)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTMY(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSIY(pc, "TMY   ", d1, b1, i2);
+void Interpreter::executeTMY(InsnAt<I_INSTR_TMY> pc, int64_t d1, Register& b1, int8_t i2) {
     setCC(testUnderMask(memory->getUInt8Value(resolveAddress(b1, d1)), static_cast<uint8_t>(i2)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTMLH(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "TMLH   ", r1, i2);
+void Interpreter::executeTMLH(InsnAt<I_INSTR_TMLH> pc, Register& r1, int16_t i2) {
     setCC(testUnderMask16(static_cast<uint16_t>(r1.getUInt32Value() >> 16), static_cast<uint16_t>(i2)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTMLL(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "TMLL   ", r1, i2);
+void Interpreter::executeTMLL(InsnAt<I_INSTR_TMLL> pc, Register& r1, int16_t i2) {
     setCC(testUnderMask16(r1.getUInt16Value(), static_cast<uint16_t>(i2)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

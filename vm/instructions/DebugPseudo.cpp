@@ -43,9 +43,8 @@ constexpr uint64_t kDumpSizeModulus = 10000;
 
 } // namespace
 
-void Interpreter::executeTVXDBGREG(uint64_t pc, int8_t i1) {
+void Interpreter::executeTVXDBGREG(InsnAt<I_INSTR_TVXDBGREG> pc, int8_t i1) {
     const unsigned v = static_cast<uint8_t>(i1);
-    traceI(pc, "DBGREG", v);
     std::cout.flush();
     if (v <= 15) {
         std::printf("Reg=[%02u], Hex=[0x", v);
@@ -79,11 +78,11 @@ void Interpreter::executeTVXDBGREG(uint64_t pc, int8_t i1) {
         printHelp(v);
     }
     std::fflush(stdout);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTVXDBGMEM(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "DBGMEM", d1, l, b1, d2, b2);
+void Interpreter::executeTVXDBGMEM(InsnAt<I_INSTR_TVXDBGMEM> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2,
+                                   Register& b2) {
     const uint64_t a1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const uint64_t a2 = static_cast<uint64_t>(resolveAddress(b2, d2));
     const long long length = l;
@@ -121,7 +120,7 @@ void Interpreter::executeTVXDBGMEM(uint64_t pc, int64_t d1, uint32_t l, Register
         std::printf("]\n");
     }
     std::fflush(stdout);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

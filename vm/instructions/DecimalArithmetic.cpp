@@ -83,33 +83,30 @@ int addDecimal(Memory& memory, uint64_t addr1, uint32_t l1, const Operand& op1, 
 
 } // namespace
 
-void Interpreter::executeAP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeAP(InsnAt<I_INSTR_AP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
-    traceSS(pc, "AP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
     setCC(addDecimal(*memory, addr1, l1, op1, op2, false));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeSP(InsnAt<I_INSTR_SP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
-    traceSS(pc, "SP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
     setCC(addDecimal(*memory, addr1, l1, op1, op2, true));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ZAP copies bytes: signs keep their form and digits are not tested. Only a
 // first operand that is not shorter tests the second operand's sign.
-void Interpreter::executeZAP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeZAP(InsnAt<I_INSTR_ZAP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                              Register& b2) {
-    traceSS(pc, "ZAP   ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const uint64_t addr2 = static_cast<uint64_t>(resolveAddress(b2, d2));
     uint8_t source[packed::kMaxLength];
@@ -126,12 +123,11 @@ void Interpreter::executeZAP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1,
         std::memcpy(target, source + (l2 - l1), l1);
     }
     setCC(lost ? 3 : signCode(packed::read(*memory, addr1, l1)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeCP(InsnAt<I_INSTR_CP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
-    traceSS(pc, "CP    ", d1, l1, b1, d2, l2, b2);
     const Operand op1 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (!packed::isAcceptedSign(op1.sign))
@@ -146,13 +142,12 @@ void Interpreter::executeCP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, 
     decNumber r;
     decNumberCompare(&r, &x, &y, &context);
     setCC(signCode(r));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // A product wider than the first operand leaves it unchanged.
-void Interpreter::executeMP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeMP(InsnAt<I_INSTR_MP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
-    traceSS(pc, "MP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
@@ -165,16 +160,15 @@ void Interpreter::executeMP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, 
     decNumber r;
     decNumberMultiply(&r, &x, &y, &context);
     packed::fromNumber(*memory, addr1, l1, &r);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // Quotient in the leftmost L1 - L2 bytes, remainder in the rightmost L2; a part
 // that does not fit keeps its bytes. A zero divisor ends the run (3008). A
 // divisor longer than the dividend changes nothing (its remainder would start
 // before the first operand).
-void Interpreter::executeDP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
-    traceSS(pc, "DP    ", d1, l1, b1, d2, l2, b2);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
@@ -193,14 +187,13 @@ void Interpreter::executeDP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, 
         if (l1 > l2) packed::fromNumber(*memory, addr1, l1 - l2, &quotient);
         packed::fromNumber(*memory, addr1 + (l1 - l2), l2, &remainder);
     }
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // The digits shift as one string; the sign code stays as it is. Nothing is
 // tested for validity.
-void Interpreter::executeSRP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, Register& b2,
+void Interpreter::executeSRP(InsnAt<I_INSTR_SRP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, Register& b2,
                              uint8_t i3) {
-    traceSSc(pc, "SRP   ", d1, l1, b1, d2, b2, i3);
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const uint32_t field = static_cast<uint32_t>(resolveAddress(b2, d2)) & 0x3F;
     const int32_t shift = field >= 32 ? static_cast<int32_t>(field) - 64 : static_cast<int32_t>(field);
@@ -242,14 +235,13 @@ void Interpreter::executeSRP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1,
         setCC(0);
     else
         setCC(packed::isPlusSign(op.sign) ? 2 : 1);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTP(uint64_t pc, int64_t d1, uint32_t l1, Register& b1) {
-    traceRSL(pc, "TP     ", d1, l1, b1);
+void Interpreter::executeTP(InsnAt<I_INSTR_TP> pc, int64_t d1, uint32_t l1, Register& b1) {
     const Operand op = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1);
     setCC((op.signValid ? 0 : 1) | (op.digitsValid ? 0 : 2));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

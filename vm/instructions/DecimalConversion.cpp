@@ -55,9 +55,8 @@ void unpackDigits(uint8_t* result, uint32_t length, const uint8_t* source, uint3
 
 // ---- packed decimal and zoned characters
 
-void Interpreter::executePACK(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executePACK(InsnAt<I_INSTR_PACK> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                               Register& b2) {
-    traceSS(pc, "PACK  ", d1, l1, b1, d2, l2, b2);
     uint8_t source[packed::kMaxLength];
     uint8_t result[packed::kMaxLength] = {};
     memory->copyTavixToVirtual(source, resolveAddress(b2, d2), l2);
@@ -70,12 +69,11 @@ void Interpreter::executePACK(uint64_t pc, int64_t d1, uint32_t l1, Register& b1
     result[l1 - 1] = static_cast<uint8_t>((last << 4) | sign);
     packDigits(result, 2 * l1 - 3, 2 * l1 - 2, source, l2 - 1);
     memory->copyVirtualToTavix(resolveAddress(b1, d1), result, l1);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeUNPK(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeUNPK(InsnAt<I_INSTR_UNPK> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                               Register& b2) {
-    traceSS(pc, "UNPK  ", d1, l1, b1, d2, l2, b2);
     uint8_t source[packed::kMaxLength];
     uint8_t result[packed::kMaxLength];
     memory->copyTavixToVirtual(source, resolveAddress(b2, d2), l2);
@@ -83,12 +81,11 @@ void Interpreter::executeUNPK(uint64_t pc, int64_t d1, uint32_t l1, Register& b1
     if ((source[l2 - 1] & 0x0F) == packed::kMinusSign)
         result[l1 - 1] = static_cast<uint8_t>(kMinusZone | (source[l2 - 1] >> 4));
     memory->copyVirtualToTavix(resolveAddress(b1, d1), result, l1);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMVO(uint64_t pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
+void Interpreter::executeMVO(InsnAt<I_INSTR_MVO> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                              Register& b2) {
-    traceSS(pc, "MVO   ", d1, l1, b1, d2, l2, b2);
     const int64_t first = resolveAddress(b1, d1);
     uint8_t source[packed::kMaxLength];
     uint8_t result[packed::kMaxLength] = {};
@@ -97,24 +94,23 @@ void Interpreter::executeMVO(uint64_t pc, int64_t d1, uint32_t l1, Register& b1,
     for (uint32_t k = 0; k < 2 * l2 && k < 2 * l1 - 1; ++k)
         putNibble(result, 2 * l1 - 2 - k, getNibble(source, 2 * l2 - 1 - k));
     memory->copyVirtualToTavix(first, result, l1);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // The first operand (the 16-byte result) is at bytes 2-3, the ASCII source
 // and its length at bytes 1 and 4-5.
-void Interpreter::executePKA(uint64_t pc, int64_t d1, Register& b1, int64_t d2, uint32_t l2, Register& b2) {
-    traceSS(pc, "PKA   ", d1, l2, b1, d2, b2);
+void Interpreter::executePKA(InsnAt<I_INSTR_PKA> pc, int64_t d1, Register& b1, int64_t d2, uint32_t l2, Register& b2) {
     uint8_t source[kMaxSsLength];
     uint8_t result[kPkaLength] = {};
     memory->copyTavixToVirtual(source, resolveAddress(b2, d2), l2);
     result[kPkaLength - 1] = packed::kPlusSign;
     packDigits(result, 2 * kPkaLength - 2, kPkaDigits, source, l2);
     memory->copyVirtualToTavix(resolveAddress(b1, d1), result, kPkaLength);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeUNPKA(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "UNPKA ", d1, l, b1, d2, b2);
+void Interpreter::executeUNPKA(InsnAt<I_INSTR_UNPKA> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2,
+                               Register& b2) {
     uint8_t source[kPkaLength];
     uint8_t result[kMaxSsLength];
     memory->copyTavixToVirtual(source, resolveAddress(b2, d2), kPkaLength);
@@ -122,52 +118,47 @@ void Interpreter::executeUNPKA(uint64_t pc, int64_t d1, uint32_t l, Register& b1
     memory->copyVirtualToTavix(resolveAddress(b1, d1), result, l);
     const uint8_t sign = source[kPkaLength - 1] & 0x0F;
     setCC(packed::isDigit(sign) ? 3 : (packed::isMinusSign(sign) ? 1 : 0));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- packed decimal and binary
 
-void Interpreter::executeCVD(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "CVD   ", r1, d2, x2, b2);
+void Interpreter::executeCVD(InsnAt<I_INSTR_CVD> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     packed::fromInteger(*memory, resolveAddress(x2, b2, d2), 8, r1.getInt32Value());
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCVDG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "CVDG  ", r1, d2, x2, b2);
+void Interpreter::executeCVDG(InsnAt<I_INSTR_CVDG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     packed::fromInteger(*memory, resolveAddress(x2, b2, d2), 16, r1.getInt64Value());
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // Invalid packed data and values outside the 32-bit range end the run.
-void Interpreter::executeCVB(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "CVB   ", r1, d2, x2, b2);
+void Interpreter::executeCVB(InsnAt<I_INSTR_CVB> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
     const __int128 value = op.valid() ? packed::toInteger(op) : 0;
     if (!op.valid() || value < INT32_MIN || value > INT32_MAX)
         TavixErrorHandler::getErrorHandler()->assertNow(VM_FIXED_POINT_DIVIDE, 255, "", logger->getInstCount());
     r1.setInt32Value(static_cast<int32_t>(value));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // No test: invalid data is zero, the value is cut to its rightmost 32 bits.
-void Interpreter::executeCVBY(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "CVBY  ", r1, d2, x2, b2);
+void Interpreter::executeCVBY(InsnAt<I_INSTR_CVBY> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
     const __int128 value = op.valid() ? packed::toInteger(op) : 0;
     r1.setUInt32Value(static_cast<uint32_t>(static_cast<unsigned __int128>(value)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // No test: invalid data is zero, values beyond 64 bits give the nearest limit.
-void Interpreter::executeCVBG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "CVBG   ", r1, d2, x2, b2);
+void Interpreter::executeCVBG(InsnAt<I_INSTR_CVBG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 16);
     __int128 value = op.valid() ? packed::toInteger(op) : 0;
     if (value > INT64_MAX) value = INT64_MAX;
     if (value < INT64_MIN) value = INT64_MIN;
     r1.setInt64Value(static_cast<int64_t>(value));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

@@ -105,22 +105,20 @@ EditResult edit(Interpreter& interpreter, Memory& memory, uint64_t patternAddr, 
 
 } // namespace
 
-void Interpreter::executeED(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "ED    ", d1, l, b1, d2, b2);
+void Interpreter::executeED(InsnAt<I_INSTR_ED> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const EditResult result = edit(*this, *memory, resolveAddress(b1, d1), l, resolveAddress(b2, d2));
     setCC(result.cc);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // Register 1 receives the address of the first significant digit; it keeps its
 // value when no nonzero digit started significance.
-void Interpreter::executeEDMK(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "EDMK  ", d1, l, b1, d2, b2);
+void Interpreter::executeEDMK(InsnAt<I_INSTR_EDMK> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const int64_t pattern = resolveAddress(b1, d1);
     const EditResult result = edit(*this, *memory, pattern, l, resolveAddress(b2, d2));
     if (result.mark >= 0) gpr[1]->setUInt32Value(static_cast<uint32_t>(pattern + result.mark));
     setCC(result.cc);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

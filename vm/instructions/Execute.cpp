@@ -10,8 +10,7 @@
 
 namespace tavix {
 
-void Interpreter::executeEX(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "EX    ", r1, d2, x2, b2);
+void Interpreter::executeEX(InsnAt<I_INSTR_EX> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
     if (memory->getUInt8Value(target) == 0x44) {
         interruptHandler->interrupt(InterruptHandler::EXECUTE);
@@ -30,7 +29,7 @@ void Interpreter::executeEX(uint64_t pc, Register& r1, int64_t d2, Register& x2,
     if (r1.getRegNo() != 0) memory->setUInt8Value(target + 1, static_cast<uint8_t>(saved | r1.getUInt8Value()));
     m_exFlag = true;
     m_exBranchFlag = false;
-    m_exReturn = pc + 4;
+    m_exReturn = pc.next();
     m_exCount = logger->getInstCount() + 1;
     interpretInst();
     m_exFlag = false;
@@ -41,7 +40,7 @@ void Interpreter::executeEX(uint64_t pc, Register& r1, int64_t d2, Register& x2,
     m_exBranchFlag = outerBranch;
     m_exReturn = outerReturn;
     m_exCount = outerCount;
-    if (!branched) nextInstruction(pc, 4);
+    if (!branched) nextInstruction(pc);
 }
 
 } // namespace tavix

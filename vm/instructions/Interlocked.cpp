@@ -8,17 +8,15 @@
 
 namespace tavix {
 
-void Interpreter::executeTS(uint64_t pc, int64_t d2, Register& b2) {
-    traceS(pc, "TS    ", d2, b2);
+void Interpreter::executeTS(InsnAt<I_INSTR_TS> pc, int64_t d2, Register& b2) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
     const uint8_t old = memory->getUInt8Value(address);
     memory->setUInt8Value(address, 0xFF);
     setCC((old & 0x80) != 0 ? 1 : 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCS(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "CS   ", r1, d2, b2, r3);
+void Interpreter::executeCS(InsnAt<I_INSTR_CS> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
     const uint32_t current = memory->getUInt32Value(address);
     if (current == r1.getUInt32Value()) {
@@ -28,13 +26,12 @@ void Interpreter::executeCS(uint64_t pc, Register& r1, int64_t d2, Register& b2,
         r1.setUInt32Value(current);
         setCC(1);
     }
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // R1 and R3 name even-odd pairs; each pair's low words form one doubleword,
 // the even register the left half.
-void Interpreter::executeCDS(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "CDS   ", r1, d2, b2, r3);
+void Interpreter::executeCDS(InsnAt<I_INSTR_CDS> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     if (((r1.getRegNo() | r3.getRegNo()) & 1) != 0) {
         std::cout.flush();
         TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
@@ -52,11 +49,10 @@ void Interpreter::executeCDS(uint64_t pc, Register& r1, int64_t d2, Register& b2
         r1Odd.setUInt32Value(static_cast<uint32_t>(current));
         setCC(1);
     }
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCSG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "CSG   ", r1, r3, d2, b2);
+void Interpreter::executeCSG(InsnAt<I_INSTR_CSG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
     const uint64_t current = memory->getUInt64Value(address);
     if (current == r1.getUInt64Value()) {
@@ -66,7 +62,7 @@ void Interpreter::executeCSG(uint64_t pc, Register& r1, int64_t d2, Register& b2
         r1.setUInt64Value(current);
         setCC(1);
     }
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

@@ -21,8 +21,7 @@ constexpr unsigned kTimeUsedEntry = 0x16;
 constexpr unsigned kTimeEntry = 0x21;
 } // namespace
 
-void Interpreter::executeBAKR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "BAKR  ", r1, r2);
+void Interpreter::executeBAKR(InsnAt<I_INSTR_BAKR> pc, Register& r1, Register& r2) {
     const AddressModeType mode = psw->getAMODE();
     const uint64_t target = r2.getUInt64Value();
     if (r1.getRegNo() != 0) {
@@ -38,20 +37,19 @@ void Interpreter::executeBAKR(uint64_t pc, Register& r1, Register& r2) {
             psw->setPC(static_cast<int64_t>(Register::maskAddress(value, returnMode)));
         }
     } else {
-        psw->setPC(static_cast<int64_t>(returnAddress(pc, 4)));
+        psw->setPC(static_cast<int64_t>(returnAddress(pc)));
     }
     if (!dataArea->pushLinkageStackEntry())
         fatal("TAVIX: LINKAGE STACK FULL (" + std::to_string(DataArea::kLinkageStackCapacity) +
               " ENTRIES): BAKR AT " + loader->describeLocation(pc));
     psw->setAMODE(mode);
     if (r2.getRegNo() != 0)
-        branchToTargetAddress(pc, target, 4);
+        branchToTargetAddress(pc, target);
     else
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
 }
 
-void Interpreter::executePR(uint64_t pc) {
-    traceE(pc, "PR    ");
+void Interpreter::executePR(InsnAt<I_INSTR_PR> /*pc*/) {
     if (dataArea->getLinkageStackSize() == 0) fatal("TAVIX: PR WITH AN EMPTY LINKAGE STACK");
     dataArea->popLinkageStackEntry();
     // The restored address stands also when PR is the target of an EX.
@@ -59,16 +57,14 @@ void Interpreter::executePR(uint64_t pc) {
     if (static_cast<uint64_t>(psw->getPC()) == kExitAddress) psw->SetVmExit(true);
 }
 
-void Interpreter::executeEREG(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "EREG  ", r1, r2);
+void Interpreter::executeEREG(InsnAt<I_INSTR_EREG> pc, Register& r1, Register& r2) {
     const std::size_t size = dataArea->getLinkageStackSize();
     if (size != 0)
         dataArea->loadLinkageStackEntry(size - 1).extractRegister(dataArea, r1.getRegNo(), r2.getRegNo(), true);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executePC(uint64_t pc, int64_t d2, Register& b2) {
-    traceS(pc, "PC    ", d2, b2);
+void Interpreter::executePC(InsnAt<I_INSTR_PC> pc, int64_t d2, Register& b2) {
     uint64_t number = static_cast<uint64_t>(d2);
     if (b2.getRegNo() != 0) number += b2.getUInt32Value();
     const unsigned lx = static_cast<unsigned>((number >> 8) & 0xFF);
@@ -85,7 +81,7 @@ void Interpreter::executePC(uint64_t pc, int64_t d2, Register& b2) {
         systemRuntime->TIMEUSED(static_cast<uint64_t>(loader->findSystemProgramAddr(SYSTEM_RUNTIME_TIMEUSED)));
     else if (entry == kTimeEntry)
         systemRuntime->TIME(static_cast<uint64_t>(loader->findSystemProgramAddr(SYSTEM_RUNTIME_TIME)));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

@@ -21,163 +21,142 @@ inline uint64_t andMask(int16_t i2, unsigned shift) {
 
 // ---- registers and storage, 32 bits (low word only) and 64 bits
 
-void Interpreter::executeNR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "NR    ", r1, r2);
+void Interpreter::executeNR(InsnAt<I_INSTR_NR> pc, Register& r1, Register& r2) {
     r1.setUInt32Value(r1.getUInt32Value() & r2.getUInt32Value());
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "OR    ", r1, r2);
+void Interpreter::executeOR(InsnAt<I_INSTR_OR> pc, Register& r1, Register& r2) {
     r1.setUInt32Value(r1.getUInt32Value() | r2.getUInt32Value());
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeXR(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "XR    ", r1, r2);
+void Interpreter::executeXR(InsnAt<I_INSTR_XR> pc, Register& r1, Register& r2) {
     r1.setUInt32Value(r1.getUInt32Value() ^ r2.getUInt32Value());
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeN(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "N     ", r1, d2, x2, b2);
+void Interpreter::executeN(InsnAt<I_INSTR_N> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     r1.setUInt32Value(r1.getUInt32Value() & memory->getUInt32Value(resolveAddress(x2, b2, d2)));
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeO(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "O     ", r1, d2, x2, b2);
+void Interpreter::executeO(InsnAt<I_INSTR_O> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     r1.setUInt32Value(r1.getUInt32Value() | memory->getUInt32Value(resolveAddress(x2, b2, d2)));
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeX(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "X     ", r1, d2, x2, b2);
+void Interpreter::executeX(InsnAt<I_INSTR_X> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     r1.setUInt32Value(r1.getUInt32Value() ^ memory->getUInt32Value(resolveAddress(x2, b2, d2)));
     setCC(r1.getUInt32Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeNGR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "NGR  ", r1, r2);
+void Interpreter::executeNGR(InsnAt<I_INSTR_NGR> pc, Register& r1, Register& r2) {
     r1.setUInt64Value(r1.getUInt64Value() & r2.getUInt64Value());
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeXGR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "XGR   ", r1, r2);
+void Interpreter::executeXGR(InsnAt<I_INSTR_XGR> pc, Register& r1, Register& r2) {
     r1.setUInt64Value(r1.getUInt64Value() ^ r2.getUInt64Value());
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeNG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "NG    ", r1, d2, x2, b2);
+void Interpreter::executeNG(InsnAt<I_INSTR_NG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     r1.setUInt64Value(r1.getUInt64Value() & memory->getUInt64Value(resolveAddress(x2, b2, d2)));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeXG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "XG   ", r1, d2, x2, b2);
+void Interpreter::executeXG(InsnAt<I_INSTR_XG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     r1.setUInt64Value(r1.getUInt64Value() ^ memory->getUInt64Value(resolveAddress(x2, b2, d2)));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- storage byte with an immediate byte
 
-void Interpreter::executeNI(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSI(pc, "NI    ", d1, b1, i2);
+void Interpreter::executeNI(InsnAt<I_INSTR_NI> pc, int64_t d1, Register& b1, int8_t i2) {
     const uint64_t addr = resolveAddress(b1, d1);
     const uint8_t result = memory->getUInt8Value(addr) & static_cast<uint8_t>(i2);
     memory->setUInt8Value(addr, result);
     setCC(result != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOI(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSI(pc, "OI    ", d1, b1, i2);
+void Interpreter::executeOI(InsnAt<I_INSTR_OI> pc, int64_t d1, Register& b1, int8_t i2) {
     const uint64_t addr = resolveAddress(b1, d1);
     const uint8_t result = memory->getUInt8Value(addr) | static_cast<uint8_t>(i2);
     memory->setUInt8Value(addr, result);
     setCC(result != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeXI(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSI(pc, "XI    ", d1, b1, i2);
+void Interpreter::executeXI(InsnAt<I_INSTR_XI> pc, int64_t d1, Register& b1, int8_t i2) {
     const uint64_t addr = resolveAddress(b1, d1);
     const uint8_t result = memory->getUInt8Value(addr) ^ static_cast<uint8_t>(i2);
     memory->setUInt8Value(addr, result);
     setCC(result != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOIY(uint64_t pc, int64_t d1, Register& b1, int8_t i2) {
-    traceSIY(pc, "OIY   ", d1, b1, i2);
+void Interpreter::executeOIY(InsnAt<I_INSTR_OIY> pc, int64_t d1, Register& b1, int8_t i2) {
     const uint64_t addr = resolveAddress(b1, d1);
     const uint8_t result = memory->getUInt8Value(addr) | static_cast<uint8_t>(i2);
     memory->setUInt8Value(addr, result);
     setCC(result != 0);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- halfword immediate into a 16-bit field (condition code of all 64 bits)
 
-void Interpreter::executeNIHH(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "NIHH  ", r1, i2);
+void Interpreter::executeNIHH(InsnAt<I_INSTR_NIHH> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() & andMask(i2, 48));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeNILH(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "NILH  ", r1, i2);
+void Interpreter::executeNILH(InsnAt<I_INSTR_NILH> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() & andMask(i2, 16));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeNILL(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "NILL  ", r1, i2);
+void Interpreter::executeNILL(InsnAt<I_INSTR_NILL> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() & andMask(i2, 0));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOIHH(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "OIHH  ", r1, i2);
+void Interpreter::executeOIHH(InsnAt<I_INSTR_OIHH> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() | field(i2, 48));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOIHL(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "OIHL  ", r1, i2);
+void Interpreter::executeOIHL(InsnAt<I_INSTR_OIHL> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() | field(i2, 32));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOILH(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "OILH  ", r1, i2);
+void Interpreter::executeOILH(InsnAt<I_INSTR_OILH> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() | field(i2, 16));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOILL(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "OILL  ", r1, i2);
+void Interpreter::executeOILL(InsnAt<I_INSTR_OILL> pc, Register& r1, int16_t i2) {
     r1.setUInt64Value(r1.getUInt64Value() | field(i2, 0));
     setCC(r1.getUInt64Value() != 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

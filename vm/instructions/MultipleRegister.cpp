@@ -45,65 +45,58 @@ inline void setHighWord(Register& r, uint32_t word) {
 
 } // namespace
 
-void Interpreter::executeLM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "LM    ", r1, d2, b2, r3);
+void Interpreter::executeLM(InsnAt<I_INSTR_LM> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     const uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 4u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 4) reg(n)->setUInt32Value(loadWord(p));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSTM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "STM   ", r1, d2, b2, r3);
+void Interpreter::executeSTM(InsnAt<I_INSTR_STM> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 4u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 4) storeWord(p, reg(n)->getUInt32Value());
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeLMG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "LMG   ", r1, r3, d2, b2);
+void Interpreter::executeLMG(InsnAt<I_INSTR_LMG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     const uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 8u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 8) reg(n)->setUInt64Value(loadDoubleword(p));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSTMG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "STMG  ", r1, r3, d2, b2);
+void Interpreter::executeSTMG(InsnAt<I_INSTR_STMG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 8u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 8)
         storeDoubleword(p, reg(n)->getUInt64Value());
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeLMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "LMH   ", r1, r3, d2, b2);
+void Interpreter::executeLMH(InsnAt<I_INSTR_LMH> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     const uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 4u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 4) setHighWord(*reg(n), loadWord(p));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSTMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "STMH  ", r1, r3, d2, b2);
+void Interpreter::executeSTMH(InsnAt<I_INSTR_STMH> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned count = rangeCount(r1, r3);
     uint8_t* p = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 4u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, p += 4)
         storeWord(p, static_cast<uint32_t>(reg(n)->getUInt64Value() >> 32));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeLMD(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3, int64_t d4,
+void Interpreter::executeLMD(InsnAt<I_INSTR_LMD> pc, Register& r1, int64_t d2, Register& b2, Register& r3, int64_t d4,
                              Register& b4) {
-    traceSSe(pc, "LMD   ", r1, r3, b2, d2, b4, d4);
     const unsigned count = rangeCount(r1, r3);
     const uint8_t* high = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), count * 4u);
     const uint8_t* low = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b4, d4)), count * 4u);
     for (unsigned i = 0, n = r1.getRegNo(); i < count; ++i, ++n, high += 4, low += 4)
         reg(n)->setUInt64Value((uint64_t{loadWord(high)} << 32) | loadWord(low));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

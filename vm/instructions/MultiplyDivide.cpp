@@ -42,113 +42,100 @@ inline void divideLogical128(Register& even, Register& odd, uint64_t divisor) {
 
 // ---- multiply
 
-void Interpreter::executeMR(uint64_t pc, Register& r1Even, Register& r2) {
-    traceRR(pc, "MR    ", r1Even, r2);
+void Interpreter::executeMR(InsnAt<I_INSTR_MR> pc, Register& r1Even, Register& r2) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const int64_t product = int64_t{odd.getInt32Value()} * r2.getInt32Value();
     setPairValue(r1Even, odd, static_cast<uint64_t>(product));
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeM(uint64_t pc, Register& r1Even, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "M     ", r1Even, d2, x2, b2);
+void Interpreter::executeM(InsnAt<I_INSTR_M> pc, Register& r1Even, int64_t d2, Register& x2, Register& b2) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const int64_t product = int64_t{odd.getInt32Value()} * memory->getInt32Value(resolveAddress(x2, b2, d2));
     setPairValue(r1Even, odd, static_cast<uint64_t>(product));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeML(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "ML    ", r1, d2, x2, b2);
+void Interpreter::executeML(InsnAt<I_INSTR_ML> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     requireEvenRegister(r1, *logger);
     Register& odd = *reg(r1.getRegNo() + 1u);
     const uint64_t product = uint64_t{odd.getUInt32Value()} * memory->getUInt32Value(resolveAddress(x2, b2, d2));
     setPairValue(r1, odd, product);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMSR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "MSR  ", r1, r2);
+void Interpreter::executeMSR(InsnAt<I_INSTR_MSR> pc, Register& r1, Register& r2) {
     r1.setUInt32Value(r1.getUInt32Value() * r2.getUInt32Value());
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMH(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "MH    ", r1, d2, x2, b2);
+void Interpreter::executeMH(InsnAt<I_INSTR_MH> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const int16_t factor = memory->getInt16Value(resolveAddress(x2, b2, d2));
     r1.setUInt32Value(r1.getUInt32Value() * static_cast<uint32_t>(int32_t{factor}));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMHI(uint64_t pc, Register& r1, int16_t i2) {
-    traceRI(pc, "MHI  ", r1, i2);
+void Interpreter::executeMHI(InsnAt<I_INSTR_MHI> pc, Register& r1, int16_t i2) {
     r1.setUInt32Value(r1.getUInt32Value() * static_cast<uint32_t>(int32_t{i2}));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMSGF(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "MSGF  ", r1, d2, x2, b2);
+void Interpreter::executeMSGF(InsnAt<I_INSTR_MSGF> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const int32_t factor = memory->getInt32Value(resolveAddress(x2, b2, d2));
     r1.setUInt64Value(r1.getUInt64Value() * static_cast<uint64_t>(int64_t{factor}));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- divide
 
-void Interpreter::executeDR(uint64_t pc, Register& r1Even, Register& r2) {
-    traceRR(pc, "DR    ", r1Even, r2);
+void Interpreter::executeDR(InsnAt<I_INSTR_DR> pc, Register& r1Even, Register& r2) {
     requireEvenRegister(r1Even, *logger);
     const int32_t divisor = r2.getInt32Value();
     if (divisor == 0) divideByZero(*logger);
     divideSigned(r1Even, *reg(r1Even.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeD(uint64_t pc, Register& r1Even, int64_t d2, Register& x2, Register& b2) {
-    traceRX(pc, "D     ", r1Even, d2, x2, b2);
+void Interpreter::executeD(InsnAt<I_INSTR_D> pc, Register& r1Even, int64_t d2, Register& x2, Register& b2) {
     requireEvenRegister(r1Even, *logger);
     const int32_t divisor = memory->getInt32Value(resolveAddress(x2, b2, d2));
     if (divisor == 0) divideByZero(*logger);
     divideSigned(r1Even, *reg(r1Even.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeDLR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "DLR   ", r1, r2);
+void Interpreter::executeDLR(InsnAt<I_INSTR_DLR> pc, Register& r1, Register& r2) {
     requireEvenRegister(r1, *logger);
     const uint32_t divisor = r2.getUInt32Value();
     if (divisor == 0) divideByZero(*logger);
     divideLogical(r1, *reg(r1.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeDL(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "DL    ", r1, d2, x2, b2);
+void Interpreter::executeDL(InsnAt<I_INSTR_DL> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     requireEvenRegister(r1, *logger);
     const uint32_t divisor = memory->getUInt32Value(resolveAddress(x2, b2, d2));
     if (divisor == 0) divideByZero(*logger);
     divideLogical(r1, *reg(r1.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeDLGR(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "DLGR  ", r1, r2);
+void Interpreter::executeDLGR(InsnAt<I_INSTR_DLGR> pc, Register& r1, Register& r2) {
     requireEvenRegister(r1, *logger);
     const uint64_t divisor = r2.getUInt64Value();
     if (divisor == 0) divideByZero(*logger);
     divideLogical128(r1, *reg(r1.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeDLG(uint64_t pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    traceRXY(pc, "DLG   ", r1, d2, x2, b2);
+void Interpreter::executeDLG(InsnAt<I_INSTR_DLG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     requireEvenRegister(r1, *logger);
     const uint64_t divisor = memory->getUInt64Value(resolveAddress(x2, b2, d2));
     if (divisor == 0) divideByZero(*logger);
     divideLogical128(r1, *reg(r1.getRegNo() + 1u), divisor);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

@@ -34,73 +34,65 @@ inline uint64_t shiftLeftArithmetic(uint64_t value, unsigned n, bool& overflow) 
 
 // ---- single 32-bit shifts
 
-void Interpreter::executeSRL(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SRL   ", r1, d2, b2, r3);
+void Interpreter::executeSRL(InsnAt<I_INSTR_SRL> pc, Register& r1, int64_t d2, Register& b2, Register& /*r3*/) {
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     r1.setUInt32Value(n < 32 ? r1.getUInt32Value() >> n : 0u);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSLL(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SLL   ", r1, d2, b2, r3);
+void Interpreter::executeSLL(InsnAt<I_INSTR_SLL> pc, Register& r1, int64_t d2, Register& b2, Register& /*r3*/) {
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     r1.setUInt32Value(n < 32 ? r1.getUInt32Value() << n : 0u);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSRA(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SRA   ", r1, d2, b2, r3);
+void Interpreter::executeSRA(InsnAt<I_INSTR_SRA> pc, Register& r1, int64_t d2, Register& b2, Register& /*r3*/) {
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     const int32_t result = r1.getInt32Value() >> (n < 31 ? n : 31u);
     r1.setInt32Value(result);
     setCCSigned(result);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSLA(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SLA   ", r1, d2, b2, r3);
+void Interpreter::executeSLA(InsnAt<I_INSTR_SLA> pc, Register& r1, int64_t d2, Register& b2, Register& /*r3*/) {
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     bool overflow = false;
     const auto result = static_cast<int32_t>(
         static_cast<uint32_t>(shiftLeftArithmetic<32>(r1.getUInt32Value(), n, overflow)));
     r1.setInt32Value(result);
     setCCArith(result, overflow);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // ---- double 32-bit shifts (even/odd pair)
 
-void Interpreter::executeSRDL(uint64_t pc, Register& r1Even, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SRDL  ", r1Even, d2, b2, r3);
+void Interpreter::executeSRDL(InsnAt<I_INSTR_SRDL> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     setPairValue(r1Even, odd, pairValue(r1Even, odd) >> n);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSLDL(uint64_t pc, Register& r1Even, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SLDL  ", r1Even, d2, b2, r3);
+void Interpreter::executeSLDL(InsnAt<I_INSTR_SLDL> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     setPairValue(r1Even, odd, pairValue(r1Even, odd) << n);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSRDA(uint64_t pc, Register& r1Even, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SRDA  ", r1Even, d2, b2, r3);
+void Interpreter::executeSRDA(InsnAt<I_INSTR_SRDA> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     const int64_t result = static_cast<int64_t>(pairValue(r1Even, odd)) >> n;
     setPairValue(r1Even, odd, static_cast<uint64_t>(result));
     setCCSigned(result);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSLDA(uint64_t pc, Register& r1Even, int64_t d2, Register& b2, Register& r3) {
-    traceRS(pc, "SLDA  ", r1Even, d2, b2, r3);
+void Interpreter::executeSLDA(InsnAt<I_INSTR_SLDA> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
     requireEvenRegister(r1Even, *logger);
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
@@ -108,31 +100,28 @@ void Interpreter::executeSLDA(uint64_t pc, Register& r1Even, int64_t d2, Registe
     const uint64_t result = shiftLeftArithmetic<64>(pairValue(r1Even, odd), n, overflow);
     setPairValue(r1Even, odd, result);
     setCCArith(static_cast<int64_t>(result), overflow);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // ---- 64-bit shifts and rotate (r3 into r1)
 
-void Interpreter::executeSRAG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "SRAG  ", r1, r3, d2, b2);
+void Interpreter::executeSRAG(InsnAt<I_INSTR_SRAG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const int64_t result = r3.getInt64Value() >> shiftAmount(resolveAddress(b2, d2));
     r1.setInt64Value(result);
     setCCSigned(result);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSRLG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "SRLG  ", r1, r3, d2, b2);
+void Interpreter::executeSRLG(InsnAt<I_INSTR_SRLG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     r1.setUInt64Value(r3.getUInt64Value() >> shiftAmount(resolveAddress(b2, d2)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeRLLG(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    traceRSY(pc, "RLLG  ", r1, r3, d2, b2);
+void Interpreter::executeRLLG(InsnAt<I_INSTR_RLLG> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     const uint64_t value = r3.getUInt64Value();
     r1.setUInt64Value(n == 0 ? value : (value << n) | (value >> (64 - n)));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

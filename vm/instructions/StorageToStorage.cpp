@@ -88,8 +88,7 @@ int combineBytes(uint8_t* p1, const uint8_t* p2, uint32_t l, Combine combine) {
 
 // ---- SS moves
 
-void Interpreter::executeMVC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "MVC   ", d1, l, b1, d2, b2);
+void Interpreter::executeMVC(InsnAt<I_INSTR_MVC> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const uint64_t a1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const uint64_t a2 = static_cast<uint64_t>(resolveAddress(b2, d2));
     uint8_t* p1 = memory->getCheckedPtr(a1, l);
@@ -103,64 +102,57 @@ void Interpreter::executeMVC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, 
         // No byte is fetched after it was stored: one move gives the same bytes.
         std::memmove(p1, p2, l);
     }
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMVN(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "MVN   ", d1, l, b1, d2, b2);
+void Interpreter::executeMVN(InsnAt<I_INSTR_MVN> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     moveHalves(p1, p2, l, 0x0F);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeMVZ(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "MVZ   ", d1, l, b1, d2, b2);
+void Interpreter::executeMVZ(InsnAt<I_INSTR_MVZ> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     moveHalves(p1, p2, l, 0xF0);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- SS logical operations and compare
 
-void Interpreter::executeNC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "NC    ", d1, l, b1, d2, b2);
+void Interpreter::executeNC(InsnAt<I_INSTR_NC> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a & b); }));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeOC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "OC    ", d1, l, b1, d2, b2);
+void Interpreter::executeOC(InsnAt<I_INSTR_OC> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a | b); }));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeXC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "XC    ", d1, l, b1, d2, b2);
+void Interpreter::executeXC(InsnAt<I_INSTR_XC> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     setCC(combineBytes(p1, p2, l, [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a ^ b); }));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLC(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "CLC   ", d1, l, b1, d2, b2);
+void Interpreter::executeCLC(InsnAt<I_INSTR_CLC> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint8_t* p2 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b2, d2)), l);
     const int order = std::memcmp(p1, p2, l); // unsigned bytes
     setCC(order == 0 ? 0 : (order < 0 ? 1 : 2));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- translations (the second operand is a 256-byte table)
 
-void Interpreter::executeTR(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "TR    ", d1, l, b1, d2, b2);
+void Interpreter::executeTR(InsnAt<I_INSTR_TR> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     uint8_t* p1 = memory->getCheckedPtr(static_cast<uint64_t>(resolveAddress(b1, d1)), l);
     const uint64_t table = static_cast<uint64_t>(resolveAddress(b2, d2));
     if (Memory::inRange(table, 256)) {
@@ -172,11 +164,10 @@ void Interpreter::executeTR(uint64_t pc, int64_t d1, uint32_t l, Register& b1, i
         for (uint32_t i = 0; i < l; ++i)
             p1[i] = memory->getUInt8Value(table + p1[i]);
     }
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeTRT(uint64_t pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    traceSS(pc, "TRT   ", d1, l, b1, d2, b2);
+void Interpreter::executeTRT(InsnAt<I_INSTR_TRT> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const uint64_t a1 = static_cast<uint64_t>(resolveAddress(b1, d1));
     const uint8_t* p1 = memory->getCheckedPtr(a1, l);
     const uint64_t table = static_cast<uint64_t>(resolveAddress(b2, d2));
@@ -193,13 +184,12 @@ void Interpreter::executeTRT(uint64_t pc, int64_t d1, uint32_t l, Register& b1, 
         }
     }
     setCC(cc);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 // ---- long move and compare (even-odd pairs: address, 24-bit length)
 
-void Interpreter::executeMVCL(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "MVCL  ", r1, r2);
+void Interpreter::executeMVCL(InsnAt<I_INSTR_MVCL> pc, Register& r1, Register& r2) {
     if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
         std::cout.flush();
         TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
@@ -214,7 +204,7 @@ void Interpreter::executeMVCL(uint64_t pc, Register& r1, Register& r2) {
     const uint8_t pad = static_cast<uint8_t>(len2Reg.getUInt32Value() >> 24);
     setCC(len1 == len2 ? 0 : (len1 < len2 ? 1 : 2));
     if (len1 == 0) {
-        nextInstruction(pc, 2);
+        nextInstruction(pc);
         return;
     }
     const uint32_t moved = std::min(len1, len2);
@@ -222,7 +212,7 @@ void Interpreter::executeMVCL(uint64_t pc, Register& r1, Register& r2) {
         // Destructive overlap (a source byte that moves is stored into first):
         // nothing moves, the registers stay.
         setCC(3);
-        nextInstruction(pc, 2);
+        nextInstruction(pc);
         return;
     }
     uint8_t* dest = memory->getCheckedPtr(addr1, len1);
@@ -234,11 +224,10 @@ void Interpreter::executeMVCL(uint64_t pc, Register& r1, Register& r2) {
     setModeAddress(r2, addr2 + moved, mode);
     len1Reg.setUInt32Value(len1Reg.getUInt32Value() & 0xFF000000u);
     len2Reg.setUInt32Value((len2Reg.getUInt32Value() & 0xFF000000u) | (len2 - moved));
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLCL(uint64_t pc, Register& r1, Register& r2) {
-    traceRR(pc, "CLCL  ", r1, r2);
+void Interpreter::executeCLCL(InsnAt<I_INSTR_CLCL> pc, Register& r1, Register& r2) {
     if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
         std::cout.flush();
         TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
@@ -272,13 +261,12 @@ void Interpreter::executeCLCL(uint64_t pc, Register& r1, Register& r2) {
     r2.setUInt64Value(addr2 + done2);
     len1Reg.setUInt64Value(len1 - done1);
     len2Reg.setUInt64Value(len2 - done2);
-    nextInstruction(pc, 2);
+    nextInstruction(pc);
 }
 
 // ---- string instructions (ending character in bits 56-63 of register 0)
 
-void Interpreter::executeMVST(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "MVST  ", r1, r2);
+void Interpreter::executeMVST(InsnAt<I_INSTR_MVST> pc, Register& r1, Register& r2) {
     const uint8_t ending = gpr[0]->getUInt8Value();
     const AddressModeType mode = psw->getAMODE();
     const uint64_t dest = r1.getAddressValue(mode);
@@ -293,11 +281,10 @@ void Interpreter::executeMVST(uint64_t pc, Register& r1, Register& r2) {
     }
     setModeAddress(r1, dest + i, mode);
     setCC(1);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLST(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "CLST  ", r1, r2);
+void Interpreter::executeCLST(InsnAt<I_INSTR_CLST> pc, Register& r1, Register& r2) {
     const uint8_t ending = gpr[0]->getUInt8Value();
     const AddressModeType mode = psw->getAMODE();
     const uint64_t addr1 = r1.getAddressValue(mode);
@@ -308,7 +295,7 @@ void Interpreter::executeCLST(uint64_t pc, Register& r1, Register& r2) {
         if (byte1 == byte2) {
             if (byte1 != ending) continue;
             setCC(0);
-            nextInstruction(pc, 4);
+            nextInstruction(pc);
             return;
         }
         // The string that ends first is the low one.
@@ -317,17 +304,16 @@ void Interpreter::executeCLST(uint64_t pc, Register& r1, Register& r2) {
             r1.setUInt64Value(addr1 + i);
             r2.setUInt64Value(addr2 + i);
         }
-        nextInstruction(pc, 4);
+        nextInstruction(pc);
         return;
     }
     setCC(3);
     r1.setUInt64Value(addr1 + 256);
     r2.setUInt64Value(addr2 + 256);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSRST(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "SRST  ", r1, r2);
+void Interpreter::executeSRST(InsnAt<I_INSTR_SRST> pc, Register& r1, Register& r2) {
     if (gpr[0]->getUInt32Value() > 255) {
         std::cout.flush();
         TavixErrorHandler::getErrorHandler()->assertNow(VM_SPECIFICATION_EXCEPTION, 255, "", logger->getInstCount());
@@ -352,13 +338,12 @@ void Interpreter::executeSRST(uint64_t pc, Register& r1, Register& r2) {
             break;
         }
     }
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 // ---- checksum (at most 256 bytes an execution)
 
-void Interpreter::executeCKSM(uint64_t pc, Register& r1, Register& r2) {
-    traceRRE(pc, "CKSM  ", r1, r2);
+void Interpreter::executeCKSM(InsnAt<I_INSTR_CKSM> pc, Register& r1, Register& r2) {
     const AddressModeType mode = psw->getAMODE();
     const bool wide = mode == AMODE_64 || mode == AMODE_ANY;
     // R2 is not tested for evenness; the pair of register 15 is register 0.
@@ -386,7 +371,7 @@ void Interpreter::executeCKSM(uint64_t pc, Register& r1, Register& r2) {
     else
         lenReg.setUInt32Value(static_cast<uint32_t>(len - count));
     setCC(len > 256 ? 3 : 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
 } // namespace tavix

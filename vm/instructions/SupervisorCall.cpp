@@ -8,13 +8,12 @@
 
 namespace tavix {
 
-void Interpreter::executeSVC(uint64_t pc, int8_t i1) {
+void Interpreter::executeSVC(InsnAt<I_INSTR_SVC> pc, int8_t i1) {
     const uint8_t number = static_cast<uint8_t>(i1);
-    traceI(pc, "SVC   ", number);
     if (!svcRuntime->call(number))
         TavixErrorHandler::getErrorHandler()->assertNow(VM_SVC_NOT_SUPPORTED, 255, std::to_string(number),
                                                         logger->getInstCount());
-    if (static_cast<uint64_t>(psw->getPC()) == pc) nextInstruction(pc, 2);
+    if (static_cast<uint64_t>(psw->getPC()) == pc) nextInstruction(pc);
 }
 
 } // namespace tavix

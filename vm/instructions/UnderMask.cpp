@@ -53,46 +53,39 @@ inline int compareUnderMask(const Memory& memory, const Register& r1, uint64_t a
 
 } // namespace
 
-void Interpreter::executeICM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRS(pc, "ICM   ", r1, d2, b2, m3);
+void Interpreter::executeICM(InsnAt<I_INSTR_ICM> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeICMY(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRS(pc, "ICMY  ", r1, d2, b2, m3);
+void Interpreter::executeICMY(InsnAt<I_INSTR_ICMY> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeICMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRS(pc, "ICMH  ", r1, d2, b2, m3);
+void Interpreter::executeICMH(InsnAt<I_INSTR_ICMH> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     setCC(insertUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 32));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSTCM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRS(pc, "STCM  ", r1, d2, b2, m3);
+void Interpreter::executeSTCM(InsnAt<I_INSTR_STCM> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     storeUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 0);
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeSTCMH(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRSY(pc, "STCMH ", r1, m3, d2, b2);
+void Interpreter::executeSTCMH(InsnAt<I_INSTR_STCMH> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     storeUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo(), 32);
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLM(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRS(pc, "CLM   ", r1, d2, b2, m3);
+void Interpreter::executeCLM(InsnAt<I_INSTR_CLM> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     setCC(compareUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo()));
-    nextInstruction(pc, 4);
+    nextInstruction(pc);
 }
 
-void Interpreter::executeCLMY(uint64_t pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
-    traceRSY(pc, "CLMY  ", r1, m3, d2, b2);
+void Interpreter::executeCLMY(InsnAt<I_INSTR_CLMY> pc, Register& r1, int64_t d2, Register& b2, Register& m3) {
     setCC(compareUnderMask(*memory, r1, static_cast<uint64_t>(resolveAddress(b2, d2)), m3.getRegNo()));
-    nextInstruction(pc, 6);
+    nextInstruction(pc);
 }
 
 } // namespace tavix
