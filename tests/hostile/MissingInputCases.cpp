@@ -6,9 +6,9 @@ namespace {
 
 const std::vector<HostileCase> missingInputCases = {
     {.name = "PreprocessorMissingSource", .tool = "tavixpp", .args = {"-i", "NOSUCH.asm"},
-     .status = 999, .message = "NOSUCH.asm"},
+     .status = 999 % 256, .message = "NOSUCH.asm"},
     {.name = "AssemblerMissingSource", .tool = "tavixa", .args = {"-i", "NOSUCH.asmi", "-o", "N.asmo"},
-     .status = 999, .message = "NOSUCH.asmi"},
+     .status = 999 % 256, .message = "NOSUCH.asmi"},
 };
 
 } // namespace
