@@ -9,6 +9,7 @@
 #include "assembler/ASTGenerator/ParserState.h"
 #include "assembler/ASTGenerator/TavixParser.hh"
 #include "assembler/ASTGenerator/TavixScanner.h"
+#include "common/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix {
@@ -47,10 +48,12 @@ bool TavixAstFactory::createAst(const std::string& path)
         in.open(path, std::ios::in | std::ios::binary);
     }
     if (!in.is_open() || !in.good()) {
-        TavixErrorHandler::getErrorHandler()->assertNow(PARSER_INPUT_FILE_NOT_FOUND, 999, "INPUT FILE = " + path, 0);
+        TavixErrorHandler::getErrorHandler()->assertNow(PARSER_INPUT_FILE_NOT_FOUND, 999,
+                                                        "INPUT FILE = " + pathWithKind(path), 0);
     }
 
     TavixScanner scanner(&in, nullptr);
+    scanner.setSourceName(path);
     scanner.set_debug(traceScanning ? 1 : 0);
     Lexer = &scanner;
     const int result = runParser(*this);
@@ -58,7 +61,7 @@ bool TavixAstFactory::createAst(const std::string& path)
     if (result != 0) {
         std::cout << "Parsing failed " << result << std::endl;
     }
-    return result != 0;
+    return result != 0 || scanner.hasInputFault();
 }
 
 } // namespace tavix

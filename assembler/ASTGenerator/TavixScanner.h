@@ -6,7 +6,9 @@
 // hands the parser one token at a time with its value and location. The rules are in
 // TavixScanner.ll; its other state lives in file-scope variables there (one scanner per
 // process at a time).
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #if !defined(yyFlexLexerOnce)
 #include <FlexLexer.h>
@@ -18,6 +20,10 @@ namespace tavix {
 
 class TavixScanner : public yyFlexLexer {
 public:
+    // Longest line read: far beyond any statement the preprocessor writes, so that only
+    // input without line ends (an endless stream) reaches it.
+    static constexpr std::size_t MaxLineLength = std::size_t{1} << 20;
+
     // Reads from `in`; unexpected characters of the operation field go to `out` (null:
     // standard output). Makes the keyword table available to the rules.
     explicit TavixScanner(std::istream* in, std::ostream* out = nullptr);
@@ -31,10 +37,25 @@ public:
     // starts on line 1 with no statement or literal open.
     static void resetState();
 
+    // The file that messages about the input name.
+    void setSourceName(std::string name) { sourceName = std::move(name); }
+    // True when the input was cut short at a NUL byte or a line longer than MaxLineLength;
+    // the message naming file, line and column has been printed.
+    bool hasInputFault() const { return inputFault; }
+
 protected:
+    // Reads the input as the default does and checks it on the way: it ends at the first NUL
+    // byte or over-long line, so neither reaches the rules.
+    int LexerInput(char* buf, int max_size) override;
     // A fatal condition of the generated scanner (unreadable input, no memory): a message
     // on standard output and exit status 255.
     void LexerError(const char* msg) override;
+
+private:
+    std::string sourceName;
+    unsigned inputLine = 1;        // line of the next byte read
+    std::size_t inputColumn = 0;   // bytes of that line read so far
+    bool inputFault = false;
 };
 
 } // namespace tavix

@@ -64,9 +64,7 @@ void ASMGenerator::generateVMCode() {
     buildVMCode();
     addOptionRecord(new ProgramOptionRecord("", amode, rmode));
     buildPathRecord();
-    if (punchOut.is_open()) {
-        punchOut.close();
-    }
+    writePunchFile();
 }
 
 void ASMGenerator::buildPathRecord() {

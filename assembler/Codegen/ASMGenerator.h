@@ -3,8 +3,8 @@
 // hands every statement to its translator and collects the object records that the
 // object writer turns into the .asmo file.
 #include <cstdint>
-#include <fstream>
 #include <list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +38,7 @@ public:
     // record lists of those generators are left dangling.
     static void releaseRecords();
 
-    // Layout, translation, option and path records; closes the punch output.
+    // Layout, translation, option and path records; writes the punch file.
     void generateVMCode();
     // With -inst-info writes "<module>_all_inst.txt" and "<module>_not_supported_inst.txt".
     void finalize(std::string moduleName);
@@ -161,6 +161,8 @@ public:
     void translatePUSH(Instruction& instruction);
     void translatePOP(Instruction& instruction);
     void translatePUNCH(Instruction& instruction);
+    // Writes the lines of the PUNCH statements, when there was one, whole to the punch file.
+    void writePunchFile();
     void translateEQU(Instruction& instruction);
     void translateORG(Instruction& instruction);
     void translateLOCTR(Instruction& instruction);
@@ -220,7 +222,7 @@ private:
     Module& module;
     std::string moduleName; // the module's name, which label and symbol records carry
     Evaluator* evaluator;
-    std::ofstream punchOut;
+    std::optional<std::string> punchOut; // the punch file's lines, from the first PUNCH on
     std::string outputFileName;
     bool outputFailure = false;
 };

@@ -1,20 +1,20 @@
 // Instruction inventories of -inst-info: every mnemonic dispatched (sorted, once each)
 // and every mnemonic without a translator (in dispatch order), one per line.
-#include <fstream>
 #include <iostream>
 
 #include "assembler/AST/Module.h"
 #include "assembler/Codegen/ASMGenerator.h"
+#include "common/CommFile.h"
 
 namespace tavix {
 
 bool ASMGenerator::writeInventory(const std::string& fileName, const std::list<std::string>& mnemonics) {
-    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
+    std::string text;
     for (const std::string& mnemonic : mnemonics) {
-        file << mnemonic << '\n';
+        text.append(mnemonic).push_back('\n');
     }
-    file.close();
-    if (!file) {
+    std::string error;
+    if (!writeFileWhole(fileName, text, error)) {
         std::cerr << "tavixa: cannot write instruction inventory " << fileName << std::endl;
         markOutputFailure();
         return false;

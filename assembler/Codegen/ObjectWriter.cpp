@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "common/ObjectRecordLayout.h"
+#include "common/CommFile.h"
 #include "common/RecordType.h"
 
 namespace tavix {
@@ -59,79 +57,37 @@ private:
     std::array<uint8_t, recordSize> bytes_{};
 };
 
-// The output file. Remembers the first failure; a failed file is removed by discard().
+// The output file, written whole: a failed or discarded file leaves the path as it was.
 class ObjectFile {
 public:
-    explicit ObjectFile(const std::string& name) : name_(name) {}
-    ~ObjectFile()
-    {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    ObjectFile(const ObjectFile&) = delete;
-    ObjectFile& operator=(const ObjectFile&) = delete;
+    explicit ObjectFile(const std::string& name) : name_(name), file_(name) {}
 
     bool open()
     {
-        file_ = std::fopen(name_.c_str(), "wb");
-        if (file_ == nullptr) {
-            std::fprintf(stderr, "tavixa: cannot create object file %s: %s\n", name_.c_str(), std::strerror(errno));
+        if (!file_.open()) {
+            std::fprintf(stderr, "tavixa: cannot create object file %s: %s\n", name_.c_str(), file_.error().c_str());
             return false;
         }
-        // Records go out in large writes.
-        buffer_.resize(bufferSize);
-        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
         return true;
     }
 
-    void write(const RecordBytes& record)
-    {
-        if (error_ != 0) {
-            return;
-        }
-        errno = 0;
-        if (std::fwrite(record.data(), 1, recordSize, file_) != recordSize) {
-            error_ = errno != 0 ? errno : EIO;
-        }
-    }
+    void write(const RecordBytes& record) { file_.write(record.data(), recordSize); }
 
-    // Closes the file; true when every record reached it.
+    // Puts the file in place; true when every record reached it.
     bool close()
     {
-        errno = 0;
-        const int closed = std::fclose(file_);
-        file_ = nullptr;
-        if (error_ == 0 && closed != 0) {
-            error_ = errno != 0 ? errno : EIO;
-        }
-        if (error_ != 0) {
-            std::fprintf(stderr, "tavixa: cannot write object file %s: %s\n", name_.c_str(), std::strerror(error_));
+        if (!file_.commit()) {
+            std::fprintf(stderr, "tavixa: cannot write object file %s: %s\n", name_.c_str(), file_.error().c_str());
             return false;
         }
         return true;
     }
 
-    // Closes the file and removes it when it is a regular file (never a device such as /dev/full).
-    void discard()
-    {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-            file_ = nullptr;
-        }
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name_, ignored))) {
-            std::filesystem::remove(name_, ignored);
-        }
-    }
+    void discard() { file_.discard(); }
 
 private:
-    static constexpr size_t bufferSize = 1 << 20;
-
     std::string name_;
-    std::FILE* file_ = nullptr;
-    int error_ = 0;
-    std::vector<char> buffer_; // the file's buffer; outlives it, as members go after the destructor
+    WholeFileWriter file_;
 };
 
 // Kind 6: the sum of the control-section sizes (kept at the largest value rather than wrapping).

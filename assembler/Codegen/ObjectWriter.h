@@ -18,13 +18,14 @@ public:
     // no longer one.
     static constexpr size_t maxExternalNameLength = EntryRecordLayout::name.length;
 
-    // Writes the records to `outputFileName`, replacing an existing file: program size,
-    // option, path, entry, label, external symbol, internal symbol records, the debug
-    // records when `debug_flag` is set, the text of the program image, relocations and
-    // the end record. Returns true when the whole file was written and closed. Otherwise
-    // (the file cannot be created or written, the program is too big, a text record lies
-    // outside the image) it prints the reason on standard error, removes the incomplete
-    // file and returns false; the assembly then ends with status 255.
+    // Writes the records to `outputFileName`: program size, option, path, entry, label,
+    // external symbol, internal symbol records, the debug records when `debug_flag` is set,
+    // the text of the program image, relocations and the end record. The file is written
+    // whole: it replaces an existing file only when complete. Returns true when the whole
+    // file is in place. Otherwise (the file cannot be created or written, the program is
+    // too big, a text record lies outside the image) it prints the reason on standard
+    // error, leaves the path as it was and returns false; the assembly then ends with
+    // status 255.
     bool writeObject(const std::string& outputFileName, bool debug_flag, const ObjectRecordLists& records) const;
 };
 

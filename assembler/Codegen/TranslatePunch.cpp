@@ -1,40 +1,24 @@
-// PUNCH: one line of the punch file "<module>.punch".
-#include <cerrno>
-#include <cstring>
+// PUNCH: one line of the punch file "<module>.punch", written whole at the end of generation.
 #include <iostream>
 #include <string>
 
 #include "assembler/AST/Instruction.h"
+#include "assembler/AST/Module.h"
 #include "assembler/AST/Word.h"
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/OperandText.h"
+#include "common/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix {
 
-namespace {
-
-void reportPunchFailure(const Instruction& instruction, const std::string& fileName, const char* what, int error) {
-    std::cerr << "tavixa: " << instruction.getLocation() << " cannot " << what << " punch file " << fileName << ": "
-              << (error != 0 ? std::strerror(error) : "output error") << std::endl;
-}
-
-} // namespace
-
 void ASMGenerator::translatePUNCH(Instruction& instruction) {
     instruction.setTranslated(true);
-    const std::string fileName = getSideFileName(".punch");
-    if (!punchOut.is_open()) {
-        errno = 0;
-        punchOut.clear();
-        punchOut.open(fileName, std::ios::out | std::ios::trunc);
-        if (!punchOut.is_open()) {
-            reportPunchFailure(instruction, fileName, "open", errno);
-            markOutputFailure();
-            return;
-        }
+    // The first PUNCH makes the file, even one without text.
+    if (!punchOut) {
+        punchOut.emplace();
     }
     const std::string text = firstOperandText(instruction);
     if (text.empty()) {
@@ -42,13 +26,22 @@ void ASMGenerator::translatePUNCH(Instruction& instruction) {
                                                          instruction.getOpcodeString());
         return;
     }
-    errno = 0;
-    punchOut << text << '\n';
-    punchOut.flush();
-    if (!punchOut.good()) {
-        reportPunchFailure(instruction, fileName, "write", errno);
+    punchOut->append(text).push_back('\n');
+}
+
+void ASMGenerator::writePunchFile() {
+    if (!punchOut) {
+        return;
+    }
+    const std::string fileName = getSideFileName(".punch");
+    std::string error;
+    if (refuseOutputOverInput("tavixa", module.getInputFileName(), fileName)) {
+        markOutputFailure();
+    } else if (!writeFileWhole(fileName, *punchOut, error)) {
+        std::cerr << "tavixa: cannot write punch file " << fileName << ": " << error << std::endl;
         markOutputFailure();
     }
+    punchOut.reset();
 }
 
 } // namespace tavix

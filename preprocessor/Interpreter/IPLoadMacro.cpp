@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/CommFile.h"
 #include "preprocessor/Analyzer/Analyzer.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"
@@ -30,8 +32,17 @@ bool isNameStart(unsigned char c)
 
 // Opens the candidate for reading; true only for a readable regular file.
 // Non-blocking, so that a named pipe of that name cannot stop the search.
+// Something else of that name (a directory, a pipe, a device) is skipped with
+// a warning that says what it is, once per path.
 bool isReadableMember(const std::string& path)
 {
+    if (!nonFileKind(path).empty()) {
+        static std::set<std::string> reported;
+        if (reported.insert(path).second) {
+            std::cerr << "[MACLIB]-W- : " << pathWithKind(path) << " is no member: skipped" << std::endl;
+        }
+        return false;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;

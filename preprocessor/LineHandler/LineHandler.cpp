@@ -1,7 +1,9 @@
 // The source reader: card images to statement records.
 #include "preprocessor/LineHandler/LineHandler.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
@@ -25,6 +27,52 @@ bool beginsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// Bytes that cannot be seen in a source line, and what they do to a statement.
+struct InvisibleByte {
+    char byte;
+    bool isError; // the input is not read further
+    const char* text;
+};
+
+const InvisibleByte InvisibleBytes[] = {
+    {'\0', true, "NUL byte (0x00): a source holds no NUL bytes; the input is not read further"},
+    {'\r', true,
+     "carriage return (0x0D) without a line feed: only a line feed (LF or CR LF) ends a line, so CR-only line "
+     "ends join lines; the input is not read further"},
+    {'\t', false, "tab (0x09) is one column, not blanks up to a tab stop: the columns after it are not where they look"},
+    {'\f', false, "form feed (0x0C) is read as a character of the statement, not as a page break"},
+};
+
+// A tab in the name, operation or operand field (outside quotes) changes the statement.
+const char* const TabInFieldText =
+    "tab (0x09) in a statement field is not a blank: it separates no fields and is one column, not blanks up to "
+    "a tab stop, so this statement's fields and columns are not where they look; use blanks";
+
+// True when a byte of [data, data + length) is a control byte (below 0x20), tested eight
+// bytes at a time: a byte below 0x20 with its top bit clear sets the top bit of its
+// difference from 0x20.
+bool hasControlByte(const char* data, std::size_t length)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= length; i += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof(word));
+        if (((word - ones * 0x20) & ~word & ones * 0x80) != 0) {
+            return true;
+        }
+    }
+    for (; i < length; ++i) {
+        if (static_cast<unsigned char>(data[i]) < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* const ByteOrderMark = "\xEF\xBB\xBF";
+const char* const ByteOrderMarkText = "byte-order mark (0xEF 0xBB 0xBF) at the start of the file ignored";
+
 } // namespace
 
 LineHandler::LineHandler()
@@ -43,6 +91,7 @@ void LineHandler::initialize()
     HasLastOperandChar = false;
     LastOperandChar = 0;
     IsSkipCard = false;
+    ByteNotes.clear();
     Name.clear();
     OpCode.clear();
     Operand.clear();
@@ -69,22 +118,81 @@ int LineHandler::getLine(std::istream* in)
     if (in == nullptr) {
         return READ_END;
     }
-    if (!std::getline(*in, Buffer)) {
-        return in->bad() ? READ_BAD : READ_END;
-    }
+    // At most MaxLineLength characters are taken, so an endless line ends the input.
+    in->getline(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
     if (in->bad()) {
         return READ_BAD;
     }
-    if (Buffer.size() > MaxLineLength) {
+    auto length = static_cast<std::size_t>(in->gcount());
+    const bool lineFeed = !in->fail() && !in->eof();
+    const bool tooLong = in->fail() && !in->eof();
+    if (in->fail() && length == 0) {
+        return READ_END;
+    }
+    if (lineFeed) {
+        --length; // the line feed was taken, not stored
+    }
+    std::size_t start = 0;
+    if (AtInputStart) {
+        AtInputStart = false;
+        if (length >= 3 && std::memcmp(Buffer.data(), ByteOrderMark, 3) == 0) {
+            start = 3;
+            ByteNotes.push_back({LineCount, 1, ByteOrderMark[0], false, ByteOrderMarkText});
+        }
+    }
+    if (noteInvisibleBytes(start, length, lineFeed)) {
+        return READ_BAD_BYTE;
+    }
+    if (tooLong) {
         return READ_TOO_LONG;
     }
-    const size_t length = Buffer.size() < static_cast<size_t>(CardWidth) ? Buffer.size() : CardWidth;
-    std::memcpy(Line, Buffer.data(), length);
-    // A carriage return before the newline reads as a blank.
-    if (!Buffer.empty() && Buffer.back() == '\r' && Buffer.size() <= static_cast<size_t>(CardWidth)) {
-        Line[Buffer.size() - 1] = ' ';
+    const std::size_t visible = length - start;
+    std::memcpy(Line, Buffer.data() + start, visible < static_cast<std::size_t>(CardWidth) ? visible : CardWidth);
+    // A carriage return before the line feed reads as a blank.
+    if (lineFeed && visible > 0 && Buffer[length - 1] == '\r' && visible <= static_cast<std::size_t>(CardWidth)) {
+        Line[visible - 1] = ' ';
     }
     return 0;
+}
+
+// Notes the invisible bytes of Buffer[start, length), each kind once per line; true at
+// the first one that ends the input.
+bool LineHandler::noteInvisibleBytes(std::size_t start, std::size_t length, bool lineFeed)
+{
+    // The carriage return of a CR LF line end is no finding.
+    const std::size_t end = lineFeed && length > start && Buffer[length - 1] == '\r' ? length - 1 : length;
+    if (!hasControlByte(Buffer.data() + start, end - start)) {
+        return false;
+    }
+    unsigned noted = 0; // one bit per entry of InvisibleBytes
+    for (std::size_t i = start; i < end; ++i) {
+        const char c = Buffer[i];
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            continue;
+        }
+        for (unsigned kind = 0; kind < std::size(InvisibleBytes); ++kind) {
+            const InvisibleByte& entry = InvisibleBytes[kind];
+            if (entry.byte != c || (noted & (1U << kind)) != 0) {
+                continue;
+            }
+            noted |= 1U << kind;
+            ByteNotes.push_back({LineCount, static_cast<int>(i - start + 1), c, entry.isError, entry.text});
+            if (entry.isError) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The tab note of the card being analysed becomes an error at this column (once a card).
+void LineHandler::noteTabInField(int column)
+{
+    for (ByteNote& note : ByteNotes) {
+        if (note.card == LineCount && note.byte == '\t' && !note.isError) {
+            note = {LineCount, column, '\t', true, TabInFieldText};
+        }
+    }
 }
 
 bool LineHandler::isContinueLine() const
@@ -227,6 +335,11 @@ void LineHandler::analyzeLine(int start)
             break;
         case '&':
             IsVariable = true;
+            break;
+        case '\t':
+            if (!InQuote) {
+                noteTabInField(column);
+            }
             break;
         case '\'':
             if (isQuoteForLiteral(column)) {

@@ -5,9 +5,11 @@
 // Columns 1-71 hold the statement, a non-blank column 72 continues it on the
 // next card (text from column 16, or for EXEC statements from the first
 // non-blank column from column 2), columns 73-80 are ignored.
+#include <array>
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "preprocessor/LineHandler/Statement.h"
 
@@ -34,6 +36,18 @@ public:
     static constexpr int READ_TOO_LONG = -2;   // a line of 1024 characters or more
     static constexpr int READ_UNFINISHED = -3; // end of input while a continuation card was expected
     static constexpr int READ_BAD = -4;        // stream failure
+    static constexpr int READ_BAD_BYTE = -5;   // a byte no source holds (see ByteNote)
+
+    // A byte of a card that cannot be seen (NUL, tab, form feed, carriage return, a
+    // byte-order mark): where it is and what it does. An error fails the run; NUL and a
+    // carriage return without a line feed also end the input (READ_BAD_BYTE).
+    struct ByteNote {
+        int card;         // card of the statement, from 1 (as getLineCount counts)
+        int column;       // from 1
+        char byte;        // the first byte
+        bool isError;
+        const char* text; // the byte in hexadecimal and what it does
+    };
 
     LineHandler();
 
@@ -51,11 +65,16 @@ public:
     std::string getOrgLine() const;
     FieldState getState() const { return State; }
     int getLineCount() const { return LineCount; }
+    // The bytes noted while the last statement was read; with READ_BAD_BYTE
+    // the last note is the byte that ended the input.
+    const std::vector<ByteNote>& getByteNotes() const { return ByteNotes; }
 
     static std::string trim(const std::string& text);
 
 private:
     int getLine(std::istream* in);
+    bool noteInvisibleBytes(std::size_t start, std::size_t length, bool lineFeed);
+    void noteTabInField(int column);
     void analyzeLine(int start);
     void transitState(FieldState state);
     bool isQuoteForLiteral(int column) const;
@@ -78,7 +97,10 @@ private:
     int OperandCount = 0;
     int LineCount = 0;
     bool IsSkipCard = false;
-    std::string Buffer;
+    // The line being read: at most MaxLineLength characters, read in place.
+    std::array<char, MaxLineLength + 1> Buffer;
+    bool AtInputStart = true;
+    std::vector<ByteNote> ByteNotes;
 };
 
 } // namespace tavix

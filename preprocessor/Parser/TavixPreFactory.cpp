@@ -28,13 +28,32 @@ bool isMacroHeader(const Instruction* inst)
            static_cast<const MacroInstruction*>(inst)->getType() == MACRO_TYPE_HEAD;
 }
 
-// A read fault of the input: message naming the file and line, error record.
-void reportReadFault(const std::string& fileName, unsigned line, const std::string& what)
+std::string inputPlace(const std::string& fileName, unsigned line)
 {
-    const std::string where = (fileName.empty() ? std::string("<input>") : fileName) + ":" + std::to_string(line);
-    std::cerr << "[INPUT]-E- : " << where << " : " << what << std::endl;
+    return (fileName.empty() ? std::string("<input>") : fileName) + ":" + std::to_string(line);
+}
+
+// A read fault of the input: message naming the file and line, error record.
+void reportReadFault(const std::string& fileName, unsigned line, const std::string& what, unsigned column = 1)
+{
+    std::cerr << "[INPUT]-E- : " << inputPlace(fileName, line) << " : " << what << std::endl;
     ErrorInformationPool::GetInstance()->AddErrorInformation(
-        ErrorInformation("[INPUT]-E- : " + what, -1, fileName, line, 1, line, 1));
+        ErrorInformation("[INPUT]-E- : " + what, -1, fileName, line, column, line, column));
+}
+
+// The invisible bytes of the statement just read: warnings, and the error that ended the input.
+void reportByteNotes(const LineHandler& reader, const std::string& fileName, unsigned position)
+{
+    for (const LineHandler::ByteNote& note : reader.getByteNotes()) {
+        const unsigned line = position + static_cast<unsigned>(note.card) - 1;
+        const auto column = static_cast<unsigned>(note.column);
+        const std::string what = "column " + std::to_string(column) + ": " + note.text;
+        if (note.isError) {
+            reportReadFault(fileName, line, what, column);
+        } else {
+            std::cerr << "[INPUT]-W- : " << inputPlace(fileName, line) << " : " << what << std::endl;
+        }
+    }
 }
 
 } // namespace
@@ -125,7 +144,10 @@ int TavixPreFactory::readNextStatement(LineHandler& reader, std::istream* in, un
     statement = nullptr;
     reader.initialize();
     const int rc = reader.readStatement(in);
-    if (rc == LineHandler::READ_TOO_LONG) {
+    reportByteNotes(reader, InputFileName, position);
+    if (rc == LineHandler::READ_BAD_BYTE) {
+        ReadFailed = true;
+    } else if (rc == LineHandler::READ_TOO_LONG) {
         reportReadFault(InputFileName, position + static_cast<unsigned>(reader.getLineCount()) - 1,
                         "line of " + std::to_string(LineHandler::MaxLineLength + 1) + " characters or more");
         ReadFailed = true;

@@ -2,16 +2,12 @@
 #include "preprocessor/Preprocessor/Preprocessor.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <iostream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "common/CommFile.h"
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
@@ -158,7 +154,7 @@ int Preprocessor::preprocess()
     TavixPreFactory driver;
     if (driver.openFile(InputFileName) != 0) {
         TavixErrorHandler::getErrorHandler()->assertNow(PARSER_INPUT_FILE_NOT_FOUND, 999,
-                                                        "INPUT FILE = " + InputFileName, 0);
+                                                        "INPUT FILE = " + pathWithKind(InputFileName), 0);
     }
     IPPCB* pcb = IPPCB::getPCB();
     if (pcb->getDebugFlow() > 1) {
@@ -211,30 +207,9 @@ int Preprocessor::preprocess()
 
 int Preprocessor::emitOutPut()
 {
-    errno = 0;
-    std::ofstream out(OutputFileName, std::ios::out | std::ios::trunc | std::ios::binary);
-    int error = errno;
-    const bool opened = out.is_open();
-    bool written = opened;
-    if (opened) {
-        out.write(Output.data(), static_cast<std::streamsize>(Output.size()));
-        out.flush();
-        written = out.good();
-        error = errno;
-        out.close();
-        written = written && !out.fail();
-    }
-    if (!written) {
-        std::cerr << "TAVIXPP: CANNOT WRITE OUTPUT FILE " << OutputFileName;
-        if (error != 0) {
-            std::cerr << " (" << std::strerror(error) << ")";
-        }
-        std::cerr << std::endl;
-        // Leave no partial output behind (only a regular file this run opened).
-        struct stat info {};
-        if (opened && ::stat(OutputFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ::unlink(OutputFileName.c_str());
-        }
+    std::string error;
+    if (!writeFileWhole(OutputFileName, Output, error)) {
+        std::cerr << "TAVIXPP: CANNOT WRITE OUTPUT FILE " << OutputFileName << " (" << error << ")" << std::endl;
         printResult("FAIL", -1);
         return -1;
     }

@@ -15,8 +15,9 @@ public:
     // the FAIL line). On success the SUCC line follows the written output
     // (emitOutPut), or comes at once in memory mode.
     int preprocess();
-    // Writes the output file, then the SUCC line: 0; or, when the file cannot
-    // be written, a message naming it and the FAIL line: -1.
+    // Writes the output file whole (or leaves it as it was), then the SUCC
+    // line: 0; or, when the file cannot be written, a message naming it and
+    // the reason, and the FAIL line: -1.
     int emitOutPut();
     // Memory mode, for a program that embeds the preprocessor and takes the
     // text with getOutput instead of a file.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -249,7 +250,7 @@ TEST(ObjectWriter, AcceptsAProgramOfExactlyTheLimit)
     EXPECT_TRUE(std::filesystem::exists("/dev/null"));
 }
 
-TEST(ObjectWriter, RefusesAProgramAboveTheLimitAndRemovesTheFile)
+TEST(ObjectWriter, RefusesAProgramAboveTheLimitAndLeavesTheOlderFile)
 {
     TempDir dir;
     const auto file = dir.write("big.asmo", "an older object");
@@ -263,7 +264,8 @@ TEST(ObjectWriter, RefusesAProgramAboveTheLimitAndRemovesTheFile)
     EXPECT_FALSE(output.written);
     EXPECT_EQ(output.out, "CURRENT PROGRAM SIZE = [134217729]\nLIMITED PROGRAM SIZE = [134217728]\n");
     EXPECT_EQ(output.err, "TAVIXA: PROGRAM SIZE IS TOO BIG\n");
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(dir.read("big.asmo"), "an older object");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 }
 
 TEST(ObjectWriter, RefusesTextOutsideTheImage)

@@ -64,6 +64,25 @@ TEST(TavixaOutputFailure, PunchFileThatCannotBeCreated) {
     EXPECT_FALSE(a.objectWritten);
 }
 
+// A full disk while the punch file is written: one message for the file, not one per PUNCH.
+TEST(TavixaOutputFailure, PunchFileOnAFullDeviceIsReportedOnce) {
+    TempDir dir;
+    std::string source = line("P", "CSECT");
+    for (int i = 0; i < 645; ++i) {
+        source += line("", "PUNCH", "'" + std::string(60, 'X') + "'");
+    }
+    source += line("", "BR", "14") + line("", "END");
+    fs::create_symlink("/dev/full", dir.path() / "FULL.punch");
+    const Assembly a = assemble(dir, "FULL", source);
+    EXPECT_EQ(a.run.status, 255);
+    EXPECT_EQ(occurrences(a.run.err, "FULL.punch"), 1u) << a.run.err;
+    EXPECT_NE(a.run.err.find("tavixa: cannot write punch file FULL.punch: No space left on device\n"),
+              std::string::npos)
+        << a.run.err;
+    EXPECT_FALSE(a.objectWritten);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "FULL.punch"));
+}
+
 TEST(TavixaOutputFailure, ProgramAboveTheSizeLimitLeavesNoFile) {
     TempDir dir;
     const std::string source = line("P", "CSECT") + line("", "DS", "70000000C") + line("", "DS", "70000000C") +

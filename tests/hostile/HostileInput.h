@@ -18,6 +18,8 @@ namespace tavix::test {
 struct HostileCase {
     std::string name;                         // test name: letters, digits and '_'
     std::string tool;                         // a program of the build's bin/
+    std::vector<std::string> wrapper;         // optional: a program and its words that run the
+                                              // tool, e.g. {"/usr/bin/prlimit", "--fsize=4096"}
     std::vector<std::string> args;            // "{dir}" in an argument stands for the directory
     std::map<std::string, std::string> files; // written into the directory before the run
     int status = 255;                         // expected exit status

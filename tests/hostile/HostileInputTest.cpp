@@ -44,7 +44,13 @@ TEST_P(HostileInput, EndsAsExpected)
     for (const auto& [name, value] : c.env) {
         options.env[name] = value ? std::optional(inDirectory(*value, dir.path())) : std::nullopt;
     }
-    const RunResult run = runProgram(builtProgram(c.tool), args, options);
+    std::string program = builtProgram(c.tool);
+    if (!c.wrapper.empty()) {
+        args.insert(args.begin(), program);
+        args.insert(args.begin(), c.wrapper.begin() + 1, c.wrapper.end());
+        program = c.wrapper.front();
+    }
+    const RunResult run = runProgram(program, args, options);
     const std::string output = run.out + run.err;
     ASSERT_FALSE(run.timedOut) << c.tool << " ran longer than " << c.timeLimitSeconds << " s";
     EXPECT_EQ(run.signal, 0) << output;

@@ -13,7 +13,6 @@ namespace {
 struct ArgumentCase {
     const char* title;
     std::vector<std::string> args;
-    bool usage;
 };
 
 class ArgumentErrors : public ::testing::TestWithParam<ArgumentCase> {};
@@ -30,25 +29,25 @@ TEST_P(ArgumentErrors, PrintUsageAndEndWith255)
     }
     const auto result = runTavixpp(args, {dir.path(), {}, "", 30});
     EXPECT_EQ(result.status, 255) << c.title;
-    EXPECT_EQ(result.out, c.usage ? UsageText : "") << c.title;
+    EXPECT_EQ(result.out, UsageText) << c.title;
     EXPECT_EQ(result.err, "Argument Error => -1\n") << c.title;
     EXPECT_FALSE(dir.exists("A.asmi")) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tavixpp, ArgumentErrors,
-    ::testing::Values(ArgumentCase{"no arguments", {}, false},
-                      ArgumentCase{"-h", {"-h"}, true},
-                      ArgumentCase{"second -i", {"-i", "@SRC", "-i", "B.asm"}, true},
-                      ArgumentCase{"second -o", {"-i", "@SRC", "-o", "X", "-o", "Y"}, true},
-                      ArgumentCase{"bare file name", {"@SRC"}, true},
-                      ArgumentCase{"unknown option", {"-i", "@SRC", "-x"}, true},
-                      ArgumentCase{"-i without value", {"-i"}, true},
-                      ArgumentCase{"-o without value", {"-i", "@SRC", "-o"}, true},
-                      ArgumentCase{"-c without value", {"-i", "@SRC", "-c"}, true},
-                      ArgumentCase{"-copyroot without value", {"-i", "@SRC", "-copyroot"}, true},
-                      ArgumentCase{"-macroroot without value", {"-i", "@SRC", "-macroroot"}, true},
-                      ArgumentCase{"error stops reading: later -h not needed", {"-q", "-i", "@SRC"}, true}),
+    ::testing::Values(ArgumentCase{"no arguments", {}},
+                      ArgumentCase{"-h", {"-h"}},
+                      ArgumentCase{"second -i", {"-i", "@SRC", "-i", "B.asm"}},
+                      ArgumentCase{"second -o", {"-i", "@SRC", "-o", "X", "-o", "Y"}},
+                      ArgumentCase{"bare file name", {"@SRC"}},
+                      ArgumentCase{"unknown option", {"-i", "@SRC", "-x"}},
+                      ArgumentCase{"-i without value", {"-i"}},
+                      ArgumentCase{"-o without value", {"-i", "@SRC", "-o"}},
+                      ArgumentCase{"-c without value", {"-i", "@SRC", "-c"}},
+                      ArgumentCase{"-copyroot without value", {"-i", "@SRC", "-copyroot"}},
+                      ArgumentCase{"-macroroot without value", {"-i", "@SRC", "-macroroot"}},
+                      ArgumentCase{"error stops reading: later -h not needed", {"-q", "-i", "@SRC"}}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TavixppStatuses, MissingInputAssertsWith999)

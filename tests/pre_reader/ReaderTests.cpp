@@ -208,7 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"unfinished statement at end of input", " BR 14\n" + card(" MVC A,", 'X') + "\n", 1,
                   LineHandler::READ_UNFINISHED, 3},
         FaultCase{"comment continued past the end loses nothing", card("* NOTE", 'X'), 1, LineHandler::READ_END, 3},
-        FaultCase{"empty input", "", 0, LineHandler::READ_END, 1}),
+        FaultCase{"empty input", "", 0, LineHandler::READ_END, 1},
+        FaultCase{"NUL byte ends the input", " BR 14\n B" + std::string(1, '\0') + "R 14\n BR 14\n", 1,
+                  LineHandler::READ_BAD_BYTE, 2},
+        FaultCase{"endless NUL bytes end at the first", std::string(5000, '\0'), 0, LineHandler::READ_BAD_BYTE, 1},
+        FaultCase{"CR-only line ends", " BR 14\r BR 14\r", 0, LineHandler::READ_BAD_BYTE, 1},
+        FaultCase{"CR LF is a line end", " BR 14\r\n BR 14\r\n", 2, LineHandler::READ_END, 3}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ReaderSynonyms, OpsynOfConditionalWordsTakesEffectWhileReading)
@@ -245,6 +250,34 @@ TEST(ReaderSynonyms, OpsynWithBlankOperandDeletesTheWord)
     ASSERT_EQ(result.records.size(), 2u);
     EXPECT_EQ(result.records[1].kind, "M");
     OpcodeTable::getReference()->addOpCode("ACTR", OPCODE_TYPE_ACTR);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReaderBytes, InvisibleBytesAreNotedOncePerLineWithTheirColumn)
+{
+    std::istringstream in("\xEF\xBB\xBFP CSECT\nX\tDC\f\tF'1'\n");
+    LineHandler reader;
+    reader.initialize();
+    ASSERT_EQ(reader.readStatement(&in), 0);
+    ASSERT_EQ(reader.getByteNotes().size(), 1u);
+    EXPECT_EQ(reader.getByteNotes()[0].column, 1);
+    EXPECT_FALSE(reader.getByteNotes()[0].isError);
+    const std::unique_ptr<Statement> first(reader.segmentStatement());
+    EXPECT_EQ(static_cast<InstStatement*>(first.get())->getName(), "P") << "the byte-order mark is dropped";
+
+    reader.initialize();
+    ASSERT_EQ(reader.readStatement(&in), 0);
+    const std::vector<LineHandler::ByteNote>& notes = reader.getByteNotes();
+    ASSERT_EQ(notes.size(), 2u) << "one note per kind of byte on a line";
+    EXPECT_EQ(notes[0].column, 2);
+    EXPECT_EQ(std::string(notes[0].text).substr(0, 10), "tab (0x09)");
+    EXPECT_TRUE(notes[0].isError) << "a tab that joins the name and operation fields";
+    EXPECT_EQ(notes[1].column, 5);
+    EXPECT_FALSE(notes[1].isError);
+    EXPECT_EQ(std::string(notes[1].text).substr(0, 16), "form feed (0x0C)");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "assembler/Analyzer/Analyzer.h"
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/ObjectWriter.h"
+#include "common/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
 using namespace tavix;
@@ -46,7 +47,7 @@ void printUsage(const char* program) {
 }
 
 void rejectCompileOption() {
-    std::cerr << "tavixc - invalid compile option" << std::endl;
+    std::cerr << "tavixa - invalid compile option" << std::endl;
 }
 
 // -i and -o take the next word, whatever it holds, as their value.
@@ -57,7 +58,7 @@ int takePathValue(int argc, char** argv, int& index, const char*& path) {
         return -1;
     }
     if (index + 1 >= argc) {
-        std::cerr << "tavixc - missing value after " << option << std::endl;
+        std::cerr << "tavixa - missing value after " << option << std::endl;
         return -1;
     }
     path = argv[++index];
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
     }
     if (input_file_name == nullptr || output_file_name == nullptr) {
         printUsage(argv[0]);
+        return failure;
+    }
+    if (refuseOutputOverInput("tavixa", input_file_name, output_file_name)) {
         return failure;
     }
 

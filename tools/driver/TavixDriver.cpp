@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/CommFile.h"
 #include "tools/driver/SupportedList.h"
 
 namespace tavix {
@@ -87,6 +88,9 @@ int TavixDriver::parsingArgumentList() {
                                        : "tavix: input file extension must be .asmi for assembly\n",
                        stdout);
             std::fflush(stdout);
+            return -1;
+        }
+        if (!outputName.empty() && refuseOutputOverInput("tavix", input, outputName)) {
             return -1;
         }
     }
