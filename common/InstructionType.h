@@ -102,7 +102,7 @@ enum InstructionType : int {
     I_INSTR_NOT_FOUND = 10000, // a macro call: an operation word not in the keyword table
 };
 
-// The lists and the numbering the Part fixes.
+// The lists and their fixed numbering.
 static_assert(kMachineMnemonicCount == 515 && kMachineMnemonicInTableCount == 231);
 static_assert(kAssemblerMnemonicCount == 47 && kAssemblerMnemonicInTableCount == 42);
 static_assert(kExtendedMnemonicCount == 118 && kExtendedMnemonicInTableCount == 89);

@@ -21,7 +21,7 @@ public:
     // Inserts the 364 pairs of mnemonic and token kind (TavixToken::Kind); an already
     // present key keeps its first entry.
     void initInstructionWord();
-    // Appends the 28 supported SVC numbers, as decimal texts, in the Part's order.
+    // Appends the 28 supported SVC numbers, as decimal texts, in their fixed order.
     void initSvcList();
 
     // The token kind of `word`, or 0 when the table does not hold it (exact, case-sensitive).

@@ -1,5 +1,5 @@
 // The message table: code value, number and exact text.
-// The expected table below is typed from the Part, independently of the header.
+// The expected table below is typed from the message list, independently of the header.
 #include <gtest/gtest.h>
 
 #include <set>

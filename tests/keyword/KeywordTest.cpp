@@ -56,7 +56,7 @@ std::vector<std::string> keysOf(const ASMKeyword& kw) {
 }
 
 // The machine mnemonics in InstructionType order: byte order, except the four runs of the
-// Part, each standing (in the Part's order) at the place of its first member in byte order.
+// list, each standing (in the list's order) at the place of its first member in byte order.
 std::vector<std::string> partMachineOrder() {
     auto all = concat({split(kMachineInTable), split(kMachineNotInTable)});
     std::sort(all.begin(), all.end(), byteLess);
