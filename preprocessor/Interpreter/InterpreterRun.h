@@ -1,6 +1,7 @@
 #pragma once
 // What the parts of the interpreter share over one preprocessor run: the
 // flags that end expansions early, the COPY links and the error reports.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,10 @@ struct InterpreterRun {
     // Starts a new run (a process may run several).
     static void restart();
 };
+
+// The errors a run has recorded: error records, and copybooks and macros
+// not found (those go to the error handler, not to the error pool).
+size_t recordedErrors();
 
 // The message on standard error and an error record without a location.
 void reportError(const std::string& message);
