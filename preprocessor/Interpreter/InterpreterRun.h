@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavix {
 
@@ -34,6 +35,8 @@ struct InterpreterRun {
     // copied code each COPY statement sits.
     std::unordered_map<const Instruction*, CopyLink> copyLinks;
     std::unordered_map<const Instruction*, int32_t> copyDepths;
+    // Statements without operation already warned about.
+    std::unordered_set<const Instruction*> noOperationWarned;
 
     // The run going on (a process runs one at a time).
     static InterpreterRun& current();
