@@ -1,4 +1,4 @@
-// Hostile and careless sources for tavixpp.
+// Hostile and careless sources for tavixpp (deep expressions: pre_macro LimitTests).
 #include <fstream>
 #include <iterator>
 
@@ -21,29 +21,6 @@ std::string card(const std::string& name, const std::string& operation, const st
         line += operand;
     }
     return line + "\n";
-}
-
-// The body is one statement, continued over as many cards as it needs
-// (71 columns, continuation mark in column 72, text again from column 16).
-std::string continuedCard(const std::string& name, const std::string& operation, const std::string& operand)
-{
-    std::string text = card(name, operation, operand);
-    text.pop_back();
-    std::string cards;
-    while (text.size() > 71) {
-        cards += text.substr(0, 71) + "X\n";
-        text = std::string(15, ' ') + text.substr(71);
-    }
-    return cards + text + "\n";
-}
-
-std::string sumOfOnes(int terms)
-{
-    std::string sum = "1";
-    for (int i = 1; i < terms; ++i) {
-        sum += "+1";
-    }
-    return sum;
 }
 
 std::string readText(const std::filesystem::path& path)
@@ -79,9 +56,6 @@ const std::vector<HostileCase> preprocessorCases = {
          [](const std::filesystem::path& dir) {
              EXPECT_EQ(readText(dir / "A.asmi").find("12,15"), std::string::npos);
          }},
-    {.name = "ExpressionOverTheDepthLimit", .tool = "tavixpp", .args = {"-i", "A.asm"},
-     .files = {{"A.asm", continuedCard("&A", "SETA", sumOfOnes(20000)) + card("", "END")}},
-     .status = kFailed, .message = "A.asm:1: expression nested deeper than 1000 levels", .timeLimitSeconds = 60},
     {.name = "BuiltInFunctionMissing", .tool = "tavixpp", .args = {"-i", "A.asm"},
      .files = {{"A.asm", card("&C", "SETC", "LOWER('AB')") + card("", "END")}}, .status = kFailed,
      .message = "A.asm:1: impossible: built-in function LOWER is not supported"},
