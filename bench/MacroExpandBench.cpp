@@ -1,6 +1,8 @@
 // Macro expansion throughput and memory of the preprocessor: the tavixpp
 // program expands 10,000 calls of one macro whose body loops with SETA and
-// AIF and generates 20 statements per call (200,000 generated lines).
+// AIF and generates 20 statements per call (200,000 generated lines); and
+// one call of a macro that calls itself twice per level, 15 levels deep
+// (32,768 generated lines from 65,535 expansions).
 #include <cstdio>
 
 #include "bench/ProgramBench.h"
@@ -34,9 +36,36 @@ const tavix::bench::ProgramBenchSpec kSpec{"tavixpp",         "MAC.asm",        
                                            "peak_rss_bytes_per_line", kCalls, writeMacroSource,
                                            kLinesPerCall};
 
+constexpr std::size_t kDoublingLevels = 15;
+
+// TWO n calls TWO n-1 twice; TWO 0 generates one line: 2^n lines.
+bool writeDoublingSource(std::FILE* out, std::size_t lines) {
+    std::size_t levels = 0;
+    while ((std::size_t{1} << levels) < lines)
+        ++levels;
+    char operand[16];
+    std::snprintf(operand, sizeof operand, "%zu", levels);
+    return card(out, "", "MACRO", "") && card(out, "", "TWO", "&N") && card(out, "", "AIF", "(&N EQ 0).LEAF") &&
+           card(out, "&M", "SETA", "&N-1") && card(out, "", "TWO", "&M") && card(out, "", "TWO", "&M") &&
+           card(out, "", "MEXIT", "") && card(out, ".LEAF", "ANOP", "") && card(out, "", "LA", "1,&N.(2)") &&
+           card(out, "", "MEND", "") && card(out, "PGM", "CSECT", "") && card(out, "", "TWO", operand) &&
+           card(out, "", "BR", "14") && card(out, "", "END", "");
+}
+
+const tavix::bench::ProgramBenchSpec kDoublingSpec{"tavixpp",
+                                                   "TWO.asm",
+                                                   "TWO.asmi",
+                                                   "[TAVIXPP: SUCC(0)]",
+                                                   "generated_lines_per_sec",
+                                                   "peak_rss_bytes_per_line",
+                                                   std::size_t{1} << kDoublingLevels,
+                                                   writeDoublingSource};
+
 void BM_MacroExpand(benchmark::State& state) { tavix::bench::runProgramBench(state, kSpec); }
+void BM_MacroExpandDoubling(benchmark::State& state) { tavix::bench::runProgramBench(state, kDoublingSpec); }
 
 BENCHMARK(BM_MacroExpand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_MacroExpandDoubling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 } // namespace
 

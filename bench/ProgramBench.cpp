@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "bench/AsmSource.h"
@@ -101,7 +103,13 @@ std::string readAll(const std::string& path) {
 } // namespace
 
 void runProgramBench(benchmark::State& state, const ProgramBenchSpec& spec) {
-    static const Workspace ws(spec);
+    // One workspace per benchmark of the process.
+    static std::map<const ProgramBenchSpec*, std::unique_ptr<const Workspace>> workspaces;
+    auto& slot = workspaces[&spec];
+    if (slot == nullptr) {
+        slot = std::make_unique<const Workspace>(spec);
+    }
+    const Workspace& ws = *slot;
     if (!ws.ok()) {
         state.SkipWithError("cannot write the generated source");
         return;

@@ -84,27 +84,19 @@ Data* DataDecl::loadDataForStore(int64_t number, Node* where) {
     return (*Storage)[count - 1];
 }
 
-namespace {
-
-void freeValue(MacroParamValue* value) {
-    if (value == nullptr) return;
-    if (MacroParamValueList* list = value->getValueList()) {
-        for (MacroParamValue* item : *list) freeValue(item);
-        delete list;
-    }
-    delete value;
-}
-
-} // namespace
-
 void DataDecl::releaseFrame() {
     if (Storage != nullptr) {
         for (Data* element : *Storage) delete element;
         delete Storage;
         Storage = nullptr;
     }
-    freeValue(DataValue);
+    freeParamValue(DataValue);
     DataValue = nullptr;
+}
+
+void DataDecl::bindArgValue(MacroParamValue* value) {
+    if (value != ArgValue) freeParamValue(ArgValue);
+    ArgValue = value;
 }
 
 void DataDecl::pushStack() {

@@ -35,6 +35,9 @@ public:
     void setInitValue(MacroParamValue* value) { InitValue = value; }
     MacroParamValue* getArgValue() const { return ArgValue; }
     void setArgValue(MacroParamValue* value) { ArgValue = value; }
+    // A macro call's value: the one bound before is freed (each frame holds
+    // a copy of its own).
+    void bindArgValue(MacroParamValue* value);
     MacroParamValue* getDataValue() const { return DataValue; }
     void setDataValue(MacroParamValue* value) { DataValue = value; }
     uint64_t getDimSize() const { return DimSize; }

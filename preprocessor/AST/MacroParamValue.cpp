@@ -4,6 +4,15 @@
 
 namespace tavix {
 
+void freeParamValue(MacroParamValue* value) {
+    if (value == nullptr) return;
+    if (MacroParamValueList* list = value->getValueList()) {
+        for (MacroParamValue* item : *list) freeParamValue(item);
+        delete list;
+    }
+    delete value;
+}
+
 MacroParamValue::MacroParamValue(Node* position, const std::string& value, MacroParamValueList* valueList,
                                  bool helpParsing)
     : Node(position), Value(value), ValueList(valueList), HelpParsing(helpParsing) {}

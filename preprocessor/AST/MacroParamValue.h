@@ -14,6 +14,9 @@ class MacroParamValue;
 typedef std::vector<MacroParamValue*> MacroParamValueList;
 typedef MacroParamValueList::iterator MacroParamValueListIt;
 
+// Frees a value made for one use (a copy, or a call's operand) with its sublist.
+void freeParamValue(MacroParamValue* value);
+
 class MacroParamValue : public Node {
 public:
     MacroParamValue(Node* position, const std::string& value, MacroParamValueList* valueList = nullptr,

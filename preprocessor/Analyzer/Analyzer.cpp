@@ -4,6 +4,7 @@
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/AST/ASTError.h"
+#include "preprocessor/AST/ExpressionDepth.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
@@ -91,6 +92,10 @@ bool Analyzer::analyze(IdentExpression* expr) {
 
 bool Analyzer::analyze(Expression* expr) {
     if (expr == nullptr) return true;
+    // Deeper parts are not evaluated either (the evaluator reports them).
+    static ExpressionWalk analysis;
+    const ExpressionDepth depth(analysis);
+    if (depth.tooDeep()) return true;
     // A part that is present and fails is reported here.
     auto part = [this](Expression* sub) {
         if (sub != nullptr && !analyze(sub)) report();

@@ -8,6 +8,7 @@
 #include "preprocessor/AST/CharExpression.h"
 #include "preprocessor/AST/ConcatExpression.h"
 #include "preprocessor/AST/DataDecl.h"
+#include "preprocessor/AST/ExpressionDepth.h"
 #include "preprocessor/AST/FuncExpression.h"
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/LitExpression.h"
@@ -97,6 +98,15 @@ int compareInt(int32_t left, int32_t right) { return left < right ? -1 : (left >
 Data IPExpr::evaluate(Expression* expr) {
     if (expr == nullptr)
         return Data();
+    static ExpressionWalk evaluation;
+    ExpressionDepth depth(evaluation);
+    if (depth.tooDeep()) {
+        if (depth.tellTooDeep())
+            reportASTError("expression nested deeper than " + std::to_string(MAX_EXPRESSION_DEPTH) + " levels");
+        // An arithmetic 0 converts to any category without another report.
+        Type = DATA_CAT_A;
+        return Data();
+    }
     switch (expr->getType()) {
     case EXPR_CHAR: return evaluate(static_cast<CharExpression*>(expr));
     case EXPR_ARITH: return evaluate(static_cast<ArithExpression*>(expr));
@@ -283,8 +293,14 @@ Data IPExpr::evaluate(LogicExpression* expr) {
 
 Data IPExpr::evaluate(FuncExpression* expr) {
     Data result;
-    if (expr == nullptr || expr->getType() != "UPPER")
+    if (expr == nullptr)
         return result;
+    if (expr->getType() != "UPPER") {
+        reportASTError("impossible: built-in function " + expr->getType() + " is not supported");
+        // The empty value: its conversion reports nothing more.
+        Type = DATA_CAT_C;
+        return result;
+    }
     IPExpr parameter;
     std::string text = parameter.convertC(parameter.evaluate(expr->getParameter())).CData;
     for (char& c : text)

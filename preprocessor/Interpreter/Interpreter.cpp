@@ -17,7 +17,6 @@
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/LineHandler/OpcodeTable.h"
-#include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {
 
@@ -92,8 +91,7 @@ void Interpreter::run(Macro* macro) {
     InterpreterRun& state = InterpreterRun::current();
     const bool openCode = macro->isOpenCode();
     while (PC != nullptr) {
-        if (!state.gaveUp &&
-            ErrorInformationPool::GetInstance()->GetErrorInformationList().size() >= MAX_ERROR_RECORDS) {
+        if (!state.gaveUp && recordedErrors() >= MAX_ERROR_RECORDS) {
             reportAt(PC, "more than " + std::to_string(MAX_ERROR_RECORDS) + " errors; preprocessing stops here");
             state.gaveUp = true;
         }

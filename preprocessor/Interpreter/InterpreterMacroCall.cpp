@@ -15,6 +15,28 @@
 
 namespace tavix {
 
+namespace {
+
+// Frees a call parsed from a generated statement: its expansion has copied
+// what it needed (an expansion may generate many calls).
+void freeCall(MCallInstruction* call) {
+    for (MacroParameter* operand : *call->getParameterList()) {
+        if (operand == nullptr)
+            continue;
+        if (IdentVarExpression* keyword = operand->getParam()) {
+            delete keyword->getSubscript();
+            delete keyword;
+        }
+        freeParamValue(operand->getInitValue());
+        delete operand;
+    }
+    delete call->getParameterList();
+    delete call->getNameField();
+    delete call;
+}
+
+} // namespace
+
 Macro* Interpreter::findMacroInScope(Macro* from, const std::string& name) {
     for (Macro* scope = from; scope != nullptr; scope = scope->getParent()) {
         for (auto it = scope->getMacroListBegin(); it != scope->getMacroListEnd(); ++it) {
@@ -91,7 +113,7 @@ void Interpreter::setArgument(std::vector<MacroParameter*>* parameters) {
             sysList = decl;
             continue;
         }
-        decl->setArgValue(nullptr);
+        decl->bindArgValue(nullptr);
         params.push_back(decl);
     }
 
@@ -113,7 +135,7 @@ void Interpreter::setArgument(std::vector<MacroParameter*>* parameters) {
             while (cursor < params.size() && params[cursor]->getInitValue() != nullptr)
                 ++cursor;
             if (cursor < params.size()) {
-                params[cursor]->setArgValue(value != nullptr ? value->getClone() : nullptr);
+                params[cursor]->bindArgValue(value != nullptr ? value->getClone() : nullptr);
                 ++cursor;
             }
         }
@@ -121,18 +143,20 @@ void Interpreter::setArgument(std::vector<MacroParameter*>* parameters) {
             const std::string keyName = keyword->getParam()->getData();
             for (DataDecl* param : params)
                 if (param->getInitValue() != nullptr && param->getName() == keyName)
-                    param->setArgValue(keyword->getInitValue() != nullptr ? keyword->getInitValue()->getClone()
-                                                                          : nullptr);
+                    param->bindArgValue(keyword->getInitValue() != nullptr ? keyword->getInitValue()->getClone()
+                                                                           : nullptr);
         }
     }
 
     macro->setCountPosArg(static_cast<int>(positional->size()));
+    Node position;
+    auto* operands = new MacroParamValue(&position, "", positional);
     if (sysList == nullptr) {
+        freeParamValue(operands);
         reportError("&SYSLIST is not declared");
         return;
     }
-    Node position;
-    sysList->setInitValue(new MacroParamValue(&position, "", positional));
+    sysList->bindArgValue(operands);
 }
 
 std::string Interpreter::runMacroCall(const std::string& name, const std::string& operation,
@@ -159,7 +183,10 @@ std::string Interpreter::runMacroCall(const std::string& name, const std::string
     Instruction* built = factory.takeBuiltInstruction();
     if (built == nullptr || built->getType() != INST_TYPE_MCALL)
         return "";
-    return interpret(static_cast<MCallInstruction*>(built));
+    auto* call = static_cast<MCallInstruction*>(built);
+    std::string expansion = interpret(call);
+    freeCall(call);
+    return expansion;
 }
 
 } // namespace tavix

@@ -3,6 +3,8 @@
 // its column layout.
 #include "preprocessor/Interpreter/Interpreter.h"
 
+#include <iostream>
+
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/Analyzer/Analyzer.h"
@@ -30,6 +32,16 @@ void trimTrailingSpace(std::string& text) {
 void dropLastLineEnd(std::string& result) {
     if (result.find('\n') != std::string::npos)
         result.pop_back();
+}
+
+// A statement with text but no operation generates nothing (a name run
+// into its operation, a tab for a blank): said once per statement.
+void warnNoOperation(const ModelInstruction* inst, const std::string& name, const std::string& operand) {
+    if ((name.empty() && operand.empty()) || !InterpreterRun::current().noOperationWarned.insert(inst).second)
+        return;
+    std::cerr << inst->getFileName() << ":" << inst->getBeginLineNo()
+              << ": warning: statement without operation (name field \"" << name << "\") generates nothing"
+              << std::endl;
 }
 
 } // namespace
@@ -82,8 +94,10 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
                                                          operation);
     }
 
-    if (operation.empty())
+    if (operation.empty()) {
+        warnNoOperation(inst, name, operand);
         return "";
+    }
 
     if (MacroFactory::getFactory()->lookupMacro(operation) != OPCODE_TYPE_NONE) {
         notSupported(inst, "built-in macro " + operation);
@@ -104,7 +118,11 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
             return emitInstruction(inst, name, operation, operand, bySynonym);
         if (definition == nullptr) {
             CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(record);
-            TavixErrorHandler::getErrorHandler()->pushError(MACRO_NOT_FOUND, inst->getLocString(), operation);
+            TavixErrorHandler::getErrorHandler()->pushError(
+                MACRO_NOT_FOUND,
+                inst->getLocString() + " " + inst->getFileName() + ":" + std::to_string(inst->getBeginLineNo()) +
+                    ": " + operation + " is not a supported instruction, and no macro of that name was found",
+                operation);
             pcb->setError();
             return layoutLine(name, operation, operand);
         }

@@ -4,6 +4,7 @@
 
 #include "preprocessor/AST/Node.h"
 #include "preprocessor/Interpreter/IPPCB.h"
+#include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix {
@@ -15,6 +16,11 @@ InterpreterRun& InterpreterRun::current() {
 
 void InterpreterRun::restart() {
     current() = InterpreterRun();
+}
+
+size_t recordedErrors() {
+    return ErrorInformationPool::GetInstance()->GetErrorInformationList().size() +
+           CopybookMacroInformationPool::GetInstance()->GetMissingCopybookMacroList().size();
 }
 
 void reportError(const std::string& message) {

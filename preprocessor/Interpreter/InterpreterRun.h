@@ -1,9 +1,11 @@
 #pragma once
 // What the parts of the interpreter share over one preprocessor run: the
 // flags that end expansions early, the COPY links and the error reports.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavix {
 
@@ -33,12 +35,18 @@ struct InterpreterRun {
     // copied code each COPY statement sits.
     std::unordered_map<const Instruction*, CopyLink> copyLinks;
     std::unordered_map<const Instruction*, int32_t> copyDepths;
+    // Statements without operation already warned about.
+    std::unordered_set<const Instruction*> noOperationWarned;
 
     // The run going on (a process runs one at a time).
     static InterpreterRun& current();
     // Starts a new run (a process may run several).
     static void restart();
 };
+
+// The errors a run has recorded: error records, and copybooks and macros
+// not found (those go to the error handler, not to the error pool).
+size_t recordedErrors();
 
 // The message on standard error and an error record without a location.
 void reportError(const std::string& message);

@@ -3,6 +3,7 @@
 // missing.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "preprocessor/Resource/InformationLocation.h"
@@ -40,8 +41,11 @@ public:
     static CopybookMacroInformationPool* GetInstance();
 
     const std::vector<CopybookMacroInformation>& GetCopybookMacroList() const { return copybook_macro_list_; }
+    // A record the list holds already is not added again (a call in a loop
+    // or in a macro expanded many times is one record).
     void AddCopybookMacroInformation(const CopybookMacroInformation& record) {
-        copybook_macro_list_.push_back(record);
+        if (found_keys_.insert(keyOf(record)).second)
+            copybook_macro_list_.push_back(record);
     }
     const std::vector<CopybookMacroInformation>& GetMissingCopybookMacroList() const {
         return missing_copybook_macro_list_;
@@ -53,12 +57,15 @@ public:
     void reset() {
         copybook_macro_list_.clear();
         missing_copybook_macro_list_.clear();
+        found_keys_.clear();
     }
 
 private:
     CopybookMacroInformationPool() = default;
+    static std::string keyOf(const CopybookMacroInformation& record);
     std::vector<CopybookMacroInformation> copybook_macro_list_;
     std::vector<CopybookMacroInformation> missing_copybook_macro_list_;
+    std::unordered_set<std::string> found_keys_;
 };
 
 } // namespace tavix

@@ -23,6 +23,16 @@ CopybookMacroInformationPool* CopybookMacroInformationPool::GetInstance()
     return pool;
 }
 
+std::string CopybookMacroInformationPool::keyOf(const CopybookMacroInformation& record)
+{
+    const char separator = '\0';
+    return std::to_string(record.GetType()) + separator + record.GetName() + separator + record.GetParentName() +
+           separator + record.GetPath() + separator + std::to_string(record.GetErrorCode()) + separator +
+           record.GetErrorFilename() + separator + std::to_string(record.GetBeginLineNum()) + separator +
+           std::to_string(record.GetBeginColNum()) + separator + std::to_string(record.GetEndLineNum()) + separator +
+           std::to_string(record.GetEndColNum());
+}
+
 std::string CopybookMacroInformation::GetTypeString() const
 {
     switch (type_) {

@@ -137,7 +137,7 @@ const Case kCharacter[] = {
     {"&X SETC '&A'.'&A'", "XYZXYZ", nullptr},
     {"&X SETC UPPER('ab&LOW')", "ABC1", nullptr},
     {"&X SETC UPPER('a-z{')", "A-Z{", nullptr},
-    {"&X SETC LOWER('AB')", "", "impossible"},
+    {"&X SETC LOWER('AB')", "", "impossible: built-in function LOWER is not supported"},
     {"&X SETC &N", "2", nullptr},
     {"&X SETC &NEG", "-1", nullptr},
     {"&X SETC &MIN", "-2147483648", nullptr},
@@ -183,8 +183,9 @@ const Case kComparisons[] = {
     {"&X SETB (&BV GT 0)", "1", nullptr},
     {"&X SETB (&BV EQ 'A')", "0", "impossible"},
     {"&X SETB ('A' EQ &BV)", "0", "impossible"},
-    {"&X SETB (LOWER('A') EQ 1)", "0", "impossible"},
-    {"&X SETB (LOWER('A') EQ LOWER('B'))", "0", nullptr},
+    // A function the preprocessor lacks is reported once and gives the empty text.
+    {"&X SETB (LOWER('A') EQ 1)", "0", "impossible: built-in function LOWER is not supported"},
+    {"&X SETB (LOWER('A') EQ 'A')", "0", "impossible: built-in function LOWER is not supported"},
 };
 INSTANTIATE_TEST_SUITE_P(Comparisons, ExprTest, ::testing::ValuesIn(kComparisons));
 
