@@ -49,6 +49,7 @@ std::uintptr_t startBlock() {
 
 void* NodePool::carveOutOfLine(std::size_t size, std::size_t align) {
     static_assert(BLOCK_ALIGN <= BLOCK_SIZE, "blocks are aligned to their size");
+    static_assert(MAX_CARVED_SIZE + REDZONE <= BLOCK_SIZE, "a block holds the largest carved node");
     std::uintptr_t start = (cursors.blockNext + (align - 1)) & ~static_cast<std::uintptr_t>(align - 1);
     if (start + size + REDZONE > cursors.blockEnd) {
         start = startBlock();

@@ -41,7 +41,7 @@ public:
         return ::operator new(size);
     }
 
-    static void deallocate(void* object, std::size_t size) {
+    static void deallocate(void* object, [[maybe_unused]] std::size_t size) {
 #ifndef TAVIX_POOL_ASAN
         if (size <= MAX_SIZE) {
             void*& head = freeLists[classOf(size)];
@@ -50,7 +50,7 @@ public:
             return;
         }
 #endif
-        ::operator delete(object, size);
+        ::operator delete(object); // unsized: clang does not declare sized deallocation by default
     }
 
 private:

@@ -41,13 +41,15 @@ public:
             std::abort();
         }
         dir_ = pattern;
+        source_ = (dir_ / "PGM.asmi").string();
+        object_ = (dir_ / "PGM.asmo").string();
     }
     ~Workspace() {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
-    std::string source() const { return (dir_ / "PGM.asmi").string(); }
-    std::string object() const { return (dir_ / "PGM.asmo").string(); }
+    const std::string& source() const { return source_; }
+    const std::string& object() const { return object_; }
 
     bool write(const uint8_t* data, std::size_t size) const {
         std::FILE* out = std::fopen(source().c_str(), "wb");
@@ -60,6 +62,8 @@ public:
 
 private:
     fs::path dir_;
+    std::string source_;
+    std::string object_;
 };
 
 // The module of one source; everything made for it (nodes, records, diagnostics) is
@@ -235,7 +239,7 @@ AssembleOutcome assembleAsmInput(const uint8_t* data, std::size_t size) {
         std::perror(workspace.source().c_str());
         std::abort();
     }
-    const std::string source = workspace.source();
+    const std::string& source = workspace.source();
     TavixErrorHandler::getErrorHandler()->discardEntries(); // whatever an earlier caller left
     {
         Run first(source);
