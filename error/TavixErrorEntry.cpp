@@ -8,8 +8,9 @@
 namespace tavix {
 
 TavixErrorEntry::TavixErrorEntry(TavixErrorSeverity severity, const TavixSourceLocation* node, int32_t errorNum,
-                                 std::string errorStr)
-    : severity(severity), locInfo(), targetNode(node), errorNum(errorNum), errorStr(std::move(errorStr)) {}
+                                 std::string errorStr, std::string sourceName)
+    : severity(severity), locInfo(), targetNode(node), errorNum(errorNum), errorStr(std::move(errorStr)),
+      sourceName(std::move(sourceName)) {}
 
 TavixErrorEntry::TavixErrorEntry(TavixErrorSeverity severity, std::string locInfo, int32_t errorNum,
                                  std::string errorStr)
@@ -32,8 +33,11 @@ void TavixErrorEntry::tavixErrorReport() const {
     }
     std::string line;
     if (targetNode != nullptr) {
-        // "%s TAVIXE%d %s %s\n"
-        line = targetNode->getLocation() + " TAVIXE" + std::to_string(errorNum) + " " + mark + " " + errorStr + "\n";
+        // "%s TAVIXE%d %s %s\n", led by the source's name when known
+        if (!sourceName.empty()) {
+            line = sourceName + ": ";
+        }
+        line += targetNode->getLocation() + " TAVIXE" + std::to_string(errorNum) + " " + mark + " " + errorStr + "\n";
     } else {
         // "TAVIXE%d %s %s %s\n"
         line = "TAVIXE" + std::to_string(errorNum) + " " + mark + " " + errorStr + " " + locInfo + "\n";

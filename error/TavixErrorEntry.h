@@ -19,14 +19,16 @@ public:
         TAVIX_SEV_WARN = 2    // printed as "[W]"
     };
 
-    // Entry tied to a source location such as a syntax node (not owned); locInfo is empty.
+    // Entry tied to a source location such as a syntax node (not owned) in the named
+    // source (may be empty); locInfo is empty.
     TavixErrorEntry(TavixErrorSeverity severity, const TavixSourceLocation* node, int32_t errorNum,
-                    std::string errorStr);
+                    std::string errorStr, std::string sourceName = {});
     // Entry with a location text; targetNode is null.
     TavixErrorEntry(TavixErrorSeverity severity, std::string locInfo, int32_t errorNum, std::string errorStr);
 
     // Prints the entry on standard error: "%s TAVIXE%d %s %s\n" (location,
-    // number, mark, text) for an entry with a location, else "TAVIXE%d %s %s %s\n"
+    // number, mark, text) for an entry with a location, led by "<source>: "
+    // when the entry names its source, else "TAVIXE%d %s %s %s\n"
     // (number, mark, text, location text). A severity that is none of the three
     // ends the process with the internal assertion "invalid Severity used"
     // (status 255).
@@ -40,6 +42,7 @@ public:
     const TavixSourceLocation* getTargetNode() const { return targetNode; }
     int32_t getErrorNum() const { return errorNum; }
     const std::string& getErrorStr() const { return errorStr; }
+    const std::string& getSourceName() const { return sourceName; }
 
 private:
     TavixErrorSeverity severity;
@@ -47,6 +50,7 @@ private:
     const TavixSourceLocation* targetNode;
     int32_t errorNum;
     std::string errorStr;
+    std::string sourceName;
 };
 
 // The handler's lists: entries in push order.

@@ -90,7 +90,7 @@ void TavixErrorHandler::store(TavixErrorEntry* entry) {
 
 void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, const TavixSourceLocation* node,
                                       const TavixFormatArg* values, std::size_t count) {
-    store(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count)));
+    store(new TavixErrorEntry(severity, node, infoOf(code).codeNum, formatOf(code, values, count), sourceName));
 }
 
 void TavixErrorHandler::pushFormatted(Severity severity, TavixErrorCode code, std::string locInfo,

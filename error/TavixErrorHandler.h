@@ -110,6 +110,11 @@ public:
         assertFormatted(code, status, values.data(), values.size() - 1, instructionCount(argsThenCount...));
     }
 
+    // The source that later entries tied to a location belong to: their report
+    // names it ("<source>: line 7: ..."). Empty (the start) names none.
+    void setSourceName(std::string name) { sourceName = std::move(name); }
+    const std::string& getSourceName() const { return sourceName; }
+
     // Harness-only (tests, fuzzers): frees every stored entry and resets the counts.
     void discardEntries();
 
@@ -153,6 +158,7 @@ private:
     uint32_t severeCount;
     uint32_t errorCount;
     uint32_t warningCount;
+    std::string sourceName;
 };
 
 } // namespace tavix

@@ -52,6 +52,8 @@ bool TavixAstFactory::createAst(const std::string& path)
                                                         "INPUT FILE = " + pathWithKind(path), 0);
     }
 
+    streamName = path;
+    TavixErrorHandler::getErrorHandler()->setSourceName(path);
     TavixScanner scanner(&in, nullptr);
     scanner.setSourceName(path);
     scanner.set_debug(traceScanning ? 1 : 0);

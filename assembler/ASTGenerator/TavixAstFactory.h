@@ -28,7 +28,7 @@ public:
 
     bool traceScanning = false;
     bool traceParsing = false;
-    std::string streamName;
+    std::string streamName;          // the source being parsed: syntax errors and diagnostics name it
     TavixScanner* Lexer = nullptr; // the scanner of the running createAst
     Module& module;                // the module being built
 };

@@ -1,32 +1,16 @@
 #include "EvalHarness.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "assembler/AST/NodePool.h"
 #include "assembler/AST/Operand.h"
 #include "assembler/ASTGenerator/TavixAstFactory.h"
 #include "error/TavixErrorHandler.h"
+#include "support/HandlerReport.h"
 #include "support/NewLines.h"
 #include "support/TempDir.h"
 
 namespace tavix::test {
-
-namespace {
-
-Lines reportLines()
-{
-    testing::internal::CaptureStderr();
-    TavixErrorHandler::getErrorHandler()->report();
-    std::istringstream report(testing::internal::GetCapturedStderr());
-    Lines lines;
-    for (std::string line; std::getline(report, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-} // namespace
 
 void EvalTest::SetUp()
 {
@@ -95,7 +79,7 @@ void EvalTest::place(const std::string& name, int64_t location)
 Lines EvalTest::newDiagnostics()
 {
     static Lines seen;
-    return takeNewLines(seen, reportLines());
+    return takeNewLines(seen, handlerReportLines());
 }
 
 } // namespace tavix::test

@@ -21,10 +21,10 @@ class DriverTest : public ParseTest {};
 
 struct SyntaxErrorCase {
     const char* source;
-    const char* message; // the first line printed; "Parsing failed 1" follows
+    const char* message; // the first line printed after "<file>:"; "Parsing failed 1" follows
 };
 
-TEST_F(DriverTest, SyntaxErrorsPrintTheTokenLocationAndStop)
+TEST_F(DriverTest, SyntaxErrorsPrintTheFileAndTokenLocationAndStop)
 {
     const SyntaxErrorCase cases[] = {
         {"X    \n", "2.1 : syntax error, unexpected NEW_LINE"},
@@ -52,7 +52,7 @@ TEST_F(DriverTest, SyntaxErrorsPrintTheTokenLocationAndStop)
         SCOPED_TRACE(c.source);
         const ParseOutcome outcome = parseSource(c.source);
         EXPECT_TRUE(outcome.failed);
-        EXPECT_EQ(outcome.out, std::string(c.message) + "\nParsing failed 1\n");
+        EXPECT_EQ(outcome.out, outcome.module->getInputFileName() + ":" + c.message + "\nParsing failed 1\n");
     }
 }
 
@@ -79,7 +79,8 @@ TEST_F(DriverTest, StatementsBeforeASyntaxErrorStayInTheModule)
     source += "         LR    1,2)\n         LR    3,4\n";
     const ParseOutcome outcome = parseSource(source);
     EXPECT_TRUE(outcome.failed);
-    EXPECT_EQ(outcome.out, "10.19 : syntax error, unexpected ')', expecting NEW_LINE\nParsing failed 1\n");
+    EXPECT_EQ(outcome.out, outcome.module->getInputFileName() +
+                               ":10.19 : syntax error, unexpected ')', expecting NEW_LINE\nParsing failed 1\n");
     EXPECT_EQ(outcome.module->getInstructionList().size(), 9u);
     EXPECT_EQ(sectionContents(*outcome.module, "PGM").size(), 9u);
 }
@@ -138,7 +139,9 @@ TEST_F(DriverTest, EveryRunStartsFromCleanState)
 
         // No literal text of an earlier run is taken for an equal sign that opens none.
         EXPECT_TRUE(parseSource(broken[1]).failed);
-        EXPECT_EQ(parseSource(" DC =F'1'F'2'\n").out, "1.4-5 : syntax error, unexpected '='\nParsing failed 1\n");
+        const ParseOutcome equalSign = parseSource(" DC =F'1'F'2'\n");
+        EXPECT_EQ(equalSign.out,
+                  equalSign.module->getInputFileName() + ":1.4-5 : syntax error, unexpected '='\nParsing failed 1\n");
     }
 }
 

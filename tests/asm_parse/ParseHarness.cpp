@@ -1,8 +1,8 @@
 #include "ParseHarness.h"
 
 #include <algorithm>
-#include <sstream>
 
+#include "support/HandlerReport.h"
 #include "support/NewLines.h"
 #include "support/TempDir.h"
 #include "assembler/AST/LOCTR.h"
@@ -11,22 +11,6 @@
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::test {
-
-namespace {
-
-std::vector<std::string> reportLines()
-{
-    testing::internal::CaptureStderr();
-    TavixErrorHandler::getErrorHandler()->report();
-    std::istringstream report(testing::internal::GetCapturedStderr());
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(report, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-} // namespace
 
 ParseOutcome parseFile(const std::string& path, const ParseOptions& options)
 {
@@ -85,7 +69,7 @@ std::vector<std::string> sectionNames(Module& module)
 std::vector<std::string> newErrorReportLines()
 {
     static std::vector<std::string> seen;
-    return takeNewLines(seen, reportLines());
+    return takeNewLines(seen, handlerReportLines());
 }
 
 void ParseTest::TearDown()

@@ -58,6 +58,23 @@ TEST(ErrorHandler, NodeOnLine7BeginsWithItsLine) {
     EXPECT_EQ(out, "line 7: TAVIXE2000 [S] NOT SUPPORTED INSTRUCTION. XYZ\n");
 }
 
+// Entries tied to a location name the source set when they were pushed; entries
+// with a location text, and entries pushed before any source, stay as they were.
+TEST(ErrorHandler, NodeEntriesNameTheSourceTheyWerePushedFor) {
+    TavixErrorHandler h;
+    StatementNode node(4);
+    h.pushError(CODEGEN_SYMBOL_NOT_FOUND, &node, "BEFORE");
+    h.setSourceName("/src/A.asmi");
+    h.pushError(CODEGEN_SYMBOL_NOT_FOUND, &node, "A1");
+    h.pushError(CODEGEN_SYMBOL_NOT_FOUND, std::string("AT 9"), "TEXT");
+    h.setSourceName("B.asmi");
+    h.pushError(CODEGEN_SYMBOL_NOT_FOUND, &node, "B1");
+    EXPECT_EQ(reportOf(h), "line 4: TAVIXE2005 [E] SYMBOL NOT FOUND. BEFORE\n"
+                           "/src/A.asmi: line 4: TAVIXE2005 [E] SYMBOL NOT FOUND. A1\n"
+                           "TAVIXE2005 [E] SYMBOL NOT FOUND. TEXT AT 9\n"
+                           "B.asmi: line 4: TAVIXE2005 [E] SYMBOL NOT FOUND. B1\n");
+}
+
 TEST(ErrorHandler, LocationEntryFormat) {
     TavixErrorHandler h;
     const std::string name = "MYMAC";

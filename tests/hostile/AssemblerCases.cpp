@@ -1,4 +1,4 @@
-// Assembler sources that tavixa must refuse naming the line, and object files whose
+// Assembler sources that tavixa must refuse naming the file and line, and object files whose
 // names the loader must refuse rather than cut.
 #include <filesystem>
 #include <fstream>
@@ -92,12 +92,12 @@ HostileCase cutNameInObject(const std::string& name, int kind, const std::string
 
 const std::vector<HostileCase> assemblerCases = {
     refusedSource("AssemblerHexadecimalConstantWithNonDigit", "            DC        X'40 2G'",
-                  "line 2: TAVIXE2002"),
+                  "PGM.asmi: line 2: TAVIXE2002"),
     refusedSource("AssemblerBinaryConstantWithNonDigit", "            DC        B'1010 2'",
                   "'2' IN NOMINAL VALUE '10102' IS NOT ALLOWED: BINARY DIGITS EXPECTED"),
     refusedSource("AssemblerFixedPointConstantWithLetter", "            DC        F'1 O00'",
                   "'O' IN NOMINAL VALUE '1O00' IS NOT ALLOWED: A DECIMAL NUMBER EXPECTED"),
-    refusedSource("AssemblerZonedConstantWithLetter", "            DC        Z'1.5X'", "line 2: TAVIXE2011"),
+    refusedSource("AssemblerZonedConstantWithLetter", "            DC        Z'1.5X'", "PGM.asmi: line 2: TAVIXE2011"),
     refusedSource("AssemblerVConstantNameTooLong", "            L         15,=V(ABCDEFGHIJKLMNOPQRS)",
                   "EXTERNAL SYMBOL ABCDEFGHIJKLMNOPQRS IS LONGER THAN 18 CHARACTERS"),
     refusedSource("AssemblerExtrnNameTooLong", "            EXTRN     ABCDEFGHIJKLMNOPQRS",
@@ -105,8 +105,10 @@ const std::vector<HostileCase> assemblerCases = {
     refusedSource("AssemblerEntryNameTooLong",
                   "            ENTRY     ABCDEFGHIJKLMNOPQRS\nABCDEFGHIJKLMNOPQRS BR 14",
                   "EXTERNAL SYMBOL ABCDEFGHIJKLMNOPQRS IS LONGER THAN 18 CHARACTERS"),
+    refusedSource("AssemblerSyntaxErrorNamesTheFile", "            DC        F",
+                  "PGM.asmi:3.1 : syntax error, unexpected NEW_LINE"),
     refusedSource("AssemblerSectionNameTooLong", "ABCDEFGHIJKLMNOPQRS CSECT",
-                  "line 2: TAVIXE2002"),
+                  "PGM.asmi: line 2: TAVIXE2002"),
     cutNameInObject("LoaderExternalNameLongerThanItsField", 1,
                     "EXTERNAL NAME ABCDEFGHIJKLMNOPQR... OF 19 CHARACTERS IS LONGER THAN 18"),
     cutNameInObject("LoaderEntryNameLongerThanItsField", 2,

@@ -25,7 +25,7 @@ std::vector<std::string> Assembly::reportLines(int number) const {
 }
 
 bool Assembly::reported(int line, int number, const std::string& detail) const {
-    const std::string location = "line " + std::to_string(line) + ":";
+    const std::string location = source + ": line " + std::to_string(line) + ":";
     for (const std::string& text : reportLines(number)) {
         if (text.rfind(location, 0) == 0 && text.find(detail) != std::string::npos) {
             return true;
@@ -46,6 +46,7 @@ Assembly assemble(const TempDir& dir, const std::string& name, const std::string
     std::vector<std::string> args = {"-i", name + ".asmi", "-o", name + ".asmo"};
     args.insert(args.end(), extra.begin(), extra.end());
     Assembly assembly;
+    assembly.source = name + ".asmi";
     assembly.run = runTavixa(args, dir.path());
     assembly.objectWritten = dir.exists(name + ".asmo");
     if (assembly.objectWritten) {

@@ -17,12 +17,14 @@ struct Assembly {
     RunResult run;
     bool objectWritten = false;
     AsmoObject asmo; // read when the object file was written
+    std::string source; // the source file as tavixa was told it: "<name>.asmi"
 
     // The image bytes at [location, location + count); shorter when the image ends first.
     std::vector<uint8_t> bytes(uint64_t location, size_t count) const;
     // Lines of standard error that hold "TAVIXE<number>".
     std::vector<std::string> reportLines(int number) const;
-    // True when some report line holds "line <line>:", "TAVIXE<number>" and `detail`.
+    // True when some report line begins "<source>: line <line>:" and holds "TAVIXE<number>"
+    // and `detail`.
     bool reported(int line, int number, const std::string& detail = "") const;
 };
 
