@@ -71,17 +71,17 @@ const SourceFile& source() {
 // One createAst over the source on a fresh module, then everything is freed.
 // Returns the seconds createAst took, or a negative value when the parse failed.
 double parseOnce(const std::string& path) {
-    tavix::TopLevel* top = tavix::TopLevel::getTopLevelInstance("asm_parse_bench");
-    tavix::Module* module = top->getProgramInstance(path);
+    tavix::assembler::TopLevel* top = tavix::assembler::TopLevel::getTopLevelInstance("asm_parse_bench");
+    tavix::assembler::Module* module = top->getProgramInstance(path);
     const auto start = std::chrono::steady_clock::now();
     bool failed = false;
     {
-        tavix::TavixAstFactory factory(*module);
+        tavix::assembler::TavixAstFactory factory(*module);
         failed = factory.createAst(path);
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     top->releaseProgramInstance();
-    tavix::NodePool::release();
+    tavix::assembler::NodePool::release();
     return failed ? -1.0 : seconds.count();
 }
 
@@ -119,17 +119,17 @@ void BM_AsmParse(benchmark::State& state) {
         return;
     }
 
-    tavix::TopLevel* top = tavix::TopLevel::getTopLevelInstance("asm_parse_bench");
+    tavix::assembler::TopLevel* top = tavix::assembler::TopLevel::getTopLevelInstance("asm_parse_bench");
     bool failed = false;
     for (auto _ : state) {
-        tavix::Module* module = top->getProgramInstance(file.path());
+        tavix::assembler::Module* module = top->getProgramInstance(file.path());
         {
-            tavix::TavixAstFactory factory(*module);
+            tavix::assembler::TavixAstFactory factory(*module);
             failed = factory.createAst(file.path()) || failed;
         }
         state.PauseTiming();
         top->releaseProgramInstance();
-        tavix::NodePool::release();
+        tavix::assembler::NodePool::release();
         state.ResumeTiming();
     }
     if (failed) {

@@ -13,6 +13,8 @@
 #include "vm/Logger.h"
 #include "vm/TavixVM.h"
 
+using namespace tavix::vm;
+
 extern char** environ;
 
 namespace tavix::bench {
@@ -95,7 +97,7 @@ void removePrograms() {
 
 void measureEntryRuns(benchmark::State& state, const char* program) {
     TAVIX_VM_ENTRY(program, nullptr, 0); // creates the machine and loads the program
-    tavix::Logger* logger = tavix::Logger::getInstance();
+    tavix::vm::Logger* logger = tavix::vm::Logger::getInstance();
     uint64_t executed = 0;
     for (auto _ : state) {
         const uint64_t before = logger->getInstCount();

@@ -7,7 +7,7 @@
 
 #include "vm/FatalLine.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 // ---- linkage stack entries
 
@@ -180,4 +180,4 @@ void DataArea::printParamLine(const char* prefix, std::size_t index, uint32_t ad
     std::fflush(stdout);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -14,7 +14,7 @@
 #include "vm/ParameterArea.h"
 #include "vm/Register.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class DataArea;
 
@@ -141,4 +141,4 @@ private:
     std::map<int64_t, int64_t> releasedStackSpace;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

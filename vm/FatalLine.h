@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tavix {
+namespace tavix::vm {
 
 [[noreturn]] inline void fatalLine(const char* text) {
     std::printf("%s\n", text);
@@ -12,4 +12,4 @@ namespace tavix {
     std::exit(255);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tavix {
+namespace tavix::vm {
 
 HeapManager::HeapManager(int64_t* stackPtr, int64_t* heapPtr24, int64_t* heapPtr31)
     : stackPtr(stackPtr), heapPtr24(heapPtr24), heapPtr31(heapPtr31) {}
@@ -135,4 +135,4 @@ void HeapManager::clear() {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -9,7 +9,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class HeapManager {
 public:
@@ -78,4 +78,4 @@ private:
     int64_t* heapPtr31;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

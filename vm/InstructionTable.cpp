@@ -9,7 +9,7 @@
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 void Interpreter::interpretUnknown(uint64_t) { interruptHandler->interrupt(InterruptHandler::OPERATION); }
 
@@ -298,4 +298,4 @@ void dispatchGroup(Interpreter& in, uint64_t pc) {
 
 const std::array<InsnHandler, 256> dispatchTable = tables.primary;
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -11,7 +11,7 @@
 //
 //     // vm/instructions/FixedPointAdd.cpp
 //     #include "vm/Interpreter.h"
-//     namespace tavix {
+//     namespace tavix::vm {
 //     void Interpreter::executeAR(InsnAt<I_INSTR_AR> pc, Register& r1, Register& r2) {
 //         ...
 //         nextInstruction(pc);
@@ -55,7 +55,7 @@
 // Hot members that stay inside the library (direct calls, no PLT).
 #define TAVIX_VM_LOCAL __attribute__((visibility("hidden")))
 
-namespace tavix {
+namespace tavix::vm {
 
 // The address of an instruction of the row `Type`, as execute<mnemonic> gets it: it
 // stands for the address wherever a number is wanted and carries the row's length as a
@@ -71,7 +71,7 @@ struct InsnAt {
     constexpr uint64_t next() const { return address + length; }
 };
 
-} // namespace tavix
+} // namespace tavix::vm
 
 // TAVIX_IF_VM(SIDES, tokens...): the tokens for a row the virtual machine has, else nothing.
 #define TAVIX_IF_VM(SIDES, ...) TAVIX_IF_VM_##SIDES(__VA_ARGS__)

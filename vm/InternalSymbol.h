@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace tavix {
+namespace tavix::vm {
 
 class InternalSymbol {
 public:
@@ -24,4 +24,4 @@ private:
     int64_t allocSize;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

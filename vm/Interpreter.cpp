@@ -15,7 +15,7 @@
 #include "vm/Runtime/SystemRuntime.h"
 #include "vm/debug/DebugManager.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 constexpr uint64_t kExitAddress = 8192;
@@ -163,4 +163,4 @@ void Interpreter::callProgramELF(uint64_t address) {
     gpr[15]->setInt32Value(rc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

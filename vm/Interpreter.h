@@ -14,7 +14,7 @@
 #include "vm/InstructionTable.h"
 #include "vm/Logger.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Loader;
 class InterruptHandler;
@@ -209,6 +209,6 @@ private:
     uint64_t m_exCount = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::vm
 
 #include "vm/ResolveInstruction.h"

@@ -11,7 +11,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 InterruptHandler* InterruptHandler::instance = nullptr;
 
@@ -67,4 +67,4 @@ int InterruptHandler::interrupt(int num) {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -3,7 +3,7 @@
 // coded end of the process when no exit is registered.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class Interpreter;
 
@@ -51,4 +51,4 @@ private:
     static InterruptHandler* instance;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

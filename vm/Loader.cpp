@@ -10,7 +10,7 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -308,4 +308,4 @@ void Loader::eraseProgramLabel(const Program& program) {
         GlobalLabelMap.erase(label->first);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -20,7 +20,7 @@
 // entry parameters: the record of the exported entry functions (global, see vm/TavixVM.h)
 struct tavix_param;
 
-namespace tavix {
+namespace tavix::vm {
 
 class DataArea;
 
@@ -75,7 +75,7 @@ public:
 
     // True for a name of letters, digits, @ # $ _ and - of at most 18 characters: the
     // only names the loader looks for.
-    static bool isValidProgramName(std::string_view name) { return tavix::isValidProgramName(name); }
+    static bool isValidProgramName(std::string_view name) { return tavix::vm::isValidProgramName(name); }
 
     // The directories of a colon-separated list; empty elements are skipped.
     static std::vector<std::string> splitPath(const std::string& libPath);
@@ -210,4 +210,4 @@ private:
     int loadDepth = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -13,7 +13,7 @@
 #include "vm/Loader.h"
 #include "vm/ObjectFile.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -259,4 +259,4 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
         rmode = AMODE_24;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -10,7 +10,7 @@
 #include "vm/Logger.h"
 #include "vm/TavixVM.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -96,4 +96,4 @@ int Loader::storeParameters(::tavix_param* param, int paramCnt, int depth) {
     return 0;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -9,7 +9,7 @@
 #include "vm/SystemDataArea/SystemData.h"
 #include "vm/SystemDataArea/SystemDataFactory.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 int64_t Loader::loadSystemProgram(RuntimeType type, int64_t addr, int64_t size) {
     SystemProgramMap.emplace(type, addr);
@@ -115,4 +115,4 @@ void Loader::loadAllSystemData() {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -255,4 +255,4 @@ void Logger::printInstructionSSE(int64_t pc, const char* text, int64_t d1, int64
 
 #undef TAVIX_TRACE_LINE
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -17,7 +17,7 @@
 
 #include "vm/Watch.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Memory;
 class Register;
@@ -126,4 +126,4 @@ private:
     bool slowPath = false;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -7,7 +7,7 @@
 
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 Memory::Memory() {
     // Anonymous and not reserved: the kernel hands out zero pages on first touch,
@@ -34,4 +34,4 @@ void Memory::protectionFault(uint64_t addr) {
     std::exit(255);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -9,7 +9,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Memory {
 public:
@@ -128,4 +128,4 @@ private:
     uint8_t* memPtr = nullptr;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

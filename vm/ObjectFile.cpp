@@ -9,7 +9,7 @@
 #include "common/RecordType.h"
 #include "vm/ProgramName.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -233,4 +233,4 @@ std::map<std::string, uint64_t> ObjectFile::commonSectionExtents(const uint8_t* 
     return extents;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -12,7 +12,7 @@
 #include "common/CommDef.h"
 #include "common/ObjectRecordLayout.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class ObjectFile {
 public:
@@ -101,4 +101,4 @@ private:
     std::vector<Item> items;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

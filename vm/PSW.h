@@ -5,7 +5,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class PSW {
 public:
@@ -46,4 +46,4 @@ private:
     bool vm_exit_flag_ = false;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -8,7 +8,7 @@
 #include "vm/DataArea.h"
 #include "vm/FatalLine.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -224,4 +224,4 @@ HeapParam* DataArea::findHeapParamMap(uint32_t addr) {
     return nullptr;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

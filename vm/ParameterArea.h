@@ -4,7 +4,7 @@
 // TAVIX_PUSH_PARAM (HeapParam). One record per host buffer pointer.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class DataArea;
 
@@ -67,4 +67,4 @@ private:
     DataArea* dataArea;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

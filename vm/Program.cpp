@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tavix {
+namespace tavix::vm {
 
 int64_t Program::addEntry(const std::string& entryName, int64_t lc, std::map<std::string, int64_t>& GlobalEntryMap) {
     if (LocalEntryMap.count(entryName) != 0) {
@@ -31,4 +31,4 @@ int64_t Program::findGlobalEntry(const std::string& entryName, const std::map<st
     return it == GlobalEntryMap.end() ? -1 : it->second;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

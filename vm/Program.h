@@ -8,7 +8,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Program {
 public:
@@ -70,4 +70,4 @@ public:
         : Program(PROGRAM_TYPE_ELF, std::move(programName), entryPoint, programSize, amode, false) {}
 };
 
-} // namespace tavix
+} // namespace tavix::vm

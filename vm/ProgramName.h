@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavix {
+namespace tavix::vm {
 
 // Longest program or entry name (the name field of the object records).
 inline constexpr size_t programNameWidth = 18;
@@ -22,4 +22,4 @@ inline bool isValidProgramName(std::string_view name) {
     return true;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -9,7 +9,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Register {
 public:
@@ -62,4 +62,4 @@ private:
     mutable uint8_t bigEndianView[8] = {};
 };
 
-} // namespace tavix
+} // namespace tavix::vm

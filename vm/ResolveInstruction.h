@@ -8,7 +8,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 using InsnHandler = void (*)(Interpreter&, uint64_t pc);
 // Indexed by the first byte of an instruction (vm/InstructionTable.cpp).
@@ -356,4 +356,4 @@ inline void Interpreter::traceSSE(uint64_t pc, const char* text, int64_t d1, con
 #undef TAVIX_PC
 #undef TAVIX_LEVEL
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -17,7 +17,7 @@
 #include "vm/Runtime/CicsRuntime.h"
 #include "vm/VM.h"
 
-using tavix::VM;
+using tavix::vm::VM;
 
 namespace {
 
@@ -27,11 +27,11 @@ const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 void pushCicsArea(int area, char* ptr, int length) {
     const unsigned int addr = ntohl(TAVIX_PUSH_PARAM(ptr, length));
-    tavix::CicsRuntime::getInstance(vm()->getInterpreter())->PushCicsDataArea(area, ptr, addr, length);
+    tavix::vm::CicsRuntime::getInstance(vm()->getInterpreter())->PushCicsDataArea(area, ptr, addr, length);
 }
 
 void popCicsArea(int area) {
-    tavix::CicsRuntime::getInstance(vm()->getInterpreter())->PopCicsDataArea(area, 0);
+    tavix::vm::CicsRuntime::getInstance(vm()->getInterpreter())->PopCicsDataArea(area, 0);
     TAVIX_POP_PARAM(0);
 }
 
@@ -42,7 +42,7 @@ int TAVIX_VM_ENTRY(const char* programName, const char* entryName, tavix_param p
     if (programName == nullptr || entryName == nullptr)
         tavix::TavixErrorHandler::getErrorHandler()->assertNow(tavix::VM_EXTERNAL_SYMBOL_NOT_FOUND, 255,
                                                                std::string("SYMBOL = ") + orEmpty(programName),
-                                                               tavix::Logger::getInstance()->getInstCount());
+                                                               tavix::vm::Logger::getInstance()->getInstCount());
     return machine->vmEntry(programName, entryName, param, paramCnt);
 }
 
@@ -61,7 +61,7 @@ extern "C" int TAVIX_GET_PROGRAM_INFO(const char* name, void*& ptr, int& size) {
     ptr = nullptr;
     size = 0;
     if (name == nullptr) return 0;
-    tavix::Loader* loader = machine->getLoader();
+    tavix::vm::Loader* loader = machine->getLoader();
     const int64_t entry = loader->findGlobalEntry(name);
     if (entry < 0) return 0;
     ptr = machine->getDataArea()->getMemory()->getMemPtr(static_cast<uint64_t>(entry));
@@ -82,20 +82,20 @@ extern "C" int TAVIX_VM_CLEAR() {
 }
 
 unsigned int TAVIX_PUSH_PARAM(char* ptr, int length) {
-    tavix::DataArea* dataArea = vm()->getDataArea();
+    tavix::vm::DataArea* dataArea = vm()->getDataArea();
     if (ptr == nullptr || length == 0) return 0;
     if (dataArea->isVMPtr(ptr)) {
         // Already in storage: its VM address, no copy; the whole range must lie inside.
         const auto addr = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ptr) -
                                                 reinterpret_cast<uintptr_t>(dataArea->getMemory()->getBase()));
-        tavix::Memory::checkRange(addr, static_cast<uint64_t>(static_cast<int64_t>(length)));
+        tavix::vm::Memory::checkRange(addr, static_cast<uint64_t>(static_cast<int64_t>(length)));
         return htonl(static_cast<uint32_t>(addr));
     }
     return htonl(dataArea->pushHeap(ptr, length));
 }
 
 char* TAVIX_POP_PARAM(unsigned int addr) {
-    tavix::DataArea* dataArea = vm()->getDataArea();
+    tavix::vm::DataArea* dataArea = vm()->getDataArea();
     if (addr == 0) return nullptr;
     return dataArea->popHeap(static_cast<uint32_t>(ntohl(addr)));
 }
@@ -108,24 +108,24 @@ char* TAVIX_GET_VIRTUAL_ADDR(unsigned int lc) { return vm()->getDataArea()->getV
 
 void TAVIX_SHOW_PARAM_MAP() { vm()->getDataArea()->showStackParamMap(); }
 
-void TAVIX_PUSH_CICS_CWA(char* cwaPtr, int cwaLen) { pushCicsArea(tavix::CicsRuntime::CICS_CWA, cwaPtr, cwaLen); }
-void TAVIX_PUSH_CICS_TWA(char* twaPtr, int twaLen) { pushCicsArea(tavix::CicsRuntime::CICS_TWA, twaPtr, twaLen); }
+void TAVIX_PUSH_CICS_CWA(char* cwaPtr, int cwaLen) { pushCicsArea(tavix::vm::CicsRuntime::CICS_CWA, cwaPtr, cwaLen); }
+void TAVIX_PUSH_CICS_TWA(char* twaPtr, int twaLen) { pushCicsArea(tavix::vm::CicsRuntime::CICS_TWA, twaPtr, twaLen); }
 void TAVIX_PUSH_CICS_TCTUA(char* tctua, int tctuaLen) {
-    pushCicsArea(tavix::CicsRuntime::CICS_TCTUA, tctua, tctuaLen);
+    pushCicsArea(tavix::vm::CicsRuntime::CICS_TCTUA, tctua, tctuaLen);
 }
 void TAVIX_PUSH_CICS_COMMAREA(char* comm, int commLen) {
-    pushCicsArea(tavix::CicsRuntime::CICS_COMMAREA, comm, commLen);
+    pushCicsArea(tavix::vm::CicsRuntime::CICS_COMMAREA, comm, commLen);
 }
-void TAVIX_PUSH_CICS_EIB_(char* eib, int eibLen) { pushCicsArea(tavix::CicsRuntime::CICS_EIB, eib, eibLen); }
+void TAVIX_PUSH_CICS_EIB_(char* eib, int eibLen) { pushCicsArea(tavix::vm::CicsRuntime::CICS_EIB, eib, eibLen); }
 
-void TAVIX_POP_CICS_CWA(char*) { popCicsArea(tavix::CicsRuntime::CICS_CWA); }
-void TAVIX_POP_CICS_TWA(char*) { popCicsArea(tavix::CicsRuntime::CICS_TWA); }
-void TAVIX_POP_CICS_TCTUA(char*) { popCicsArea(tavix::CicsRuntime::CICS_TCTUA); }
-void TAVIX_POP_CICS_COMMAREA(char*) { popCicsArea(tavix::CicsRuntime::CICS_COMMAREA); }
-void TAVIX_POP_CICS_EIB(char*) { popCicsArea(tavix::CicsRuntime::CICS_EIB); }
+void TAVIX_POP_CICS_CWA(char*) { popCicsArea(tavix::vm::CicsRuntime::CICS_CWA); }
+void TAVIX_POP_CICS_TWA(char*) { popCicsArea(tavix::vm::CicsRuntime::CICS_TWA); }
+void TAVIX_POP_CICS_TCTUA(char*) { popCicsArea(tavix::vm::CicsRuntime::CICS_TCTUA); }
+void TAVIX_POP_CICS_COMMAREA(char*) { popCicsArea(tavix::vm::CicsRuntime::CICS_COMMAREA); }
+void TAVIX_POP_CICS_EIB(char*) { popCicsArea(tavix::vm::CicsRuntime::CICS_EIB); }
 
-void TAVIX_SET_LOGLEVEL(int level) { tavix::Logger::getInstance()->setLogLevel(static_cast<uint64_t>(level)); }
+void TAVIX_SET_LOGLEVEL(int level) { tavix::vm::Logger::getInstance()->setLogLevel(static_cast<uint64_t>(level)); }
 
-int TAVIX_GET_LOGLEVEL() { return static_cast<int>(tavix::Logger::getInstance()->getLogLevel()); }
+int TAVIX_GET_LOGLEVEL() { return static_cast<int>(tavix::vm::Logger::getInstance()->getLogLevel()); }
 
 const char* TAVIX_VM_DUMP_REG() { return vm()->dumpReg(); }

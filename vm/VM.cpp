@@ -11,7 +11,7 @@
 #include "vm/Loader.h"
 #include "vm/Logger.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 VM* VM::instance = nullptr;
 
@@ -91,4 +91,4 @@ const char* VM::dumpReg() {
     return regText.c_str();
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -5,7 +5,7 @@
 
 #include "vm/TavixVM.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class DataArea;
 class Interpreter;
@@ -54,4 +54,4 @@ private:
     static VM* instance;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

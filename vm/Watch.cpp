@@ -8,7 +8,7 @@
 #include "vm/Memory.h"
 #include "vm/Register.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 Watch::Watch(uint64_t lc, uint64_t size) : lc(lc), size(lc < 16 ? 8 : size), dataPtr(new uint8_t[this->size]()) {}
 
@@ -62,4 +62,4 @@ void Watch::print(Memory* memory, Register* const* gpr) {
     delete[] now;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

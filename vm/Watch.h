@@ -3,7 +3,7 @@
 // bytes, compared before every instruction.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class Memory;
 class Register;
@@ -40,4 +40,4 @@ private:
     uint8_t* dataPtr;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

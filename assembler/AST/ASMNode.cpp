@@ -6,7 +6,7 @@
 
 #include "assembler/AST/ASMNode.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -44,4 +44,4 @@ const std::string* ASMNode::internFileName(const std::string& name) {
     return interned;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

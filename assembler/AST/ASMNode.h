@@ -12,7 +12,7 @@
 
 #include "error/TavixSourceLocation.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode : public TavixSourceLocation {
 public:
@@ -53,4 +53,4 @@ private:
     static const std::string* internFileName(const std::string& name);
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -5,7 +5,7 @@
 #include "assembler/AST/Expression.h"
 #include "assembler/AST/NodePool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ArithmeticExpression : public Expression {
 public:
@@ -36,4 +36,4 @@ private:
 template <>
 inline constexpr bool poolMayForget<ArithmeticExpression> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -1,6 +1,6 @@
 #include "assembler/AST/BaseRegInfo.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 BaseRegInfo::BaseRegInfo(int64_t start, int64_t end) : start_(start), end_(end) {}
 
@@ -13,4 +13,4 @@ void BaseRegInfo::Clear() {
     end_ = -1;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

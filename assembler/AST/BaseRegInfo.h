@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class BaseRegInfo {
 public:
@@ -31,4 +31,4 @@ private:
     int64_t end_ = -1;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

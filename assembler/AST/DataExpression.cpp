@@ -2,7 +2,7 @@
 
 #include "assembler/AST/SimpleExpression.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 DataExpression::DataExpression(const ASMNode* node, DataType dataTypeEnum, LengthModifierType lengthModifierEnum,
                                Expression* duplicationFactor, SimpleExpression* dataType,
@@ -40,4 +40,4 @@ std::string DataExpression::getNominalValueString() const {
     return term != nullptr ? term->getSimpleString() : std::string();
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -7,7 +7,7 @@
 #include "assembler/AST/NodePool.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class SimpleExpression;
 
@@ -64,4 +64,4 @@ inline const DataExpression* asDataExpression(const Expression* expression) {
 template <>
 inline constexpr bool poolMayForget<DataExpression> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavix {
+namespace tavix::assembler {
 
 Expression::Expression(const ASMNode* node, ExpressionType expressionType)
     : ASMNode(node), expressionType(expressionType) {}
@@ -11,4 +11,4 @@ Expression::Expression(ExpressionType expressionType, std::string fileName, uint
                        uint32_t length)
     : ASMNode(std::move(fileName), lineNo, charPos, length), expressionType(expressionType) {}
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 #include "assembler/AST/ASMNode.h"
 #include "assembler/AST/NodePool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Expression : public ASMNode {
 public:
@@ -33,4 +33,4 @@ private:
 template <>
 inline constexpr bool poolMayForget<Expression> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

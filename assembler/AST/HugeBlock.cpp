@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-namespace tavix {
+namespace tavix::assembler {
 
 #ifdef TAVIX_POOL_ASAN
 namespace {
@@ -46,4 +46,4 @@ void freeHugeBlock(void* block) {
 }
 #endif
 
-} // namespace tavix
+} // namespace tavix::assembler

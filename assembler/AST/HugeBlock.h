@@ -15,7 +15,7 @@
 #endif
 #endif
 
-namespace tavix {
+namespace tavix::assembler {
 
 #ifdef TAVIX_POOL_ASAN
 inline constexpr std::size_t HUGE_BLOCK_SIZE = 32 * 1024;
@@ -27,4 +27,4 @@ inline constexpr std::size_t HUGE_BLOCK_SIZE = 2 * 1024 * 1024;
 void* allocateHugeBlock();
 void freeHugeBlock(void* block);
 
-} // namespace tavix
+} // namespace tavix::assembler

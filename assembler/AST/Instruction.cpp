@@ -10,7 +10,7 @@
 #include "assembler/AST/Token.h"
 #include "assembler/AST/Word.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool Instruction::evalAndSetTypeAttribute(int64_t value) {
     return false;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

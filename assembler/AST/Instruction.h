@@ -8,7 +8,7 @@
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Word;
 class DataExpression;
@@ -73,4 +73,4 @@ private:
     uint64_t elementSize = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-namespace tavix {
+namespace tavix::assembler {
 
 LOCTR::LOCTR(std::string loctrName, std::string sectionName)
     : name(std::move(loctrName)), sectionName(std::move(sectionName)) {}
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -4,7 +4,7 @@
 
 #include "assembler/AST/NodeContainers.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class LOCTR {
 public:
@@ -22,4 +22,4 @@ private:
     InstructionList instList;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

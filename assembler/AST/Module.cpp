@@ -8,7 +8,7 @@
 #include "assembler/AST/Section.h"
 #include "assembler/AST/SectionBaseRegInfo.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 Module::Module(std::string inputFileName) : inputFileName(std::move(inputFileName)) {
     sectionBaseRegisterVector.push_back(new SectionBaseRegInfo());
@@ -128,4 +128,4 @@ void Module::clearLiteralList() {
     literalIndex.clear();
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

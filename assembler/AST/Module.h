@@ -12,7 +12,7 @@
 
 #include "assembler/AST/NodeContainers.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class LOCTR;
 class Section;
@@ -115,4 +115,4 @@ private:
     std::unordered_set<const Section*> ownedSectionSet;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

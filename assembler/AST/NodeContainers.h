@@ -9,7 +9,7 @@
 #include "assembler/AST/NodePool.h"
 #include "assembler/AST/SmallObjectPool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Instruction;
 class Operand;
@@ -25,4 +25,4 @@ template <>
 inline constexpr bool poolMayForget<ExpressionVec> = true;
 using InstructionList = std::list<Instruction*, PoolAllocator<Instruction*>>;
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -13,7 +13,7 @@
 #define TAVIX_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::size_t NodePool::size() {
            countEntries(s.recordChunks, cursors.recordNext, RECORDS_PER_CHUNK) + cursors.forgotten;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -19,7 +19,7 @@
 #include "assembler/AST/ASMNode.h"
 #include "assembler/AST/HugeBlock.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 // Whether release() may skip T's destructor because it frees nothing: true for trivially
 // destructible types, and declared true by the node classes whose members are only plain
@@ -171,4 +171,4 @@ T* newNode(A&&... a) {
     return NodePool::make<T>(std::forward<A>(a)...);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

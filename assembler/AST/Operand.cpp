@@ -1,9 +1,9 @@
 #include "assembler/AST/Operand.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 Operand::Operand(const ASMNode* node, OperandType operandType, ExpressionVec* expressionVec,
                  SimpleExpression* qualifier)
     : ASMNode(node), operandType(operandType), expressionVec(expressionVec), qualifier(qualifier) {}
 
-} // namespace tavix
+} // namespace tavix::assembler

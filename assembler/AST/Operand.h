@@ -5,7 +5,7 @@
 #include "assembler/AST/NodePool.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class SimpleExpression;
 
@@ -29,4 +29,4 @@ private:
 template <>
 inline constexpr bool poolMayForget<Operand> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

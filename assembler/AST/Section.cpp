@@ -10,7 +10,7 @@
 #include "assembler/AST/TopLevel.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -100,4 +100,4 @@ int64_t Section::findBaseAddress(int64_t lc, const ASMNode* node) {
     return chooseBaseRegister(lc, node).start;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

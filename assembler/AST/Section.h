@@ -9,7 +9,7 @@
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class LOCTR;
@@ -78,4 +78,4 @@ private:
     int64_t sectionLength = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

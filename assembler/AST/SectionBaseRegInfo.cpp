@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace tavix {
+namespace tavix::assembler {
 
 void SectionBaseRegInfo::SetBaseReg(uint8_t regNo, int64_t start, int64_t end, std::string name) {
     if (BaseRegInfo* entry = GetBaseReg(regNo)) {
@@ -80,4 +80,4 @@ std::optional<SectionBaseRegInfo::BaseChoice> SectionBaseRegInfo::ChooseBase(con
     return choice;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -9,7 +9,7 @@
 
 #include "assembler/AST/BaseRegInfo.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 // A dependent USING: addresses first..end of a section are reached through register regNo,
 // which holds the section's address `base` (base <= first: the anchor lies inside the range
@@ -71,4 +71,4 @@ private:
     std::vector<DependentUsing> dependents_;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 #include "assembler/AST/NodePool.h"
 #include "assembler/AST/Token.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 SimpleExpression::SimpleExpression(const ASMNode* node, SimpleType simpleType, Token* token, Expression* subExpr)
     : Expression(node, SIMPLE), token(token), simpleType(simpleType), subExpr(subExpr) {}
@@ -32,4 +32,4 @@ void SimpleExpression::setSimpleString(std::string text) {
     token->setData(std::move(text));
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

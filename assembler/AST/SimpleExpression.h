@@ -7,7 +7,7 @@
 #include "assembler/AST/Expression.h"
 #include "assembler/AST/NodePool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Token;
 
@@ -63,4 +63,4 @@ inline const SimpleExpression* asSimpleExpression(const Expression* expression) 
 template <>
 inline constexpr bool poolMayForget<SimpleExpression> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -1,6 +1,6 @@
 #include "assembler/AST/SmallObjectPool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 void* SmallObjectPool::carveFromNewBlock(std::size_t bytes) {
     blockNext = static_cast<char*>(allocateHugeBlock());
@@ -10,4 +10,4 @@ void* SmallObjectPool::carveFromNewBlock(std::size_t bytes) {
     return object;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -10,7 +10,7 @@
 
 #include "assembler/AST/HugeBlock.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class SmallObjectPool {
 public:
@@ -87,4 +87,4 @@ public:
     friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

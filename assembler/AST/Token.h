@@ -6,7 +6,7 @@
 
 #include "assembler/AST/ASMNode.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Token : public ASMNode {
 public:
@@ -25,4 +25,4 @@ private:
     std::string data;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

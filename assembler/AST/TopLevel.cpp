@@ -2,7 +2,7 @@
 
 #include "assembler/AST/Module.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 TopLevel* TopLevel::getTopLevelInstance(const std::string& /*id*/) {
     // Never destroyed: the module lives until the process ends.
@@ -22,4 +22,4 @@ void TopLevel::releaseProgramInstance() {
     module = nullptr;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -2,7 +2,7 @@
 // Process-wide access to the one Module of the run.
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Module;
 
@@ -26,4 +26,4 @@ private:
     Module* module = nullptr;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

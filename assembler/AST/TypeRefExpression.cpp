@@ -2,7 +2,7 @@
 
 #include "assembler/AST/Token.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 TypeRefExpression::TypeRefExpression(const ASMNode* node, AttributeNotationType type, Token* symbol)
     : Expression(node, TYPE_REF), attrRefType(type), token(symbol) {}
@@ -17,4 +17,4 @@ const std::string& TypeRefExpression::getSymbol() const {
     return token != nullptr ? token->getString() : noText;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

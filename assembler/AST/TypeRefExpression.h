@@ -6,7 +6,7 @@
 #include "assembler/AST/NodePool.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Token;
 
@@ -29,4 +29,4 @@ private:
 template <>
 inline constexpr bool poolMayForget<TypeRefExpression> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

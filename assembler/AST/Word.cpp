@@ -2,7 +2,7 @@
 
 #include "assembler/AST/Token.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 Word::Word(const ASMNode* node, Token* token) : ASMNode(node), token(token) {}
 
@@ -16,4 +16,4 @@ const std::string& Word::getString() const {
     return token != nullptr ? token->getString() : noText;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 #include "assembler/AST/ASMNode.h"
 #include "assembler/AST/NodePool.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Token;
 
@@ -27,4 +27,4 @@ private:
 template <>
 inline constexpr bool poolMayForget<Word> = true;
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -13,7 +13,7 @@
 #include "assembler/ASTGenerator/ParserState.h"
 #include "common/CommUtils.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -104,4 +104,4 @@ Operand* makeDataOperand(DataExpression* data)
     return newNode<Operand>(data, I_OPER_DATA, makeExpressionList(data), nullptr);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class DataExpression;
@@ -37,4 +37,4 @@ SimpleExpression* attachSubExpression(SimpleExpression* term, Expression* subExp
 // Operand(I_OPER_DATA, [data]) positioned at the data expression.
 Operand* makeDataOperand(DataExpression* data);
 
-} // namespace tavix
+} // namespace tavix::assembler

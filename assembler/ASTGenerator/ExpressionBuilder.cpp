@@ -6,7 +6,7 @@
 #include "assembler/AST/Token.h"
 #include "assembler/AST/TypeRefExpression.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 SimpleExpression* makeTerm(SimpleExpression::SimpleType type, Token* token)
 {
@@ -44,4 +44,4 @@ Token* stripQuotes(Token* quoted)
     return quoted;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 #include "assembler/AST/ArithmeticExpression.h"
 #include "assembler/AST/SimpleExpression.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Token;
 
@@ -26,4 +26,4 @@ Expression* makeLengthAttribute(Token* attribute, Token* symbol);
 // A QUOTED_STRING token with its enclosing quotes removed (in place).
 Token* stripQuotes(Token* quoted);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -11,7 +11,7 @@
 #include "assembler/AST/Token.h"
 #include "assembler/ASTGenerator/LiteralNameHandoff.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -48,4 +48,4 @@ SimpleExpression* makeLiteralTerm(Module& module, DataExpression* constant)
     return newNode<SimpleExpression>(constant, SimpleExpression::ORDINARY_SYMBOL, name, nullptr);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class DataExpression;
 class Module;
@@ -24,4 +24,4 @@ SimpleExpression* makeLiteralTerm(Module& module, DataExpression* constant);
 // with a quote or a parenthesis, so the label is no user's symbol and no other literal's.
 std::string literalLabel(const std::string& text, uint32_t pool);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -2,7 +2,7 @@
 
 #include "common/CommUtils.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 bool handedOver = false; // the slot holds a text the grammar has not taken yet
@@ -32,4 +32,4 @@ void discardLiteralName()
     handedOver = false;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 // Scanner side: stores the literal's text in the slot (a text never taken is replaced).
 void handOverLiteralName(const std::string& text);
@@ -17,4 +17,4 @@ std::optional<std::string> takeLiteralName();
 // Empties the slot and forgets any text not taken (start of a new source).
 void discardLiteralName();
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -10,7 +10,7 @@
 
 #include "common/MachineInstructions.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<MachineOperation> findMachineOperation(std::string_view mnemonic)
     return it->second;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 struct MachineOperation {
     InstructionType type; // I_INSTR_<mnemonic>
@@ -16,4 +16,4 @@ struct MachineOperation {
 // The kind and length of a machine mnemonic; nullopt for any other word.
 std::optional<MachineOperation> findMachineOperation(std::string_view mnemonic);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -5,7 +5,7 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/ASTGenerator/ExpressionBuilder.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -105,4 +105,4 @@ ExpressionVec* appendExpression(ExpressionVec* expressions, Expression* expressi
     return expressions;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 // option operands of assembler instructions, with the lists that hold them.
 #include "assembler/AST/NodeContainers.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class Operand;
@@ -36,4 +36,4 @@ OperandVec* makeSeparateOptionOperands(Expression* outer, ExpressionVec* inner);
 ExpressionVec* makeExpressionList(Expression* first);
 ExpressionVec* appendExpression(ExpressionVec* expressions, Expression* expression);
 
-} // namespace tavix
+} // namespace tavix::assembler

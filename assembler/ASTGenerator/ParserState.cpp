@@ -1,6 +1,6 @@
 #include "assembler/ASTGenerator/ParserState.h"
 
-namespace tavix::parser_state {
+namespace tavix::assembler::parser_state {
 
 std::unique_ptr<InstructionList> tempList;
 InstructionType currentInstructionType = I_INSTR_NULL;
@@ -17,4 +17,4 @@ void reset()
     currentModifierTypeEnum = I_LENGTH_NONE;
 }
 
-} // namespace tavix::parser_state
+} // namespace tavix::assembler::parser_state

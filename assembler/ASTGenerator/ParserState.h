@@ -6,7 +6,7 @@
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
 
-namespace tavix::parser_state {
+namespace tavix::assembler::parser_state {
 
 // Statements read while no section is current, in source order; null when none waits.
 extern std::unique_ptr<InstructionList> tempList;
@@ -20,4 +20,4 @@ extern LengthModifierType currentModifierTypeEnum;
 // Back to the program-start values (no statement waiting).
 void reset();
 
-} // namespace tavix::parser_state
+} // namespace tavix::assembler::parser_state

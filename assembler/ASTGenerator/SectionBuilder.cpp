@@ -10,7 +10,7 @@
 #include "assembler/ASTGenerator/StatementBuilder.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -146,4 +146,4 @@ Instruction* buildLtorgStatement(Module& module, Word* name, Token* opcode)
     return makeAssemblerStatement(name, opcode, I_INSTR_LTORG, nullptr);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

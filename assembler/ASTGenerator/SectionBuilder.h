@@ -4,7 +4,7 @@
 // the statement's rule is reduced, before the statement is filed.
 #include "assembler/AST/NodeContainers.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class Instruction;
@@ -41,4 +41,4 @@ Instruction* buildLtorgStatement(Module& module, Word* name, Token* opcode);
 // that section is returned, so that no statement is lost.
 Section* moduleNamedControlSection(Module& module, const ASMNode* at);
 
-} // namespace tavix
+} // namespace tavix::assembler

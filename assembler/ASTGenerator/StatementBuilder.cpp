@@ -11,7 +11,7 @@
 #include "assembler/ASTGenerator/MachineOperation.h"
 #include "assembler/ASTGenerator/ParserState.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -90,4 +90,4 @@ Instruction* makeMacroStatement(Word* name, Token* opcode)
                                 makeOperationWord(opcode), nullptr, 0);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -5,7 +5,7 @@
 #include "assembler/AST/NodeContainers.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Instruction;
 class Token;
@@ -35,4 +35,4 @@ Instruction* makeSectionNamedStatement(const std::string& sectionName, Token* op
 // A macro call: it keeps its operation word only; a written name just positions the node.
 Instruction* makeMacroStatement(Word* name, Token* opcode);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -10,7 +10,7 @@
 #include "assembler/ASTGenerator/SectionBuilder.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -125,4 +125,4 @@ void finishModule(Module& module)
     assignLiteralSections(module, endOfInputSection);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

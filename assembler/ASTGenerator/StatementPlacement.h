@@ -1,7 +1,7 @@
 #pragma once
 // Filing finished statements into the module: the current section, or the statements waiting
 // for the first section; and what the end of input does with what is still waiting.
-namespace tavix {
+namespace tavix::assembler {
 
 class Instruction;
 class Module;
@@ -23,4 +23,4 @@ void finishModule(Module& module);
 // Puts a statement into a section: section name set, appended to its current location counter.
 void addToSection(Section& section, Instruction* statement);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -12,7 +12,7 @@
 #include "common/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -66,4 +66,4 @@ bool TavixAstFactory::createAst(const std::string& path)
     return result != 0 || scanner.hasInputFault();
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -4,7 +4,7 @@
 // module.
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Module;
 class TavixScanner;
@@ -33,4 +33,4 @@ public:
     Module& module;                // the module being built
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

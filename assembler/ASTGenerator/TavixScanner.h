@@ -16,7 +16,7 @@
 
 #include "assembler/ASTGenerator/TavixParser.hh"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class TavixScanner : public yyFlexLexer {
 public:
@@ -58,4 +58,4 @@ private:
     bool inputFault = false;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

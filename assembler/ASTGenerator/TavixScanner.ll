@@ -1,6 +1,6 @@
 /* Scanner of intermediate sources (.asmi): fields, tokens, literal texts, locations. */
 %option c++
-%option yyclass="tavix::TavixScanner"
+%option yyclass="tavix::assembler::TavixScanner"
 %option noyywrap nounput never-interactive 8bit full
 %option debug
 
@@ -21,15 +21,18 @@
 #include "assembler/ASTGenerator/TavixToken.h"
 
 #undef YY_DECL
-#define YY_DECL int tavix::TavixScanner::lex(tavix::TavixParser::semantic_type* value, \
-                                             tavix::TavixParser::location_type* location)
+#define YY_DECL int tavix::assembler::TavixScanner::lex(tavix::assembler::TavixParser::semantic_type* value, \
+                                                        tavix::assembler::TavixParser::location_type* location)
 
 // Every match moves the end of the location by its length.
 #define YY_USER_ACTION location->columns(yyleng);
 
 namespace {
 
-using token = tavix::TavixParser::token;
+using tavix::assembler::ASMNode;
+using tavix::assembler::newNode;
+using tavix::assembler::Token;
+using token = tavix::assembler::TavixParser::token;
 
 // The keyword table returns TavixToken kinds; the grammar declares the same kinds.
 constexpr bool sameKind(int parserKind, int keywordKind)
@@ -66,26 +69,26 @@ bool literalModifierOpen = false;   // the last token was a modifier letter (or 
 bool literalGroupIsNominal = false; // the open parenthesis group is the nominal list
 
 // The file of every Token (made by the first scanner): new tokens share its interned name.
-const tavix::ASMNode* tokenFileNode = nullptr;
+const ASMNode* tokenFileNode = nullptr;
 
-const tavix::ASMNode& tokenFile()
+const ASMNode& tokenFile()
 {
     return *tokenFileNode;
 }
 
 // A Token on the match: the column counter advances first, so it records the column after
 // the token.
-tavix::Token* matchToken(const char* text, int length)
+Token* matchToken(const char* text, int length)
 {
     colNo += static_cast<unsigned>(length);
-    return tavix::newNode<tavix::Token>(tokenFile(), lineNo, colNo, static_cast<uint32_t>(length),
-                                        std::string(text, static_cast<size_t>(length)));
+    return newNode<Token>(tokenFile(), lineNo, colNo, static_cast<uint32_t>(length),
+                          std::string(text, static_cast<size_t>(length)));
 }
 
 // A Token at the column already counted.
-tavix::Token* tokenHere(std::string text, size_t length)
+Token* tokenHere(std::string text, size_t length)
 {
-    return tavix::newNode<tavix::Token>(tokenFile(), lineNo, colNo, static_cast<uint32_t>(length), std::move(text));
+    return newNode<Token>(tokenFile(), lineNo, colNo, static_cast<uint32_t>(length), std::move(text));
 }
 
 // lookupInstructionWord of the keyword table, without building a string: the token kind of
@@ -98,7 +101,7 @@ int operationKind(std::string_view word)
 
 // In data-constant operands and nominal lists only the characters that stand for a term or
 // a sign carry a Token (location counter, unary plus and minus); the column is counted already.
-tavix::Token* operatorToken(const char* text)
+Token* operatorToken(const char* text)
 {
     const char c = text[0];
     return c == '*' || c == '+' || c == '-' ? tokenHere(std::string(1, c), 1) : nullptr;
@@ -109,7 +112,7 @@ void countColumns(int length)
     colNo += static_cast<unsigned>(length);
 }
 
-void lineEnd(tavix::TavixParser::location_type* location)
+void lineEnd(tavix::assembler::TavixParser::location_type* location)
 {
     location->lines(1);
     location->step();
@@ -135,7 +138,7 @@ void openLiteral()
 
 void endLiteral()
 {
-    tavix::handOverLiteralName(literalName);
+    tavix::assembler::handOverLiteralName(literalName);
     isLiteral = 0;
 }
 
@@ -429,13 +432,13 @@ TYPE_LETTERS    (CA|CE|CU|EH|EB|ED|DH|DB|DD|LH|LB|LQ|FD|AD|VD|JD|QD|QY|RD|SY|LD|
 
  /* ---- End of input, in any state ---------------------------------------------------- */
 <*><<EOF>>                  {
-                                tavix::TavixScanner::resetState();
+                                tavix::assembler::TavixScanner::resetState();
                                 return token::TOK_EOF;
                             }
 
 %%
 
-namespace tavix {
+namespace tavix::assembler {
 
 TavixScanner::TavixScanner(std::istream* in, std::ostream* out) : yyFlexLexer(in, out)
 {
@@ -510,4 +513,4 @@ void TavixScanner::LexerError(const char* msg)
     std::exit(255);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -14,7 +14,7 @@
 #include "assembler/AST/Token.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -169,4 +169,4 @@ int32_t Analyzer::analyzeDC(Instruction& statement) {
     return 0;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

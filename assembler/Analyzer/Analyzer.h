@@ -4,7 +4,7 @@
 // LTORG placed, and gives every DC operand one nominal expression per value.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class Instruction;
 class Module;
@@ -27,4 +27,4 @@ private:
     Module& module;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

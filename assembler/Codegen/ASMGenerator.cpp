@@ -11,7 +11,7 @@
 #include "assembler/Codegen/Evaluator.h"
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -171,4 +171,4 @@ void ASMGenerator::addPathRecord(ProgramPathRecord* record) {
     records.programPathRecordVector.push_back(record);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

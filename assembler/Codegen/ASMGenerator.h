@@ -16,6 +16,10 @@
 #include "assembler/Codegen/Record.h"
 
 namespace tavix {
+struct MachineInstructionRow;
+}
+
+namespace tavix::assembler {
 
 class Instruction;
 class Module;
@@ -23,7 +27,6 @@ class Section;
 class Evaluator;
 // operand encoding, machine instructions, extended mnemonics
 class Operand;
-struct MachineInstructionRow;
 
 class ASMGenerator {
 public:
@@ -227,4 +230,4 @@ private:
     bool outputFailure = false;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -10,7 +10,7 @@
 #include "common/CommDef.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -143,4 +143,4 @@ void ASMGenerator::translateInst(Instruction& instruction) {
     addDebugRecord(new ProgramDebugRecord(mnemonic, name, static_cast<int32_t>(instruction.getLineNo()), location));
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 #include "assembler/Codegen/ASMGenerator.h"
 #include "common/CommFile.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 bool ASMGenerator::writeInventory(const std::string& fileName, const std::list<std::string>& mnemonics) {
     std::string text;
@@ -34,4 +34,4 @@ void ASMGenerator::finalize(std::string moduleName) {
     writeInventory(directory + moduleName + "_not_supported_inst.txt", notSupportedInstList);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

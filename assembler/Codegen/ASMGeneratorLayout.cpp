@@ -40,7 +40,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -310,4 +310,4 @@ void ASMGenerator::buildLocationCounterCommonSect(Section* section) {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -7,7 +7,7 @@
 #include "assembler/Codegen/EvaluatorArithmetic.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -111,4 +111,4 @@ uint64_t Evaluator::evalAbsoluteExprToUInt64(const Expression* expr, int64_t lc)
     return static_cast<uint64_t>(value);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -16,7 +16,7 @@
 #include "assembler/Codegen/FlatMap.h"
 #include "assembler/Codegen/RelocMap.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class Expression;
@@ -192,4 +192,4 @@ private:
     uint64_t symbolEvaluationCount = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tavix::evaluator_arithmetic {
+namespace tavix::assembler::evaluator_arithmetic {
 
 inline int64_t add(int64_t left, int64_t right)
 {
@@ -44,4 +44,4 @@ inline uint64_t divideUnsigned(uint64_t left, uint64_t right)
     return right == 0 ? 0 : left / right;
 }
 
-} // namespace tavix::evaluator_arithmetic
+} // namespace tavix::assembler::evaluator_arithmetic

@@ -8,7 +8,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 int64_t Evaluator::evalTypeRef(const Expression* expr)
 {
@@ -69,4 +69,4 @@ int64_t Evaluator::computeLength(Instruction* inst, const Expression* term)
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

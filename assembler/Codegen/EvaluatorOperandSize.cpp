@@ -7,7 +7,7 @@
 #include "assembler/Codegen/EvaluatorArithmetic.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -71,4 +71,4 @@ uint64_t Evaluator::evalOperandSizeAt(const Expression* expr, uint32_t depth)
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -4,7 +4,7 @@
 
 #include "assembler/Codegen/Evaluator.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -106,4 +106,4 @@ void Evaluator::enterSection(RelocMap& relocMap, const std::string& sectionName)
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

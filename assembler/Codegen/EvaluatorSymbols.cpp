@@ -10,7 +10,7 @@
 #include "assembler/Codegen/Evaluator.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -299,4 +299,4 @@ void Evaluator::checkEquOperandCount(const Instruction* equ, const Expression* t
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace tavix::evaluator_terms {
+namespace tavix::assembler::evaluator_terms {
 
 namespace {
 
@@ -64,4 +64,4 @@ int64_t characterValue(std::string_view text)
     return static_cast<int64_t>(value);
 }
 
-} // namespace tavix::evaluator_terms
+} // namespace tavix::assembler::evaluator_terms

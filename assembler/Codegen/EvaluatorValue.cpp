@@ -8,7 +8,7 @@
 #include "assembler/Codegen/EvaluatorTerms.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool Evaluator::evalSingleTerm(const Expression* expr, int64_t lc, const std::st
     return true;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -5,7 +5,7 @@
 #include "assembler/Codegen/ObjectWriter.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 bool checkExternalName(const std::string& name, const ASMNode* where) {
     if (name.size() <= ObjectWriter::maxExternalNameLength) {
@@ -18,4 +18,4 @@ bool checkExternalName(const std::string& name, const ASMNode* where) {
     return false;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 // section names, ENTRY and EXTRN operands, external address constants.
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 
@@ -12,4 +12,4 @@ class ASMNode;
 // as an error tied to `where`, and the result is false.
 bool checkExternalName(const std::string& name, const ASMNode* where);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavix {
+namespace tavix::assembler {
 
 template <class Key, class Value, class Hash>
 class FlatMap {
@@ -62,4 +62,4 @@ private:
     std::unordered_map<Key, std::size_t, Hash> index; // empty while entries are few
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

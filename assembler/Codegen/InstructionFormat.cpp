@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tavix {
+namespace tavix::assembler {
 namespace {
 
 using Fields = InstructionFields;
@@ -191,4 +191,4 @@ void encodeInstruction(InstructionFormat format, const InstructionFields& fields
     bits.store(out);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

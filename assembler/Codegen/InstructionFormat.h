@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::assembler {
 
 enum class InstructionFormat {
     E, I, RR, RRE, RI, RIL, RSa, RSI, RSLa, RSY, RX, RXY,
@@ -33,4 +33,4 @@ size_t instructionLength(InstructionFormat format);
 // RX, SS-a, SS-b, SI, I) stop the program on a larger opcode, a defect of the caller.
 void encodeInstruction(InstructionFormat format, const InstructionFields& fields, uint8_t* out);
 
-} // namespace tavix
+} // namespace tavix::assembler

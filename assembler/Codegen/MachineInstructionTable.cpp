@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::span<const ExtendedMnemonicRow> extendedMnemonicRows()
     return kExtendedMnemonicRows;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -10,7 +10,7 @@
 #include "common/CommDef.h"
 #include "common/MachineInstructions.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 inline constexpr int kNoOperand = -1;
 
@@ -36,4 +36,4 @@ const ExtendedMnemonicRow* findExtendedMnemonic(InstructionType type);
 std::span<const MachineInstructionRow> machineInstructionRows();
 std::span<const ExtendedMnemonicRow> extendedMnemonicRows();
 
-} // namespace tavix
+} // namespace tavix::assembler

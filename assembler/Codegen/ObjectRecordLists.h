@@ -5,7 +5,7 @@
 
 #include "assembler/Codegen/Record.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 struct ObjectRecordLists {
     std::vector<ProgramSizeRecord*> programSizeRecordVector;     // one per control section
@@ -20,4 +20,4 @@ struct ObjectRecordLists {
     std::vector<TextRecord*> textRecordVector;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

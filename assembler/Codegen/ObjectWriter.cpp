@@ -11,7 +11,7 @@
 #include "common/CommFile.h"
 #include "common/RecordType.h"
 
-namespace tavix {
+namespace tavix::assembler {
 namespace {
 
 constexpr size_t recordSize = objectRecordSize;
@@ -291,4 +291,4 @@ bool ObjectWriter::writeObject(const std::string& outputFileName, bool debug_fla
     return true;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -8,7 +8,7 @@
 #include "assembler/Codegen/ObjectRecordLists.h"
 #include "common/ObjectRecordLayout.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ObjectWriter {
 public:
@@ -29,4 +29,4 @@ public:
     bool writeObject(const std::string& outputFileName, bool debug_flag, const ObjectRecordLists& records) const;
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 std::string firstOperandText(const Instruction& instruction) {
     const OperandVec* operands = instruction.getOperandVec();
@@ -18,4 +18,4 @@ std::string firstOperandText(const Instruction& instruction) {
     return term != nullptr ? term->getSimpleString() : std::string();
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

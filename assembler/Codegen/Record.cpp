@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace tavix {
+namespace tavix::assembler {
 
 ProgramSizeRecord::ProgramSizeRecord(std::string name, uint64_t size)
     : programName(std::move(name)), programSize(size)
@@ -70,4 +70,4 @@ TextRecordData::TextRecordData(uint64_t lc, const uint8_t* bytes, size_t length,
     is_DS_ = isDS;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

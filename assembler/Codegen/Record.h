@@ -12,7 +12,7 @@
 #include "assembler/AST/SmallObjectPool.h"
 #include "assembler/Codegen/InstructionFormat.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 // Base of the record classes. A run makes a few records per statement: they come from
 // the small-object pool.
@@ -287,4 +287,4 @@ public:
     TextRecordSSE(uint64_t lc, int32_t opcode, uint8_t b1, int16_t d1, uint8_t b2, int16_t d2);
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class RelocMap {
 public:
@@ -90,4 +90,4 @@ private:
     std::vector<value_type> entries; // sorted by name, names unique
 };
 
-} // namespace tavix
+} // namespace tavix::assembler

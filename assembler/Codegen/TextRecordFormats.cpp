@@ -2,7 +2,7 @@
 // format's fields, to the shared encoder of InstructionFormat.
 #include "assembler/Codegen/Record.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 using F = InstructionFormat;
 
@@ -121,4 +121,4 @@ TextRecordSSE::TextRecordSSE(uint64_t lc, int32_t opcode, uint8_t b1, int16_t d1
     encode(lc, F::SSE, {.opcode = opcode, .b1 = b1, .b2 = b2, .d1 = d1, .d2 = d2});
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -11,7 +11,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -78,4 +78,4 @@ void ASMGenerator::translateCNOP(Instruction& instruction) {
     instruction.setTranslated(true);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -15,7 +15,7 @@
 #include "assembler/Codegen/ObjectWriter.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -184,4 +184,4 @@ void ASMGenerator::translateDS(Instruction& instruction) {
                                                      static_cast<int64_t>(total)));
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

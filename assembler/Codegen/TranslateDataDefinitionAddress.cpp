@@ -14,7 +14,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -155,4 +155,4 @@ ElementRelocation translateBaseDisplacementElement(AddressConstantContext& conte
     return relocation;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

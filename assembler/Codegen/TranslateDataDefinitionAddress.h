@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMGenerator;
 class Evaluator;
@@ -43,4 +43,4 @@ ElementRelocation translateAddressElement(AddressConstantContext& context, const
 ElementRelocation translateBaseDisplacementElement(AddressConstantContext& context, const Expression* value,
                                                    uint8_t* element, size_t len);
 
-} // namespace tavix
+} // namespace tavix::assembler

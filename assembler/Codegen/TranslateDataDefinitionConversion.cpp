@@ -5,7 +5,7 @@
 
 #include "common/CommUtils.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::optional<NominalTextError> convertNominalText(DataType type, const std::str
     return std::nullopt;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -9,7 +9,7 @@
 #include "common/CommDef.h"
 #include "error/TavixErrorCode.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 // How the nominal value of a constant type becomes the bytes of an element.
 enum class ConstantKind {
@@ -33,4 +33,4 @@ struct NominalTextError {
 std::optional<NominalTextError> convertNominalText(DataType type, const std::string& text, uint8_t* element,
                                                    size_t len);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -12,7 +12,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instru
     return true;
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class DataExpression;
 class Evaluator;
@@ -50,4 +50,4 @@ struct DataOperandShape {
 bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instruction& statement,
                       DataOperandShape& shape);
 
-} // namespace tavix
+} // namespace tavix::assembler

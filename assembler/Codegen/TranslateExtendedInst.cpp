@@ -9,7 +9,7 @@
 #include "assembler/Codegen/TranslateOperandFields.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 void ASMGenerator::translateExtendedInst(Instruction& instruction)
 {
@@ -33,4 +33,4 @@ void ASMGenerator::translateExtendedInst(Instruction& instruction)
     addTextRecord(translateMachineRow(*base, positions, extended->mask, instruction));
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -3,7 +3,7 @@
 #include "assembler/AST/Instruction.h"
 #include "assembler/Codegen/ASMGenerator.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 void ASMGenerator::translateORG(Instruction& instruction) {
     instruction.setTranslated(true);
@@ -41,4 +41,4 @@ void ASMGenerator::translateISEQ(Instruction& instruction) {
     instruction.setTranslated(true);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -12,7 +12,7 @@
 #include "assembler/Codegen/TranslateOperandFields.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -138,4 +138,4 @@ void ASMGenerator::translateMachineInst(Instruction& instruction)
     addTextRecord(translateMachineRow(*row, positions, 0, instruction));
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -6,7 +6,7 @@
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/TranslateOperandFields.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -236,4 +236,4 @@ void ASMGenerator::translateOperandI(Operand* op1, uint8_t* i1, Instruction& ins
     reader.readImmediate(op1, i1, E::Unsigned, 8, "I1");
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

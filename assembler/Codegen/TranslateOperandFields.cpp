@@ -8,7 +8,7 @@
 #include "assembler/Codegen/Evaluator.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -415,4 +415,4 @@ template void OperandFieldReader::readAddress(const Operand*, int16_t*, uint8_t*
 template void OperandFieldReader::readAddress(const Operand*, int32_t*, uint8_t*, Qualifier, const char*,
                                               const char*);
 
-} // namespace tavix
+} // namespace tavix::assembler

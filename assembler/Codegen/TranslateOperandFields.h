@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 
 class ASMNode;
 class Evaluator;
@@ -98,4 +98,4 @@ std::string outsideRangeText(const char* field, int64_t value, int64_t low, int6
 // "<mnemonic> NEEDS <count> OPERAND(S)", the detail for a statement with too few operands.
 std::string operandsNeededText(const std::string& mnemonic, int count);
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -12,7 +12,7 @@
 #include "common/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 void ASMGenerator::translatePUNCH(Instruction& instruction) {
     instruction.setTranslated(true);
@@ -44,4 +44,4 @@ void ASMGenerator::writePunchFile() {
     punchOut.reset();
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -11,7 +11,7 @@
 #include "common/CommDef.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -72,4 +72,4 @@ void ASMGenerator::translateDSECT(Instruction& instruction) {
     instruction.setTranslated(true);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

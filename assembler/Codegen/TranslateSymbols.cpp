@@ -10,7 +10,7 @@
 #include "assembler/Codegen/ExternalName.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -87,4 +87,4 @@ void ASMGenerator::translateEQU(Instruction& instruction) {
     instruction.setTranslated(true);
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

@@ -14,7 +14,7 @@
 #include "common/CommDef.h"
 #include "error/TavixErrorHandler.h"
 
-namespace tavix {
+namespace tavix::assembler {
 
 namespace {
 
@@ -216,4 +216,4 @@ void ASMGenerator::translatePOP(Instruction& instruction) {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::assembler

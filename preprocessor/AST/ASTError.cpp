@@ -5,7 +5,7 @@
 #include "preprocessor/AST/Node.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -30,4 +30,4 @@ ReportLocation::ReportLocation(const Node* where) : Previous(statementInHand) { 
 
 ReportLocation::~ReportLocation() { statementInHand = Previous; }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Node;
 
@@ -23,4 +23,4 @@ private:
     const Node* Previous;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -4,7 +4,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ActrInstruction : public ProcInstruction {
 public:
@@ -18,4 +18,4 @@ private:
     Expression* Eval;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 AgoInstruction::AgoInstruction(Node* position, IdentSeqExpression* label, IdentSeqList* targetList,
                                Expression* eval)
@@ -14,4 +14,4 @@ IdentSeqListIt AgoInstruction::getTargetListBegin() { return guardedBegin(Target
 
 IdentSeqListIt AgoInstruction::getTargetListEnd() { return guardedEnd(TargetList); }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -6,7 +6,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 typedef std::vector<IdentSeqExpression*> IdentSeqList;
 typedef IdentSeqList::iterator IdentSeqListIt;
@@ -30,4 +30,4 @@ private:
     Expression* Eval;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

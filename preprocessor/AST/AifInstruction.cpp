@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 AifOperand::AifOperand(Node* position, Expression* condition, IdentSeqExpression* target)
     : Node(position), Condition(condition), Target(target) {}
@@ -16,4 +16,4 @@ AifOperandVecIt AifInstruction::getOperandVecBegin() { return guardedBegin(Opera
 
 AifOperandVecIt AifInstruction::getOperandVecEnd() { return guardedEnd(OperandVec); }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -6,7 +6,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class AifOperand : public Node {
 public:
@@ -39,4 +39,4 @@ private:
     AifOperandVec* OperandVec;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

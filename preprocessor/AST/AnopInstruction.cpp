@@ -1,8 +1,8 @@
 #include "preprocessor/AST/AnopInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 AnopInstruction::AnopInstruction(Node* position, IdentSeqExpression* label)
     : ProcInstruction(position, PROC_TYPE_ANOP, label), Label(label) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ExprClone.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 ArithExpression::ArithExpression(Node* position, ArithExprType type, Expression* operand1, Expression* operand2)
     : Expression(position, EXPR_ARITH), ArithType(type), Operand1(operand1), Operand2(operand2) {}
@@ -11,4 +11,4 @@ ArithExpression* ArithExpression::clone() {
     return new ArithExpression(this, ArithType, cloneOrNone(Operand1), cloneOrNone(Operand2));
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

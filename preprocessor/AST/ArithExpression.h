@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum ArithExprType : int32_t {
     ARITH_NONE = 0,
@@ -32,4 +32,4 @@ private:
     Expression* Operand2;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,6 +1,6 @@
 #include "preprocessor/AST/AttrExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 AttrExpression::AttrExpression(Node* position, AttrType type, IdentExpression* reference, LitExpression* literal)
     : Expression(position, EXPR_ATTR), AttrKind(type), Reference(reference), Literal(literal) {}
@@ -10,4 +10,4 @@ AttrExpression* AttrExpression::clone() {
                               Literal != nullptr ? Literal->clone() : nullptr);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

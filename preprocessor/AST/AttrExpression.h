@@ -5,7 +5,7 @@
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/LitExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum AttrType : int32_t {
     ATTR_TYPE_NONE = 0,
@@ -36,4 +36,4 @@ private:
     LitExpression* Literal;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

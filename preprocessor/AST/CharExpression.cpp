@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ExprClone.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 CharExpression::CharExpression(Node* position, LitExpression* body, Expression* duplicate,
                                Expression* subscriptStart, Expression* subscriptLen, bool isAstar)
@@ -14,4 +14,4 @@ CharExpression* CharExpression::clone() {
                               cloneOrNone(SubscriptStart), cloneOrNone(SubscriptLen), IsAstar);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

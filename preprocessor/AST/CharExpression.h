@@ -4,7 +4,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/LitExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class CharExpression : public Expression {
 public:
@@ -29,4 +29,4 @@ private:
     bool IsAstar;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,6 +1,6 @@
 #include "preprocessor/AST/CommentInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 CommentInstruction::CommentInstruction(Node* position, const std::string& nameField,
                                        const std::string& operationField, const std::string& operandField)
@@ -9,4 +9,4 @@ CommentInstruction::CommentInstruction(Node* position, const std::string& nameFi
 
 std::string CommentInstruction::toString() const { return NameField + " " + OperationField + " " + OperandField; }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/Instruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class CommentInstruction : public Instruction {
 public:
@@ -25,4 +25,4 @@ private:
     std::string OperandField;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ConcatExpression : public Expression {
 public:
@@ -19,4 +19,4 @@ private:
     Expression* Operand2;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,8 +1,8 @@
 #include "preprocessor/AST/ContainsVarInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 ContainsVarInstruction::ContainsVarInstruction(Node* position, IdentVarExpression* ident)
     : Instruction(position, INST_TYPE_CONTAINS_VAR), Ident(ident) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -4,7 +4,7 @@
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/Instruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ContainsVarInstruction : public Instruction {
 public:
@@ -16,4 +16,4 @@ private:
     IdentVarExpression* Ident;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class CopyInstruction : public ProcInstruction {
 public:
@@ -21,4 +21,4 @@ private:
     IdentVarExpression* MemberVar;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

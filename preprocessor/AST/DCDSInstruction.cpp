@@ -1,6 +1,6 @@
 #include "preprocessor/AST/DCDSInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 DCDSInstruction::DCDSInstruction(Node* position, DCDSType type, const std::string& name,
                                  DCOperandType operandType, int32_t duplication, int32_t length, int32_t scale,
@@ -22,4 +22,4 @@ void DCDSInstruction::overwrite(DCDSInstruction* other) {
     NominalValue = other->NominalValue;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

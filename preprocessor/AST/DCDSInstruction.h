@@ -6,7 +6,7 @@
 
 #include "preprocessor/AST/Instruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum DCDSType : int32_t {
     DCDS_TYPE_NONE = 0,
@@ -63,4 +63,4 @@ private:
     std::string NominalValue;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,6 +1,6 @@
 #include "preprocessor/AST/Data.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 void Data::initialize() { *this = Data(); }
 
@@ -11,4 +11,4 @@ void Data::store(const Data& other) {
     Number = true;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Data {
 public:
@@ -35,4 +35,4 @@ typedef DataVec::const_iterator DataVecConstIt;
 // The elements of one frame of a SET symbol.
 typedef std::vector<Data*> DataStorage;
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -8,7 +8,7 @@
 #include "preprocessor/AST/Node.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 DataDecl::DataDecl(DataDeclType type, const std::string& name, LitExpression* dim, MacroParamValue* initValue)
     : Type(type), Name(name), Dim(dim), InitValue(initValue), ArgValue(nullptr), Storage(nullptr),
@@ -123,4 +123,4 @@ DataDecl* DataDecl::clone() {
                         InitValue != nullptr ? InitValue->getClone() : nullptr);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

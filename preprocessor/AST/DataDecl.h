@@ -9,7 +9,7 @@
 
 #include "preprocessor/AST/Data.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class LitExpression;
 class MacroParamValue;
@@ -100,4 +100,4 @@ private:
 
 typedef std::vector<DataDecl*> DataDeclList;
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 DeclareItem::DeclareItem(Node* position, const std::string& name, LitExpression* dimension)
     : Node(position), Name(name), Dimension(dimension) {}
@@ -17,4 +17,4 @@ DeclItemListIt DeclInstruction::getItemListBegin() { return guardedBegin(ItemLis
 
 DeclItemListIt DeclInstruction::getItemListEnd() { return guardedEnd(ItemList); }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -8,7 +8,7 @@
 #include "preprocessor/AST/Instruction.h"
 #include "preprocessor/AST/LitExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum DeclInstType : int32_t {
     DECL_TYPE_NONE = 0,
@@ -54,4 +54,4 @@ private:
     DeclItemList* ItemList;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,8 +3,8 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 inline Expression* cloneOrNone(Expression* expr) { return expr != nullptr ? expr->clone() : nullptr; }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -10,7 +10,7 @@
 #include "preprocessor/AST/LogicExpression.h"
 #include "preprocessor/AST/RelationalExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 Expression::Expression(Node* position, ExprType type) : Node(position), Type(type) {}
 
@@ -30,4 +30,4 @@ Expression* Expression::clone() {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

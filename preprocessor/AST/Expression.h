@@ -6,7 +6,7 @@
 
 #include "preprocessor/AST/Node.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum ExprType : int32_t {
     EXPR_NONE = 0,
@@ -39,4 +39,4 @@ private:
     ExprType Type;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

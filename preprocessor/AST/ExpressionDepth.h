@@ -4,7 +4,7 @@
 // so that the program's stack holds it.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 constexpr int32_t MAX_EXPRESSION_DEPTH = 1000;
 
@@ -39,4 +39,4 @@ private:
     ExpressionWalk& Walk;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

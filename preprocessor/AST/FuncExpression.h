@@ -6,7 +6,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/LitExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class FuncExpression : public Expression {
 public:
@@ -21,4 +21,4 @@ private:
     LitExpression* Parameter;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,6 +1,6 @@
 #include "preprocessor/AST/GlobalSymbolTable.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 DataDeclList* GlobalSymbolTable::GlobalDataList = nullptr;
 
@@ -11,4 +11,4 @@ DataDeclList& GlobalSymbolTable::getGlobalDataList() {
 
 size_t GlobalSymbolTable::getGlobalDataListSize() { return GlobalDataList != nullptr ? GlobalDataList->size() : 0; }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/DataDecl.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class GlobalSymbolTable {
 public:
@@ -18,4 +18,4 @@ private:
     static DataDeclList* GlobalDataList;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

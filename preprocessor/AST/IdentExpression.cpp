@@ -3,7 +3,7 @@
 #include "preprocessor/AST/ASTError.h"
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 IdentExpression::IdentExpression(Node* position, IdentType type, const std::string& data)
     : Expression(position, EXPR_IDENT), IdentKind(type), Data(data) {}
@@ -47,4 +47,4 @@ IdentVarExpression* IdentVarExpression::clone() {
     return new IdentVarExpression(this, getData(), subscripts);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

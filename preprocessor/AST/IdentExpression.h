@@ -6,7 +6,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class DCDSInstruction;
 class Block;
@@ -85,4 +85,4 @@ private:
     DataDecl* Target;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/IdentExpression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 Instruction::Instruction(Node* position, InstType type, IdentSeqExpression* sequenceSymbol,
                          const std::string& labelText)
@@ -27,4 +27,4 @@ std::string Instruction::toString() const {
     return std::string("[Type : ") + word + "]";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

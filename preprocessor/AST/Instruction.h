@@ -8,7 +8,7 @@
 
 #include "preprocessor/AST/Node.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Block;
 class IdentSeqExpression;
@@ -52,4 +52,4 @@ private:
 
 typedef std::vector<Instruction*> InstructionList;
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -6,7 +6,7 @@
 
 #include "preprocessor/AST/ASTError.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 template <typename T>
 std::vector<T>& emptyList() {
@@ -32,4 +32,4 @@ typename std::vector<T>::iterator guardedEnd(std::vector<T>* list) {
     return list->end();
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum LitExprType : int32_t {
     LIT_TYPE_NONE = 0,
@@ -32,4 +32,4 @@ private:
     std::string Data;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ExprClone.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 LogicExpression::LogicExpression(Node* position, LogicExprType type, Expression* left, Expression* right)
     : Expression(position, EXPR_LOGIC), LogicType(type), Left(left), Right(right) {}
@@ -11,4 +11,4 @@ LogicExpression* LogicExpression::clone() {
     return new LogicExpression(this, LogicType, cloneOrNone(Left), cloneOrNone(Right));
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

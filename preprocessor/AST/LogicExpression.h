@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum LogicExprType : int32_t {
     LOGIC_NONE = 0,
@@ -30,4 +30,4 @@ private:
     Expression* Right;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

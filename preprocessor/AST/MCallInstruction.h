@@ -7,7 +7,7 @@
 #include "preprocessor/AST/Instruction.h"
 #include "preprocessor/AST/MacroParameter.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MCallInstruction : public Instruction {
 public:
@@ -29,4 +29,4 @@ private:
     MacroParamList* ParameterList;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

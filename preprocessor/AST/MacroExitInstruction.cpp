@@ -1,8 +1,8 @@
 #include "preprocessor/AST/MacroExitInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 MacroExitInstruction::MacroExitInstruction(Node* position, IdentSeqExpression* label)
     : ProcInstruction(position, PROC_TYPE_MEXIT, label), Label(label) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

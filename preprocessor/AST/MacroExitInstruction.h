@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MacroExitInstruction : public ProcInstruction {
 public:
@@ -15,4 +15,4 @@ private:
     IdentSeqExpression* Label;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 MacroInstruction::MacroInstruction(Node* position, MacroInstType type, IdentSeqExpression* sequenceSymbol)
     : Instruction(position, INST_TYPE_MACRO, sequenceSymbol), MacroType(type) {}
@@ -25,4 +25,4 @@ MacroParamListIt MacroProtoInstruction::getParameterListEnd() { return guardedEn
 MacroEndInstruction::MacroEndInstruction(Node* position, IdentSeqExpression* label)
     : MacroInstruction(position, MACRO_TYPE_END, label), Label(label) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 #include "preprocessor/AST/Instruction.h"
 #include "preprocessor/AST/MacroParameter.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum MacroInstType : int32_t {
     MACRO_TYPE_NONE = 0,
@@ -60,4 +60,4 @@ private:
     IdentSeqExpression* Label;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ListGuard.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 void freeParamValue(MacroParamValue* value) {
     if (value == nullptr) return;
@@ -66,4 +66,4 @@ MacroParamValue* MacroParamValue::getClone() {
     return new MacroParamValue(this, Value, list, false);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -8,7 +8,7 @@
 #include "preprocessor/AST/Data.h"
 #include "preprocessor/AST/Node.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MacroParamValue;
 typedef std::vector<MacroParamValue*> MacroParamValueList;
@@ -49,4 +49,4 @@ private:
     bool HelpParsing;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -1,8 +1,8 @@
 #include "preprocessor/AST/MacroParameter.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 MacroParameter::MacroParameter(Node* position, IdentVarExpression* param, MacroParamValue* initValue)
     : Node(position), Param(param), InitValue(initValue) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 #include "preprocessor/AST/MacroParamValue.h"
 #include "preprocessor/AST/Node.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MacroParameter : public Node {
 public:
@@ -26,4 +26,4 @@ private:
 typedef std::vector<MacroParameter*> MacroParamList;
 typedef MacroParamList::iterator MacroParamListIt;
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -4,7 +4,7 @@
 #include "preprocessor/AST/Expression.h"
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MnoteInstruction : public ProcInstruction {
 public:
@@ -24,4 +24,4 @@ private:
     Expression* Message;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

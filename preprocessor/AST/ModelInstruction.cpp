@@ -1,6 +1,6 @@
 #include "preprocessor/AST/ModelInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 ModelInstruction::ModelInstruction(Node* position, const std::string& nameField, const std::string& operationField,
                                    const std::string& operandField, ModelType type)
@@ -9,4 +9,4 @@ ModelInstruction::ModelInstruction(Node* position, const std::string& nameField,
 
 std::string ModelInstruction::toString() const { return NameField + " " + OperationField + " " + OperandField; }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

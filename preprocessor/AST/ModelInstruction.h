@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/Instruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum ModelType : int32_t {
     MODEL_TYPE_NONE = 0,
@@ -33,4 +33,4 @@ private:
     std::string OperandField;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string Node::getLocDebug() const {
     return "[" + base + ":" + std::to_string(BeginLineNo) + "]";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Node {
 public:
@@ -41,4 +41,4 @@ protected:
     uint32_t EndCharPos;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

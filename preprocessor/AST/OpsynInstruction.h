@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class OpsynInstruction : public ProcInstruction {
 public:
@@ -18,4 +18,4 @@ private:
     IdentOrdExpression* Object;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -4,7 +4,7 @@
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/Instruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum ProcInstType : int32_t {
     PROC_TYPE_NONE = 0,
@@ -32,4 +32,4 @@ private:
     ProcInstType ProcKind;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ExprClone.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 RelationalExpression::RelationalExpression(Node* position, RelExprType type, Expression* left, Expression* right)
     : Expression(position, EXPR_RELATION), RelType(type), Left(left), Right(right) {}
@@ -11,4 +11,4 @@ RelationalExpression* RelationalExpression::clone() {
     return new RelationalExpression(this, RelType, cloneOrNone(Left), cloneOrNone(Right));
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,7 +3,7 @@
 
 #include "preprocessor/AST/Expression.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum RelExprType : int32_t {
     REL_OP_NONE = 0,
@@ -31,4 +31,4 @@ private:
     Expression* Right;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

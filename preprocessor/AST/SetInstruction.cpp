@@ -1,6 +1,6 @@
 #include "preprocessor/AST/SetInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 SetInstruction::SetInstruction(Node* position, SetInstType type, IdentVarExpression* target, Expression* source)
     : ProcInstruction(position, PROC_TYPE_SET), SetKind(type), Target(target), Source(source), SourceVec(nullptr) {}
@@ -9,4 +9,4 @@ SetInstruction::SetInstruction(Node* position, SetInstType type, IdentVarExpress
     : ProcInstruction(position, PROC_TYPE_SET), SetKind(type), Target(target), Source(nullptr),
       SourceVec(sourceVec) {}
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/ProcInstruction.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum SetInstType : int32_t {
     SET_TYPE_NONE = 0,
@@ -33,4 +33,4 @@ private:
     ExprVec* SourceVec;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

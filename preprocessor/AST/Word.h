@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/Node.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Word : public Node {
 public:
@@ -18,4 +18,4 @@ private:
     std::string WordData;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

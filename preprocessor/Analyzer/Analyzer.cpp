@@ -9,7 +9,7 @@
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/Macro.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 Analyzer::Analyzer(Macro* openCode, Macro* currentMacro)
     : OpenCode(openCode), CurrentMacro(currentMacro != nullptr ? currentMacro : openCode) {
@@ -240,4 +240,4 @@ bool Analyzer::analyze(Macro* macro) {
     return true;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/AST/DataDecl.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Macro;
 class Block;
@@ -70,4 +70,4 @@ private:
     DataDeclList ImplicitDataList;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

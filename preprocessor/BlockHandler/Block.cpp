@@ -5,7 +5,7 @@
 #include "preprocessor/AST/Instruction.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string Block::toString() const {
     return "";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

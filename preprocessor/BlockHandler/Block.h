@@ -4,7 +4,7 @@
 // symbol so that AIF and AGO can branch to it.
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Instruction;
 
@@ -39,4 +39,4 @@ private:
     Block* NextBlock = nullptr;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -11,7 +11,7 @@
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -218,4 +218,4 @@ void BlockHandler::buildBlock(const std::vector<Instruction*>* instList) {
     OpenHeaders.clear();
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 
 #include "preprocessor/AST/DataDecl.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Block;
 class Instruction;
@@ -49,4 +49,4 @@ private:
     std::vector<Instruction*> OpenHeaders;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

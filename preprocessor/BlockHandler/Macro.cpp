@@ -10,7 +10,7 @@
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -158,4 +158,4 @@ Macro* Macro::clone() const {
     return copy;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Block;
 class DataDecl;
@@ -96,4 +96,4 @@ private:
     int CountPosArg = 0;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

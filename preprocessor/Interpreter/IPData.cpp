@@ -14,7 +14,7 @@
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -168,4 +168,4 @@ void IPData::unload(DataDecl* decl) {
     decl->popStack();
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

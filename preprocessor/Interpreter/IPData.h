@@ -2,7 +2,7 @@
 // IPData: frames and values of SET symbols, macro parameters and system
 // variables. No state of its own: every operation acts on a DataDecl.
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class DataDecl;
 
@@ -21,4 +21,4 @@ public:
     static void unload(DataDecl* decl);
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

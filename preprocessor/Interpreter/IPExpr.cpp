@@ -18,7 +18,7 @@
 #include "preprocessor/Interpreter/IPExprNumber.h"
 #include "preprocessor/Interpreter/IPSubstitute.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -434,4 +434,4 @@ int32_t IPExpr::charToArith(const std::string& text) {
     return value;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

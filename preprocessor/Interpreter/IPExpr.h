@@ -7,7 +7,7 @@
 
 #include "preprocessor/AST/Data.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Expression;
 class LitExpression;
@@ -75,4 +75,4 @@ private:
     DataCategory Type = DATA_CAT_NONE;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -16,7 +16,7 @@
 #include "preprocessor/Interpreter/IPExprNumber.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -446,4 +446,4 @@ Data IPExpr::evaluateDefined(IdentExpression* expr) {
     return result;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include "preprocessor/AST/ASTError.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string limitCharValue(std::string value) {
     return value;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum NumberRead : int32_t {
     NUMBER_OK = 0,
@@ -29,4 +29,4 @@ constexpr size_t MAX_CHAR_VALUE = 65536;
 // The value cut to MAX_CHAR_VALUE, with an error report when it was longer.
 std::string limitCharValue(std::string value);
 
-} // namespace tavix
+} // namespace tavix::preprocessor

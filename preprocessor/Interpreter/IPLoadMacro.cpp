@@ -18,7 +18,7 @@
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -166,4 +166,4 @@ void IPLoadMacro::loadMacro(const std::string& name)
     }
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class IPLoadMacro {
 public:
@@ -33,4 +33,4 @@ private:
     std::string lookupFile(const std::string& name, const std::vector<std::string>& suffixes);
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 IPPCB* IPPCB::getPCB() {
     static IPPCB* pcb = nullptr;
@@ -76,4 +76,4 @@ int32_t IPPCB::countOrdinarySymbol(const std::string& name) const {
     return it == OrdinarySymbolMap.end() ? 0 : it->second;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -10,7 +10,7 @@
 
 #include "preprocessor/LineHandler/SynonymChain.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Macro;
 
@@ -91,4 +91,4 @@ private:
     std::set<std::string> SynonymTargets;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -17,7 +17,7 @@
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::string IPSubstitute::substitute(const std::string& reference) {
     return expr.convertC(expr.evaluate(ident)).CData;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

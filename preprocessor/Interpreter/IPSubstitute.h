@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class IPSubstitute {
 public:
@@ -20,4 +20,4 @@ private:
     std::string substitute(const std::string& reference);
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -18,7 +18,7 @@
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -416,4 +416,4 @@ Instruction* Interpreter::interpret(MacroExitInstruction* inst) {
     return nullptr;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

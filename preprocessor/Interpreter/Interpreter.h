@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Instruction;
 class Macro;
@@ -120,4 +120,4 @@ private:
     bool Stopped = false;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

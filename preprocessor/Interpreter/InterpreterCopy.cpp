@@ -18,7 +18,7 @@
 #include "preprocessor/Resource/CopybookFactory.h"
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 Instruction* Interpreter::interpret(CopyInstruction* inst) {
     analyzer->analyze(inst);
@@ -133,4 +133,4 @@ Instruction* Interpreter::copyMember(CopyInstruction* inst, const std::string& m
     return inst->getNext();
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

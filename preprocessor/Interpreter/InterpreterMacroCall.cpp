@@ -13,7 +13,7 @@
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/MacroFactory.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string Interpreter::runMacroCall(const std::string& name, const std::string
     return expansion;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

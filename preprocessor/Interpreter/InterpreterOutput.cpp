@@ -20,7 +20,7 @@
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/MacroFactory.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -206,4 +206,4 @@ bool Interpreter::hasNoOperand(const std::string& operation) {
            operation == "EJECT" || operation == "LTORG" || operation == "REPRO" || operation == "RSECT";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 InterpreterRun& InterpreterRun::current() {
     static auto* run = new InterpreterRun();
@@ -36,4 +36,4 @@ void reportAt(const Node* where, const std::string& message) {
     IPPCB::getPCB()->setError();
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

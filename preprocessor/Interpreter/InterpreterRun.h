@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Block;
 class Instruction;
@@ -54,4 +54,4 @@ void reportError(const std::string& message);
 // statement's location, and the run's error flag.
 void reportAt(const Node* where, const std::string& message);
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -460,4 +460,4 @@ Statement* LineHandler::segmentStatement()
                              getOrgLine());
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -13,7 +13,7 @@
 
 #include "preprocessor/LineHandler/Statement.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum FieldState {
     FIELD_NONE = 0,
@@ -103,4 +103,4 @@ private:
     std::vector<ByteNote> ByteNotes;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 OpcodeTable* OpcodeTable::getReference()
 {
@@ -90,4 +90,4 @@ void OpcodeTable::reset()
     NonMacro = std::move(fresh.NonMacro);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -9,7 +9,7 @@
 
 #include "preprocessor/LineHandler/SynonymChain.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 // Kind of an operation word. 52 to 71 name the built-in macros and copybooks.
 enum OpCodeType {
@@ -125,4 +125,4 @@ private:
     ASMKeyword NonMacro;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

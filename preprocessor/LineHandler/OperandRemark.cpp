@@ -1,6 +1,6 @@
 #include "preprocessor/LineHandler/OperandRemark.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 std::string removeOperandRemark(const std::string& operand) {
     bool inString = false;
@@ -34,4 +34,4 @@ bool isQuoteForLiteral(const std::string& text, size_t pos, bool inString) {
     }
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 // The operand up to its remark: the first blank outside strings and
 // parentheses that follows a non-blank.
@@ -12,4 +12,4 @@ std::string removeOperandRemark(const std::string& operand);
 // attribute reference such as L'X).
 bool isQuoteForLiteral(const std::string& text, size_t pos, bool inString);
 
-} // namespace tavix
+} // namespace tavix::preprocessor

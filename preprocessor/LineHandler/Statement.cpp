@@ -1,7 +1,7 @@
 // Trace forms of the statement records.
 #include "preprocessor/LineHandler/Statement.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 std::string CommentStatement::toString() const
 {
@@ -20,4 +20,4 @@ std::string InstStatement::toString() const
            Operand + "]";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

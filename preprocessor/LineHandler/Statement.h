@@ -3,7 +3,7 @@
 // instruction statements (model or conditional-assembly/macro statements).
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 enum StatementType {
     STMT_TYPE_NONE = 0,
@@ -63,4 +63,4 @@ private:
     std::string Operand;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 std::string followSynonyms(const SynonymMap& synonyms, const std::string& word)
 {
@@ -20,4 +20,4 @@ std::string followSynonyms(const SynonymMap& synonyms, const std::string& word)
     return current;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 using SynonymMap = std::map<std::string, std::string>;
 
@@ -11,4 +11,4 @@ using SynonymMap = std::map<std::string, std::string>;
 // it passed ends before the repeat.
 std::string followSynonyms(const SynonymMap& synonyms, const std::string& word);
 
-} // namespace tavix
+} // namespace tavix::preprocessor

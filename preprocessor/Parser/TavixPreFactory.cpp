@@ -18,7 +18,7 @@
 #include "preprocessor/Parser/TavixPreParser.hh"
 #include "preprocessor/Parser/TavixPreScanner.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -300,4 +300,4 @@ void TavixPreFactory::addInstruction(Instruction* inst)
     CurrentInst = inst;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

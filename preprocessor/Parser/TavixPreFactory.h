@@ -13,7 +13,7 @@
 #include "preprocessor/AST/Instruction.h"
 #include "preprocessor/LineHandler/Statement.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class LineHandler;
 class TavixPreScanner;
@@ -112,4 +112,4 @@ private:
     bool PrototypeMode = false;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

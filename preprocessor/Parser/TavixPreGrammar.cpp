@@ -8,7 +8,7 @@
 
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 int32_t commaAsArgIndicator = 0;
 
@@ -211,4 +211,4 @@ void reportSyntaxError(const PreLocation& loc, const std::string& message)
                          static_cast<uint32_t>(loc.end.column)));
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

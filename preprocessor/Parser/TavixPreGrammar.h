@@ -11,7 +11,7 @@
 #include "preprocessor/Parser/TavixPreParser.hh"
 #include "preprocessor/Parser/TavixPreScanner.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 // 1 while a macro-call operand list is a leading comma alone.
 extern int32_t commaAsArgIndicator;
@@ -87,4 +87,4 @@ std::string locationText(const PreLocation& loc);
 // Message on standard error and an error record (code 1006).
 void reportSyntaxError(const PreLocation& loc, const std::string& message);
 
-} // namespace tavix
+} // namespace tavix::preprocessor

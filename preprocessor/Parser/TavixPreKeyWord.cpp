@@ -1,7 +1,7 @@
 // The statement scanner's table of operation words.
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 using token = TavixPreParser::token;
@@ -43,4 +43,4 @@ void TavixPreKeyWord::removeKeyWord(const std::string& word)
     KeyWordMap.erase(word);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

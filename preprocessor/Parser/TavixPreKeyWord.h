@@ -7,7 +7,7 @@
 
 #include "preprocessor/Parser/TavixPreParser.hh"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class TavixPreKeyWord {
 public:
@@ -26,4 +26,4 @@ private:
     TavixPreKeyWord();
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

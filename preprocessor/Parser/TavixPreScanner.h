@@ -14,7 +14,7 @@
 
 #include "preprocessor/Parser/TavixPreParser.hh"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class TavixPreScanner : public TavixPreFlexLexer {
 public:
@@ -46,4 +46,4 @@ private:
     bool Prototype = false;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

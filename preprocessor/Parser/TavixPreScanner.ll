@@ -2,7 +2,7 @@
    and the operands in the condition the operation word selects. */
 %option c++
 %option prefix="TavixPre"
-%option yyclass="tavix::TavixPreScanner"
+%option yyclass="tavix::preprocessor::TavixPreScanner"
 %option nounput never-interactive 8bit
 %option debug
 
@@ -17,10 +17,11 @@
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 #undef YY_DECL
-#define YY_DECL int tavix::TavixPreScanner::lex(tavix::TavixPreParser::semantic_type* value, \
-                                                tavix::TavixPreParser::location_type* location)
+#define YY_DECL                                                                                              \
+    int tavix::preprocessor::TavixPreScanner::lex(tavix::preprocessor::TavixPreParser::semantic_type* value, \
+                                                  tavix::preprocessor::TavixPreParser::location_type* location)
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 // Switches and gathered texts shared by every scanner, kept between statements.
 TavixPreKeyWord* keyword = nullptr;
@@ -30,12 +31,14 @@ uint32_t symbolic_string_paran_count = 0;
 std::string dc_arg_paran;
 uint32_t paran_count = 0;
 
-} // namespace tavix
+} // namespace tavix::preprocessor
 
 namespace {
 
-using token = tavix::TavixPreParser::token;
-using Location = tavix::TavixPreParser::location_type;
+using tavix::preprocessor::ErrorInformation;
+using tavix::preprocessor::ErrorInformationPool;
+using token = tavix::preprocessor::TavixPreParser::token;
+using Location = tavix::preprocessor::TavixPreParser::location_type;
 
 // An invalid character: message, error record (code 1000); nothing returned.
 void invalidToken(const std::string& text, const Location& loc)
@@ -45,11 +48,11 @@ void invalidToken(const std::string& text, const Location& loc)
     std::string message = std::string("[SCANNER]-E-: ") + "Invalid Token [" + text + "] error! " + "    (" + endFile +
                           ":" + std::to_string(loc.end.line) + "." + std::to_string(loc.end.column) + ")";
     std::cerr << message << std::endl;
-    tavix::ErrorInformation record(message, 1000, beginFile, static_cast<uint32_t>(loc.begin.line),
-                                   static_cast<uint32_t>(loc.begin.column), static_cast<uint32_t>(loc.end.line),
-                                   static_cast<uint32_t>(loc.end.column));
+    ErrorInformation record(message, 1000, beginFile, static_cast<uint32_t>(loc.begin.line),
+                            static_cast<uint32_t>(loc.begin.column), static_cast<uint32_t>(loc.end.line),
+                            static_cast<uint32_t>(loc.end.column));
     record.SetKeyword(text);
-    tavix::ErrorInformationPool::GetInstance()->AddErrorInformation(record);
+    ErrorInformationPool::GetInstance()->AddErrorInformation(record);
 }
 
 } // namespace
@@ -90,23 +93,23 @@ void invalidToken(const std::string& text, const Location& loc)
 
 #define OPEN_PAREN()                                                         \
     do {                                                                     \
-        if (tavix::symbolic_string_paran_count == 0)                         \
-            tavix::isRemark = false;                                         \
-        ++tavix::symbolic_string_paran_count;                                \
+        if (tavix::preprocessor::symbolic_string_paran_count == 0)           \
+            tavix::preprocessor::isRemark = false;                           \
+        ++tavix::preprocessor::symbolic_string_paran_count;                  \
         TOKEN(token::LEFT_PARAN);                                            \
     } while (0)
 
 #define CLOSE_PAREN()                                                        \
     do {                                                                     \
-        if (--tavix::symbolic_string_paran_count == 0)                       \
-            tavix::isRemark = true;                                          \
+        if (--tavix::preprocessor::symbolic_string_paran_count == 0)         \
+            tavix::preprocessor::isRemark = true;                            \
         TOKEN(token::RIGHT_PARAN);                                           \
     } while (0)
 
 #define START_GATHER(cond)                                                   \
     do {                                                                     \
-        tavix::symbolic_string.assign(yytext, yyleng);                       \
-        tavix::symbolic_string_paran_count = 1;                              \
+        tavix::preprocessor::symbolic_string.assign(yytext, yyleng);         \
+        tavix::preprocessor::symbolic_string_paran_count = 1;                \
         BEGIN(cond);                                                         \
     } while (0)
 %}
@@ -159,9 +162,9 @@ ATTRREF {SYMBOL}|{VARSYM}
 {SEQSYM}            TOKEN(token::SEQUENCE_SYMBOL);
 {BLANKS}            {
                         SKIP();
-                        tavix::isRemark = false;
-                        tavix::symbolic_string_paran_count = 0;
-                        tavix::paran_count = 0;
+                        tavix::preprocessor::isRemark = false;
+                        tavix::preprocessor::symbolic_string_paran_count = 0;
+                        tavix::preprocessor::paran_count = 0;
                         BEGIN(OPCODE_FIELD);
                     }
 .                   INVALID();
@@ -216,7 +219,7 @@ ATTRREF {SYMBOL}|{VARSYM}
 "="                 TOKEN(token::EQUAL);
 {BLANKS}            {
                         SKIP();
-                        if (tavix::isRemark)
+                        if (tavix::preprocessor::isRemark)
                             BEGIN(REMARK);
                     }
 .                   INVALID();
@@ -248,27 +251,27 @@ ATTRREF {SYMBOL}|{VARSYM}
 [^ &(,=]+"("        START_GATHER(MACRO_PAREN);
 {BLANKS}            {
                         SKIP();
-                        if (tavix::isRemark)
+                        if (tavix::preprocessor::isRemark)
                             BEGIN(REMARK);
                     }
 }
 
 <MACRO_PAREN,PROTO_PAREN>{
 "("                 {
-                        tavix::symbolic_string += '(';
-                        if (tavix::symbolic_string_paran_count == 0)
-                            tavix::isRemark = false;
-                        ++tavix::symbolic_string_paran_count;
+                        tavix::preprocessor::symbolic_string += '(';
+                        if (tavix::preprocessor::symbolic_string_paran_count == 0)
+                            tavix::preprocessor::isRemark = false;
+                        ++tavix::preprocessor::symbolic_string_paran_count;
                     }
 ")"                 {
-                        tavix::symbolic_string += ')';
-                        if (--tavix::symbolic_string_paran_count == 0) {
-                            tavix::isRemark = true;
+                        tavix::preprocessor::symbolic_string += ')';
+                        if (--tavix::preprocessor::symbolic_string_paran_count == 0) {
+                            tavix::preprocessor::isRemark = true;
                             BEGIN(YY_START == MACRO_PAREN ? MACRO_OPERAND : PROTO_OPERAND);
-                            GATHERED(token::SYMBOLIC_VALUE, tavix::symbolic_string);
+                            GATHERED(token::SYMBOLIC_VALUE, tavix::preprocessor::symbolic_string);
                         }
                     }
-.                   tavix::symbolic_string += yytext[0];
+.                   tavix::preprocessor::symbolic_string += yytext[0];
 }
 
 <DC_OPERAND>{
@@ -316,7 +319,7 @@ ATTRREF {SYMBOL}|{VARSYM}
 {DIGITS}            TOKEN(token::DECIMAL_INTEGER);
 {QUOTED}            TOKEN(token::QUOTED_STRING);
 "("                 {
-                        tavix::dc_arg_paran.clear();
+                        tavix::preprocessor::dc_arg_paran.clear();
                         yyless(0);
                         BEGIN(DC_PAREN);
                     }
@@ -326,17 +329,17 @@ ATTRREF {SYMBOL}|{VARSYM}
 
 <DC_PAREN>{
 "("                 {
-                        tavix::dc_arg_paran += '(';
-                        ++tavix::paran_count;
+                        tavix::preprocessor::dc_arg_paran += '(';
+                        ++tavix::preprocessor::paran_count;
                     }
 ")"                 {
-                        tavix::dc_arg_paran += ')';
-                        if (--tavix::paran_count == 0) {
+                        tavix::preprocessor::dc_arg_paran += ')';
+                        if (--tavix::preprocessor::paran_count == 0) {
                             BEGIN(DC_OPERAND);
-                            GATHERED(token::ABS_EXPR, tavix::dc_arg_paran);
+                            GATHERED(token::ABS_EXPR, tavix::preprocessor::dc_arg_paran);
                         }
                     }
-.                   tavix::dc_arg_paran += yytext[0];
+.                   tavix::preprocessor::dc_arg_paran += yytext[0];
 }
 
 <REMARK>.           ;
@@ -353,7 +356,7 @@ int TavixPreFlexLexer::yywrap()
     return 1;
 }
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 TavixPreScanner::TavixPreScanner(std::istream* in, std::ostream* out)
     : TavixPreFlexLexer(in, out)
@@ -377,4 +380,4 @@ void TavixPreScanner::restart(std::istream* in)
     BEGIN(INITIAL);
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

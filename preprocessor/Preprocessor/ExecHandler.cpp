@@ -7,7 +7,7 @@
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 bool ExecHandler::enabled = false;
 
@@ -47,4 +47,4 @@ std::vector<ExecStatement> ExecHandler::interpret(const std::string& /*name*/, c
     return {};
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

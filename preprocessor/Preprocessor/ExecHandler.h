@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ExecStatement {
 public:
@@ -48,4 +48,4 @@ private:
     static bool enabled;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

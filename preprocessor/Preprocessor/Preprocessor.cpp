@@ -17,7 +17,7 @@
 #include "preprocessor/Preprocessor/ExecHandler.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -217,4 +217,4 @@ int Preprocessor::emitOutPut()
     return 0;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

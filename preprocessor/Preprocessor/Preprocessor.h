@@ -3,7 +3,7 @@
 // build blocks, interpret the open code, write the output).
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class Preprocessor {
 public:
@@ -41,4 +41,4 @@ private:
     std::string Output;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 CopybookFactory* CopybookFactory::getFactory()
 {
@@ -33,4 +33,4 @@ void CopybookFactory::printSupportedList() const
     std::cout << std::endl;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class CopybookFactory {
 public:
@@ -24,4 +24,4 @@ private:
     std::map<std::string, OpCodeType> Copybooks;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -8,7 +8,7 @@
 
 #include "preprocessor/Resource/InformationLocation.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class CopybookMacroInformation : public InformationLocation {
 public:
@@ -68,4 +68,4 @@ private:
     std::unordered_set<std::string> found_keys_;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -7,7 +7,7 @@
 
 #include "preprocessor/Resource/InformationLocation.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ErrorInformation : public InformationLocation {
 public:
@@ -40,4 +40,4 @@ private:
     std::vector<ErrorInformation> error_information_list_;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

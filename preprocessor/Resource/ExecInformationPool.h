@@ -7,7 +7,7 @@
 
 #include "preprocessor/Resource/InformationLocation.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class ExecInformation : public InformationLocation {
 public:
@@ -46,4 +46,4 @@ private:
     bool is_using_ = false;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class InformationLocation {
 public:
@@ -28,4 +28,4 @@ private:
     uint32_t end_col_num_;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

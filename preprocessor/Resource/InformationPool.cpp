@@ -3,7 +3,7 @@
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 ErrorInformationPool* ErrorInformationPool::GetInstance()
 {
@@ -44,4 +44,4 @@ std::string CopybookMacroInformation::GetTypeString() const
     return "";
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 namespace {
 
@@ -49,4 +49,4 @@ void MacroFactory::printSupportedList() const
     std::cout << std::endl;
 }
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -5,7 +5,7 @@
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
-namespace tavix {
+namespace tavix::preprocessor {
 
 class MacroFactory {
 public:
@@ -25,4 +25,4 @@ private:
     std::unordered_map<std::string, OpCodeType> Macros;
 };
 
-} // namespace tavix
+} // namespace tavix::preprocessor

@@ -8,6 +8,7 @@
 #include "assembler/AST/ASMNode.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 static_assert(std::has_virtual_destructor_v<ASMNode>, "a node is destroyed through its base");
 static_assert(std::is_copy_constructible_v<ASMNode>);

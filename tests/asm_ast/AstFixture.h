@@ -8,7 +8,7 @@
 class AstTest : public testing::Test {
 protected:
     void TearDown() override {
-        tavix::TopLevel::getTopLevelInstance("")->releaseProgramInstance();
-        tavix::NodePool::release();
+        tavix::assembler::TopLevel::getTopLevelInstance("")->releaseProgramInstance();
+        tavix::assembler::NodePool::release();
     }
 };

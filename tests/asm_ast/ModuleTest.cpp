@@ -15,6 +15,7 @@
 #include "assembler/AST/Word.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 namespace {
 

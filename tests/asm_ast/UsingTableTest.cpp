@@ -15,6 +15,7 @@
 #include "error/TavixErrorHandler.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "assembler/AST/Token.h"
 #include "assembler/AST/TypeRefExpression.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "support/NewLines.h"
 #include "support/TempDir.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 
 void EvalTest::SetUp()

@@ -24,21 +24,21 @@ protected:
 
     // Parses the source (statement lines) and binds the evaluator to its module.
     void parse(const std::string& source);
-    Module& mod() { return *module; }
+    assembler::Module& mod() { return *module; }
 
     // The statement on a line / with a label; fails the test when there is none.
-    Instruction* onLine(unsigned line);
-    Instruction* labelled(const std::string& name);
+    assembler::Instruction* onLine(unsigned line);
+    assembler::Instruction* labelled(const std::string& name);
     // First expression of the statement's operand.
-    Expression* operandExpr(unsigned line, size_t operand);
+    assembler::Expression* operandExpr(unsigned line, size_t operand);
     // Sets the location of a labelled statement (what the layout does).
     void place(const std::string& name, int64_t location);
 
     // Report lines of the error handler added since the last call.
     Lines newDiagnostics();
 
-    std::unique_ptr<Module> module;
-    Evaluator* evaluator = nullptr;
+    std::unique_ptr<assembler::Module> module;
+    assembler::Evaluator* evaluator = nullptr;
 };
 
 // Runs the function with standard output captured and returns what it printed.

@@ -6,6 +6,8 @@
 #include "assembler/Analyzer/Analyzer.h"
 #include "assembler/Codegen/ASMGenerator.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

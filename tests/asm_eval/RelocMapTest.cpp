@@ -4,6 +4,8 @@
 
 #include "EvalHarness.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/AST/Token.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/AST/Token.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "assembler/ASTGenerator/MachineOperation.h"
 #include "assembler/Codegen/MachineInstructionTable.h"
 
+using namespace tavix::assembler;
+
 namespace tavix {
 namespace {
 

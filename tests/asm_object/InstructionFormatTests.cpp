@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 using tavix::test::TempDir;
 
 namespace {

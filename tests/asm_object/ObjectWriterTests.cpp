@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 using tavix::test::AsmoObject;
 using tavix::test::readAsmo;
 using tavix::test::TempDir;

@@ -8,6 +8,7 @@
 #include "assembler/Codegen/Record.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 namespace {
 

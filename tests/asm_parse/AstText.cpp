@@ -7,6 +7,8 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/AST/TypeRefExpression.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 
 namespace {

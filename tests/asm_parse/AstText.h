@@ -11,17 +11,17 @@
 //                a null operand is "null"; operands are joined by " | "
 #include <string>
 
-namespace tavix {
+namespace tavix::assembler {
 class Expression;
 class Instruction;
 class Operand;
-} // namespace tavix
+} // namespace tavix::assembler
 
 namespace tavix::test {
 
-std::string expressionText(const Expression* expression);
-std::string operandText(const Operand* operand);
+std::string expressionText(const assembler::Expression* expression);
+std::string operandText(const assembler::Operand* operand);
 // The operands of a statement; "" when it has no operand vector.
-std::string operandsText(const Instruction& statement);
+std::string operandsText(const assembler::Instruction& statement);
 
 } // namespace tavix::test

@@ -12,6 +12,8 @@
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "AstText.h"
 #include "ParseHarness.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

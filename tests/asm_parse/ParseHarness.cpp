@@ -10,6 +10,8 @@
 #include "assembler/ASTGenerator/TavixAstFactory.h"
 #include "error/TavixErrorHandler.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 
 ParseOutcome parseFile(const std::string& path, const ParseOptions& options)

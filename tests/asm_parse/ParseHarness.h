@@ -13,7 +13,7 @@
 namespace tavix::test {
 
 struct ParseOutcome {
-    std::unique_ptr<Module> module;
+    std::unique_ptr<assembler::Module> module;
     bool failed = false; // createAst's result
     std::string out;     // what the parse printed on standard output
 };
@@ -30,14 +30,14 @@ ParseOutcome parseSource(const std::string& text, const ParseOptions& options = 
 ParseOutcome parseFile(const std::string& path, const ParseOptions& options = {});
 
 // The statement of the module's statement list that stands on `line`; null when none.
-Instruction* statementOnLine(const Module& module, unsigned line);
+assembler::Instruction* statementOnLine(const assembler::Module& module, unsigned line);
 
 // "<line>:<operation>" of every statement of the section, location counter by location
 // counter ("<line>:<operation>@<loctr>" for statements of a counter other than the first).
-std::vector<std::string> sectionContents(Module& module, const std::string& sectionName);
+std::vector<std::string> sectionContents(assembler::Module& module, const std::string& sectionName);
 
 // Names of the module's sections in creation order, each with its kind: "PGM1/C", "W/D", "!X/M".
-std::vector<std::string> sectionNames(Module& module);
+std::vector<std::string> sectionNames(assembler::Module& module);
 
 // Lines of the error handler's report that were added since the last call.
 std::vector<std::string> newErrorReportLines();

@@ -13,9 +13,9 @@
 
 namespace {
 
-using tavix::TavixParser;
-using tavix::TavixScanner;
-using tavix::Token;
+using tavix::assembler::TavixParser;
+using tavix::assembler::TavixScanner;
+using tavix::assembler::Token;
 
 struct Scanned {
     std::string tokens; // "KIND:text KIND ..." as the parser names the kinds
@@ -28,7 +28,7 @@ struct Scanned {
 Scanned scan(const std::string& input, bool trace = false)
 {
     TavixScanner::resetState();
-    tavix::discardLiteralName();
+    tavix::assembler::discardLiteralName();
     std::istringstream in(input);
     std::ostringstream echo;
     TavixScanner scanner(&in, &echo);
@@ -57,7 +57,7 @@ Scanned scan(const std::string& input, bool trace = false)
             result.tokens += ":" + value.tok->getString();
         }
         result.values.push_back(value.tok);
-        if (const auto literal = tavix::takeLiteralName()) {
+        if (const auto literal = tavix::assembler::takeLiteralName()) {
             result.tokens += " {" + *literal + "}";
         }
         if (kind == 0) {
@@ -70,7 +70,7 @@ Scanned scan(const std::string& input, bool trace = false)
 
 class ScannerTest : public testing::Test {
 protected:
-    void TearDown() override { tavix::NodePool::release(); }
+    void TearDown() override { tavix::assembler::NodePool::release(); }
 };
 
 struct TokenCase {

@@ -14,6 +14,8 @@
 #include "assembler/AST/Token.h"
 #include "assembler/AST/Word.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

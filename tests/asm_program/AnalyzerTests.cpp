@@ -17,6 +17,8 @@
 #include "assembler/ASTGenerator/TavixAstFactory.h"
 #include "assembler/Analyzer/Analyzer.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::test {
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/ChildProcess.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "assembler/Codegen/ObjectWriter.h"
 #include "error/TavixErrorHandler.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::fuzz {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "assembler/AST/TopLevel.h"
 #include "assembler/ASTGenerator/TavixAstFactory.h"
 
+using namespace tavix::assembler;
+
 namespace tavix::fuzz {
 
 namespace {

@@ -39,7 +39,7 @@ TEST(FuzzReplay, SeedsParseAndFreeEverything) {
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
         EXPECT_FALSE(replay(seed));
-        EXPECT_EQ(tavix::NodePool::size(), 0u);
+        EXPECT_EQ(tavix::assembler::NodePool::size(), 0u);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
         EXPECT_EQ(replayAssemble(seed), tavix::fuzz::AssembleOutcome::Assembled);
-        EXPECT_EQ(tavix::NodePool::size(), 0u);
+        EXPECT_EQ(tavix::assembler::NodePool::size(), 0u);
     }
 }
 
@@ -57,9 +57,9 @@ TEST(FuzzReplay, RegressionsRunWithoutCrash) {
     for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions")) {
         SCOPED_TRACE(input.string());
         replay(input);
-        EXPECT_EQ(tavix::NodePool::size(), 0u);
+        EXPECT_EQ(tavix::assembler::NodePool::size(), 0u);
         replayAssemble(input);
-        EXPECT_EQ(tavix::NodePool::size(), 0u);
+        EXPECT_EQ(tavix::assembler::NodePool::size(), 0u);
     }
 }
 

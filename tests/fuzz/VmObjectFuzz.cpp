@@ -15,6 +15,8 @@
 #include "vm/Logger.h"
 #include "vm/ObjectFile.h"
 
+using namespace tavix::vm;
+
 namespace tavix::fuzz {
 
 namespace {

@@ -14,6 +14,29 @@
 
 namespace pretest {
 
+using tavix::preprocessor::ActrInstruction;
+using tavix::preprocessor::AgoInstruction;
+using tavix::preprocessor::AifInstruction;
+using tavix::preprocessor::Analyzer;
+using tavix::preprocessor::CommentInstruction;
+using tavix::preprocessor::DataDecl;
+using tavix::preprocessor::INST_TYPE_COMMENT;
+using tavix::preprocessor::INST_TYPE_MODEL;
+using tavix::preprocessor::INST_TYPE_PROC;
+using tavix::preprocessor::MnoteInstruction;
+using tavix::preprocessor::PROC_TYPE_ACTR;
+using tavix::preprocessor::PROC_TYPE_AGO;
+using tavix::preprocessor::PROC_TYPE_AIF;
+using tavix::preprocessor::PROC_TYPE_ANOP;
+using tavix::preprocessor::PROC_TYPE_COPY;
+using tavix::preprocessor::PROC_TYPE_MEXIT;
+using tavix::preprocessor::PROC_TYPE_MNOTE;
+using tavix::preprocessor::PROC_TYPE_SET;
+using tavix::preprocessor::ProcInstType;
+using tavix::preprocessor::ProcInstruction;
+using tavix::preprocessor::SetInstruction;
+using tavix::preprocessor::TavixPreFactory;
+
 // The open code of the source; every definition hangs below it.
 inline Macro* build(const std::string& source) {
     std::istringstream in(source);

@@ -5,6 +5,7 @@
 
 #include "AnalyzeHelpers.h"
 
+using namespace tavix::preprocessor;
 using namespace pretest;
 
 namespace {

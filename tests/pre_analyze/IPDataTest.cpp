@@ -8,6 +8,7 @@
 #include "preprocessor/Interpreter/IPData.h"
 #include "support/LocalTime.h"
 
+using namespace tavix::preprocessor;
 using namespace pretest;
 using tavix::test::localTimeText;
 

@@ -4,6 +4,8 @@
 
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
+using namespace tavix::preprocessor;
+
 // Syntax trees are never freed (they live until the process ends), so the
 // tests do not free them either.
 extern "C" __attribute__((used)) const char* __asan_default_options() { return "detect_leaks=0"; }

@@ -11,13 +11,13 @@
 namespace tavix::test {
 
 // Positions used by the tests.
-Node* pos(uint32_t line = 1, uint32_t begin = 1, uint32_t end = 2);
+preprocessor::Node* pos(uint32_t line = 1, uint32_t begin = 1, uint32_t end = 2);
 
 // "ARITH_UMIN(VAR &A, -)" and so on; "-" for none; targets as "->bound".
-std::string render(Expression* expr);
+std::string render(preprocessor::Expression* expr);
 
 // Every expression object of the tree (itself included).
-std::set<const void*> nodesOf(Expression* expr);
+std::set<const void*> nodesOf(preprocessor::Expression* expr);
 
 struct ErrorCapture {
     std::string stderrText;

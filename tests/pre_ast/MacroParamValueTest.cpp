@@ -4,6 +4,8 @@
 
 #include "AstTestSupport.h"
 
+using namespace tavix::preprocessor;
+
 namespace tavix::test {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "ExprEnv.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 
+using namespace tavix::preprocessor;
+
 namespace exprtest {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
+using namespace tavix::preprocessor;
+
 // The tree and pools live until the process ends by design.
 extern "C" __attribute__((used)) const char* __asan_default_options() { return "detect_leaks=0"; }
 

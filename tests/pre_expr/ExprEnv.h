@@ -12,7 +12,14 @@
 
 namespace exprtest {
 
-using namespace tavix;
+using tavix::preprocessor::DATA_CAT_NONE;
+using tavix::preprocessor::Data;
+using tavix::preprocessor::DataCategory;
+using tavix::preprocessor::DataDecl;
+using tavix::preprocessor::DataDeclType;
+using tavix::preprocessor::Instruction;
+using tavix::preprocessor::Macro;
+using tavix::preprocessor::MacroParamValue;
 
 // Value of one evaluation converted to the category asked for, with what it reported.
 struct Outcome {

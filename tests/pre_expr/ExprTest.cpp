@@ -9,6 +9,8 @@
 #include "preprocessor/Interpreter/IPData.h"
 #include "preprocessor/Interpreter/IPExprNumber.h"
 
+using namespace tavix::preprocessor;
+
 namespace exprtest {
 namespace {
 

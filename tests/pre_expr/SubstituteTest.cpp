@@ -5,6 +5,8 @@
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/IPSubstitute.h"
 
+using namespace tavix::preprocessor;
+
 namespace exprtest {
 namespace {
 

@@ -21,6 +21,8 @@
 #include "preprocessor/Resource/ExecInformationPool.h"
 #include "preprocessor/Resource/MacroFactory.h"
 
+using namespace tavix::preprocessor;
+
 // Syntax trees and blocks of a run are never freed; leak checking would only list them.
 extern "C" const char* __lsan_default_options()
 {

@@ -20,6 +20,8 @@
 #include "support/CorpusFiles.h"
 #include "support/TempDir.h"
 
+using namespace tavix::preprocessor;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,15 +72,15 @@ TEST(PreSourceFuzzReplay, SeedsKeepTheirOutcomeInAnyOrder)
 TEST(PreSourceFuzzReplay, ResetForgetsEverythingARunLeft)
 {
     tavix::fuzz::resetPreprocessor();
-    const std::map<std::string, int> words = tavix::TavixPreKeyWord::getReference()->KeyWordMap;
+    const std::map<std::string, int> words = TavixPreKeyWord::getReference()->KeyWordMap;
     replay(kCorpus / "macro_opsyn.asm");
-    tavix::IPPCB* pcb = tavix::IPPCB::getPCB();
-    tavix::OpcodeTable* table = tavix::OpcodeTable::getReference();
+    IPPCB* pcb = IPPCB::getPCB();
+    OpcodeTable* table = OpcodeTable::getReference();
     // What the run leaves (macro name, global, read-time synonym), and more put in by hand.
-    ASSERT_NE(tavix::TavixPreKeyWord::getReference()->KeyWordMap, words);
-    ASSERT_NE(tavix::GlobalSymbolTable::getGlobalDataListSize(), 0u);
+    ASSERT_NE(TavixPreKeyWord::getReference()->KeyWordMap, words);
+    ASSERT_NE(GlobalSymbolTable::getGlobalDataListSize(), 0u);
     ASSERT_EQ(table->lookupOpSyn("XOP"), "AIF");
-    ASSERT_EQ(table->lookupOpCode("XOP"), tavix::OPCODE_TYPE_AIF);
+    ASSERT_EQ(table->lookupOpCode("XOP"), OPCODE_TYPE_AIF);
     table->removeKeyword("LA");
     ASSERT_TRUE(table->isMacro("LA"));
     pcb->setError();
@@ -87,22 +89,22 @@ TEST(PreSourceFuzzReplay, ResetForgetsEverythingARunLeft)
     pcb->addOpSyn("XOP", "AIF");
     pcb->addSYSMAC("MYMAC");
     pcb->incSYSNDX();
-    tavix::ErrorInformationPool::GetInstance()->AddErrorInformation(
-        tavix::ErrorInformation("bad", -1, "x.asm", 1, 1, 1, 1));
-    tavix::ExecInformationPool::GetInstance()->setUsing(true);
-    tavix::ExecInformationPool::GetInstance()->AddExecInformation(
-        tavix::ExecInformation(tavix::ExecInformation::CICS, "SEND", 0, "", 1, 0, 1, 0));
-    tavix::CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(
-        tavix::CopybookMacroInformation(tavix::CopybookMacroInformation::MACRO, "M", "", "", 0, "", 1, 0, 1, 0));
+    ErrorInformationPool::GetInstance()->AddErrorInformation(
+        ErrorInformation("bad", -1, "x.asm", 1, 1, 1, 1));
+    ExecInformationPool::GetInstance()->setUsing(true);
+    ExecInformationPool::GetInstance()->AddExecInformation(
+        ExecInformation(ExecInformation::CICS, "SEND", 0, "", 1, 0, 1, 0));
+    CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(
+        CopybookMacroInformation(CopybookMacroInformation::MACRO, "M", "", "", 0, "", 1, 0, 1, 0));
     tavix::TavixErrorHandler::getErrorHandler()->pushError(tavix::PARSER_INPUT_FILE_NOT_FOUND, std::string("x:1"), "x");
 
     tavix::fuzz::resetPreprocessor();
 
-    EXPECT_EQ(tavix::TavixPreKeyWord::getReference()->KeyWordMap, words);
-    EXPECT_EQ(tavix::GlobalSymbolTable::getGlobalDataListSize(), 0u);
+    EXPECT_EQ(TavixPreKeyWord::getReference()->KeyWordMap, words);
+    EXPECT_EQ(GlobalSymbolTable::getGlobalDataListSize(), 0u);
     EXPECT_EQ(table->lookupOpSyn("XOP"), "XOP");
-    EXPECT_EQ(table->lookupOpCode("XOP"), tavix::OPCODE_TYPE_MODEL);
-    EXPECT_EQ(table->lookupOpCode("AIF"), tavix::OPCODE_TYPE_AIF);
+    EXPECT_EQ(table->lookupOpCode("XOP"), OPCODE_TYPE_MODEL);
+    EXPECT_EQ(table->lookupOpCode("AIF"), OPCODE_TYPE_AIF);
     EXPECT_FALSE(table->isMacro("LA"));
     EXPECT_FALSE(pcb->isError());
     EXPECT_TRUE(pcb->getSYSECT().empty());
@@ -111,10 +113,10 @@ TEST(PreSourceFuzzReplay, ResetForgetsEverythingARunLeft)
     EXPECT_EQ(pcb->getSYSMACSize(), 0u);
     EXPECT_EQ(pcb->getSYSNDX(), "0000");
     EXPECT_EQ(pcb->getOpenCode(), nullptr);
-    EXPECT_TRUE(tavix::ErrorInformationPool::GetInstance()->GetErrorInformationList().empty());
-    EXPECT_TRUE(tavix::ExecInformationPool::GetInstance()->GetExecInformationList().empty());
-    EXPECT_FALSE(tavix::ExecInformationPool::GetInstance()->isUsing());
-    EXPECT_TRUE(tavix::CopybookMacroInformationPool::GetInstance()->GetMissingCopybookMacroList().empty());
+    EXPECT_TRUE(ErrorInformationPool::GetInstance()->GetErrorInformationList().empty());
+    EXPECT_TRUE(ExecInformationPool::GetInstance()->GetExecInformationList().empty());
+    EXPECT_FALSE(ExecInformationPool::GetInstance()->isUsing());
+    EXPECT_TRUE(CopybookMacroInformationPool::GetInstance()->GetMissingCopybookMacroList().empty());
     EXPECT_FALSE(tavix::TavixErrorHandler::getErrorHandler()->hasOccuredError());
 }
 

@@ -9,6 +9,7 @@
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 
+using namespace tavix::preprocessor;
 using namespace pretest;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 
+using namespace tavix::preprocessor;
 using namespace pretest;
 
 namespace {
@@ -137,9 +138,9 @@ TEST(NotYetSupported, CicsMacroWithoutCicsIsReportedOnce) {
     testing::internal::CaptureStderr();
     runOpenCode(build({model(1, "", "DFHEIENT", ""), model(2, "", "DFHEIEND", "")}));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(TavixErrorHandler::getErrorHandler()->hasOccuredSevere());
+    EXPECT_TRUE(tavix::TavixErrorHandler::getErrorHandler()->hasOccuredSevere());
     testing::internal::CaptureStderr();
-    TavixErrorHandler::getErrorHandler()->report();
+    tavix::TavixErrorHandler::getErrorHandler()->report();
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("CICS MACRO FOUND. USE --enable-cics TO ENABLE CICS PREPROCESSING. DFHEIENT"),
               std::string::npos)

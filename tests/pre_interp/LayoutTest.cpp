@@ -8,10 +8,10 @@
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/LineHandler/OperandRemark.h"
 
-using tavix::IPPCB;
-using tavix::Interpreter;
-using tavix::isQuoteForLiteral;
-using tavix::removeOperandRemark;
+using tavix::preprocessor::IPPCB;
+using tavix::preprocessor::Interpreter;
+using tavix::preprocessor::isQuoteForLiteral;
+using tavix::preprocessor::removeOperandRemark;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/Parser/TavixPreFactory.h"
 
+using namespace tavix::preprocessor;
 using namespace pretest;
 using tavix::test::readFile;
 

@@ -14,7 +14,32 @@
 
 namespace pretest {
 
-using namespace tavix;
+using tavix::preprocessor::AnopInstruction;
+using tavix::preprocessor::Block;
+using tavix::preprocessor::BlockHandler;
+using tavix::preprocessor::CopyInstruction;
+using tavix::preprocessor::DeclInstType;
+using tavix::preprocessor::DeclInstruction;
+using tavix::preprocessor::DeclItemList;
+using tavix::preprocessor::DeclareItem;
+using tavix::preprocessor::ErrorInformation;
+using tavix::preprocessor::ErrorInformationPool;
+using tavix::preprocessor::IPPCB;
+using tavix::preprocessor::IdentSeqExpression;
+using tavix::preprocessor::IdentVarExpression;
+using tavix::preprocessor::Instruction;
+using tavix::preprocessor::Interpreter;
+using tavix::preprocessor::MODEL_TYPE_NORMAL;
+using tavix::preprocessor::Macro;
+using tavix::preprocessor::MacroEndInstruction;
+using tavix::preprocessor::MacroExitInstruction;
+using tavix::preprocessor::MacroHeaderInstruction;
+using tavix::preprocessor::MacroParamList;
+using tavix::preprocessor::MacroParamValue;
+using tavix::preprocessor::MacroParameter;
+using tavix::preprocessor::MacroProtoInstruction;
+using tavix::preprocessor::ModelInstruction;
+using tavix::preprocessor::Node;
 
 // Trees live until the process ends, as in the preprocessor; the registry
 // keeps what a test built reachable for the leak checker.

@@ -20,7 +20,7 @@ protected:
             saved_ = std::string(value);
         }
         ::unsetenv("TAVIX_MACLIB");
-        IPPCB::getPCB()->setPrintMacroPath(0);
+        preprocessor::IPPCB::getPCB()->setPrintMacroPath(0);
     }
 
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
         } else {
             ::unsetenv("TAVIX_MACLIB");
         }
-        IPPCB::getPCB()->setPrintMacroPath(0);
+        preprocessor::IPPCB::getPCB()->setPrintMacroPath(0);
     }
 
     // Directories below the temporary tree, joined by ":".
@@ -41,10 +41,13 @@ protected:
         return tree_.write(relative, text).string();
     }
 
-    static size_t errorCount() { return ErrorInformationPool::GetInstance()->GetErrorInformationList().size(); }
-    static const ErrorInformation& lastError()
+    static size_t errorCount()
     {
-        return ErrorInformationPool::GetInstance()->GetErrorInformationList().back();
+        return preprocessor::ErrorInformationPool::GetInstance()->GetErrorInformationList().size();
+    }
+    static const preprocessor::ErrorInformation& lastError()
+    {
+        return preprocessor::ErrorInformationPool::GetInstance()->GetErrorInformationList().back();
     }
 
     TempDir tree_;

@@ -10,6 +10,8 @@
 #include "LibraryFixture.h"
 #include "preprocessor/Interpreter/IPLoadMacro.h"
 
+using namespace tavix::preprocessor;
+
 // Instructions and syntax trees live until the process ends and are never
 // freed; leak checking of sanitizer builds would only list them.
 extern "C" const char* __lsan_default_options()

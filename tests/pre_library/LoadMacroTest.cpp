@@ -14,6 +14,8 @@
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 
+using namespace tavix::preprocessor;
+
 namespace tavix::test {
 namespace {
 

@@ -15,6 +15,7 @@
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 using token = TavixPreParser::token;
 
 namespace {
@@ -267,7 +268,7 @@ TEST(SyntaxErrorReport, LocationFormats)
         const char* printed;
     };
     std::vector<Case> cases;
-    auto at = [](const std::string* file, int line, int col) { return tavix::position(file, line, col); };
+    auto at = [](const std::string* file, int line, int col) { return tavix::preprocessor::position(file, line, col); };
     cases.push_back({{at(&prog, 7, 10), at(&prog, 7, 13)}, "PROG:7.10-12"});
     cases.push_back({{at(&prog, 7, 10), at(&prog, 7, 11)}, "PROG:7.10"});
     cases.push_back({{at(&prog, 7, 10), at(&prog, 8, 3)}, "PROG:7.10-8.2"});

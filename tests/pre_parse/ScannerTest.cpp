@@ -11,6 +11,7 @@
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 using token = TavixPreParser::token;
 
 // The tree and pools live until the process ends by design.

@@ -4,6 +4,7 @@
 #include "preprocessor/AST/AST.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 
 namespace {
 

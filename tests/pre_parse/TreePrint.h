@@ -3,12 +3,12 @@
 // grammar builds, so that tests compare whole trees as text.
 #include <string>
 
-namespace tavix {
+namespace tavix::preprocessor {
 class Expression;
 class Instruction;
 class MacroParamValue;
 }
 
-std::string printExpr(tavix::Expression* expr);
-std::string printValue(tavix::MacroParamValue* value);
-std::string printInst(tavix::Instruction* inst);
+std::string printExpr(tavix::preprocessor::Expression* expr);
+std::string printValue(tavix::preprocessor::MacroParamValue* value);
+std::string printInst(tavix::preprocessor::Instruction* inst);

@@ -18,7 +18,7 @@ TEST(EmbeddedRun, OutputComesFromMemory)
 {
     tavix::test::TempDir dir;
     const std::string input = dir.write("E.asm", "E        CSECT\n         BR    14  RETURN\n").string();
-    tavix::Preprocessor preprocessor;
+    tavix::preprocessor::Preprocessor preprocessor;
     preprocessor.setInMemory(true);
     std::vector<const char*> argv = {"miner", "-i", input.c_str(), "--debug-miner"};
     ASSERT_EQ(preprocessor.parseArguments(4, argv.data()), 0);

@@ -8,7 +8,7 @@
 #include "support/TempDir.h"
 #include "preprocessor/Preprocessor/Preprocessor.h"
 
-using tavix::Preprocessor;
+using tavix::preprocessor::Preprocessor;
 using tavix::test::TempDir;
 
 namespace {

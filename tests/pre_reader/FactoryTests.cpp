@@ -12,6 +12,7 @@
 #include "preprocessor/Resource/ExecInformationPool.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 
 // Instructions and syntax trees live until the process ends and are never
 // freed; leak checking of sanitizer builds would only list them.

@@ -8,6 +8,7 @@
 #include "preprocessor/Resource/MacroFactory.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "preprocessor/Resource/ExecInformationPool.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 
 namespace {
 

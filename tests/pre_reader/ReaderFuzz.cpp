@@ -7,6 +7,8 @@
 
 #include "preprocessor/LineHandler/LineHandler.h"
 
+using namespace tavix::preprocessor;
+
 namespace tavix::fuzz {
 
 namespace {

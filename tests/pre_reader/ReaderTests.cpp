@@ -11,6 +11,7 @@
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
 using namespace tavix;
+using namespace tavix::preprocessor;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "vm/Memory.h"
 #include "vm/VM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 
 VM* freshMachine() {

@@ -12,10 +12,10 @@
 #include "common/CommDef.h"
 #include "support/ChildProcess.h"
 
-namespace tavix {
+namespace tavix::vm {
 class Memory;
 class VM;
-} // namespace tavix
+} // namespace tavix::vm
 
 namespace tavix::test {
 
@@ -23,12 +23,12 @@ namespace tavix::test {
 constexpr uint64_t kPlacedAt = 0x200000;
 
 // The machine of this process (batch mode), with TAVIX_HOME and TAVIX_LOG unset.
-VM* freshMachine();
+vm::VM* freshMachine();
 
 // Stores the bytes written in hexadecimal (two digits each) at `at`; returns
 // how many.
-std::size_t placeHex(Memory& memory, uint64_t at, const std::string& hex);
-void placeBytes(Memory& memory, uint64_t at, const std::vector<uint8_t>& bytes);
+std::size_t placeHex(vm::Memory& memory, uint64_t at, const std::string& hex);
+void placeBytes(vm::Memory& memory, uint64_t at, const std::vector<uint8_t>& bytes);
 
 // Every member has a default, so a run names only what it sets.
 struct PlacedRun {
@@ -36,22 +36,22 @@ struct PlacedRun {
     std::vector<std::pair<int, uint64_t>> regs{}; // general registers set before the run
     std::optional<AddressModeType> mode{};        // unset: the machine's own
     std::optional<int8_t> cc{};
-    std::function<void(VM*)> setup{};             // the last preparation
+    std::function<void(vm::VM*)> setup{};         // the last preparation
     int count = 1;                                // instructions run
 };
 
 // Prepares freshMachine() as `run` says and runs its instructions from
 // kPlacedAt; returns the machine.
-VM* runPlaced(const PlacedRun& run);
+vm::VM* runPlaced(const PlacedRun& run);
 
 // runPlaced in a child; `after`, when set, prints what the run left. The child
 // is ended by SIGALRM after `timeoutSeconds`.
-ChildResult runPlacedInChild(const PlacedRun& run, const std::function<void(VM*)>& after = nullptr,
+ChildResult runPlacedInChild(const PlacedRun& run, const std::function<void(vm::VM*)>& after = nullptr,
                              unsigned timeoutSeconds = 30);
 
 // Prints "PC=<hex>" (the instruction address) and a new line.
-void printPc(VM* vm);
+void printPc(vm::VM* vm);
 // Prints "RAN" and a new line: the instructions returned.
-void printRan(VM* vm);
+void printRan(vm::VM* vm);
 
 } // namespace tavix::test

@@ -13,6 +13,8 @@
 #include "vm/Logger.h"
 #include "vm/VM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

@@ -22,6 +22,8 @@
 #include "vm/VM.h"
 #include "vm/debug/DebugManager.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

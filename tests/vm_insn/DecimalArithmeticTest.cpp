@@ -36,6 +36,8 @@
 #include "vm/Logger.h"
 #include "vm/VM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

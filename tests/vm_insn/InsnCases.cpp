@@ -5,6 +5,8 @@
 #include "vm/Logger.h"
 #include "vm/TavixVM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 
 const std::vector<uint8_t>& sharedData() {

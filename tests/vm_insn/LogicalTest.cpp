@@ -17,6 +17,8 @@
 #include "vm/Logger.h"
 #include "vm/VM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

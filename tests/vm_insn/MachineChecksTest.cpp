@@ -19,6 +19,8 @@
 #include "vm/VM.h"
 #include "vm/instructions/BranchLink.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

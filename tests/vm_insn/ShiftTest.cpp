@@ -15,6 +15,8 @@
 #include "vm/Interpreter.h"
 #include "vm/VM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

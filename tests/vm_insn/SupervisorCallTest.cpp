@@ -24,6 +24,8 @@
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/TavixVM.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "Machine.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

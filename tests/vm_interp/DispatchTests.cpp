@@ -9,6 +9,8 @@
 #include "vm/InterruptHandler.h"
 #include "vm/Runtime/CicsRuntime.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

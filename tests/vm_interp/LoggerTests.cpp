@@ -13,6 +13,8 @@
 #include "vm/InterruptHandler.h"
 #include "vm/debug/DebugManager.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

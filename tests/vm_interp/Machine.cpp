@@ -2,6 +2,8 @@
 
 #include "support/PlacedRun.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 
 Machine& Machine::get() {

@@ -19,17 +19,17 @@ namespace tavix::test {
 constexpr uint64_t kWorkArea = kPlacedAt;
 
 struct Machine {
-    VM* vm;
-    Interpreter* interpreter;
-    Loader* loader;
-    DataArea* dataArea;
-    Memory* memory;
-    PSW* psw;
-    Logger* logger;
+    vm::VM* vm;
+    vm::Interpreter* interpreter;
+    vm::Loader* loader;
+    vm::DataArea* dataArea;
+    vm::Memory* memory;
+    vm::PSW* psw;
+    vm::Logger* logger;
 
     // The machine, created on first use (batch mode, no TAVIX_HOME, no TAVIX_LOG).
     static Machine& get();
-    Register& reg(int n) const { return *dataArea->getRegister(n); }
+    vm::Register& reg(int n) const { return *dataArea->getRegister(n); }
     // Stores bytes given in hexadecimal ("5810C00F") at `addr`.
     void place(uint64_t addr, const std::string& hex) const;
 };

@@ -11,6 +11,8 @@
 #include "vm/Loader.h"
 #include "vm/ObjectFile.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "ObjectBytes.h"
 #include "vm/Loader.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "vm/Loader.h"
 #include "vm/Logger.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 
 const std::string& objectBytes(const std::string& name, bool debug) {

@@ -13,10 +13,10 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace tavix {
+namespace tavix::vm {
 class DataArea;
 class Loader;
-} // namespace tavix
+} // namespace tavix::vm
 
 namespace tavix::test {
 
@@ -45,16 +45,16 @@ class Machine {
 public:
     Machine();
     ~Machine();
-    DataArea& data() { return *data_; }
-    Loader& loader() { return *loader_; }
+    vm::DataArea& data() { return *data_; }
+    vm::Loader& loader() { return *loader_; }
     uint32_t word(uint64_t addr) const;
     std::vector<uint8_t> bytes(uint64_t addr, size_t count) const;
 
 private:
     ScopedEnv steplib_{"STEPLIB", std::nullopt};
     ScopedEnv ldPath_{"LD_LIBRARY_PATH", std::nullopt};
-    std::unique_ptr<DataArea> data_;
-    std::unique_ptr<Loader> loader_;
+    std::unique_ptr<vm::DataArea> data_;
+    std::unique_ptr<vm::Loader> loader_;
 };
 
 // Path of the native test library (the exit function NATIVEP_TAVIX_VM_EXIT).

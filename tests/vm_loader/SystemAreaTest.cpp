@@ -9,6 +9,8 @@
 #include "vm/Loader.h"
 #include "vm/SystemDataArea/SystemData.h"
 
+using namespace tavix::vm;
+
 namespace tavix::test {
 namespace {
 

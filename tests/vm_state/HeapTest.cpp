@@ -10,6 +10,8 @@
 #include "vm/DataArea.h"
 #include "vm/HeapManager.h"
 
+using namespace tavix::vm;
+
 namespace tavix {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "support/ChildProcess.h"
 #include "vm/Memory.h"
 
+using namespace tavix::vm;
+
 namespace tavix {
 namespace {
 

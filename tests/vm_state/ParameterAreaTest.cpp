@@ -13,6 +13,8 @@
 #include "support/ChildProcess.h"
 #include "vm/DataArea.h"
 
+using namespace tavix::vm;
+
 namespace tavix {
 namespace {
 

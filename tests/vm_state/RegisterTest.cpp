@@ -11,6 +11,8 @@
 #include "vm/PSW.h"
 #include "vm/Register.h"
 
+using namespace tavix::vm;
+
 namespace tavix {
 namespace {
 

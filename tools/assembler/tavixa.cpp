@@ -13,6 +13,7 @@
 #include "error/TavixErrorHandler.h"
 
 using namespace tavix;
+using namespace tavix::assembler;
 
 namespace {
 

@@ -9,8 +9,8 @@ namespace tavix {
 // Built-in macros, built-in copybooks, then the assembler's instructions
 // and SVC numbers.
 void printSupportedLists() {
-    MacroFactory::getFactory()->printSupportedList();
-    CopybookFactory::getFactory()->printSupportedList();
+    preprocessor::MacroFactory::getFactory()->printSupportedList();
+    preprocessor::CopybookFactory::getFactory()->printSupportedList();
     ASMKeyword().printList();
 }
 

@@ -18,13 +18,13 @@ constexpr int argumentError = -1; // exit status 255
 
 // The checks of a command line that the options alone do not make: an input
 // is named, and the output is not the input.
-int checkFiles(const tavix::Preprocessor& preprocessor)
+int checkFiles(const tavix::preprocessor::Preprocessor& preprocessor)
 {
     const std::string& input = preprocessor.getInputFileName();
     const std::string& output = preprocessor.getOutputFileName();
     if (input.empty()) {
         std::cerr << "tavixpp: no input file: name the source with -i <file>" << std::endl;
-        tavix::Preprocessor::printUsage();
+        tavix::preprocessor::Preprocessor::printUsage();
         return argumentError;
     }
     return tavix::refuseOutputOverInput("tavixpp", input, output) ? argumentError : 0;
@@ -34,9 +34,9 @@ int checkFiles(const tavix::Preprocessor& preprocessor)
 
 int main(int argc, char** argv)
 {
-    tavix::Preprocessor preprocessor;
+    tavix::preprocessor::Preprocessor preprocessor;
     if (argc <= 1) {
-        tavix::Preprocessor::printUsage();
+        tavix::preprocessor::Preprocessor::printUsage();
     }
     int rc = preprocessor.parseArguments(argc, const_cast<const char**>(argv));
     if (rc == 0) {

@@ -6,7 +6,7 @@
 
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 CicsRuntime* CicsRuntime::instance = nullptr;
 
@@ -101,4 +101,4 @@ void CicsRuntime::storeQRNParamELF(int cnt, char* (&p)[10]) {
 
 void CicsRuntime::loadQRNParamELF() { loadQRNParam(); }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 // calls. The EXEC CICS requests and the DFHEAI0 prologue come later.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class Interpreter;
 class Loader;
@@ -79,4 +79,4 @@ private:
     static CicsRuntime* instance;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

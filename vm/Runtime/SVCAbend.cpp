@@ -12,7 +12,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 constexpr std::size_t kMaxLine = 511;
@@ -69,4 +69,4 @@ void SVCRuntime::abend(uint32_t code) {
     SVC13();
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -6,7 +6,7 @@
 
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 SVCRuntime* SVCRuntime::instance = nullptr;
 
@@ -108,4 +108,4 @@ void tokenize(const std::string& text, std::vector<std::string>& tokens, const s
     }
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -10,7 +10,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class Interpreter;
 class SystemRuntime;
@@ -100,4 +100,4 @@ private:
 // of `delimiters`; delimiters alone yield no token.
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters);
 
-} // namespace tavix
+} // namespace tavix::vm

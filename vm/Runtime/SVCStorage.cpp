@@ -5,7 +5,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 constexpr uint8_t kListForm = 0x80;
@@ -118,4 +118,4 @@ void SVCRuntime::SVC120() {
     setReturnCode(freemain(addr, length) ? 0 : 4);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

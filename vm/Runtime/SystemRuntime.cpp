@@ -6,7 +6,7 @@
 
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 SystemRuntime* SystemRuntime::instance = nullptr;
 
@@ -44,4 +44,4 @@ void SystemRuntime::SHOWCBRPL76() { notSupported("SHOWCB RPL"); }
 void SystemRuntime::TIME(uint64_t) { notSupported("TIME"); }
 void SystemRuntime::TIMEUSED(uint64_t) { notSupported("TIMEUSED"); }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 // the run with a message until its data-set or clock service is built.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class Interpreter;
 
@@ -46,4 +46,4 @@ private:
     static SystemRuntime* instance;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

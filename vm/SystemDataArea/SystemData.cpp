@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tavix {
+namespace tavix::vm {
 
 void SystemData::putBytes(uint64_t vmAddr, const void* bytes, size_t count) {
     // The area's host pointer less its VM address is the start of the storage image,
@@ -125,4 +125,4 @@ void Ssib::Load() {
     putText(area(SYSTEM_AREA::SSIB) + 12, env("JOBID"), 8);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

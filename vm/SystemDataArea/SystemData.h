@@ -7,7 +7,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 // Offsets of the blocks in the system area.
 struct SYSTEM_AREA {
@@ -137,4 +137,4 @@ public:
     void Load() override;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -2,7 +2,7 @@
 
 #include "vm/SystemDataArea/SystemData.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 SystemDataFactory* SystemDataFactory::GetInstance(uint64_t baseAddr, uint8_t* basePtr, bool isCics) {
     static SystemDataFactory* instance = new SystemDataFactory();
@@ -38,4 +38,4 @@ SystemData* SystemDataFactory::CreateSystemData(SystemDataType type) const {
     return block;
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 
 #include "common/CommDef.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 class SystemData;
 
@@ -24,4 +24,4 @@ private:
     bool is_cics_ = false;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

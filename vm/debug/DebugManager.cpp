@@ -5,7 +5,7 @@
 #include "vm/Logger.h"
 #include "vm/VM.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 DebugManager::DebugManager() : vm(VM::getVMInstance(false)) {}
 
@@ -21,4 +21,4 @@ void DebugManager::SetDebugStatus(DebugStatus newStatus) {
     Logger::getInstance()->setDebugActive(status != CONTINUE);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -3,7 +3,7 @@
 // manager only keeps its status: Process returns at once.
 #include <cstdint>
 
-namespace tavix {
+namespace tavix::vm {
 
 class VM;
 
@@ -35,4 +35,4 @@ private:
     DebugStatus status = CONTINUE;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace tavix {
+namespace tavix::vm {
 
 class TavixDebugInfo {
 public:
@@ -26,4 +26,4 @@ private:
     int64_t lc;
 };
 
-} // namespace tavix
+} // namespace tavix::vm

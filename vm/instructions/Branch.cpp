@@ -9,7 +9,7 @@
 #include "vm/Interpreter.h"
 #include "vm/instructions/BranchLink.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -229,4 +229,4 @@ void Interpreter::executeBRXLE(InsnAt<I_INSTR_BRXLE> pc, Register& r1, Register&
         nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

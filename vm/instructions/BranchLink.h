@@ -5,7 +5,7 @@
 #include "vm/PSW.h"
 #include "vm/Register.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 enum class LinkKind {
     BranchAndLink,        // BAL, BALR
@@ -53,4 +53,4 @@ inline void storeLinkInformation(Register& r1, LinkKind kind, uint64_t pc, uint6
     storeLinkAddress(r1, kind, pc + length, psw);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 // False when the host clock cannot be read.
@@ -38,4 +38,4 @@ void Interpreter::executeSTCKE(InsnAt<I_INSTR_STCKE> pc, int64_t d2, Register& b
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

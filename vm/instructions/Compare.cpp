@@ -3,7 +3,7 @@
 // is the one named first (the storage operand for CLI, CLIY and CLHHSI).
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -136,4 +136,4 @@ void Interpreter::executeTMLL(InsnAt<I_INSTR_TMLL> pc, Register& r1, int16_t i2)
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -11,7 +11,7 @@
 #include "vm/Loader.h"
 #include "vm/debug/DebugManager.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -123,4 +123,4 @@ void Interpreter::executeTVXDBGMEM(InsnAt<I_INSTR_TVXDBGMEM> pc, int64_t d1, uin
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

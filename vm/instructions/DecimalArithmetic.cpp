@@ -11,7 +11,7 @@
 #include "vm/instructions/PackedDecimal.h"
 #include "vm/instructions/RegisterPair.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -244,4 +244,4 @@ void Interpreter::executeTP(InsnAt<I_INSTR_TP> pc, int64_t d1, uint32_t l1, Regi
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -13,7 +13,7 @@
 #include "vm/Interpreter.h"
 #include "vm/instructions/PackedDecimal.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -161,4 +161,4 @@ void Interpreter::executeCVBG(InsnAt<I_INSTR_CVBG> pc, Register& r1, int64_t d2,
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

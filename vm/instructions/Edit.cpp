@@ -4,7 +4,7 @@
 // and message bytes translated through ebcdic2ascii.
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 // EBCDIC byte to ASCII byte.
 const uint8_t ebcdic2ascii[256] = {
@@ -121,4 +121,4 @@ void Interpreter::executeEDMK(InsnAt<I_INSTR_EDMK> pc, int64_t d1, uint32_t l, R
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -8,7 +8,7 @@
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 void Interpreter::executeEX(InsnAt<I_INSTR_EX> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const uint64_t target = static_cast<uint64_t>(resolveAddress(x2, b2, d2));
@@ -43,4 +43,4 @@ void Interpreter::executeEX(InsnAt<I_INSTR_EX> pc, Register& r1, int64_t d2, Reg
     if (!branched) nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -5,7 +5,7 @@
 // result; the program mask is not consulted and nothing is interrupted.
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -283,4 +283,4 @@ void Interpreter::executeSW(InsnAt<I_INSTR_SW> pc, Register& r1, int64_t d2, Reg
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

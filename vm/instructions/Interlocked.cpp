@@ -6,7 +6,7 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 void Interpreter::executeTS(InsnAt<I_INSTR_TS> pc, int64_t d2, Register& b2) {
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));
@@ -65,4 +65,4 @@ void Interpreter::executeCSG(InsnAt<I_INSTR_CSG> pc, Register& r1, int64_t d2, R
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

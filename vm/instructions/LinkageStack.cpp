@@ -11,7 +11,7 @@
 #include "vm/Loader.h"
 #include "vm/Runtime/SystemRuntime.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 constexpr uint64_t kExitAddress = 8192;
@@ -84,4 +84,4 @@ void Interpreter::executePC(InsnAt<I_INSTR_PC> pc, int64_t d2, Register& b2) {
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -3,7 +3,7 @@
 // checked Memory accessors; no instruction here sets the condition code but LT.
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 // The 32-bit forms of LAY and LARL write the low word only below 64-bit mode.
@@ -263,4 +263,4 @@ void Interpreter::executeIILF(InsnAt<I_INSTR_IILF> pc, Register& r1, int32_t i2)
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -3,7 +3,7 @@
 // forms the width is the whole 64-bit register, not the 16-bit field.
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -159,4 +159,4 @@ void Interpreter::executeOILL(InsnAt<I_INSTR_OILL> pc, Register& r1, int16_t i2)
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -8,7 +8,7 @@
 
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -99,4 +99,4 @@ void Interpreter::executeLMD(InsnAt<I_INSTR_LMD> pc, Register& r1, int64_t d2, R
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -6,7 +6,7 @@
 #include "vm/Interpreter.h"
 #include "vm/instructions/RegisterPair.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -138,4 +138,4 @@ void Interpreter::executeDLG(InsnAt<I_INSTR_DLG> pc, Register& r1, int64_t d2, R
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -10,7 +10,7 @@
 
 #include "error/TavixErrorHandler.h"
 
-namespace tavix::packed {
+namespace tavix::vm::packed {
 
 namespace {
 
@@ -258,4 +258,4 @@ void dataException(const char* text, uint64_t instCount) {
     TavixErrorHandler::getErrorHandler()->assertNow(VM_PACKED_DATA_EXCEPTION, 255, text, instCount);
 }
 
-} // namespace tavix::packed
+} // namespace tavix::vm::packed

@@ -17,7 +17,7 @@
 
 #include "vm/Memory.h"
 
-namespace tavix::packed {
+namespace tavix::vm::packed {
 
 constexpr uint32_t kMaxLength = 16;                 // bytes
 constexpr uint32_t kMaxDigits = 2 * kMaxLength - 1; // 31
@@ -87,4 +87,4 @@ void initContext(decContext* context);
 // "DATA EXCEPTION: INVALID PACKED DATA. %s"), `text` and the instruction count.
 [[noreturn]] void dataException(const char* text, uint64_t instCount);
 
-} // namespace tavix::packed
+} // namespace tavix::vm::packed

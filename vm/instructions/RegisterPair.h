@@ -7,7 +7,7 @@
 #include "vm/Logger.h"
 #include "vm/Register.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 // Ends the run with message 3007 when `r1` is odd (register 15 is never paired).
 inline void requireEvenRegister(const Register& r1, const Logger& logger) {
@@ -32,4 +32,4 @@ inline void setPairValue(Register& even, Register& odd, uint64_t value) {
     odd.setUInt32Value(static_cast<uint32_t>(value));
 }
 
-} // namespace tavix
+} // namespace tavix::vm

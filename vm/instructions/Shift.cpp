@@ -5,7 +5,7 @@
 #include "vm/Interpreter.h"
 #include "vm/instructions/RegisterPair.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -124,4 +124,4 @@ void Interpreter::executeRLLG(InsnAt<I_INSTR_RLLG> pc, Register& r1, int64_t d2,
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -15,7 +15,7 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -374,4 +374,4 @@ void Interpreter::executeCKSM(InsnAt<I_INSTR_CKSM> pc, Register& r1, Register& r
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

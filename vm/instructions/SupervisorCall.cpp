@@ -6,7 +6,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 void Interpreter::executeSVC(InsnAt<I_INSTR_SVC> pc, int8_t i1) {
     const uint8_t number = static_cast<uint8_t>(i1);
@@ -16,4 +16,4 @@ void Interpreter::executeSVC(InsnAt<I_INSTR_SVC> pc, int8_t i1) {
     if (static_cast<uint64_t>(psw->getPC()) == pc) nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 // Bits 32-39 of a register: the byte IPM inserts and SPM reads.
@@ -106,4 +106,4 @@ void Interpreter::executeKLMD(InsnAt<I_INSTR_KLMD> /*pc*/, Register& /*r1*/, Reg
     interruptHandler->interrupt(InterruptHandler::OPERATION);
 }
 
-} // namespace tavix
+} // namespace tavix::vm

@@ -4,7 +4,7 @@
 // address. Each byte goes through the checked Memory accessors.
 #include "vm/Interpreter.h"
 
-namespace tavix {
+namespace tavix::vm {
 
 namespace {
 
@@ -88,4 +88,4 @@ void Interpreter::executeCLMY(InsnAt<I_INSTR_CLMY> pc, Register& r1, int64_t d2,
     nextInstruction(pc);
 }
 
-} // namespace tavix
+} // namespace tavix::vm
