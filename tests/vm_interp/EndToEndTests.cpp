@@ -92,9 +92,10 @@ TEST(InterpreterRun, WildBranchNamesTargetAndBranch) {
         const RunResult r = programs.run({"WILD", "--param-hex", c.target});
         EXPECT_EQ(r.status, 255) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
-        if (contains(c.message, "system program"))
+        if (contains(c.message, "system program")) {
             EXPECT_TRUE(std::regex_search(r.out, std::regex(", BRANCH AT X'[0-9A-F]{8}' \\(WILD\\+X'8'\\)\n")))
                 << r.out;
+        }
     }
 }
 
