@@ -24,8 +24,8 @@ std::string DFHGDEFS::interpret()
 {
     for (const CicsGlobalSymbol& symbol : cicsGlobalSymbols()) {
         std::string operand = symbol.name;
-        if (symbol.dimension != 1)
-            operand += "(" + std::to_string(symbol.dimension) + ")";
+        if (symbol.dim != 1)
+            operand += "(" + std::to_string(symbol.dim) + ")";
         addInstruction("", declarationWord(symbol.kind), operand);
     }
     return Output;
