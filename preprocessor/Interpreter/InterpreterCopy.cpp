@@ -2,6 +2,9 @@
 // macro after the COPY statement; its declarations and definitions join it.
 #include "preprocessor/Interpreter/Interpreter.h"
 
+#include <memory>
+#include <sstream>
+
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
@@ -47,36 +50,42 @@ Instruction* Interpreter::copyMember(CopyInstruction* inst, const std::string& m
         return inst->getNext();
     }
 
-    if (CopybookFactory::getFactory()->lookupCopybook(member) != OPCODE_TYPE_NONE)
-        return notSupported(inst, "built-in copybook " + member);
-
-    auto record = [&](const std::string& path, int32_t code) {
-        return CopybookMacroInformation(CopybookMacroInformation::COPYBOOK, member, macro->getName(), path, code,
-                                        inst->getFileName(), inst->getBeginLineNo(), inst->getBeginCharPos(),
-                                        inst->getBeginLineNo(), inst->getBeginCharPos());
-    };
-    // A name that is no member name counts as missing (reported by the check).
+    // A built-in copybook's text is read as if it were the member's file; the
+    // library is searched only for other names. Only library members are recorded.
     std::string path;
-    if (IPLoadMacro::checkMemberName(member)) {
-        IPLoadMacro loader;
-        path = loader.lookupCopybook(member);
+    std::istringstream builtInText;
+    std::unique_ptr<TavixPreFactory> factory;
+    if (OpCodeType builtIn = CopybookFactory::getFactory()->lookupCopybook(member); builtIn != OPCODE_TYPE_NONE) {
+        builtInText.str(CopybookFactory::getFactory()->getCopybookString(builtIn));
+        factory = std::make_unique<TavixPreFactory>(member, &builtInText);
+    } else {
+        auto record = [&](const std::string& found, int32_t code) {
+            return CopybookMacroInformation(CopybookMacroInformation::COPYBOOK, member, macro->getName(), found, code,
+                                            inst->getFileName(), inst->getBeginLineNo(), inst->getBeginCharPos(),
+                                            inst->getBeginLineNo(), inst->getBeginCharPos());
+        };
+        // A name that is no member name counts as missing (reported by the check).
+        if (IPLoadMacro::checkMemberName(member)) {
+            IPLoadMacro loader;
+            path = loader.lookupCopybook(member);
+        }
+        if (path.empty()) {
+            CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(record("", 1005));
+            TavixErrorHandler::getErrorHandler()->pushError(COPYBOOK_NOT_FOUND, inst->getLocString(), member);
+            pcb->setError();
+            return inst->getNext();
+        }
+        CopybookMacroInformationPool::GetInstance()->AddCopybookMacroInformation(record(path, 0));
+        factory = std::make_unique<TavixPreFactory>(path);
     }
-    if (path.empty()) {
-        CopybookMacroInformationPool::GetInstance()->AddMissingCopybookMacroInformation(record("", 1005));
-        TavixErrorHandler::getErrorHandler()->pushError(COPYBOOK_NOT_FOUND, inst->getLocString(), member);
-        pcb->setError();
-        return inst->getNext();
-    }
-    CopybookMacroInformationPool::GetInstance()->AddCopybookMacroInformation(record(path, 0));
 
-    TavixPreFactory factory(path);
-    if (factory.parseStatement() != 0) {
+    if (factory->parseStatement() != 0) {
         std::string message = "[PP:COPY FAIL-" + path + "][" + inst->getLocString() + "]";
         reportError(message);
         return inst->getNext();
     }
     BlockHandler handler;
-    handler.buildBlock(factory.getInstructionList());
+    handler.buildBlock(factory->getInstructionList());
     Macro* memberCode = handler.getOpenCode();
 
     Block* copyBlock = inst->getParent();

@@ -1,6 +1,12 @@
 #include "preprocessor/Resource/CopybookFactory.h"
 
+#include <cstdlib>
 #include <iostream>
+
+#include "preprocessor/Resource/DFHAID.h"
+#include "preprocessor/Resource/DFHBMSCA.h"
+#include "preprocessor/Resource/DFHEIBLK.h"
+#include "preprocessor/Resource/DFHGDEFS.h"
 
 namespace tavix::preprocessor {
 
@@ -22,6 +28,30 @@ OpCodeType CopybookFactory::lookupCopybook(const std::string& name) const
 {
     auto it = Copybooks.find(name);
     return it == Copybooks.end() ? OPCODE_TYPE_NONE : it->second;
+}
+
+namespace {
+
+template <class Copybook>
+std::string textOf()
+{
+    return Copybook().interpret();
+}
+
+} // namespace
+
+std::string CopybookFactory::getCopybookString(OpCodeType type) const
+{
+    static const std::map<OpCodeType, std::string (*)()> texts{{OPCODE_TYPE_DFHAID, textOf<DFHAID>},
+                                                                {OPCODE_TYPE_DFHBMSCA, textOf<DFHBMSCA>},
+                                                                {OPCODE_TYPE_DFHEIBLK, textOf<DFHEIBLK>},
+                                                                {OPCODE_TYPE_DFHGDEFS, textOf<DFHGDEFS>}};
+    auto it = texts.find(type);
+    if (it == texts.end()) {
+        std::cerr << "TAVIXPP: not supported" << std::endl;
+        std::exit(255);
+    }
+    return it->second();
 }
 
 void CopybookFactory::printSupportedList() const

@@ -15,6 +15,10 @@ public:
     // The built-in copybook's kind, OPCODE_TYPE_NONE for any other member name.
     OpCodeType lookupCopybook(const std::string& name) const;
 
+    // The text of the built-in copybook of `type` (a kind lookupCopybook returned);
+    // any other kind is a programming error that stops the process.
+    std::string getCopybookString(OpCodeType type) const;
+
     // "SUPPORTED COPYBOOK (<n>)", the names one per line in byte order, an empty line.
     void printSupportedList() const;
 

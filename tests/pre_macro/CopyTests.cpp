@@ -17,6 +17,7 @@ const Library library = {
     {"SELF.cpy", card("", "DC", "C'S'") + card("", "COPY", "SELF")},
     {"TWICE.cpy", card("", "COPY", "TWICE") + card("", "COPY", "TWICE")},
     {"BROKEN.cpy", card("", "AIF", "(((")},
+    {"DFHEIBLK.cpy", card("", "DC", "C'LIBRARY'")},
 };
 
 struct Case {
@@ -75,14 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
              {"TAVIXE1005", "COPYBOOK NOT FOUND - [NOSUCH]"}},
         Case{"BySetSymbolThatIsNoMemberName", card("&M", "SETC", "'../lib/ONE'") + card("", "COPY", "&M"), 255, "",
              {"../lib/ONE", "COPYBOOK NOT FOUND - [../lib/ONE]"}},
-        Case{"BuiltInCopybookIsNotSupportedYet", card("", "COPY", "DFHAID"), 255, "",
-             {"A.asm:1: built-in copybook DFHAID is not supported yet"}},
         Case{"MemberThatDoesNotParse", card("", "COPY", "BROKEN"), 255, "", {"[PP:COPY FAIL-"}},
         Case{"CopyingItselfStopsAtTheNestingLimit", card("", "COPY", "SELF"), 255, "",
              {"COPY SELF nested deeper than 64 levels"}},
         Case{"CopyingItselfTwiceStopsToo", card("", "COPY", "TWICE"), 255, "",
              {"COPY TWICE nested deeper than 64 levels"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.title); });
+
+// The library member of the same name is never read: the built-in text runs.
+TEST(CopyBuiltIn, ComesBeforeTheLibrary)
+{
+    const Result run = preprocess(card("", "COPY", "DFHEIBLK") + card("", "DC", "C'B'"), library);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.asmi.rfind("DFHEIBLK    DSECT\n" + row("", "USING", "*,DFHEIBR"), 0), 0u) << run.asmi;
+    EXPECT_EQ(run.asmi.find("LIBRARY"), std::string::npos) << run.asmi;
+    EXPECT_NE(run.asmi.find(row("EIBLENG", "EQU", "*-EIBTIME") + row("", "DC", "C'B'")), std::string::npos) << run.asmi;
+}
 
 TEST(CopyMissing, FollowingStatementsStillRun)
 {
