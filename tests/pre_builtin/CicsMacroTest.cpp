@@ -24,15 +24,23 @@ struct CicsCase {
     const char* inStdout;     // expected on standard output ("" for none)
 };
 
+// DFHEIRET with 51 positional operands, 17 to a card, continued in column 16.
 std::string fiftyOnePositional()
 {
-    std::string operands;
-    for (int i = 1; i <= 51; ++i)
-        operands += (i > 1 ? "," : "") + std::to_string(i);
-    return operands;
+    std::string source;
+    std::string card = "         DFHEIRET ";
+    for (int i = 1; i <= 51; ++i) {
+        card += std::to_string(i) + (i < 51 ? "," : "");
+        if (i % 17 == 0 && i < 51) {
+            card.resize(71, ' ');
+            source += card + "X\n";
+            card = std::string(15, ' ');
+        }
+    }
+    return source + card + "\n";
 }
 
-const std::string TooMany = "         DFHEIRET " + fiftyOnePositional() + "\n";
+const std::string TooMany = fiftyOnePositional();
 
 const CicsCase Cases[] = {
     {"CodeRegisterSublistMember", "P        DFHEIENT CODEREG=((3,4),5)\n         END   P\n", 255,
