@@ -5,11 +5,9 @@
 
 #include <string>
 
-#include "support/ProgramRunner.h"
+#include "PreprocessorRun.h"
 #include "support/TempDir.h"
 
-using tavix::test::builtProgram;
-using tavix::test::runProgram;
 using tavix::test::TempDir;
 
 namespace {
@@ -69,7 +67,7 @@ TEST_P(CicsMacro, RunsThroughTavixpp)
     const CicsCase& c = GetParam();
     TempDir dir;
     const std::string input = dir.write("P.asm", c.source).string();
-    const auto result = runProgram(builtProgram("tavixpp"), {"--enable-cics", "-i", input}, {dir.path(), {}, "", 60});
+    const auto result = pretest::runTavixpp({"--enable-cics", "-i", input}, {dir.path(), {}, "", 60});
     ASSERT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.status, c.status) << result.err;
     if (*c.inError != '\0') {
