@@ -2,20 +2,13 @@
 
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Resource/GlobalFlag.h"
+#include "preprocessor/Resource/StatementRows.h"
 
 namespace tavix::preprocessor {
 
 namespace {
 
-// One statement of the sections; Data: written with addDataInstruction.
-struct SectionLine {
-    const char* name;
-    const char* opcode;
-    const char* operand;
-    bool data;
-};
-
-const SectionLine ControlBlockPrefix[] = {
+const StatementRow ControlBlockPrefix[] = {
     {"DFHAFCB", "DSECT", "", false},  {"AFIDENT", "DC", "C'AFCX'", true}, {"AFVER", "DS", "B", true},
     {"AFVER1", "EQU", "X'01'", false}, {"AFVER2", "EQU", "X'02'", false}, {"AFSVCNO", "DS", "B", true},
     {"AFLENG", "DS", "H", true},       {"AFCSA", "DS", "A", true},        {"AFAICB", "DS", "A", true},
@@ -33,7 +26,7 @@ const char* const AddressWords[] = {
     "",         "AFDUSVC",  "",        "AFDMSVC", "AFCBDMAN", "AFRXSVC",  "AFRXANCR",
 };
 
-const SectionLine ControlBlockSuffix[] = {
+const StatementRow ControlBlockSuffix[] = {
     {"AFDWDLEN", "EQU", "*-AFLSTBEG", false},
     {"AFEND", "DS", "0F", true},
     {"AFTSTART", "DSECT", "", false},
@@ -92,18 +85,10 @@ void DFHAFCD::createInstructions(Interpreter* ip)
     }
     if (globalFlag("&DFHAFCD"))
         return;
-    auto add = [this](const SectionLine& line) {
-        if (line.data)
-            addDataInstruction(line.name, line.opcode, line.operand);
-        else
-            addInstruction(line.name, line.opcode, line.operand);
-    };
-    for (const SectionLine& line : ControlBlockPrefix)
-        add(line);
+    addStatementRows(*this, ControlBlockPrefix);
     for (const char* name : AddressWords)
         addDataInstruction(name, "DS", "A");
-    for (const SectionLine& line : ControlBlockSuffix)
-        add(line);
+    addStatementRows(*this, ControlBlockSuffix);
     setGlobalDataDecl(DATA_DECL_B, "&DFHAFCD", 1, "1");
 }
 

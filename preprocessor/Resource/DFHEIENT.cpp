@@ -6,6 +6,7 @@
 #include "preprocessor/AST/MCallInstruction.h"
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Resource/GlobalFlag.h"
+#include "preprocessor/Resource/StatementRows.h"
 
 namespace tavix::preprocessor {
 
@@ -20,6 +21,21 @@ const std::pair<const char*, const char*> InterfaceBlockFields[] = {
     {"EIBFMH", "C"},     {"EIBCOMPL", "C"},   {"EIBSIG", "C"},     {"EIBCONF", "C"},    {"EIBERR", "C"},
     {"EIBERRCD", "CL4"}, {"EIBSYNRB", "C"},   {"EIBNODAT", "C"},   {"EIBRESP", "F"},    {"EIBRESP2", "F"},
     {"EIBRLDBK", "C"},
+};
+
+// DFHEAI0 returns the dynamic storage in register 1; the save area chain and
+// the pointers to the interface block and the communication area are stored.
+const StatementRow StorageCall[] = {
+    {"", "BAL", "1,*+8", false},
+    {"", "DC", "AL2(DFHEIEND-DFHEISTG)", true},
+    {"", "DC", "H'0'", true},
+    {"", "L", "15,=V(DFHEAI0)", false},
+    {"", "BALR", "14,15", false},
+    {"", "ST", "13,DFHEISA-DFHEISTG+4(,1)", false},
+    {"", "LR", "15,1", false},
+    {"", "ICM", "1,B'1111',24(13)", false},
+    {"", "BZ", "*+10", false},
+    {"", "MVC", "DFHEIBP-DFHEISTG(L'DFHEIBP+L'DFHEICAP,15),0(1)", false},
 };
 
 } // namespace
@@ -93,9 +109,9 @@ void DFHEIENT::addCodeRegisters()
     std::vector<std::string> registers;
     for (auto it = pCODEREG->getValueListBegin(); it != pCODEREG->getValueListEnd(); ++it)
         registers.push_back(*it != nullptr ? (*it)->getValue() : "");
-    std::string bases;
-    for (const std::string& reg : registers)
-        bases += (bases.empty() ? "" : ",") + reg;
+    std::string bases = registers[0];
+    for (std::size_t k = 1; k < registers.size(); ++k)
+        bases += "," + registers[k];
     addInstruction("", "USING", "*-4," + bases);
     addInstruction("", "LR", registers[0] + ",15");
     // Each further register covers the next 4096 bytes: the second and third
@@ -121,16 +137,7 @@ void DFHEIENT::createInstructions(Interpreter* ip)
     addInstruction(LABEL, "CSECT", "");
     addInstruction("", "STM", "14,12,12(13)");
     addCodeRegisters();
-    addInstruction("", "BAL", "1,*+8");
-    addDataInstruction("", "DC", "AL2(DFHEIEND-DFHEISTG)");
-    addDataInstruction("", "DC", "H'0'");
-    addInstruction("", "L", "15,=V(DFHEAI0)");
-    addInstruction("", "BALR", "14,15");
-    addInstruction("", "ST", "13,DFHEISA-DFHEISTG+4(,1)");
-    addInstruction("", "LR", "15,1");
-    addInstruction("", "ICM", "1,B'1111',24(13)");
-    addInstruction("", "BZ", "*+10");
-    addInstruction("", "MVC", "DFHEIBP-DFHEISTG(L'DFHEIBP+L'DFHEICAP,15),0(1)");
+    addStatementRows(*this, StorageCall);
     addInstruction("DFHEIPLR", "EQU", kDATAREG);
     addInstruction("", "LR", "DFHEIPLR,15");
     addInstruction("", "USING", "DFHEISTG," + kDATAREG);

@@ -1,6 +1,24 @@
 #include "preprocessor/Resource/DFHEIRET.h"
 
+#include "preprocessor/Resource/StatementRows.h"
+
 namespace tavix::preprocessor {
+
+namespace {
+
+// After the return point: back to the caller through DFHEAI0.
+const StatementRow ReturnSequence[] = {
+    {"", "L", "13,DFHEISA-DFHEISTG+4(,DFHEIPLR)", false},
+    {"", "SR", "1,1", false},
+    {"", "L", "15,=V(DFHEAI0)", false},
+    {"", "BALR", "14,15", false},
+    {"", "LM", "14,12,12(13)", false},
+    {"", "BR", "14", false},
+    {"", "LTORG", "", false},
+    {"", "DS", "0H", false},
+};
+
+} // namespace
 
 DFHEIRET::DFHEIRET(MCallInstruction* call) : SystemMacro("DFHEIRET", call) {}
 
@@ -21,14 +39,7 @@ void DFHEIRET::loadGBLVars()
 void DFHEIRET::createInstructions(Interpreter* /*ip*/)
 {
     addDataInstruction(LABEL, "DS", "0H");
-    addInstruction("", "L", "13,DFHEISA-DFHEISTG+4(,DFHEIPLR)");
-    addInstruction("", "SR", "1,1");
-    addInstruction("", "L", "15,=V(DFHEAI0)");
-    addInstruction("", "BALR", "14,15");
-    addInstruction("", "LM", "14,12,12(13)");
-    addInstruction("", "BR", "14");
-    addInstruction("", "LTORG", "");
-    addInstruction("", "DS", "0H");
+    addStatementRows(*this, ReturnSequence);
 }
 
 } // namespace tavix::preprocessor

@@ -1,6 +1,7 @@
-// CICS program macros run through tavixpp: operands that cannot be bound fail
-// the run with a message naming the call; the global SET symbols a source
-// sets itself suppress or re-enable an expansion.
+// CICS program macros run through tavixpp with --enable-cics: operands that
+// cannot be bound fail the run with a message naming the call; global SET
+// symbols the source sets suppress or re-enable an expansion; the storage and
+// exit calls go before the first END only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,8 @@ const CicsCase Cases[] = {
      "         GBLB  &DFHEILE\n&DFHEILE SETB  1\n         DFHEISTG\n&DFHEILE SETB  0\n         DFHEISTG DSECT=NO\n"
      "         DFHEIEND\n         END\n",
      0, "", "DFHEISA     DS        18F\n", "USING     *,DFHEIPLR", "[MNOTE : &DFHEILE CANNOT BE TRUE]\n"},
+    {"InsertedOnlyBeforeTheFirstEnd", "P        CSECT\n         END   P\n         END   P\n", 0, "",
+     "DFHEIEND    DS        0X\n            END       P\n            END       P\n", "", ""},
 };
 
 class CicsMacro : public ::testing::TestWithParam<CicsCase> {};
