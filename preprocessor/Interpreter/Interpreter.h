@@ -68,6 +68,12 @@ public:
     // COM, CSECT, CXD, DSECT, EJECT, LTORG, REPRO, RSECT.
     static bool hasNoOperand(const std::string& operation);
 
+    // Builds the call text of a model statement (operand cut at its
+    // remark), parses it and expands it; built-in macros make their nested
+    // calls through it (InterpreterMacroCall.cpp).
+    std::string runMacroCall(const std::string& name, const std::string& operation,
+                             const std::string& operand);
+
     // Binds the call's operands to the parameters of the control block's
     // current macro and builds its &SYSLIST.
     void setArgument(std::vector<MacroParameter*>* parameters);
@@ -95,10 +101,6 @@ private:
     Instruction* copyMember(CopyInstruction* inst, const std::string& member);
 
     // Macro calls (InterpreterMacroCall.cpp).
-    // Builds the call text of a model statement (operand cut at its
-    // remark), parses it and expands it.
-    std::string runMacroCall(const std::string& name, const std::string& operation,
-                             const std::string& operand);
     // The definition a call names, searched from the current macro outwards.
     static Macro* findMacroInScope(Macro* from, const std::string& name);
 

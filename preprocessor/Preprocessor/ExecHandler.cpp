@@ -27,12 +27,18 @@ std::string ExecHandler::translatorPath()
     return path + "lib/libquarn.so";
 }
 
-std::vector<ExecStatement> ExecHandler::interpret(const std::string& /*name*/, const std::string& opcode,
+std::vector<ExecStatement> ExecHandler::interpret(const std::string& name, const std::string& opcode,
                                                   const std::string& operand, const std::string& fileName,
                                                   unsigned line)
 {
-    if (!enabled || opcode.compare(0, 4, "EXEC") != 0) {
+    if (!enabled) {
         return {};
+    }
+    if (opcode.find("DFHEIEND") != std::string::npos) {
+        DFHEIEND = false;
+    }
+    if (opcode.compare(0, 4, "EXEC") != 0) {
+        return interpretAsmStmt(name, opcode, operand);
     }
     if (operand.compare(0, 4, "CICS") == 0) {
         const std::string path = translatorPath();
@@ -45,6 +51,16 @@ std::vector<ExecStatement> ExecHandler::interpret(const std::string& /*name*/, c
             ErrorInformation("TAVIXPP: EXEC SQL not supported", -1, "", 0, 0, 0, 0));
     }
     return {};
+}
+
+std::vector<ExecStatement> ExecHandler::interpretAsmStmt(const std::string& name, const std::string& opcode,
+                                                         const std::string& operand)
+{
+    if (!DFHEIEND || opcode != "END") {
+        return {};
+    }
+    DFHEIEND = false;
+    return {{"", "DFHEIRET", ""}, {"", "DFHEISTG", ""}, {"", "DFHEIEND", ""}, {name, opcode, operand}};
 }
 
 } // namespace tavix::preprocessor

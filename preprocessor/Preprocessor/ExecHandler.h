@@ -3,8 +3,9 @@
 //
 // The EXEC CICS translator is not available in this build: with the switch
 // on, an EXEC CICS statement prints the coded message of a missing translator
-// library and fails the run; EXEC SQL is refused. Statements always stay
-// unchanged (an empty replacement list).
+// library and fails the run, and EXEC SQL is refused; both stay unchanged.
+// With the switch on, calls of DFHEIRET, DFHEISTG and DFHEIEND are put before
+// the first END unless a DFHEIEND statement came earlier.
 #include <string>
 #include <vector>
 
@@ -44,7 +45,13 @@ public:
 
 private:
     ExecHandler() = default;
+    // A statement that is no EXEC statement: the calls before the first END.
+    std::vector<ExecStatement> interpretAsmStmt(const std::string& name, const std::string& opcode,
+                                                const std::string& operand);
+
     bool debug = false;
+    // Pending calls before END: cleared by a DFHEIEND statement or once made.
+    bool DFHEIEND = true;
     static bool enabled;
 };
 

@@ -7,6 +7,12 @@
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Resource/ASMDREG.h"
+#include "preprocessor/Resource/DFHAFCD.h"
+#include "preprocessor/Resource/DFHCSADS.h"
+#include "preprocessor/Resource/DFHEIEND.h"
+#include "preprocessor/Resource/DFHEIENT.h"
+#include "preprocessor/Resource/DFHEIRET.h"
+#include "preprocessor/Resource/DFHEISTG.h"
 #include "preprocessor/Resource/DFHSYS.h"
 #include "preprocessor/Resource/SPLEVEL.h"
 #include "preprocessor/Resource/SYSSTATE.h"
@@ -36,6 +42,12 @@ const std::pair<OpCodeType, std::unique_ptr<SystemMacro> (*)(MCallInstruction*)>
     {OPCODE_TYPE_YREGS, make<YREGS>},
     {OPCODE_TYPE_DFHSYS, make<DFHSYS>},
     {OPCODE_TYPE_ASMDREG, make<ASMDREG>},
+    {OPCODE_TYPE_DFHAFCD, make<DFHAFCD>},
+    {OPCODE_TYPE_DFHCSADS, make<DFHCSADS>},
+    {OPCODE_TYPE_DFHEIEND, make<DFHEIEND>},
+    {OPCODE_TYPE_DFHEIENT, make<DFHEIENT>},
+    {OPCODE_TYPE_DFHEIRET, make<DFHEIRET>},
+    {OPCODE_TYPE_DFHEISTG, make<DFHEISTG>},
 };
 
 } // namespace

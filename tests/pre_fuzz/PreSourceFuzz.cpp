@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,8 +144,27 @@ void checkModelLine(std::string_view line, bool inputHadNul)
               "operation not padded to 10");
     }
     if (isNoOperandWord(operation)) {
-        check(opEnd == line.size(), "operand after an operation without operands");
+        // Built-in expansions keep the operand columns' blanks.
+        check(line.substr(opEnd).find_first_not_of(' ') == std::string_view::npos,
+              "operand after an operation without operands");
     }
+}
+
+// True when a word of the input names a built-in macro (its expansion may
+// hold more lines than the call).
+bool namesBuiltInMacro(std::string_view input)
+{
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t begin = 0; begin < input.size();) {
+        const auto first = std::find_if(input.begin() + begin, input.end(), isWordChar);
+        const auto last = std::find_if_not(first, input.end(), isWordChar);
+        if (first != last &&
+            MacroFactory::getFactory()->lookupMacro(std::string(first, last)) != OPCODE_TYPE_NONE) {
+            return true;
+        }
+        begin = static_cast<size_t>(last - input.begin());
+    }
+    return false;
 }
 
 void checkOutcome(const PreOutcome& outcome, const uint8_t* data, std::size_t size)
@@ -189,7 +209,7 @@ void checkOutcome(const PreOutcome& outcome, const uint8_t* data, std::size_t si
         ++lines;
         begin = end + 1;
     }
-    check(lines <= inputLines, "more output lines than input lines");
+    check(lines <= inputLines || namesBuiltInMacro(input), "more output lines than input lines");
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "preprocessor/Resource/DFHCSADS.h"
+
+#include "preprocessor/Interpreter/Interpreter.h"
+
+namespace tavix::preprocessor {
+
+DFHCSADS::DFHCSADS(MCallInstruction* call) : SystemMacro("DFHCSADS", call) {}
+
+void DFHCSADS::initLocalVars() {}
+
+void DFHCSADS::resolveOperand() {}
+
+void DFHCSADS::loadGBLVars() {}
+
+void DFHCSADS::createInstructions(Interpreter* ip)
+{
+    Output = ip->runMacroCall("", "DFHCSAD", "TYPE=DSECT");
+}
+
+} // namespace tavix::preprocessor

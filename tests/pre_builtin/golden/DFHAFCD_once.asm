@@ -1,0 +1,7 @@
+MAIN     CSECT
+         DFHAFCD TYPE=CSECT
+AFX      DFHAFCD TYPE=DSECT,CB=XYZ,REG=R3
+         DFHAFCD
+MAIN     CSECT
+         BR    14
+         END   MAIN

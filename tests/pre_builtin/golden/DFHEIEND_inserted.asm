@@ -1,0 +1,3 @@
+PROG4    DFHEIENT
+         LA    1,0
+         END   PROG4

@@ -1,0 +1,5 @@
+DATA     CSECT
+         DFHEISTG DSECT=NO,PARML=YES
+         DFHEISTG
+         DFHEIEND X,Y=Z
+         END
