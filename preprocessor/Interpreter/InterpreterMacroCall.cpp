@@ -56,14 +56,15 @@ Macro* Interpreter::findMacroInScope(Macro* from, const std::string& name) {
 std::string Interpreter::interpret(MCallInstruction* inst) {
     IPPCB* pcb = IPPCB::getPCB();
     const std::string name = inst->getMacroName();
-    if (MacroFactory::getFactory()->lookupMacro(name) != OPCODE_TYPE_NONE) {
-        notSupported(inst, "built-in macro " + name);
-        return "";
+    // Messages name the statement being run; a parsed call text has no file.
+    Node* site = (PC != nullptr && PC->getType() == INST_TYPE_MODEL) ? static_cast<Node*>(PC) : inst;
+    if (OpCodeType builtIn = MacroFactory::getFactory()->lookupMacro(name); builtIn != OPCODE_TYPE_NONE) {
+        if (site != inst)
+            inst->setNode(site);
+        return MacroFactory::getFactory()->interpret(this, inst, builtIn);
     }
     Macro* caller = pcb->getCurrentMacro() != nullptr ? pcb->getCurrentMacro() : CurrentMacro;
     Macro* definition = findMacroInScope(caller, name);
-    // Messages name the statement being run; a parsed call text has no file.
-    const Node* site = (PC != nullptr && PC->getType() == INST_TYPE_MODEL) ? static_cast<Node*>(PC) : inst;
     if (definition == nullptr) {
         reportAt(site, "CANNOT FIND the MACRO " + name);
         return "";

@@ -100,8 +100,9 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
     }
 
     if (MacroFactory::getFactory()->lookupMacro(operation) != OPCODE_TYPE_NONE) {
-        notSupported(inst, "built-in macro " + operation);
-        return "";
+        std::string result = runMacroCall(name, operation, operand);
+        dropLastLineEnd(result);
+        return result;
     }
     if (!bySynonym && OpcodeTable::getReference()->isMacro(operation)) {
         IPLoadMacro loader;

@@ -1,9 +1,16 @@
 #include "preprocessor/Resource/MacroFactory.h"
 
 #include <iostream>
+#include <memory>
 #include <utility>
 
+#include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
+#include "preprocessor/Resource/ASMDREG.h"
+#include "preprocessor/Resource/DFHSYS.h"
+#include "preprocessor/Resource/SPLEVEL.h"
+#include "preprocessor/Resource/SYSSTATE.h"
+#include "preprocessor/Resource/YREGS.h"
 
 namespace tavix::preprocessor {
 
@@ -17,6 +24,20 @@ const std::pair<const char*, OpCodeType> BuiltInMacros[] = {
     {"TIMEUSED", OPCODE_TYPE_TIMEUSED}, {"YREGS", OPCODE_TYPE_YREGS},       {"ASMDREG", OPCODE_TYPE_ASMDREG},
 };
 
+template <class BuiltIn>
+std::unique_ptr<SystemMacro> make(MCallInstruction* call) {
+    return std::make_unique<BuiltIn>(call);
+}
+
+// The class that expands each built-in.
+const std::pair<OpCodeType, std::unique_ptr<SystemMacro> (*)(MCallInstruction*)> Expansions[] = {
+    {OPCODE_TYPE_SPLEVEL, make<SPLEVEL>},
+    {OPCODE_TYPE_SYSSTATE, make<SYSSTATE>},
+    {OPCODE_TYPE_YREGS, make<YREGS>},
+    {OPCODE_TYPE_DFHSYS, make<DFHSYS>},
+    {OPCODE_TYPE_ASMDREG, make<ASMDREG>},
+};
+
 } // namespace
 
 MacroFactory* MacroFactory::getFactory()
@@ -27,11 +48,25 @@ MacroFactory* MacroFactory::getFactory()
 
 MacroFactory::MacroFactory()
 {
-    TavixPreKeyWord* keywords = TavixPreKeyWord::getReference();
-    for (const auto& [name, type] : BuiltInMacros) {
-        Macros.emplace(name, type);
-        keywords->addKeyWord(name, TavixPreParser::token::MACRO_NAME);
-    }
+    for (const auto& [name, type] : BuiltInMacros)
+        addMacro(name, type);
+}
+
+void MacroFactory::addMacro(const std::string& name, OpCodeType type)
+{
+    Macros.emplace(name, type);
+    TavixPreKeyWord::getReference()->addKeyWord(name, TavixPreParser::token::MACRO_NAME);
+}
+
+std::string MacroFactory::interpret(Interpreter* ip, MCallInstruction* call, OpCodeType type)
+{
+    if (type == OPCODE_TYPE_DFHEJECT)
+        return "";
+    for (const auto& [builtIn, make] : Expansions)
+        if (builtIn == type)
+            return make(call)->interpret(ip);
+    reportError("System macro not handled");
+    return "";
 }
 
 OpCodeType MacroFactory::lookupMacro(const std::string& name) const

@@ -1,0 +1,155 @@
+#include "preprocessor/Resource/SystemMacro.h"
+
+#include <cctype>
+#include <cstdint>
+#include <iostream>
+
+#include "preprocessor/AST/AST.h"
+#include "preprocessor/BlockHandler/BlockHandler.h"
+#include "preprocessor/Interpreter/IPData.h"
+#include "preprocessor/Interpreter/IPPCB.h"
+#include "preprocessor/Interpreter/InterpreterRun.h"
+#include "preprocessor/Resource/StatementLine.h"
+
+namespace tavix::preprocessor {
+
+namespace {
+
+// Leading white space, one sign, then decimal digits up to the first other
+// character; no digit gives 0. Kept modulo 2^32 like the 32-bit field.
+int32_t leadingInteger(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    uint32_t value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        value = value * 10U + static_cast<uint32_t>(text[at] - '0');
+    if (negative)
+        value = 0U - value;
+    return static_cast<int32_t>(value);
+}
+
+// The field of `element` that `type` names takes `value`; false for a kind
+// without such a field.
+bool storeAs(DataDeclType type, const std::string& value, Data& element) {
+    Data stored = element;
+    switch (type) {
+    case DATA_DECL_C:
+        stored.CData = value;
+        break;
+    case DATA_DECL_B:
+        if (value.empty() || (value[0] != '0' && value[0] != '1'))
+            return true;
+        stored.BData = value[0] == '1';
+        break;
+    case DATA_DECL_A:
+        stored.AData = leadingInteger(value);
+        break;
+    default:
+        return false;
+    }
+    element.store(stored);
+    return true;
+}
+
+} // namespace
+
+SystemMacro::SystemMacro(const std::string& /*name*/, MCallInstruction* call) : Macro(""), MCall(call) {}
+
+std::string SystemMacro::interpret(Interpreter* ip) {
+    IPPCB* pcb = IPPCB::getPCB();
+    Output.clear();
+    initLocalVars();
+    loadGBLVars();
+    resolveLabel();
+    resolveOperand();
+    pcb->incSYSNDX();
+    pcb->incSYSNEST();
+    pcb->addSYSMAC(MCall->getMacroName());
+    createInstructions(ip);
+    pcb->decSYSNEST();
+    pcb->removeSYSMAC();
+    return Output;
+}
+
+void SystemMacro::resolveLabel() {
+    LABEL = MCall->getNameField() != nullptr ? MCall->getNameField()->getData() : "";
+}
+
+void SystemMacro::addInstruction(const std::string& name, const std::string& opcode, const std::string& operand) {
+    Output += statementLine(name, opcode, operand);
+}
+
+void SystemMacro::addDataInstruction(const std::string& name, const std::string& opcode, const std::string& operand) {
+    BlockHandler::recordParsedSymbol(IPPCB::getPCB()->getOpenCode(), name + " " + opcode + " " + operand, MCall);
+    addInstruction(name, opcode, operand);
+}
+
+DataDecl* SystemMacro::addGlobalDataDecl(DataDeclType type, const std::string& name, int dim) {
+    Macro* openCode = IPPCB::getPCB()->getOpenCode() != nullptr ? IPPCB::getPCB()->getOpenCode() : this;
+    if (DataDecl* existing = openCode->findGlobalDataDecl(name))
+        return existing;
+    Node position;
+    auto* decl = new DataDecl(type, name, new LitExpression(&position, LIT_TYPE_NUMERIC, std::to_string(dim)), nullptr);
+    openCode->addGlobalDataDecl(decl);
+    IPData::interpret(decl);
+    return decl;
+}
+
+DataDecl* SystemMacro::setGlobalDataDecl(DataDeclType type, const std::string& name, int dim,
+                                         const std::string& value) {
+    if (dim < 1) {
+        reportError("dim should be greater than 0");
+        return nullptr;
+    }
+    DataDecl* decl = findGlobalDataDecl(name);
+    if (decl == nullptr)
+        decl = addGlobalDataDecl(type, name, dim);
+    if (!decl->isAllocated())
+        IPData::allocateStorage(decl);
+    if (static_cast<size_t>(dim) > decl->getStorageSize()) {
+        reportCallError("element " + std::to_string(dim) + " of " + name + " is beyond its " +
+                        std::to_string(decl->getStorageSize()) + " elements");
+        return decl;
+    }
+    if (!storeAs(type, value, *decl->loadData(dim - 1)))
+        reportError("not supported");
+    return decl;
+}
+
+void SystemMacro::printMNOTE(const std::string& message) {
+    std::cout << "[MNOTE : " << message << "]" << std::endl;
+}
+
+void SystemMacro::resolveOperands(std::initializer_list<KeywordField> keywords, int positionalTaken) {
+    int positional = 0;
+    for (MacroParameter* operand : *MCall->getParameterList()) {
+        if (operand == nullptr)
+            continue;
+        const std::string value = operand->getInitValue() != nullptr ? operand->getInitValue()->toString() : "";
+        if (operand->getParam() == nullptr) {
+            if (positional < MaxPositional)
+                p[positional] = value;
+            ++positional;
+            continue;
+        }
+        const std::string keyword = operand->getParam()->getData();
+        for (const KeywordField& entry : keywords)
+            if (keyword == entry.keyword) {
+                *entry.field = value;
+                break;
+            }
+    }
+    if (positional > positionalTaken)
+        reportCallError(std::to_string(positional) + " positional operands given, " +
+                        std::to_string(positionalTaken) + " taken");
+}
+
+void SystemMacro::reportCallError(const std::string& message) {
+    reportAt(MCall, MCall->getMacroName() + ": " + message);
+}
+
+} // namespace tavix::preprocessor
