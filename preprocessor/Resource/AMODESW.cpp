@@ -21,7 +21,7 @@ void AMODESW::resolveOperand() {
                      {"&ENV", &kENV},
                      {"&TEST", &kTEST},
                      {"&INNER", &kINNER}},
-                    MaxPositional);
+                    1);
     pSERVICE = p[0];
 }
 

@@ -13,7 +13,7 @@ void DCBE::resolveOperand() {
                      {"&PASTEOD", &kPASTEOD},
                      {"&RMODE31", &kRMODE31},
                      {"&SYNAD", &kSYNAD}},
-                    MaxPositional);
+                    0);
 }
 
 void DCBE::createInstructions(Interpreter*) {

@@ -12,7 +12,7 @@ void TIMEUSED::resolveOperand() {
                      {"&CPU", &kCPU},
                      {"&VECTOR", &kVECTOR},
                      {"&RELATED", &kRELATED}},
-                    MaxPositional);
+                    0);
 }
 
 void TIMEUSED::createInstructions(Interpreter*) {
