@@ -1,0 +1,5 @@
+TEST     CSECT
+         ASMDREG
+         ASMDREG
+         LR    R15,R0
+         END

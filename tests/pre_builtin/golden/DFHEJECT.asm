@@ -1,0 +1,4 @@
+TEST     CSECT
+         DFHEJECT
+         BR    14
+         END

@@ -1,0 +1,5 @@
+TEST     CSECT
+LVL      SPLEVEL SET=2
+         SPLEVEL
+         BR    14
+         END

@@ -1,0 +1,5 @@
+TEST     CSECT
+ST       SYSSTATE ASCENV=AR
+         SYSSTATE
+         DC    C'&SYSASCE'
+         END

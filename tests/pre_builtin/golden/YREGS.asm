@@ -1,0 +1,5 @@
+TEST     CSECT
+NAME     YREGS
+         LR    R1,R2
+         BR    R14
+         END
