@@ -60,6 +60,7 @@ void AMODESW::createInstructions(Interpreter*) {
         addInstruction("", "O", *wreg + ",=A(" + target + ")");
     } else {
         addInstruction("", "LA", *wreg + "," + target);
+        // Every mode but 24 is taken as 31.
         if (*amode != "24") {
             addInstruction("", "O", *wreg + ",=XL4'80000000'");
         }
