@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "preprocessor/AST/AST.h"
+#include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/Interpreter/IPData.h"
 #include "preprocessor/Interpreter/IPPCB.h"
@@ -58,6 +59,16 @@ bool storeAs(DataDeclType type, const std::string& value, Data& element) {
 } // namespace
 
 SystemMacro::SystemMacro(const std::string& /*name*/, MCallInstruction* call) : Macro(""), MCall(call) {}
+
+SystemMacro::~SystemMacro() {
+    for (auto decl = getDataListBegin(); decl != getDataListEnd(); ++decl)
+        delete *decl;
+    for (Block* block : {getBlockHead(), getBlockTail()}) {
+        delete block->getInstHead();
+        delete block->getInstTail();
+        delete block;
+    }
+}
 
 std::string SystemMacro::interpret(Interpreter* ip) {
     IPPCB* pcb = IPPCB::getPCB();

@@ -18,7 +18,8 @@ public:
     static constexpr int MaxPositional = 50;
 
     SystemMacro(const std::string& name, MCallInstruction* call);
-    virtual ~SystemMacro() = default;
+    // Frees the Macro part (its blocks and system variables); the call is not owned.
+    virtual ~SystemMacro();
     SystemMacro(const SystemMacro&) = delete;
     SystemMacro& operator=(const SystemMacro&) = delete;
 

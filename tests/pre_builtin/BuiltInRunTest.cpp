@@ -75,6 +75,19 @@ TEST(BuiltInCall, GlobalsSetByBuiltInsReachLaterOpenCodeAndMacros) {
     EXPECT_NE(run.asmi.find("            DC        C'P CICS TS'\n"), std::string::npos) << run.asmi;
 }
 
+TEST(BuiltInCall, GeneratedLabelsAreOrdinarySymbolsOfTheOpenCode) {
+    const Preprocessed run = preprocess("TEST     CSECT\n"
+                                        "LVL      SPLEVEL\n"
+                                        "ST       SYSSTATE\n"
+                                        "&T       SETC  T'LVL\n"
+                                        "&U       SETC  T'ST\n"
+                                        "&L       SETA  L'LVL\n"
+                                        "         DC    C'&T&U&L'\n"
+                                        "         END\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.asmi.find("            DC        C'XX1'\n"), std::string::npos) << run.asmi;
+}
+
 TEST(BuiltInCall, RepeatedCallsGenerateAsSpecifiedEachTime) {
     struct Case {
         const char* calls;

@@ -9,9 +9,6 @@
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/SystemMacro.h"
 
-// Declarations made here live for the process, as in a preprocessor run.
-extern "C" __attribute__((used)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 using namespace tavix::preprocessor;
 
 namespace {
@@ -32,7 +29,8 @@ size_t errorCount() {
 class SetGlobal : public ::testing::Test {
 protected:
     Node position{"X.asm", 7, 10, 7, 20};
-    MCallInstruction call{&position, "PROBE", nullptr, nullptr};
+    MacroParamList operands;
+    MCallInstruction call{&position, "PROBE", nullptr, &operands};
     Probe probe{&call};
 };
 

@@ -125,11 +125,12 @@ TEST(CallMissing, StatementStaysAndTheRunFails)
     EXPECT_NE(run.err.find("TAVIXE1004 [E] MACRO NOT FOUND - [NOSUCHM]"), std::string::npos) << run.err;
 }
 
-TEST(CallBuiltIn, IsNotSupportedYet)
+TEST(CallBuiltIn, TakesPrecedenceOverASourceMacroOfTheSameName)
 {
-    const Result run = preprocess(card("", "YREGS"));
-    EXPECT_EQ(run.status, 255);
-    EXPECT_NE(run.err.find("A.asm:1: built-in macro YREGS is not supported yet"), std::string::npos) << run.err;
+    const Result run = preprocess(card("", "MACRO") + card("", "SPLEVEL") + card("", "DC", "C'SOURCE'") +
+                                  card("", "MEND") + card("LVL", "SPLEVEL") + card("", "END"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.asmi, row("LVL", "DS", "0X") + row("", "END", ""));
 }
 
 } // namespace
