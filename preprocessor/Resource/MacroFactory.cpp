@@ -68,9 +68,9 @@ std::string MacroFactory::interpret(Interpreter* ip, MCallInstruction* call, OpC
 {
     if (type == OPCODE_TYPE_DFHEJECT)
         return "";
-    for (const auto& [builtIn, make] : Expansions)
+    for (const auto& [builtIn, create] : Expansions)
         if (builtIn == type)
-            return make(call)->interpret(ip);
+            return create(call)->interpret(ip);
     reportError("System macro not handled");
     return "";
 }
