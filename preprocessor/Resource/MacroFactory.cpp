@@ -6,7 +6,9 @@
 
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
+#include "preprocessor/Resource/AMODESW.h"
 #include "preprocessor/Resource/ASMDREG.h"
+#include "preprocessor/Resource/DCBE.h"
 #include "preprocessor/Resource/DFHAFCD.h"
 #include "preprocessor/Resource/DFHCSADS.h"
 #include "preprocessor/Resource/DFHEIEND.h"
@@ -16,6 +18,7 @@
 #include "preprocessor/Resource/DFHSYS.h"
 #include "preprocessor/Resource/SPLEVEL.h"
 #include "preprocessor/Resource/SYSSTATE.h"
+#include "preprocessor/Resource/TIMEUSED.h"
 #include "preprocessor/Resource/YREGS.h"
 
 namespace tavix::preprocessor {
@@ -37,8 +40,11 @@ std::unique_ptr<SystemMacro> make(MCallInstruction* call) {
 
 // The class that expands each built-in.
 const std::pair<OpCodeType, std::unique_ptr<SystemMacro> (*)(MCallInstruction*)> Expansions[] = {
+    {OPCODE_TYPE_AMODESW, make<AMODESW>},
+    {OPCODE_TYPE_DCBE, make<DCBE>},
     {OPCODE_TYPE_SPLEVEL, make<SPLEVEL>},
     {OPCODE_TYPE_SYSSTATE, make<SYSSTATE>},
+    {OPCODE_TYPE_TIMEUSED, make<TIMEUSED>},
     {OPCODE_TYPE_YREGS, make<YREGS>},
     {OPCODE_TYPE_DFHSYS, make<DFHSYS>},
     {OPCODE_TYPE_ASMDREG, make<ASMDREG>},

@@ -1,0 +1,91 @@
+// AMODESW, DCBE and TIMEUSED calls through the real tavixpp: requests they do not
+// serve print their line and generate no code, operands that cannot be bound fail
+// the run naming the call, and DCBE's name is an ordinary symbol of the open code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PreprocessorRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Preprocessed {
+    int status;
+    std::string out;
+    std::string err;
+    std::string asmi;
+};
+
+// `call` as line 2 of a one-section source.
+Preprocessed preprocessCall(const std::string& call) {
+    tavix::test::TempDir dir;
+    dir.write("A.asm", "TEST     CSECT\n" + call + "\n         END\n");
+    tavix::test::RunOptions options;
+    options.workDir = dir.path();
+    const tavix::test::RunResult run = pretest::runTavixpp({"-i", "A.asm"}, options);
+    return {run.status, run.out, run.err, dir.read("A.asmi")};
+}
+
+const std::string Empty = "TEST        CSECT\n            END       \n";
+
+TEST(ServiceMacro, UnservedRequestsPrintTheirLineAndGenerateOnlyTheLabel) {
+    const struct {
+        const char* call;
+        const char* out;
+        std::string asmi;
+    } cases[] = {
+        {"SW       AMODESW SET,AMODE=31", "TAVIX: ONLY &ENV=ESA IS SUPPORTED IN AMODESW\n",
+         "TEST        CSECT\nSW          DS        0H\n            END       \n"},
+        {"         AMODESW QUERY,ENV=XA", "TAVIX: ONLY &SERVICE=SET IS SUPPORTED IN AMODESW\n", Empty},
+        {"         AMODESW ENV=ESA", "TAVIX: ONLY &SERVICE=SET IS SUPPORTED IN AMODESW\n", Empty},
+        {"T        TIMEUSED STORADR=A,LINKAGE=SYSTEM", "[MNOTE : ONLY &CPU=TOD IS SUPPORTED IN TIMEUSED MACRO]\n",
+         Empty},
+        {"         TIMEUSED LINKAGE=SYSTEM", "[MNOTE : ONLY &CPU=TOD IS SUPPORTED IN TIMEUSED MACRO]\n", Empty},
+        {"T        TIMEUSED CPU=TOD", "[MNOTE : &STORADR IS NOT SET IN TIMEUSED MACRO]\n", Empty},
+        {"         TIMEUSED CPU=TOD,STORADR=A", "[MNOTE : ONLY &LINKAGE=SYSTEM IS SUPPORTED IN TIMEUSED MACRO]\n",
+         Empty},
+        {"         TIMEUSED CPU=TOD,STORADR=A,LINKAGE=SVC",
+         "[MNOTE : ONLY &LINKAGE=SYSTEM IS SUPPORTED IN TIMEUSED MACRO]\n", Empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Preprocessed run = preprocessCall(c.call);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.asmi, c.asmi);
+    }
+}
+
+TEST(ServiceMacro, OperandsThatCannotBeBoundFailTheRunNamingTheCall) {
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"         AMODESW SET,MORE,ENV=ESA", "A.asm:2: AMODESW: 2 positional operands given, 1 taken"},
+        {"         AMODESW SET,AMODE=31,WR=(R3,R4),ENV=ESA", "A.asm:2: AMODESW: WR=(R3,R4) does not name one register"},
+        {"         AMODESW SET,AMODE=(R2,R3),ENV=ESA", "A.asm:2: AMODESW: AMODE=(R2,R3) does not name one register"},
+        {"         AMODESW SET,SAVE=((R4)),ENV=ESA", "A.asm:2: AMODESW: SAVE=((R4)) does not name one register"},
+        {"         DCBE  EOFRTN", "A.asm:2: DCBE: 1 positional operands given, 0 taken"},
+        {"         TIMEUSED T,STORADR=A,LINKAGE=SYSTEM,CPU=TOD", "A.asm:2: TIMEUSED: 1 positional operands given"},
+        {"         TIMEUSED STORADR=(R3,R4),LINKAGE=SYSTEM,CPU=TOD",
+         "A.asm:2: TIMEUSED: STORADR=(R3,R4) does not name one register"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Preprocessed run = preprocessCall(c.call);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(ServiceMacro, DcbeNameHasTheTypeAndLengthOfItsFirstStatement) {
+    const Preprocessed run = preprocessCall("BLK      DCBE\n"
+                                            "&T       SETC  T'BLK\n"
+                                            "&L       SETA  L'BLK\n"
+                                            "         DC    C'&T&L'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.asmi.find("DC        AL1(0)\n            DC        C'F4'\n"), std::string::npos) << run.asmi;
+}
+
+} // namespace
