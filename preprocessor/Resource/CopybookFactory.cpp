@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "preprocessor/Resource/DFHAID.h"
-#include "preprocessor/Resource/DFHBMSCA.h"
-#include "preprocessor/Resource/DFHEIBLK.h"
-#include "preprocessor/Resource/DFHGDEFS.h"
+#include "preprocessor/Resource/CICS/DFHAID.h"
+#include "preprocessor/Resource/CICS/DFHBMSCA.h"
+#include "preprocessor/Resource/CICS/DFHEIBLK.h"
+#include "preprocessor/Resource/CICS/DFHGDEFS.h"
 
 namespace tavix::preprocessor {
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHEIRET.h"
+#include "preprocessor/Resource/CICS/DFHEIRET.h"
 
 #include "preprocessor/Resource/StatementRows.h"
 

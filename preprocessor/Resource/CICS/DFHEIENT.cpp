@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHEIENT.h"
+#include "preprocessor/Resource/CICS/DFHEIENT.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "preprocessor/Resource/DFHGDEFS.h"
+#include "preprocessor/Resource/CICS/DFHGDEFS.h"
 
-#include "preprocessor/Resource/CicsGlobalSymbols.h"
+#include "preprocessor/Resource/CICS/CicsGlobalSymbols.h"
 
 namespace tavix::preprocessor {
 

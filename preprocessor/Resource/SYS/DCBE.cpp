@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DCBE.h"
+#include "preprocessor/Resource/SYS/DCBE.h"
 
 namespace tavix::preprocessor {
 

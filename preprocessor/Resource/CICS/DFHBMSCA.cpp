@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHBMSCA.h"
+#include "preprocessor/Resource/CICS/DFHBMSCA.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "preprocessor/Resource/TIMEUSED.h"
+#include "preprocessor/Resource/SYS/TIMEUSED.h"
 
-#include "preprocessor/Resource/RegisterOperand.h"
+#include "preprocessor/Resource/SYS/RegisterOperand.h"
 
 namespace tavix::preprocessor {
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHAID.h"
+#include "preprocessor/Resource/CICS/DFHAID.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/RegisterOperand.h"
+#include "preprocessor/Resource/SYS/RegisterOperand.h"
 
 namespace tavix::preprocessor {
 

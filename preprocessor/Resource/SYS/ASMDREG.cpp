@@ -1,7 +1,7 @@
-#include "preprocessor/Resource/ASMDREG.h"
+#include "preprocessor/Resource/SYS/ASMDREG.h"
 
 #include "preprocessor/AST/DataDecl.h"
-#include "preprocessor/Resource/RegisterEquates.h"
+#include "preprocessor/Resource/SYS/RegisterEquates.h"
 
 namespace tavix::preprocessor {
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHCSADS.h"
+#include "preprocessor/Resource/CICS/DFHCSADS.h"
 
 #include "preprocessor/Interpreter/Interpreter.h"
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHAFCD.h"
+#include "preprocessor/Resource/CICS/DFHAFCD.h"
 
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Resource/GlobalFlag.h"

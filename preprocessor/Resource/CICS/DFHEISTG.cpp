@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHEISTG.h"
+#include "preprocessor/Resource/CICS/DFHEISTG.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHEIBLK.h"
+#include "preprocessor/Resource/CICS/DFHEIBLK.h"
 
 #include <array>
 

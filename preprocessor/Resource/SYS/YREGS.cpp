@@ -1,6 +1,6 @@
-#include "preprocessor/Resource/YREGS.h"
+#include "preprocessor/Resource/SYS/YREGS.h"
 
-#include "preprocessor/Resource/RegisterEquates.h"
+#include "preprocessor/Resource/SYS/RegisterEquates.h"
 
 namespace tavix::preprocessor {
 

@@ -1,10 +1,10 @@
-#include "preprocessor/Resource/AMODESW.h"
+#include "preprocessor/Resource/SYS/AMODESW.h"
 
 #include <iostream>
 #include <optional>
 
 #include "preprocessor/Interpreter/IPPCB.h"
-#include "preprocessor/Resource/RegisterOperand.h"
+#include "preprocessor/Resource/SYS/RegisterOperand.h"
 
 namespace tavix::preprocessor {
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/DFHEIEND.h"
+#include "preprocessor/Resource/CICS/DFHEIEND.h"
 
 namespace tavix::preprocessor {
 

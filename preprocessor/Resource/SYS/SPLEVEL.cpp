@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/SPLEVEL.h"
+#include "preprocessor/Resource/SYS/SPLEVEL.h"
 
 namespace tavix::preprocessor {
 

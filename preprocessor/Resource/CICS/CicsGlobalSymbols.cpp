@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/CicsGlobalSymbols.h"
+#include "preprocessor/Resource/CICS/CicsGlobalSymbols.h"
 
 namespace tavix::preprocessor {
 

@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/SYSSTATE.h"
+#include "preprocessor/Resource/SYS/SYSSTATE.h"
 
 namespace tavix::preprocessor {
 

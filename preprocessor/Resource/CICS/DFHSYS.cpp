@@ -1,6 +1,6 @@
-#include "preprocessor/Resource/DFHSYS.h"
+#include "preprocessor/Resource/CICS/DFHSYS.h"
 
-#include "preprocessor/Resource/CicsGlobalSymbols.h"
+#include "preprocessor/Resource/CICS/CicsGlobalSymbols.h"
 
 namespace tavix::preprocessor {
 

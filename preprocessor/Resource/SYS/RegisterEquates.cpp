@@ -1,4 +1,4 @@
-#include "preprocessor/Resource/RegisterEquates.h"
+#include "preprocessor/Resource/SYS/RegisterEquates.h"
 
 #include "preprocessor/Resource/SystemMacro.h"
 
