@@ -6,25 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "PreprocessorRun.h"
-#include "support/TempDir.h"
+#include "BuiltInRun.h"
 
 namespace {
 
-struct Preprocessed {
-    int status;
-    std::string err;
-    std::string asmi;
-};
-
-Preprocessed preprocess(const std::string& source) {
-    tavix::test::TempDir dir;
-    dir.write("A.asm", source);
-    tavix::test::RunOptions options;
-    options.workDir = dir.path();
-    const tavix::test::RunResult run = pretest::runTavixpp({"-i", "A.asm"}, options);
-    return {run.status, run.err, dir.read("A.asmi")};
-}
+using pretest::preprocess;
+using pretest::Preprocessed;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t found = 0;

@@ -5,26 +5,15 @@
 
 #include <string>
 
-#include "PreprocessorRun.h"
-#include "support/TempDir.h"
+#include "BuiltInRun.h"
 
 namespace {
 
-struct Preprocessed {
-    int status;
-    std::string out;
-    std::string err;
-    std::string asmi;
-};
+using pretest::Preprocessed;
 
 // `call` as line 2 of a one-section source.
 Preprocessed preprocessCall(const std::string& call) {
-    tavix::test::TempDir dir;
-    dir.write("A.asm", "TEST     CSECT\n" + call + "\n         END\n");
-    tavix::test::RunOptions options;
-    options.workDir = dir.path();
-    const tavix::test::RunResult run = pretest::runTavixpp({"-i", "A.asm"}, options);
-    return {run.status, run.out, run.err, dir.read("A.asmi")};
+    return pretest::preprocess("TEST     CSECT\n" + call + "\n         END\n");
 }
 
 const std::string Empty = "TEST        CSECT\n            END       \n";
