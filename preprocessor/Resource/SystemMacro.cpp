@@ -1,13 +1,12 @@
 #include "preprocessor/Resource/SystemMacro.h"
 
-#include <cctype>
-#include <cstdint>
 #include <iostream>
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/BlockHandler/Block.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/Interpreter/IPData.h"
+#include "preprocessor/Interpreter/IPExprNumber.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/Resource/StatementLine.h"
@@ -15,23 +14,6 @@
 namespace tavix::preprocessor {
 
 namespace {
-
-// Leading white space, one sign, then decimal digits up to the first other
-// character; no digit gives 0. Kept modulo 2^32 like the 32-bit field.
-int32_t leadingInteger(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    uint32_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
-        value = value * 10U + static_cast<uint32_t>(text[at] - '0');
-    if (negative)
-        value = 0U - value;
-    return static_cast<int32_t>(value);
-}
 
 // The field of `element` that `type` names takes `value`; false for a kind
 // without such a field.
@@ -47,7 +29,7 @@ bool storeAs(DataDeclType type, const std::string& value, Data& element) {
         stored.BData = value[0] == '1';
         break;
     case DATA_DECL_A:
-        stored.AData = leadingInteger(value);
+        readDecimal32(value, stored.AData);
         break;
     default:
         return false;

@@ -1,39 +1,34 @@
 #include "preprocessor/Resource/CICS/DFHEIBLK.h"
 
-#include <array>
-
 namespace tavix::preprocessor {
 
 namespace {
 
-struct Row {
-    const char* name;
-    const char* opcode;
-    const char* operand;
-};
-
 // The block's fields are contiguous; EIBLENG is 85.
-constexpr std::array<Row, 34> Layout{{
-    {"DFHEIBLK", "DSECT", ""},   {"", "USING", "*,DFHEIBR"},  {"EIBTIME", "DS", "PL4"},
-    {"EIBDATE", "DS", "PL4"},    {"EIBTRNID", "DS", "CL4"},   {"EIBTASKN", "DS", "PL4"},
-    {"EIBTRMID", "DS", "CL4"},   {"EIBRSVD1", "DS", "H"},     {"EIBCPOSN", "DS", "H"},
-    {"EIBCALEN", "DS", "H"},     {"EIBAID", "DS", "CL1"},     {"EIBFN", "DS", "CL2"},
-    {"EIBRCODE", "DS", "CL6"},   {"EIBDS", "DS", "CL8"},      {"EIBREQID", "DS", "CL8"},
-    {"EIBRSRCE", "DS", "CL8"},   {"EIBSYNC", "DS", "C"},      {"EIBFREE", "DS", "C"},
-    {"EIBRECV", "DS", "C"},      {"EIBSEND", "DS", "C"},      {"EIBATT", "DS", "C"},
-    {"EIBEOC", "DS", "C"},       {"EIBFMH", "DS", "C"},       {"EIBCOMPL", "DS", "C"},
-    {"EIBSIG", "DS", "C"},       {"EIBCONF", "DS", "C"},      {"EIBERR", "DS", "C"},
-    {"EIBERRCD", "DS", "CL4"},   {"EIBSYNRB", "DS", "C"},     {"EIBNODAT", "DS", "C"},
-    {"EIBRESP", "DS", "F"},      {"EIBRESP2", "DS", "F"},     {"EIBRLDBK", "DS", "C"},
-    {"EIBLENG", "EQU", "*-EIBTIME"},
-}};
+constexpr DFHEIBLK::Field Fields[] = {
+    {"EIBTIME", "PL4"},  {"EIBDATE", "PL4"},  {"EIBTRNID", "CL4"}, {"EIBTASKN", "PL4"}, {"EIBTRMID", "CL4"},
+    {"EIBRSVD1", "H"},   {"EIBCPOSN", "H"},   {"EIBCALEN", "H"},   {"EIBAID", "CL1"},   {"EIBFN", "CL2"},
+    {"EIBRCODE", "CL6"}, {"EIBDS", "CL8"},    {"EIBREQID", "CL8"}, {"EIBRSRCE", "CL8"}, {"EIBSYNC", "C"},
+    {"EIBFREE", "C"},    {"EIBRECV", "C"},    {"EIBSEND", "C"},    {"EIBATT", "C"},     {"EIBEOC", "C"},
+    {"EIBFMH", "C"},     {"EIBCOMPL", "C"},   {"EIBSIG", "C"},     {"EIBCONF", "C"},    {"EIBERR", "C"},
+    {"EIBERRCD", "CL4"}, {"EIBSYNRB", "C"},   {"EIBNODAT", "C"},   {"EIBRESP", "F"},    {"EIBRESP2", "F"},
+    {"EIBRLDBK", "C"},
+};
 
 } // namespace
 
+std::span<const DFHEIBLK::Field> DFHEIBLK::fields()
+{
+    return Fields;
+}
+
 std::string DFHEIBLK::interpret()
 {
-    for (const Row& row : Layout)
-        addInstruction(row.name, row.opcode, row.operand);
+    addInstruction("DFHEIBLK", "DSECT", "");
+    addInstruction("", "USING", "*,DFHEIBR");
+    for (const Field& field : Fields)
+        addInstruction(field.name, "DS", field.operand);
+    addInstruction("EIBLENG", "EQU", "*-EIBTIME");
     return Output;
 }
 

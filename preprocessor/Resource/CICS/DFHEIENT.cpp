@@ -1,27 +1,16 @@
 #include "preprocessor/Resource/CICS/DFHEIENT.h"
 
-#include <utility>
 #include <vector>
 
 #include "preprocessor/AST/MCallInstruction.h"
 #include "preprocessor/Interpreter/Interpreter.h"
+#include "preprocessor/Resource/CICS/DFHEIBLK.h"
 #include "preprocessor/Resource/GlobalFlag.h"
 #include "preprocessor/Resource/StatementRows.h"
 
 namespace tavix::preprocessor {
 
 namespace {
-
-// The EXEC interface block's fields: name and DS operand.
-const std::pair<const char*, const char*> InterfaceBlockFields[] = {
-    {"EIBTIME", "PL4"},  {"EIBDATE", "PL4"},  {"EIBTRNID", "CL4"}, {"EIBTASKN", "PL4"}, {"EIBTRMID", "CL4"},
-    {"EIBRSVD1", "H"},   {"EIBCPOSN", "H"},   {"EIBCALEN", "H"},   {"EIBAID", "CL1"},   {"EIBFN", "CL2"},
-    {"EIBRCODE", "CL6"}, {"EIBDS", "CL8"},    {"EIBREQID", "CL8"}, {"EIBRSRCE", "CL8"}, {"EIBSYNC", "C"},
-    {"EIBFREE", "C"},    {"EIBRECV", "C"},    {"EIBSEND", "C"},    {"EIBATT", "C"},     {"EIBEOC", "C"},
-    {"EIBFMH", "C"},     {"EIBCOMPL", "C"},   {"EIBSIG", "C"},     {"EIBCONF", "C"},    {"EIBERR", "C"},
-    {"EIBERRCD", "CL4"}, {"EIBSYNRB", "C"},   {"EIBNODAT", "C"},   {"EIBRESP", "F"},    {"EIBRESP2", "F"},
-    {"EIBRLDBK", "C"},
-};
 
 // DFHEAI0 returns the dynamic storage in register 1; the save area chain and
 // the pointers to the interface block and the communication area are stored.
@@ -93,8 +82,8 @@ void DFHEIENT::addInterfaceBlock()
 {
     addInstruction("DFHEIBLK", "DSECT", "");
     addInstruction("", "USING", "*,DFHEIBR");
-    for (const auto& [name, operand] : InterfaceBlockFields)
-        addDataInstruction(name, "DS", operand);
+    for (const DFHEIBLK::Field& field : DFHEIBLK::fields())
+        addDataInstruction(field.name, "DS", field.operand);
     addInstruction("EIBLENG", "EQU", "*-EIBTIME");
     addInstruction("DFHEIBR", "EQU", kEIBREG);
 }
