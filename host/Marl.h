@@ -5,11 +5,7 @@
 // virtual machine clears them at TAVIX_VM_CLEAR and reports ABEND codes.
 #include <cstdint>
 
-// Declared weak: the machine runs without the host library and reports a
-// missing function when it is called (host/HostCall.h).
-#ifndef TAVIX_HOST_WEAK
-#define TAVIX_HOST_WEAK __attribute__((weak))
-#endif
+#include "host/HostWeak.h"
 
 extern "C" {
 

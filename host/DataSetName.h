@@ -1,0 +1,20 @@
+#pragma once
+// Validation of the names that reach the file system or the catalog.
+#include <string>
+#include <string_view>
+
+namespace tavix::host {
+
+// 1 to 8 qualifiers of 1 to 8 characters (letters, digits, @ # $ -, the first
+// not a digit) joined by dots, at most 44 characters. Case-insensitive.
+bool isValidDataSetName(std::string_view name);
+// 1 to 8 characters, the qualifier rule.
+bool isValidMemberName(std::string_view name);
+// DD names follow the member rule.
+bool isValidDdName(std::string_view name);
+// 1 to 6 letters, digits, @ # $.
+bool isValidVolser(std::string_view name);
+// The name in upper case.
+std::string upperName(std::string_view name);
+
+} // namespace tavix::host

@@ -1,0 +1,20 @@
+#pragma once
+// The folder under which cataloged data sets live: TAVIX_DSROOT, else
+// $XDG_DATA_HOME/tavix/datasets, else $HOME/.local/share/tavix/datasets.
+#include <string>
+
+#include "host/store/CatalogStore.h"
+
+namespace tavix::host {
+
+// The root path, created (with its locks/ folder) when missing. Throws
+// std::runtime_error naming the folder when it cannot be created.
+std::string dataSetRoot();
+
+// The process's catalog over dataSetRoot(), opened on first use.
+CatalogStore& processCatalog();
+// Forgets the process's catalog (the next use reopens it, e.g. after
+// TAVIX_DSROOT changed in tests).
+void resetProcessCatalog();
+
+} // namespace tavix::host

@@ -1,0 +1,32 @@
+#pragma once
+// kelp / kelpx: catalog services over the data-set root's catalog. The catalog
+// argument names a catalog (STEPCAT/JOBCAT); the root's catalog serves every
+// name.
+#include "host/HostWeak.h"
+
+// kelp_info answer; volser at bytes 56 to 61.
+typedef struct kelp_entry {
+    char dsname[44];   // blank-padded
+    char dsorg[4];     // "PS", "PO", "DA", "IS", "VS", NUL-padded
+    char recfm[8];     // record-format text, NUL-padded
+    char volser[6];    // blank-padded
+    char reserved[2];
+    int lrecl;
+    int blksize;
+    int keyLength;
+    int keyOffset;
+} kelp_entry;
+
+extern "C" {
+
+// Opens (creating when missing) the data-set root and its catalog. 0, or negative.
+TAVIX_HOST_WEAK int kelp_initialize(void);
+TAVIX_HOST_WEAK int kelpx_initialize(void);
+// Reads the entry of dsname (nameSize bytes at most, up to a blank or NUL).
+// 0, VEXA_ERR_NOT_CATALOGED, VEXA_ERR_INVALID_NAME.
+TAVIX_HOST_WEAK int kelp_info(const char* catalog, const char* dsname, int nameSize, kelp_entry* entry, void* reserved);
+// Removes dsname from the catalog; its data stay on the volume (uncatalog).
+TAVIX_HOST_WEAK int kelpx_delete(const char* catalog, const char* dsname, int nameSize, int flags);
+// Removes dsname and its data (scratch).
+TAVIX_HOST_WEAK int kelpx_remove(const char* dsname, const char* volser, int flags);
+}

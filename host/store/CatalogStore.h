@@ -1,0 +1,34 @@
+#pragma once
+// The storage behind the catalog. SQLite is the only implementation today; a
+// server database can take its place without touching the callers.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/store/CatalogEntry.h"
+
+namespace tavix::host {
+
+class CatalogStore {
+public:
+    virtual ~CatalogStore() = default;
+
+    // The entry of dsname (validated, upper case), if cataloged.
+    virtual std::optional<CatalogEntry> find(const std::string& dsname) = 0;
+    // Adds entry; false (nothing changed) when the name is cataloged already.
+    virtual bool add(const CatalogEntry& entry) = 0;
+    // Replaces the attributes of a cataloged entry; false when it is not.
+    virtual bool update(const CatalogEntry& entry) = 0;
+    // Removes the entry; false when it was not cataloged. Data are not touched.
+    virtual bool remove(const std::string& dsname) = 0;
+    // Entries whose names match pattern (empty: all; "*" matches one
+    // qualifier part, "**" any number of qualifiers), in name order.
+    virtual std::vector<CatalogEntry> list(const std::string& pattern) = 0;
+};
+
+// The catalog of the data-set root `root` (catalog.db, WAL). Throws
+// std::runtime_error naming the file when it cannot be opened.
+std::unique_ptr<CatalogStore> openSqliteCatalog(const std::string& root);
+
+} // namespace tavix::host
