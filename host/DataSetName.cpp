@@ -45,6 +45,17 @@ bool isValidVolser(std::string_view name) {
            std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c) || isNational(c); });
 }
 
+bool splitMemberName(std::string_view text, std::string_view& name, std::string_view& member) {
+    const std::size_t open = text.find('(');
+    name = text.substr(0, open);
+    member = {};
+    if (open == std::string_view::npos) return text.find(')') == std::string_view::npos;
+    const std::size_t close = text.find(')', open);
+    if (close != text.size() - 1 || close == open + 1) return false;
+    member = text.substr(open + 1, close - open - 1);
+    return member.find('(') == std::string_view::npos;
+}
+
 std::string upperName(std::string_view name) {
     std::string upper(name);
     for (char& c : upper)
