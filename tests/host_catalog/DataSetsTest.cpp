@@ -70,7 +70,7 @@ TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
         {request("../X", "PS", "F", 80), "'../X' is not a valid data-set name"},
         {request("A.B", "QS", "F", 80), "A.B: DSORG QS is not PS, PO, DA, ESDS, KSDS or RRDS"},
         {request("A.B", "PS", "FX", 80), "A.B: RECFM FX is not F, FB, V, VB, U or L (with A)"},
-        {request("A.B", "PS", "", 80), "A.B: RECFM  is not F, FB, V, VB, U or L (with A)"},
+        {request("A.B", "PS", "", 80), "A.B: give a RECFM"},
         {request("A.B", "PS", "F", 0), "A.B: LRECL must be 1 to 32760"},
         {request("A.B", "PS", "F", 32761), "A.B: LRECL must be 1 to 32760"},
         {request("A.B", "PS", "V", 4), "A.B: LRECL must be 5 to 32756"},
