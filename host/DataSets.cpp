@@ -48,6 +48,7 @@ int defaultBlockSize(RecordKind kind, bool blocked, int lrecl) {
 std::string completeNonVsam(CatalogEntry& e) {
     e.recfm = upperName(e.recfm);
     const std::optional<RecordKind> kind = recordKindOf(e.recfm);
+    if (e.recfm.empty()) return describe(e) + "give a RECFM";
     if (!kind) return describe(e) + "RECFM " + e.recfm + " is not F, FB, V, VB, U or L (with A)";
     const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
     const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
