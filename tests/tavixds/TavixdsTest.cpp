@@ -1,6 +1,7 @@
 // tavixds run as a program over a temporary data-set root: each scenario is a
 // table of command lines with the status and the exact texts they print, and
 // the bytes the data sets and unloaded files hold afterwards.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,12 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
     EXPECT_EQ(data("MY.PS"), "KEEP");
     EXPECT_EQ(work_.read("out.txt"), "KEEP\n");
     EXPECT_FALSE(hasData("MY.NEW"));
+    // Failed writes leave no temporary file behind.
+    std::vector<std::string> volume;
+    for (const auto& file : std::filesystem::directory_iterator(root() + "/volumes/TAVIX1"))
+        volume.push_back(file.path().filename().string());
+    EXPECT_EQ(volume, std::vector<std::string>{"MY.PS"});
+    EXPECT_FALSE(work_.exists("no"));
 }
 
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {
