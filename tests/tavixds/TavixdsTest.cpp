@@ -71,8 +71,22 @@ TEST_F(Tavixds, FixedRecordsArePaddedOnLoadAndUnloadedAsStored) {
     EXPECT_EQ(work_.read("out.bin"), stored);
 
     work_.write("two.bin", "ABCDEFGHIJ0123456789");
-    play({{{"load", "MY.FB", "two.bin", "--binary"}, 0, "", ""}});
+    work_.write("part.bin", "ABCDEFGHIJ01234");
+    play({
+        {{"load", "MY.FB", "part.bin", "--binary"}, 255, "", "tavixds: part.bin: record 2 ends after 5 of 10 bytes\n"},
+        {{"load", "MY.FB", "two.bin", "--binary"}, 0, "", ""},
+    });
     EXPECT_EQ(data("MY.FB"), "ABCDEFGHIJ0123456789");
+
+    // Stored data that end inside a record: print names the fault after the
+    // whole records, unload keeps the earlier output file.
+    work_.write("root/volumes/TAVIX1/MY.FB", "ABCDEFGHIJ012");
+    play({
+        {{"print", "MY.FB"}, 255, "       1 |ABCDEFGHIJ| 4142434445464748494A\n",
+         "tavixds: MY.FB: record 2 ends after 3 of 10 bytes\n"},
+        {{"unload", "MY.FB", "out.txt"}, 255, "", "tavixds: MY.FB: record 2 ends after 3 of 10 bytes\n"},
+    });
+    EXPECT_EQ(work_.read("out.txt"), "HELLO     \nWORLD 1234\n\xff\x01X       \n");
 }
 
 TEST_F(Tavixds, VariableRecordsGetTheirDescriptorWordOnLoadAndLoseItOnUnload) {
