@@ -11,11 +11,6 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
-constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
-constexpr int kExtend = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_EXTEND;
-constexpr int kInout = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INOUT;
-
 using SequentialIo = HostIoTest;
 
 struct Answers {
