@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StorageBlocks.h"
 #include "host/DataSetRoot.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -19,20 +20,11 @@
 #include "vm/io_refactoring/NVSAMHandler.h"
 
 using namespace tavix::vm;
-using tavix::test::TempDir;
+using namespace tavix::test;
 
 namespace {
 
-constexpr uint64_t kDcb = 0x3000, kArea = 0x4000, kDecb = 0x6000, kBlockRef = 0x6100;
 constexpr int kInput = 0x00, kOutput = 0x0F;
-
-struct Dcb {
-    const char* ddname;
-    uint16_t dsorg = DCBWrapper::kDsorgPS;
-    uint8_t recfm = 0;
-    uint16_t lrecl = 0;
-    uint16_t blksize = 0;
-};
 
 class HostLayerHandler : public ::testing::Test {
 protected:
@@ -57,14 +49,7 @@ protected:
 
     // A handler on a fresh DCB in storage, opened with `option`.
     std::unique_ptr<NVSAMHandler> open(const Dcb& d, int option, int expected = 0) {
-        mem().set(kDcb, 0, DCBWrapper::kLength);
-        char field[9];
-        std::snprintf(field, sizeof field, "%-8s", d.ddname);
-        mem().copyVirtualToTavix(kDcb + 40, field, 8);
-        mem().setUInt16Value(kDcb + 26, d.dsorg);
-        mem().setUInt8Value(kDcb + 36, d.recfm);
-        mem().setUInt16Value(kDcb + 82, d.lrecl);
-        mem().setUInt16Value(kDcb + 62, d.blksize);
+        placeDcb(mem(), d);
         auto h = std::make_unique<NVSAMHandler>(IOHandlerFactory::GetBlockPtr(mem(), kDcb), &mem(), dataArea);
         EXPECT_EQ(h->Open(option), expected) << d.ddname;
         return h;
@@ -82,14 +67,7 @@ protected:
         mem().copyTavixToVirtual(s.data(), kArea, length);
         return s;
     }
-    static void decb(uint16_t length, uint32_t block) {
-        mem().set(kDecb, 0, 24);
-        mem().setUInt16Value(kDecb + 6, length);
-        mem().setUInt32Value(kDecb + 12, kArea);
-        mem().setUInt32Value(kDecb + 20, kBlockRef);
-        mem().setUInt32Value(kBlockRef, kBlockRef + 8);
-        mem().setUInt32Value(kBlockRef + 7, block);
-    }
+    static void decb(uint16_t length, uint32_t block) { placeDecb(mem(), 0, length, block); }
     std::string dataOf(const std::string& dsname) {
         const auto entry = tavix::host::processCatalog().find(dsname);
         EXPECT_TRUE(entry.has_value()) << dsname;
@@ -120,7 +98,7 @@ TEST_F(HostLayerHandler, HostTextFilesAreLineDataSetsOfEightyColumns) {
     EXPECT_EQ(tavix::test::readFile(path), "HELLO WORLD\n  INDENTED\n\n");
 
     files.write("cards.txt", "SHORT\n" + std::string(81, 'L') + "\nNEXT\n");
-    auto in = open({"CARDS"}, kInput);
+    auto in = open({.ddname = "CARDS"}, kInput);
     int r = 0;
     EXPECT_EQ(get(*in, 82), padded("SHORT", 80) + "##");
     EXPECT_EQ(get(*in, 82, &r).substr(80), "##") << "a line longer than the record: nothing past it";
@@ -133,7 +111,7 @@ TEST_F(HostLayerHandler, HostTextFilesAreLineDataSetsOfEightyColumns) {
 
 TEST_F(HostLayerHandler, AMissingDDFailsTheOpenUntilTheDDExists) {
     testing::internal::CaptureStdout();
-    auto missing = open({"LATER"}, kInput, -1);
+    auto missing = open({.ddname = "LATER"}, kInput, -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("4005: DD NOT FOUND IN SVC 19. DDNAME(LATER)"),
               std::string::npos);
     EXPECT_FALSE(missing->IsOpen());
@@ -148,7 +126,7 @@ TEST_F(HostLayerHandler, AMissingDDFailsTheOpenUntilTheDDExists) {
 
 TEST_F(HostLayerHandler, FixedRecordsOfANewDataSetLieBackToBack) {
     dd("OUT", "DSN=TEST.FIXED,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=10,BLKSIZE=50");
-    auto out = open({"OUT"}, kOutput);
+    auto out = open({.ddname = "OUT"}, kOutput);
     EXPECT_EQ(out->GetDCB().GetRECFM(), 0x90);
     EXPECT_EQ(out->GetDCB().GetLRECL(), 10);
     EXPECT_EQ(out->GetDCB().GetBLKSIZE(), 50);
@@ -157,7 +135,7 @@ TEST_F(HostLayerHandler, FixedRecordsOfANewDataSetLieBackToBack) {
     EXPECT_EQ(dataOf("TEST.FIXED"), "RECORD0001RECORD  02R3        ");
 
     dd("IN", "DSN=TEST.FIXED");
-    auto in = open({"IN"}, kInput);
+    auto in = open({.ddname = "IN"}, kInput);
     EXPECT_EQ(get(*in, 10), "RECORD0001");
     EXPECT_EQ(get(*in, 10), "RECORD  02");
     EXPECT_EQ(get(*in, 12), "R3        ##");
@@ -171,7 +149,7 @@ TEST_F(HostLayerHandler, VariableRecordsKeepTheirRdwAndBadLengthsAreRefused) {
     dd("OUT", "DSN=TEST.VAR,DISP=NEW,DSORG=PS,RECFM=VB,LRECL=20,BLKSIZE=100");
     const std::string first("\x00\x07\x00\x00" "ABC", 7), second("\x00\x0C\x00\x00" "ABCDEFGH", 12);
     {
-        auto out = open({"OUT"}, kOutput);
+        auto out = open({.ddname = "OUT"}, kOutput);
         EXPECT_EQ(out->GetDCB().GetRECFM(), 0x50);
         EXPECT_EQ(put(*out, first + "zzzz"), 0);
         EXPECT_EQ(put(*out, std::string("\x00\x03\x00\x00", 4)), VEXA_ERR_RECORD_LENGTH);
@@ -182,7 +160,7 @@ TEST_F(HostLayerHandler, VariableRecordsKeepTheirRdwAndBadLengthsAreRefused) {
     EXPECT_EQ(dataOf("TEST.VAR"), first + second);
 
     dd("IN", "DSN=TEST.VAR");
-    auto in = open({"IN"}, kInput);
+    auto in = open({.ddname = "IN"}, kInput);
     EXPECT_EQ(get(*in, 9), first + "##");
     EXPECT_EQ(get(*in, 12), second);
     EXPECT_EQ(in->Close(), 0);
