@@ -1,0 +1,83 @@
+#pragma once
+// Record operations of a non-VSAM data set, one subclass per organisation
+// (NVSAMPS, NVSAMPO, NVSAMDA, NVSAMIS). They move records between the
+// program's storage and the host data-set library, using the handler's
+// current request (buf, buf_length, key, key_length, RRN). Requests an
+// organisation does not serve assert VM_IO_NOT_SUPPORT_OPERATION.
+//
+// Record areas are range-checked once when the request is set up. Records of
+// a line data set go through one conversion (LineRecord.h) on every read and
+// write.
+#include <cstdint>
+
+namespace tavix::vm {
+
+class NVSAMHandler;
+class DCBWrapper;
+class DataArea;
+class Memory;
+class Logger;
+
+class NVSAMOperation {
+public:
+    NVSAMOperation(NVSAMHandler* handler, Memory* memory, DataArea* dataArea);
+    virtual ~NVSAMOperation() = default;
+    NVSAMOperation(const NVSAMOperation&) = delete;
+    NVSAMOperation& operator=(const NVSAMOperation&) = delete;
+
+    // Results as NVSAMHandler's: 0, -2004 end of data, -2019 record length.
+    virtual int Put(uint64_t address);
+    virtual int Get(uint64_t address);
+    virtual int Read(uint64_t decb);
+    virtual int Write(uint64_t decb);
+    // The record area at `address`, LRECL bytes.
+    virtual int SetPutArgs(uint64_t address);
+    virtual int SetGetArgs(uint64_t address);
+    // The area of the DECB (word at +12) and the request length (halfword at +6).
+    virtual int SetReadArgs(uint64_t decb);
+    virtual int SetWriteArgs(uint64_t decb);
+
+    // DECB fields.
+    static constexpr int kDecbLengthOption = 4, kDecbLength = 6, kDecbArea = 12, kDecbBlockRef = 20;
+
+protected:
+    static constexpr int kRdwLength = 4;
+
+    // Sequential put and get of PS, PO and DA: the record at `address`.
+    int SequentialPut(const char* name, uint64_t address);
+    int SequentialGet(const char* name, uint64_t address);
+    // The handler's record (buf, buf_length) written or read with the result
+    // rules of PUT (4009) and GET (4010); -2019 and -2004 are returned.
+    int PutRecord(const void* key, int keyLength);
+    int GetRecord(const void* key, int keyLength, int flags);
+    // One host write (or rewrite) of a record of `length` bytes; a V record
+    // gives its RDW length, from 4 to `length`, else -2019. Records of a line
+    // data set are written as lines (line::toLine).
+    int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key, int keyLength,
+                    int flags);
+    // One host read into `capacity` bytes; `length` receives the record's
+    // length. Lines are turned into records (blank-filled, or given an RDW).
+    int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength, int flags,
+                   int& length);
+
+    // The handler's area: `length` bytes at VM `address`, range-checked.
+    void SetArea(uint64_t address, uint64_t length);
+    // The current area range-checked again for `length` bytes.
+    void CheckArea(uint64_t length) const;
+    uint64_t DecbArea(uint64_t decb) const;
+    void Log(const char* name) const;
+    const char* DDName() const;
+    int FD() const;
+    bool IsVariable() const;
+    // Records of a line data set, unless `flags` ask for a relative block.
+    bool IsLine(int flags = 0) const;
+
+    DCBWrapper& dcb_data;
+    NVSAMHandler& nvsam_handler;
+    DataArea* data_area_;
+    Memory* memory;
+    Logger* logger;
+    uint64_t area_address = 0;
+};
+
+} // namespace tavix::vm
