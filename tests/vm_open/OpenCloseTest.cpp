@@ -99,6 +99,13 @@ TEST(Open, TheRegisterZeroFormReadsEightByteEntries) {
     EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 12), "000000001000200800002014");
 }
 
+TEST(Open, ABlockOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
+    OpenRun run;
+    const RunResult r = run.run({"OPENLIST", "R0BAD"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\n");
+}
+
 TEST(Close, ANeverOpenedDcbWarnsAndGivesZero) {
     OpenRun run;
     const RunResult r = run.run({"OPENLIST", "CLOSEN", "--param-len", "4"});

@@ -57,6 +57,14 @@ TEST(Get, LocateModeGivesTheBufferInRegister1) {
     EXPECT_EQ(std::string(result.begin(), result.end()), "AAAAAAAAAABBBBBBBBBB");
 }
 
+TEST(Get, AnAreaOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
+    OpenRun run;
+    const std::string data = run.file("data.txt", "RECORD\n");
+    const RunResult r = run.run({"RECIO", "GETBAD", "--param-hex", "00000001"}, {{"DD1", data}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483647]\n"), std::string::npos) << r.out;
+}
+
 // The V record of SYNADV is X'llll0000' "VARIABLE RECORD" (20 bytes, LRECL 20).
 TEST(Put, ARecordLengthFaultTakesTheSynadExit) {
     struct Case {
