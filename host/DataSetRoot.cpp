@@ -48,6 +48,8 @@ ProcessCatalog& processCatalogSlot() {
 
 } // namespace
 
+std::string dataSetRootPath() { return rootFromEnvironment(); }
+
 std::string dataSetRoot() {
     const std::string root = rootFromEnvironment();
     std::error_code error;

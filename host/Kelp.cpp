@@ -14,9 +14,12 @@ using namespace tavix::host;
 
 namespace {
 
-int openCatalog(const char* function) {
+// The root and its catalog are made on first use (an open, a query), so a
+// run that touches no data set leaves the file system alone; here only a
+// root must be nameable.
+int checkRoot(const char* function) {
     return guardedCall(function, []() -> int {
-        processCatalog();
+        dataSetRootPath();
         return 0;
     });
 }
@@ -25,9 +28,9 @@ int openCatalog(const char* function) {
 
 extern "C" {
 
-int kelp_initialize(void) { return openCatalog("kelp_initialize"); }
+int kelp_initialize(void) { return checkRoot("kelp_initialize"); }
 
-int kelpx_initialize(void) { return openCatalog("kelpx_initialize"); }
+int kelpx_initialize(void) { return checkRoot("kelpx_initialize"); }
 
 int kelp_info(const char* /*catalog: the root's catalog serves every name*/, const char* dsname, int nameSize,
               kelp_entry* entry, void* /*reserved*/) {

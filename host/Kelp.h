@@ -19,7 +19,8 @@ typedef struct kelp_entry {
 
 extern "C" {
 
-// Opens (creating when missing) the data-set root and its catalog. 0, or negative.
+// Checks that a data-set root is named (TAVIX_DSROOT, XDG_DATA_HOME or HOME);
+// the root and its catalog are created on first use. 0, or negative.
 TAVIX_HOST_WEAK int kelp_initialize(void);
 TAVIX_HOST_WEAK int kelpx_initialize(void);
 // Reads the entry of dsname (nameSize bytes at most, up to a blank or NUL).

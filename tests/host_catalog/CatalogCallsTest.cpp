@@ -71,10 +71,29 @@ protected:
     }
 };
 
-TEST_F(CatalogCalls, InitializeMakesRootAndCatalog) {
+TEST_F(CatalogCalls, TheRootAndCatalogAreMadeOnFirstUse) {
     EXPECT_TRUE(fs::exists(rootPath() + "/catalog.db"));
     EXPECT_TRUE(fs::is_directory(rootPath() + "/locks"));
     EXPECT_EQ(kelpx_initialize(), 0);
+}
+
+TEST(CatalogInitialize, CreatesNothingAndNeedsANameableRoot) {
+    tavix::test::TempDir dir;
+    const std::string root = dir.path().string() + "/never";
+    setenv("TAVIX_DSROOT", root.c_str(), 1);
+    resetProcessCatalog();
+    EXPECT_EQ(kelp_initialize(), 0);
+    EXPECT_EQ(kelpx_initialize(), 0);
+    EXPECT_FALSE(fs::exists(root));
+
+    unsetenv("TAVIX_DSROOT");
+    const std::string xdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_LT(kelp_initialize(), 0);
+    if (!xdg.empty()) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(CatalogCalls, KelpInfoFillsTheRecord) {

@@ -100,7 +100,9 @@ TEST_F(DefineDataSet, MakesRowAndDataTogether) {
         const fs::path data = fs::path(rootPath()) / c.entry.dataPath;
         EXPECT_EQ(fs::is_regular_file(data), c.file);
         EXPECT_EQ(fs::is_directory(data), c.folder);
-        if (c.file) EXPECT_EQ(fs::file_size(data), 0u);
+        if (c.file) {
+            EXPECT_EQ(fs::file_size(data), 0u);
+        }
         EXPECT_TRUE(processCatalog().find(c.entry.dsname));
 
         EXPECT_EQ(defineDataSet(c.entry), VEXA_ERR_EXISTS);
