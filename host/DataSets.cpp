@@ -9,6 +9,7 @@
 #include "host/DataSetRoot.h"
 #include "host/RecordFormat.h"
 #include "host/Vexa.h"
+#include "host/store/RecordStore.h"
 
 namespace tavix::host {
 
@@ -20,12 +21,12 @@ constexpr int kMaxKeyLength = 255;
 constexpr int kVsamControlInterval = 4096;
 
 constexpr std::array<std::string_view, 3> kVsamOrganisations = {"ESDS", "KSDS", "RRDS"};
-constexpr std::array<std::string_view, 3> kNonVsamOrganisations = {"PS", "PO", "DA"};
+constexpr std::array<std::string_view, 4> kNonVsamOrganisations = {"PS", "PO", "DA", "IS"};
 
 std::string describe(const CatalogEntry& e) { return e.dsname + ": "; }
 
 std::string checkKeys(const CatalogEntry& e, bool keyed) {
-    if (!keyed) return e.keyLength == 0 && e.keyOffset == 0 ? "" : describe(e) + "keys are only for KSDS";
+    if (!keyed) return e.keyLength == 0 && e.keyOffset == 0 ? "" : describe(e) + "keys are only for KSDS and IS";
     if (e.keyLength < 1 || e.keyLength > kMaxKeyLength) return describe(e) + "KEYLEN must be 1 to 255";
     if (e.keyOffset < 0 || e.keyOffset + e.keyLength > e.lrecl)
         return describe(e) + "the key (KEYOFF + KEYLEN) must lie within LRECL";
@@ -50,6 +51,9 @@ std::string completeNonVsam(CatalogEntry& e) {
     const std::optional<RecordKind> kind = recordKindOf(e.recfm);
     if (e.recfm.empty()) return describe(e) + "give a RECFM";
     if (!kind) return describe(e) + "RECFM " + e.recfm + " is not F, FB, V, VB, U or L (with A)";
+    const bool indexed = e.dsorg == "IS";
+    if (indexed && *kind != RecordKind::Fixed && *kind != RecordKind::Variable)
+        return describe(e) + "an indexed data set takes RECFM F, FB, V or VB";
     const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
     const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
     if (e.lrecl < minLrecl || e.lrecl > maxLrecl)
@@ -61,7 +65,7 @@ std::string completeNonVsam(CatalogEntry& e) {
         return describe(e) + (blocked ? "BLKSIZE must be a multiple of LRECL" : "BLKSIZE must equal LRECL");
     if (*kind == RecordKind::Variable && e.blksize < e.lrecl + kRdwLength)
         return describe(e) + "BLKSIZE must be at least LRECL + 4";
-    return checkKeys(e, false);
+    return checkKeys(e, indexed);
 }
 
 template <std::size_t N>
@@ -79,6 +83,14 @@ bool createData(const CatalogEntry& entry) {
     if (error || !removeData(path.string())) return false;
     if (isVsamOrganisation(entry.dsorg)) return true;
     if (entry.dsorg == "PO") return std::filesystem::create_directory(path, error);
+    if (entry.dsorg == "IS") {
+        try {
+            openSqliteRecordStore(path.string());
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     return std::ofstream(path, std::ios::binary | std::ios::trunc).good();
 }
 
@@ -94,7 +106,7 @@ std::string completeNewEntry(CatalogEntry& e) {
     e.dataPath = newDataPath(e.dsname);
     if (isVsamOrganisation(e.dsorg)) return completeVsam(e);
     if (isOneOf(e.dsorg, kNonVsamOrganisations)) return completeNonVsam(e);
-    return describe(e) + "DSORG " + e.dsorg + " is not PS, PO, DA, ESDS, KSDS or RRDS";
+    return describe(e) + "DSORG " + e.dsorg + " is not PS, PO, DA, IS, ESDS, KSDS or RRDS";
 }
 
 int defineDataSet(const CatalogEntry& entry) {
@@ -117,7 +129,8 @@ int deleteDataSet(const std::string& dsname) {
 bool removeData(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
-    return !error;
+    // The journal files of a record store go with it.
+    return !error && removeSqliteRecordStore(path);
 }
 
 } // namespace tavix::host

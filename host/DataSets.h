@@ -17,15 +17,17 @@ bool isVsamOrganisation(const std::string& dsorg);
 std::string completeNewEntry(CatalogEntry& entry);
 
 // Catalogs a completed entry and creates its empty data (a file for PS and DA,
-// a folder for PO; VSAM clusters are made on first use). 0, VEXA_ERR_EXISTS
-// (nothing changed), or VEXA_ERR_IO (nothing left behind).
+// a folder for PO, an empty record store for IS; VSAM clusters are made on
+// first use). 0, VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing
+// left behind).
 int defineDataSet(const CatalogEntry& entry);
 
 // Uncatalogs dsname (validated, upper case) and removes its data. 0,
 // VEXA_ERR_NOT_CATALOGED, or VEXA_ERR_IO (the entry is kept).
 int deleteDataSet(const std::string& dsname);
 
-// Removes data at `path` (a file or a folder); missing data are no error.
+// Removes data at `path` (a file, a folder, a record store with its journal
+// files); missing data are no error.
 // False when the file system refused.
 bool removeData(const std::string& path);
 

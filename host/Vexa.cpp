@@ -50,9 +50,11 @@ int answerQuery(const char* function, lorn_dcbs* dcbs, int position, Answer answ
 }
 
 template <typename Request>
-int onDataSet(int fd, Request request) {
-    OpenDataSet* dataSet = openedDataSet(fd);
-    return dataSet == nullptr ? VEXA_ERR_BAD_DESCRIPTOR : request(*dataSet);
+int onDataSet(const char* function, int fd, Request request) {
+    return tavix::host::guardedCall(function, [&]() -> int {
+        OpenDataSet* dataSet = openedDataSet(fd);
+        return dataSet == nullptr ? VEXA_ERR_BAD_DESCRIPTOR : request(*dataSet);
+    });
 }
 
 // x of a record call: 0 non-VSAM (the only kind served here).
@@ -80,37 +82,40 @@ int vexa_batch_default_naix(int fd, int aixIndex) {
 
 int vexa_batch_read2(int fd, int x, const void* key, int keyLength, void* area, int* length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
+    return onDataSet("vexa_batch_read2", fd, [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
 }
 
 int vexa_batch_write(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
+    return onDataSet("vexa_batch_write", fd, [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
 }
 
 int vexa_batch_rewrite(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
+    return onDataSet("vexa_batch_rewrite", fd, [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
 }
 
-int vexa_batch_start(int fd, int, const void*, int, int) {
-    return onDataSet(fd, [](OpenDataSet&) -> int { return VEXA_ERR_BAD_REQUEST; });
+int vexa_batch_start(int fd, int x, const void* key, int keyLength, int flags) {
+    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
+    return onDataSet("vexa_batch_start", fd,
+                     [&](OpenDataSet& dataSet) { return dataSet.startAt(key, keyLength, flags); });
 }
 
-int vexa_batch_delete(int fd, int, const void*, int, int) {
-    return onDataSet(fd, [](OpenDataSet&) -> int { return VEXA_ERR_BAD_REQUEST; });
+int vexa_batch_delete(int fd, int x, const void* key, int keyLength, int flags) {
+    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
+    return onDataSet("vexa_batch_delete", fd, [&](OpenDataSet& dataSet) { return dataSet.erase(key, keyLength, flags); });
 }
 
 int vexa_batch_find(int fd, const void* member, int mode) {
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.find(member, mode); });
+    return onDataSet("vexa_batch_find", fd, [&](OpenDataSet& dataSet) { return dataSet.find(member, mode); });
 }
 
 int vexa_batch_bldl(int fd, void* /*reserved*/, vexa_bldl_list* list) {
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.bldl(list); });
+    return onDataSet("vexa_batch_bldl", fd, [&](OpenDataSet& dataSet) { return dataSet.bldl(list); });
 }
 
 int vexa_batch_stow(int fd, const char* text, int code) {
-    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.stow(text, code); });
+    return onDataSet("vexa_batch_stow", fd, [&](OpenDataSet& dataSet) { return dataSet.stow(text, code); });
 }
 
 int vexa_dcb_get_type(lorn_dcbs* dcbs, int* type, int* subtype) {

@@ -1,6 +1,7 @@
 #include "host/dd/DdStatement.h"
 
 #include <map>
+#include <string>
 
 #include "host/DataSetName.h"
 #include "host/RecordFormat.h"
@@ -9,6 +10,7 @@ namespace tavix::host {
 namespace {
 
 constexpr int maxRecordSize = 32760;
+constexpr int maxKeyLength = 255;
 
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -49,22 +51,26 @@ bool parseOptions(std::string_view text, const std::vector<std::string_view>& al
     return true;
 }
 
-bool parseSize(const std::string& key, const std::string& text, int& value, std::string& error) {
+bool parseNumber(const std::string& key, const std::string& text, int low, int high, int& value, std::string& error) {
     long number = 0;
     bool digits = !text.empty() && text.size() <= 5;
     for (char c : text) {
         digits = digits && c >= '0' && c <= '9';
         if (digits) number = number * 10 + (c - '0');
     }
-    if (!digits || number < 1 || number > maxRecordSize) {
-        error = key + "=" + text + " is not a number from 1 to 32760";
+    if (!digits || number < low || number > high) {
+        error = key + "=" + text + " is not a number from " + std::to_string(low) + " to " + std::to_string(high);
         return false;
     }
     value = static_cast<int>(number);
     return true;
 }
 
-// RECFM, LRECL, BLKSIZE and DSORG of `options` into `attributes`.
+bool parseSize(const std::string& key, const std::string& text, int& value, std::string& error) {
+    return parseNumber(key, text, 1, maxRecordSize, value, error);
+}
+
+// RECFM, LRECL, BLKSIZE, DSORG, KEYLEN and KEYOFF of `options` into `attributes`.
 bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAttributes& attributes,
                     std::string& error) {
     for (const auto& [key, value] : options) {
@@ -76,13 +82,18 @@ bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAt
             }
         } else if (key == "DSORG") {
             attributes.dsorg = upperName(value);
-            if (attributes.dsorg != "PS" && attributes.dsorg != "PO" && attributes.dsorg != "DA") {
-                error = "DSORG=" + value + " is not PS, PO or DA";
+            if (attributes.dsorg != "PS" && attributes.dsorg != "PO" && attributes.dsorg != "DA" &&
+                attributes.dsorg != "IS") {
+                error = "DSORG=" + value + " is not PS, PO, DA or IS";
                 return false;
             }
         } else if (key == "LRECL" && !parseSize(key, value, attributes.lrecl, error)) {
             return false;
         } else if (key == "BLKSIZE" && !parseSize(key, value, attributes.blksize, error)) {
+            return false;
+        } else if (key == "KEYLEN" && !parseNumber(key, value, 1, maxKeyLength, attributes.keyLength, error)) {
+            return false;
+        } else if (key == "KEYOFF" && !parseNumber(key, value, 0, maxRecordSize - 1, attributes.keyOffset, error)) {
             return false;
         }
     }
@@ -109,7 +120,8 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
     dataSet.member = upperName(member);
     if (comma == std::string_view::npos) return true;
     std::map<std::string, std::string> options;
-    if (!parseOptions(text.substr(comma + 1), {"DISP", "DSORG", "RECFM", "LRECL", "BLKSIZE"}, options, error))
+    if (!parseOptions(text.substr(comma + 1), {"DISP", "DSORG", "RECFM", "LRECL", "BLKSIZE", "KEYLEN", "KEYOFF"},
+                      options, error))
         return false;
     if (const auto disp = options.find("DISP"); disp != options.end()) {
         static const std::map<std::string, Disp> disps = {
@@ -123,12 +135,16 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
         options.erase(disp);
     }
     if (!options.empty() && dataSet.disp != Disp::New) {
-        error = "DSORG, RECFM, LRECL and BLKSIZE are allowed only with DISP=NEW";
+        error = "DSORG, RECFM, LRECL, BLKSIZE, KEYLEN and KEYOFF are allowed only with DISP=NEW";
         return false;
     }
     if (!takeAttributes(options, dataSet.attributes, error)) return false;
     if (!dataSet.member.empty() && !dataSet.attributes.dsorg.empty() && dataSet.attributes.dsorg != "PO") {
         error = "a member needs DSORG=PO";
+        return false;
+    }
+    if ((options.count("KEYLEN") != 0 || options.count("KEYOFF") != 0) && dataSet.attributes.dsorg != "IS") {
+        error = "KEYLEN and KEYOFF need DSORG=IS";
         return false;
     }
     return true;

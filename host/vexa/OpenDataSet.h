@@ -13,6 +13,10 @@ public:
     virtual int read(const void* key, int keyLength, void* area, int* length, int flags) = 0;
     virtual int write(const void* key, int keyLength, const void* data, int length, int flags) = 0;
     virtual int rewrite(const void*, int, const void*, int, int) { return VEXA_ERR_BAD_REQUEST; }
+    // Keyed data sets: the next sequential read begins at the first key at or
+    // after key; erase removes the record of key.
+    virtual int startAt(const void*, int, int) { return VEXA_ERR_BAD_REQUEST; }
+    virtual int erase(const void*, int, int) { return VEXA_ERR_BAD_REQUEST; }
     virtual int find(const void*, int) { return VEXA_ERR_BAD_REQUEST; }
     virtual int bldl(vexa_bldl_list*) { return VEXA_ERR_BAD_REQUEST; }
     virtual int stow(const char*, int) { return VEXA_ERR_BAD_REQUEST; }

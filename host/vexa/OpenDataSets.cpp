@@ -14,6 +14,7 @@
 #include "host/DataSets.h"
 #include "host/LockFile.h"
 #include "host/vexa/DirectDataSet.h"
+#include "host/vexa/IndexedDataSet.h"
 #include "host/vexa/PartitionedDataSet.h"
 #include "host/vexa/ResolvedDataSet.h"
 #include "host/vexa/SequentialDataSet.h"
@@ -111,7 +112,15 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
 
 int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess access,
                 std::unique_ptr<OpenDataSet>& out) {
-    if (dataSet.type == VEXA_TYPE_VSAM || dataSet.type == VEXA_TYPE_INDEXED) return VEXA_ERR_BAD_REQUEST;
+    if (dataSet.type == VEXA_TYPE_VSAM) return VEXA_ERR_BAD_REQUEST;
+    if (dataSet.type == VEXA_TYPE_INDEXED) {
+        // The keys stored are the catalog's, whatever the DCB says.
+        const int keyLength = dataSet.entry ? dataSet.entry->keyLength : dataSet.keyLength;
+        auto indexed = std::make_unique<IndexedDataSet>(dataSet.path, dataSet.format(), keyLength, access);
+        const int result = indexed->start();
+        out = std::move(indexed);
+        return result;
+    }
     if (dataSet.dsorg == "PO" && dataSet.dd->member.empty()) {
         out = std::make_unique<PartitionedDataSet>(dataSet.path, dataSet.format(), access);
         return 0;

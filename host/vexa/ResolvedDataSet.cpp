@@ -46,8 +46,10 @@ int resolveCataloged(const DdDataSet& dd, bool created, const DataSetAttributes&
         out.recfm = given.recfm;
         out.lrecl = given.lrecl;
         out.blksize = given.blksize;
+        out.keyLength = given.keyLength;
+        out.keyOffset = given.keyOffset;
         out.volser = kRootVolser;
-        out.type = VEXA_TYPE_SEQUENTIAL;
+        out.type = typeOf(out.dsorg);
         if (given.recfm.empty()) out.flags |= VEXA_FLAG_RECFM_FROM_DCB;
     } else {
         return VEXA_ERR_NOT_CATALOGED;
@@ -106,6 +108,10 @@ std::string newCatalogEntry(const ResolvedDataSet& dataSet, CatalogEntry& entry)
     entry.recfm = dataSet.recfm.empty() ? "FB" : dataSet.recfm;
     entry.lrecl = dataSet.lrecl;
     entry.blksize = dataSet.blksize;
+    if (dataSet.dsorg == "IS") {  // other organisations keep no key
+        entry.keyLength = dataSet.keyLength;
+        entry.keyOffset = dataSet.keyOffset;
+    }
     return completeNewEntry(entry);
 }
 

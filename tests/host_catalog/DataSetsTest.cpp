@@ -57,7 +57,7 @@ struct Refused {
 TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
     const Refused cases[] = {
         {newEntry("../X", "PS", "F", 80), "'../X' is not a valid data-set name"},
-        {newEntry("A.B", "QS", "F", 80), "A.B: DSORG QS is not PS, PO, DA, ESDS, KSDS or RRDS"},
+        {newEntry("A.B", "QS", "F", 80), "A.B: DSORG QS is not PS, PO, DA, IS, ESDS, KSDS or RRDS"},
         {newEntry("A.B", "PS", "FX", 80), "A.B: RECFM FX is not F, FB, V, VB, U or L (with A)"},
         {newEntry("A.B", "PS", "", 80), "A.B: give a RECFM"},
         {newEntry("A.B", "PS", "F", 0), "A.B: LRECL must be 1 to 32760"},
@@ -67,13 +67,16 @@ TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
         {newEntry("A.B", "PS", "FB", 80, 850), "A.B: BLKSIZE must be a multiple of LRECL"},
         {newEntry("A.B", "PS", "VB", 100, 100), "A.B: BLKSIZE must be at least LRECL + 4"},
         {newEntry("A.B", "PS", "U", 80, 40000), "A.B: BLKSIZE must be 1 to 32760"},
-        {newEntry("A.B", "PS", "F", 80, 0, 8), "A.B: keys are only for KSDS"},
+        {newEntry("A.B", "PS", "F", 80, 0, 8), "A.B: keys are only for KSDS and IS"},
         {newEntry("A.B", "KSDS", "F", 80, 0, 8), "A.B: VSAM clusters take no RECFM"},
         {newEntry("A.B", "KSDS", "", 80), "A.B: KEYLEN must be 1 to 255"},
         {newEntry("A.B", "KSDS", "", 80, 0, 8, 73), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
         {newEntry("A.B", "KSDS", "", 80, 0, 8, -1), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
-        {newEntry("A.B", "RRDS", "", 80, 0, 0, 4), "A.B: keys are only for KSDS"},
+        {newEntry("A.B", "RRDS", "", 80, 0, 0, 4), "A.B: keys are only for KSDS and IS"},
         {newEntry("A.B", "ESDS", "", 0), "A.B: LRECL must be 1 to 32760"},
+        {newEntry("A.B", "IS", "U", 80, 0, 8), "A.B: an indexed data set takes RECFM F, FB, V or VB"},
+        {newEntry("A.B", "IS", "F", 80), "A.B: KEYLEN must be 1 to 255"},
+        {newEntry("A.B", "IS", "F", 80, 0, 8, 73), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
     };
     for (Refused c : cases) {
         SCOPED_TRACE(c.given.dsname + " " + c.given.dsorg + " " + c.given.recfm);

@@ -56,6 +56,17 @@ TEST(DdStatement, FormsGiveTheirDataSet) {
     }
 }
 
+TEST(DdStatement, NewIndexedDataSetTakesItsKeys) {
+    const auto parse = parseDdValue("DSN=A.IS,DISP=NEW,DSORG=IS,RECFM=F,LRECL=20,KEYLEN=6,KEYOFF=0");
+    ASSERT_EQ(parse.error, "");
+    ASSERT_EQ(parse.dataSets.size(), 1u);
+    const auto& attributes = parse.dataSets[0].attributes;
+    EXPECT_EQ(attributes.dsorg, "IS");
+    EXPECT_EQ(attributes.keyLength, 6);
+    EXPECT_EQ(attributes.keyOffset, 0);
+    EXPECT_EQ(parseDdValue("DSN=A.IS,DISP=NEW,DSORG=IS,KEYOFF=14,KEYLEN=255").dataSets.at(0).attributes.keyOffset, 14);
+}
+
 TEST(DdStatement, ConcatenationKeepsItsOrder) {
     const auto parse = parseDdValue("DSN=A.ONE;/tmp/two;DUMMY;DSN=LIB.P(M)");
     ASSERT_EQ(parse.error, "");
@@ -82,7 +93,13 @@ TEST(DdStatement, RefusalsNameTheirReason) {
         {"DSN=A.B,DISP=NEW,LRECL=0", "LRECL=0 is not a number from 1 to 32760"},
         {"DSN=A.B,DISP=NEW,LRECL=40000", "LRECL=40000 is not a number"},
         {"DSN=A.B,DISP=NEW,BLKSIZE=8x", "BLKSIZE=8x is not a number"},
-        {"DSN=A.B,DISP=NEW,DSORG=IS", "DSORG=IS is not PS, PO or DA"},
+        {"DSN=A.B,DISP=NEW,DSORG=QS", "DSORG=QS is not PS, PO, DA or IS"},
+        {"DSN=A.B,DISP=NEW,DSORG=IS,KEYLEN=0", "KEYLEN=0 is not a number from 1 to 255"},
+        {"DSN=A.B,DISP=NEW,DSORG=IS,KEYLEN=256", "KEYLEN=256 is not a number from 1 to 255"},
+        {"DSN=A.B,DISP=NEW,DSORG=IS,KEYLEN=8,KEYOFF=-1", "KEYOFF=-1 is not a number from 0 to 32759"},
+        {"DSN=A.B,DISP=NEW,DSORG=PS,KEYLEN=8", "KEYLEN and KEYOFF need DSORG=IS"},
+        {"DSN=A.B,DISP=NEW,KEYOFF=2", "KEYLEN and KEYOFF need DSORG=IS"},
+        {"DSN=A.B,DISP=OLD,KEYLEN=8", "allowed only with DISP=NEW"},
         {"DSN=A.B(M),DISP=NEW,DSORG=PS", "a member needs DSORG=PO"},
         {"DSN=A.B,DISP=NEW,DISP=OLD", "option 'DISP' given twice"},
         {"DSN=A.B,VOL=SER=X", "unknown option 'VOL'"},

@@ -181,6 +181,42 @@ TEST_F(Tavixds, VsamDefinitionsAreStoredForLaterUse) {
     EXPECT_FALSE(work_.exists("x.txt"));
 }
 
+TEST_F(Tavixds, IndexedRecordsLoadByTheirKeyAndComeOutInKeyOrder) {
+    work_.write("keys.txt", "1 CCC z\n2 AAA x\n3 BBB y\n");
+    work_.write("dup.txt", "x AAA\ny AAA\n");
+    const std::string printed = "       1 |2 AAA x   | 32204141412078202020\n"
+                                "       2 |3 BBB y   | 33204242422079202020\n"
+                                "       3 |1 CCC z   | 3120434343207A202020\n";
+    play({
+        {{"define", "MY.IS", "--is", "--keylen", "3", "--keyoff", "2", "--recfm", "F", "--lrecl", "10"}, 0, "", ""},
+        {{"print", "MY.IS"}, 0, "", ""},
+        {{"load", "MY.IS", "keys.txt"}, 0, "", ""},
+        {{"print", "MY.IS"}, 0, printed, ""},
+        {{"unload", "MY.IS", "out.txt"}, 0, "", ""},
+        {{"unload", "MY.IS", "out.bin", "--binary"}, 0, "", ""},
+        {{"load", "MY.IS", "dup.txt"}, 255, "", "tavixds: dup.txt line 2: the key of the record is the key of an earlier one\n"},
+        {{"print", "MY.IS"}, 0, printed, ""},
+        {{"list"}, 0, kHeader + "MY.IS                                        IS    F        10      10      3      2 TAVIX1\n", ""},
+        {{"define", "MY.BAD", "--is", "--recfm", "F", "--lrecl", "10"}, 255, "", "tavixds: MY.BAD: KEYLEN must be 1 to 255\n"},
+    });
+    EXPECT_EQ(work_.read("out.txt"), "2 AAA x   \n3 BBB y   \n1 CCC z   \n");
+    EXPECT_EQ(work_.read("out.bin"), "2 AAA x   3 BBB y   1 CCC z   ");
+
+    // V records: the key offset counts the descriptor word.
+    work_.write("short.txt", "B2 text\nC\n");
+    work_.write("v.txt", "ZZ last\nAA first\n");
+    play({
+        {{"define", "MY.VIS", "--is", "--keylen", "2", "--keyoff", "4", "--recfm", "VB", "--lrecl", "20"}, 0, "", ""},
+        {{"load", "MY.VIS", "short.txt"}, 255, "",
+         "tavixds: short.txt line 2: the record ends before its key (KEYOFF 4, KEYLEN 2)\n"},
+        {{"load", "MY.VIS", "v.txt"}, 0, "", ""},
+        {{"unload", "MY.VIS", "v.out"}, 0, "", ""},
+        {{"delete", "MY.IS"}, 0, "", ""},
+    });
+    EXPECT_EQ(work_.read("v.out"), "AA first\nZZ last\n");
+    for (const char* file : {"MY.IS", "MY.IS-wal", "MY.IS-shm"}) EXPECT_FALSE(hasData(file)) << file;
+}
+
 TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
     work_.write("ok.txt", "KEEP\n");
     work_.write("long.txt", "FINE\nTOO LONG\n");
@@ -198,9 +234,9 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
         {{"delete", "../ROOT"}, 255, "", "tavixds: '../ROOT' is not a valid data-set name\n"},
         {{"print", "A..B"}, 255, "", "tavixds: 'A..B' is not a valid data-set name\n"},
         {{"define", "MY.NEW", "--ps", "--po", "--recfm", "F", "--lrecl", "4"}, 255, "",
-         "tavixds: MY.NEW: give only one of --ps, --po, --da, --ksds, --esds, --rrds\n"},
+         "tavixds: MY.NEW: give only one of --ps, --po, --da, --is, --ksds, --esds, --rrds\n"},
         {{"define", "MY.NEW", "--recfm", "F", "--lrecl", "4"}, 255, "",
-         "tavixds: MY.NEW: give one of --ps, --po, --da, --ksds, --esds, --rrds\n"},
+         "tavixds: MY.NEW: give one of --ps, --po, --da, --is, --ksds, --esds, --rrds\n"},
         {{"define", "MY.NEW", "--ps", "--lrecl", "4"}, 255, "", "tavixds: MY.NEW: give a RECFM\n"},
         {{"define", "MY.NEW", "--ps", "--recfm", "F", "--lrecl", "-4"}, 255, "", "tavixds: --lrecl -4 is not a number\n"},
         {{"define", "MY.NEW", "--ps", "--recfm", "F", "--lrecl", "99999999999"}, 255, "",
@@ -224,6 +260,7 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {
     const std::string usage =
         "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+        "       tavixds define <dsname> --is --keylen <n> --keyoff <n> --recfm <text> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"
         "       tavixds list [pattern]\n"

@@ -15,8 +15,8 @@ namespace tavix::ds {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 6> kOrganisationFlags = {{
-    {"ps", "PS"}, {"po", "PO"}, {"da", "DA"}, {"ksds", "KSDS"}, {"esds", "ESDS"}, {"rrds", "RRDS"},
+constexpr std::array<std::pair<const char*, const char*>, 7> kOrganisationFlags = {{
+    {"ps", "PS"}, {"po", "PO"}, {"da", "DA"}, {"is", "IS"}, {"ksds", "KSDS"}, {"esds", "ESDS"}, {"rrds", "RRDS"},
 }};
 
 std::string checkedName(const std::string& argument) {
@@ -29,10 +29,10 @@ std::string organisation(const Invocation& call, const std::string& dsname) {
     for (const auto& [flag, dsorg] : kOrganisationFlags)
         if (call.has(flag)) {
             if (!chosen.empty())
-                throw ToolError(dsname + ": give only one of --ps, --po, --da, --ksds, --esds, --rrds");
+                throw ToolError(dsname + ": give only one of --ps, --po, --da, --is, --ksds, --esds, --rrds");
             chosen = dsorg;
         }
-    if (chosen.empty()) throw ToolError(dsname + ": give one of --ps, --po, --da, --ksds, --esds, --rrds");
+    if (chosen.empty()) throw ToolError(dsname + ": give one of --ps, --po, --da, --is, --ksds, --esds, --rrds");
     return chosen;
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+    "       tavixds define <dsname> --is --keylen <n> --keyoff <n> --recfm <text> --lrecl <n> [--blksize <n>]\n"
     "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
     "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"
     "       tavixds list [pattern]\n"
@@ -33,7 +34,7 @@ struct Verb {
 const std::vector<Verb>& verbs() {
     static const std::vector<Verb> table = {
         {"define", 1, 1, {"recfm", "lrecl", "blksize", "keylen", "keyoff"},
-         {"ps", "po", "da", "ksds", "esds", "rrds"}, defineVerb},
+         {"ps", "po", "da", "is", "ksds", "esds", "rrds"}, defineVerb},
         {"list", 0, 1, {}, {}, listVerb},
         {"delete", 1, 1, {}, {}, deleteVerb},
         {"load", 2, 2, {}, {"binary"}, loadVerb},

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "DataSetTarget.h"
+#include "IndexedRecords.h"
 #include "ToolError.h"
 #include "Verbs.h"
 #include "WholeFile.h"
@@ -27,11 +29,17 @@ void checkRead(const std::ifstream& in, const std::string& label) {
     if (in.bad()) throw ToolError("cannot read " + label);
 }
 
-// The records of a target's data; a member that is missing is named.
-std::ifstream openRecords(const DataSetTarget& target) {
+bool isIndexed(const DataSetTarget& target) { return target.entry.dsorg == "IS"; }
+
+// Calls onRecord with each record's data (see forEachRecord), an indexed data
+// set's in key order; a member that is missing is named.
+void forEachTargetRecord(const DataSetTarget& target, const std::function<void(std::string_view)>& onRecord) {
     if (!std::filesystem::exists(target.path))
         throw ToolError(target.label + (target.member.empty() ? ": its data are missing" : ": no such member"));
-    return openInput(target.path, target.label);
+    if (isIndexed(target)) return forEachIndexedRecord(target, onRecord);
+    std::ifstream in = openInput(target.path, target.label);
+    forEachRecord(in, target.layout, target.label, onRecord);
+    checkRead(in, target.label);
 }
 
 std::string folderOf(const std::string& path) {
@@ -39,16 +47,26 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? "." : parent.string();
 }
 
-void loadLines(std::ifstream& in, const std::string& file, const DataSetTarget& target, WholeFile& out) {
+// Calls onRecord with each record of a load file as stored, and where it is
+// in the file ("<file> line <n>", or "record <n>" with --binary).
+void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSetTarget& target, bool binary,
+                       const std::function<void(std::string_view, const std::string&)>& onRecord) {
+    long number = 0;
+    if (binary) {
+        forEachRecord(in, target.layout, file, [&](std::string_view data) {
+            onRecord(encodeRecord(target.layout.kind, data), file + " record " + std::to_string(++number));
+        });
+        return;
+    }
     const std::size_t longest = static_cast<std::size_t>(maxLineData(target.layout));
     std::string line;
-    for (long number = 1; std::getline(in, line); ++number) {
+    while (std::getline(in, line)) {
+        const std::string where = file + " line " + std::to_string(++number);
         if (line.size() > longest)
-            throw ToolError(file + " line " + std::to_string(number) + ": " + std::to_string(line.size()) +
-                            " bytes, more than the " + std::to_string(longest) + " a record of " + target.label +
-                            " holds");
+            throw ToolError(where + ": " + std::to_string(line.size()) + " bytes, more than the " +
+                            std::to_string(longest) + " a record of " + target.label + " holds");
         if (target.layout.kind == RecordKind::Fixed) line.resize(longest, ' ');
-        out.write(encodeRecord(target.layout.kind, line));
+        onRecord(encodeRecord(target.layout.kind, line), where);
     }
 }
 
@@ -76,12 +94,17 @@ void loadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0], "load");
     const std::string& file = call.operands[1];
     std::ifstream in = openInput(file, file);
+    if (isIndexed(target)) {
+        IndexedLoad load(target);
+        forEachLoadRecord(in, file, target, call.has("binary"),
+                          [&](std::string_view record, const std::string& where) { load.add(record, where); });
+        checkRead(in, file);
+        load.commit();
+        return;
+    }
     WholeFile out(target.path, folderOf(host::dataSetPath(target.entry)));
-    if (call.has("binary"))
-        forEachRecord(in, target.layout, file,
-                      [&](std::string_view data) { out.write(encodeRecord(target.layout.kind, data)); });
-    else
-        loadLines(in, file, target, out);
+    forEachLoadRecord(in, file, target, call.has("binary"),
+                      [&](std::string_view record, const std::string&) { out.write(record); });
     checkRead(in, file);
     out.commit();
 }
@@ -89,26 +112,22 @@ void loadVerb(const Invocation& call, std::ostream&) {
 void unloadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0], "unload");
     const std::string& file = call.operands[1];
-    std::ifstream in = openRecords(target);
     WholeFile out(file, folderOf(file));
     const bool binary = call.has("binary");
-    forEachRecord(in, target.layout, target.label, [&](std::string_view data) {
+    forEachTargetRecord(target, [&](std::string_view data) {
         out.write(binary ? encodeRecord(target.layout.kind, data) : std::string(data) + '\n');
     });
-    checkRead(in, target.label);
     out.commit();
 }
 
 void printVerb(const Invocation& call, std::ostream& out) {
     const DataSetTarget target = recordTarget(call.operands[0], "print");
-    std::ifstream in = openRecords(target);
     long number = 0;
-    forEachRecord(in, target.layout, target.label, [&](std::string_view data) {
+    forEachTargetRecord(target, [&](std::string_view data) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%8ld |", ++number);
         out << prefix << printable(data) << '|' << (data.empty() ? "" : " " + hex(data)) << '\n';
     });
-    checkRead(in, target.label);
 }
 
 } // namespace tavix::ds

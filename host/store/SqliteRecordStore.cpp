@@ -1,0 +1,184 @@
+// Keyed records as one SQLite table (key BLOB PRIMARY KEY, data BLOB) in a
+// database file of their own, WAL, every change its own transaction. The
+// statements are prepared once per open store; values are always bound.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/store/RecordStore.h"
+
+namespace tavix::host {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS records (key BLOB PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID";
+
+class SqliteRecordStore : public RecordStore {
+public:
+    explicit SqliteRecordStore(const std::string& path) : file_(path) {
+        if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw std::runtime_error("record store " + file_ + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        try {
+            // NORMAL keeps every commit across a process end; only a power
+            // loss may take the last ones.
+            execute("PRAGMA journal_mode=WAL");
+            execute("PRAGMA synchronous=NORMAL");
+            execute(kCreateTable);
+            insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");
+            update_ = prepare("UPDATE records SET data = ?2 WHERE key = ?1");
+            select_ = prepare("SELECT key, data FROM records WHERE key = ?1");
+            selectFrom_ = prepare("SELECT key, data FROM records WHERE key >= ?1 ORDER BY key LIMIT 1");
+            selectNext_ = prepare("SELECT key, data FROM records WHERE key > ?1 ORDER BY key LIMIT 1");
+            delete_ = prepare("DELETE FROM records WHERE key = ?1");
+            deleteAll_ = prepare("DELETE FROM records");
+            count_ = prepare("SELECT count(*) FROM records");
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    ~SqliteRecordStore() override {
+        // A child process leaves its parent's connection alone.
+        if (getpid() == owner_) close();
+    }
+
+    bool add(std::string_view key, std::string_view data) override {
+        bind(insert_, 1, key);
+        bind(insert_, 2, data);
+        return change(insert_, true);
+    }
+
+    bool replace(std::string_view key, std::string_view data) override {
+        bind(update_, 1, key);
+        bind(update_, 2, data);
+        change(update_, false);
+        return sqlite3_changes(db_) > 0;
+    }
+
+    std::optional<StoredRecord> find(std::string_view key) override { return first(select_, key); }
+    std::optional<StoredRecord> findFrom(std::string_view key) override { return first(selectFrom_, key); }
+    std::optional<StoredRecord> next(std::string_view key) override { return first(selectNext_, key); }
+
+    bool erase(std::string_view key) override {
+        bind(delete_, 1, key);
+        change(delete_, false);
+        return sqlite3_changes(db_) > 0;
+    }
+
+    void replaceAll(const std::vector<StoredRecord>& records) override {
+        execute("BEGIN IMMEDIATE");
+        try {
+            change(deleteAll_, false);
+            for (const StoredRecord& record : records) {
+                bind(insert_, 1, record.key);
+                bind(insert_, 2, record.data);
+                if (!change(insert_, true)) throw std::runtime_error("record store " + file_ + ": duplicate key");
+            }
+            execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    long count() override {
+        const int rc = sqlite3_step(count_);
+        const long n = rc == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(count_, 0)) : 0;
+        sqlite3_reset(count_);
+        if (rc != SQLITE_ROW) fail();
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqlite3_errmsg(db_)); }
+
+    void execute(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+    }
+
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) fail();
+        statements_.push_back(stmt);
+        return stmt;
+    }
+
+    static void bind(sqlite3_stmt* stmt, int index, std::string_view bytes) {
+        static const char empty = 0;  // a zero-length blob, never NULL
+        sqlite3_bind_blob64(stmt, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_STATIC);
+    }
+
+    // Runs a statement that changes rows; a key constraint gives false when
+    // `refusable`, any other failure throws.
+    bool change(sqlite3_stmt* stmt, bool refusable) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc == SQLITE_DONE) return true;
+        if (refusable && rc == SQLITE_CONSTRAINT) return false;
+        fail();
+    }
+
+    std::optional<StoredRecord> first(sqlite3_stmt* stmt, std::string_view key) {
+        bind(stmt, 1, key);
+        const int rc = sqlite3_step(stmt);
+        std::optional<StoredRecord> record;
+        if (rc == SQLITE_ROW) record = StoredRecord{column(stmt, 0), column(stmt, 1)};
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail();
+        return record;
+    }
+
+    static std::string column(sqlite3_stmt* stmt, int index) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+        const int size = sqlite3_column_bytes(stmt, index);
+        return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+    }
+
+    void close() {
+        for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+    std::string file_;
+    sqlite3* db_ = nullptr;
+    pid_t owner_ = getpid();
+    std::vector<sqlite3_stmt*> statements_;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* selectFrom_ = nullptr;
+    sqlite3_stmt* selectNext_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
+    return std::make_unique<SqliteRecordStore>(path);
+}
+
+bool removeSqliteRecordStore(const std::string& path) {
+    std::error_code error;
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path + suffix, error);
+        removed = removed && !error;
+    }
+    return removed;
+}
+
+} // namespace tavix::host

@@ -1,0 +1,81 @@
+#include "host/vexa/IndexedDataSet.h"
+
+#include <cstring>
+
+namespace tavix::host {
+
+IndexedDataSet::IndexedDataSet(std::string path, RecordLayout format, int keyLength, FileAccess access)
+    : path_(std::move(path)), format_(format), keyLength_(keyLength), access_(access) {}
+
+int IndexedDataSet::start() {
+    store_ = openSqliteRecordStore(path_);
+    if (access_ == FileAccess::Replace) store_->replaceAll({});
+    return 0;
+}
+
+bool IndexedDataSet::fullKey(const void* key, int keyLength, std::string& out) const {
+    if (key == nullptr || keyLength != keyLength_ || keyLength_ <= 0) return false;
+    out.assign(static_cast<const char*>(key), static_cast<std::size_t>(keyLength));
+    return true;
+}
+
+int IndexedDataSet::recordLength(const void* data, int length) const {
+    if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    if (data == nullptr) return VEXA_ERR_RECORD_LENGTH;
+    return recordBytes(format_, static_cast<const unsigned char*>(data), length, false);
+}
+
+int IndexedDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
+    if (area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    std::optional<StoredRecord> record;
+    if ((flags & VEXA_FLAG_KEYED) != 0 && key != nullptr) {
+        std::string wanted;
+        if (!fullKey(key, keyLength, wanted)) return VEXA_ERR_BAD_REQUEST;
+        record = store_->find(wanted);
+        if (!record) return VEXA_ERR_NOT_FOUND;
+    } else {
+        if (key != nullptr && keyLength > 0) return VEXA_ERR_BAD_REQUEST;
+        record = positionTaken_ ? store_->next(position_) : store_->findFrom(position_);
+        if (!record) return VEXA_ERR_END_OF_DATA;
+    }
+    position_ = record->key;
+    positionTaken_ = true;
+    if (record->data.size() > static_cast<std::size_t>(*length)) return VEXA_ERR_RECORD_LENGTH;
+    std::memcpy(area, record->data.data(), record->data.size());
+    *length = static_cast<int>(record->data.size());
+    return 0;
+}
+
+int IndexedDataSet::write(const void* key, int keyLength, const void* data, int length, int) {
+    std::string recordKey;
+    if (!fullKey(key, keyLength, recordKey)) return VEXA_ERR_BAD_REQUEST;
+    const int bytes = recordLength(data, length);
+    if (bytes < 0) return bytes;
+    const bool added = store_->add(recordKey, std::string_view(static_cast<const char*>(data), bytes));
+    return added ? 0 : VEXA_ERR_DUPLICATE;
+}
+
+int IndexedDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int) {
+    std::string recordKey;
+    if (!fullKey(key, keyLength, recordKey)) return VEXA_ERR_BAD_REQUEST;
+    const int bytes = recordLength(data, length);
+    if (bytes < 0) return bytes;
+    const bool replaced = store_->replace(recordKey, std::string_view(static_cast<const char*>(data), bytes));
+    return replaced ? 0 : VEXA_ERR_NOT_FOUND;
+}
+
+int IndexedDataSet::startAt(const void* key, int keyLength, int) {
+    if (key == nullptr || keyLength <= 0 || keyLength > keyLength_) return VEXA_ERR_BAD_REQUEST;
+    position_.assign(static_cast<const char*>(key), static_cast<std::size_t>(keyLength));
+    positionTaken_ = false;
+    return 0;
+}
+
+int IndexedDataSet::erase(const void* key, int keyLength, int) {
+    std::string recordKey;
+    if (!fullKey(key, keyLength, recordKey)) return VEXA_ERR_BAD_REQUEST;
+    if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    return store_->erase(recordKey) ? 0 : VEXA_ERR_NOT_FOUND;
+}
+
+} // namespace tavix::host

@@ -1,0 +1,35 @@
+// A program PUTs records of an indexed data set out of key order, then GETs
+// them by key (fixture ISKEYED).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OpenRun.h"
+#include "support/ProgramRunner.h"
+
+namespace tavix::test {
+namespace {
+
+TEST(IndexedDataSet, KeyedPutThenKeyedGetOfAProgram) {
+    OpenRun run;
+    const RunResult put = run.run({"ISKEYED", "ISPUT"},
+                                  {{"DD1", "DSN=PAY.KEYED,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10,KEYLEN=3,KEYOFF=2"}});
+    ASSERT_EQ(put.status, 0) << put.out << put.err;
+
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = run.path("root");
+    const RunResult unloaded = runProgram(builtProgram("tavixds"), {"unload", "PAY.KEYED", run.path("out.txt")}, options);
+    ASSERT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n3 BBB y   \n1 CCC z   \n") << "stored in key order";
+
+    const RunResult get = run.run({"ISKEYED", "ISGET", "--param-len", "33"}, {{"DD1", "DSN=PAY.KEYED"}});
+    ASSERT_EQ(get.status, 0) << get.out << get.err;
+    const std::vector<uint8_t> result = paramBytes(get.out, 0);
+    EXPECT_EQ(std::string(result.begin(), result.begin() + std::min<std::size_t>(30, result.size())),
+              "3 BBB y   2 AAA x   1 CCC z   ");
+    EXPECT_EQ(hexOf(result, 30, 3), "030002") << "KEYLEN and KEYOFF from the catalog";
+}
+
+} // namespace
+} // namespace tavix::test
