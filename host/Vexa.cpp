@@ -82,17 +82,20 @@ int vexa_batch_default_naix(int fd, int aixIndex) {
 
 int vexa_batch_read2(int fd, int x, const void* key, int keyLength, void* area, int* length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_read2", fd, [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
+    return onDataSet("vexa_batch_read2", fd,
+                     [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
 }
 
 int vexa_batch_write(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_write", fd, [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
+    return onDataSet("vexa_batch_write", fd,
+                     [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
 }
 
 int vexa_batch_rewrite(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_rewrite", fd, [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
+    return onDataSet("vexa_batch_rewrite", fd,
+                     [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
 }
 
 int vexa_batch_start(int fd, int x, const void* key, int keyLength, int flags) {
@@ -103,7 +106,8 @@ int vexa_batch_start(int fd, int x, const void* key, int keyLength, int flags) {
 
 int vexa_batch_delete(int fd, int x, const void* key, int keyLength, int flags) {
     if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_delete", fd, [&](OpenDataSet& dataSet) { return dataSet.erase(key, keyLength, flags); });
+    return onDataSet("vexa_batch_delete", fd,
+                     [&](OpenDataSet& dataSet) { return dataSet.erase(key, keyLength, flags); });
 }
 
 int vexa_batch_find(int fd, const void* member, int mode) {

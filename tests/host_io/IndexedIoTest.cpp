@@ -224,7 +224,8 @@ TEST_F(IndexedIo, ANewDataSetOfTheDdIsCatalogedWithItsKeys) {
 TEST_F(IndexedIo, DeleteRemovesTheStoreWithItsJournal) {
     load({"1 AAA     "});
     ASSERT_EQ(host::deleteDataSet("PAY.IS"), 0);
-    for (const std::string suffix : {"", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(path_ + suffix)) << suffix;
+    for (const std::string suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(path_ + suffix)) << suffix;
 }
 
 } // namespace

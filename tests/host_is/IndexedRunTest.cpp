@@ -19,7 +19,8 @@ TEST(IndexedDataSet, KeyedPutThenKeyedGetOfAProgram) {
 
     RunOptions options;
     options.env["TAVIX_DSROOT"] = run.path("root");
-    const RunResult unloaded = runProgram(builtProgram("tavixds"), {"unload", "PAY.KEYED", run.path("out.txt")}, options);
+    const RunResult unloaded =
+        runProgram(builtProgram("tavixds"), {"unload", "PAY.KEYED", run.path("out.txt")}, options);
     ASSERT_EQ(unloaded.status, 0) << unloaded.err;
     EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n3 BBB y   \n1 CCC z   \n") << "stored in key order";
 
