@@ -1,0 +1,116 @@
+// Faults a batch program meets on data sets: record lengths that do not fit
+// (SYNAD, or the coded message of the request), missing DDs, invalid names,
+// data sets locked for output, and addresses outside storage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "DataSetStep.h"
+
+using namespace tavix::test;
+
+namespace {
+
+struct RecordFault {
+    const char* name;
+    const char* request;  // BADREC parameter 1: P + descriptor word, or G
+    const char* synad;    // Y: SYNAD exits kept, N: cleared
+    std::string input;    // SYSUT1 (VB, LRECL 24)
+    int status;
+    const char* runnerText; // in vm_runner's output
+    std::string written;    // SYSUT2 afterwards (VB, LRECL 24)
+};
+
+// A record of 30 bytes by its descriptor word, above the LRECL of 24.
+const std::string kLongRecord = std::string("\x00\x1E\x00\x00", 4) + "0123456789ABCDEFGHIJKLMNOP";
+
+const RecordFault kRecordFaults[] = {
+    {"PutFits", "50000C0000", "Y", "", 0, "RC=0\n", variableRecord("RD DATA ")},
+    {"PutDescriptorBelowFour", "5000030000", "Y", "", 0, "RC=12\n", ""},
+    {"PutDescriptorAboveLrecl", "5000190000", "Y", "", 0, "RC=12\n", ""},
+    {"PutWithoutSynad", "5000030000", "N", "", 255, "ERRCODE(-2019)", ""},
+    {"GetRecordAboveLrecl", "47", "Y", kLongRecord, 0, "RC=12\n", ""},
+    {"GetWithoutSynad", "47", "N", kLongRecord, 255, "ERRCODE(-2019)", ""},
+};
+
+class DataSetRecordFault : public testing::TestWithParam<RecordFault> {};
+
+TEST_P(DataSetRecordFault, NeverMovesARecordThatDoesNotFit) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const RecordFault& fault = GetParam();
+    DataSetStep step("BADREC");
+    const std::string in = step.hostFile("in.dat", fault.input);
+    const std::string out = step.hostFile("out.dat");
+    const RunResult run = step.run({{"SYSUT1", in + ",RECFM=VB,LRECL=24"}, {"SYSUT2", out + ",RECFM=VB,LRECL=24"}},
+                                   {"--param-hex", fault.request, "--param-text", fault.synad});
+    EXPECT_EQ(run.status, fault.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(fault.runnerText), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(step.read("out.dat"), fault.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DataSetRecordFault, testing::ValuesIn(kRecordFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A missing DD fails its OPEN with message 4005; a data set open for output is
+// locked against a second DCB of the same step (message 4007); once the first
+// is closed the same second DCB opens, a failed OPEN leaving nothing behind.
+TEST(DataSetOpenFailure, MissingDdAndLockedDataSetFailOnlyTheirOpen) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("OPENS");
+    ASSERT_EQ(step.tavixds({"define", "JOB.LOCKED", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    const RunResult run = step.run({{"LOCK1", "DSN=JOB.LOCKED,DISP=OLD"}, {"LOCK2", "DSN=JOB.LOCKED,DISP=OLD"}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << "failed at step: " << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("DD NOT FOUND IN SVC 19. DDNAME(NODD)"), std::string::npos) << run.out;
+    EXPECT_NE((run.out + run.err).find("DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(LOCK2)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(step.unloadBinary("JOB.LOCKED"), fixedRecord("WRITTEN AFTER THE LOCK WENT", 80));
+}
+
+std::set<std::string> filesUnder(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().filename().string().rfind("catalog.db", 0) != 0 &&
+            entry.path().parent_path().filename() != "locks")
+            files.insert(entry.path().string());
+    return files;
+}
+
+// Invalid data-set and member names fail the OPEN (RC 8) and make no file.
+TEST(DataSetOpenFailure, InvalidNamesReachNoFile) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("COPYMV");
+    ASSERT_EQ(step.tavixds({"define", "JOB.LIB", "--po", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    const std::set<std::string> before = filesUnder(step.root());
+    const std::string in = step.hostFile("in.txt", "A LINE\n");
+    for (const char* dd : {"DSN=JOB..OUT,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80",
+                           "DSN=../../ESCAPE,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80",
+                           "DSN=1JOB.OUT,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80",
+                           "DSN=JOB.NINECHARS.OUT,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80",
+                           "DSN=JOB.LIB(MEMBER123),DISP=OLD", "DSN=JOB.LIB(../X),DISP=OLD"}) {
+        const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", dd}});
+        EXPECT_EQ(run.status, 0) << dd << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << dd << ": " << run.out << run.err;
+    }
+    EXPECT_EQ(filesUnder(step.root()), before);
+    EXPECT_FALSE(std::filesystem::exists(step.dir().path() / "ESCAPE"));
+}
+
+// An OPEN list entry or a DECB naming a DCB outside storage ends the run with
+// the protection message.
+TEST(DataSetOpenFailure, AddressesOutsideStorageEndTheRun) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("WILD");
+    const std::string out = step.hostFile("out.dat");
+    for (const char* form : {"O", "D"}) {
+        const RunResult run = step.run({{"SYSUT2", out + ",RECFM=FB,LRECL=80"}}, {"--param-text", form});
+        EXPECT_EQ(run.status, 255) << form << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147479552]"), std::string::npos)
+            << form << ": " << run.out << run.err;
+    }
+}
+
+} // namespace
