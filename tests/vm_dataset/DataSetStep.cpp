@@ -12,8 +12,8 @@ namespace {
 const std::string kMaclib = std::string(TAVIX_SOURCE_DIR) + "/samples/maclib";
 }
 
-DataSetStep::DataSetStep(const std::string& program) : program_(program) {
-    dir_.write(program + ".asm", readFile(std::filesystem::path(TAVIX_DATASET_PROGRAMS) / (program + ".asm")));
+DataSetStep::DataSetStep(const std::string& program, const std::string& sourceDir) : program_(program) {
+    dir_.write(program + ".asm", readFile(std::filesystem::path(sourceDir) / (program + ".asm")));
     std::filesystem::create_directories(dir_.path() / "root");
     RunOptions options;
     options.workDir = dir_.path();

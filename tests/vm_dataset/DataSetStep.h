@@ -13,9 +13,9 @@ namespace tavix::test {
 
 class DataSetStep {
 public:
-    // Compiles programs/<program>.asm into the step's directory; fails the
-    // test (ADD_FAILURE) when tavix does not succeed.
-    explicit DataSetStep(const std::string& program);
+    // Compiles <sourceDir>/<program>.asm (programs/ by default) into the
+    // step's directory; fails the test (ADD_FAILURE) when tavix does not succeed.
+    explicit DataSetStep(const std::string& program, const std::string& sourceDir = TAVIX_DATASET_PROGRAMS);
 
     // vm_runner <program> <args> with DD_<name>=<value> for each DD.
     RunResult run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args = {}) const;
