@@ -14,6 +14,10 @@ bool isValidMemberName(std::string_view name);
 bool isValidDdName(std::string_view name);
 // 1 to 6 letters, digits, @ # $.
 bool isValidVolser(std::string_view name);
+// Splits "NAME(MEMBER)" into its name and member; a text without parentheses
+// is all name (member empty). False for unbalanced or empty parentheses or
+// text after them. Neither part is validated.
+bool splitMemberName(std::string_view text, std::string_view& name, std::string_view& member);
 // The name in upper case.
 std::string upperName(std::string_view name);
 

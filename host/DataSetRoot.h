@@ -11,6 +11,14 @@ namespace tavix::host {
 // std::runtime_error naming the folder when it cannot be created.
 std::string dataSetRoot();
 
+// The serial of the one volume under the root, given to every new data set.
+inline constexpr char kRootVolser[] = "TAVIX1";
+// Where the data of a new data set lie, relative to the root:
+// "volumes/<volser>/<dsname>" (dsname validated, upper case).
+std::string newDataPath(const std::string& dsname);
+// The absolute path of an entry's data (a file, or a folder for PO).
+std::string dataSetPath(const CatalogEntry& entry);
+
 // The process's catalog over dataSetRoot(), opened on first use.
 CatalogStore& processCatalog();
 // Forgets the process's catalog (the next use reopens it, e.g. after

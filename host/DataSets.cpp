@@ -1,0 +1,123 @@
+#include "host/DataSets.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "host/DataSetName.h"
+#include "host/DataSetRoot.h"
+#include "host/RecordFormat.h"
+#include "host/Vexa.h"
+
+namespace tavix::host {
+
+namespace {
+
+constexpr int kMaxBlock = 32760;
+constexpr int kHalfTrack = 27998;
+constexpr int kMaxKeyLength = 255;
+constexpr int kVsamControlInterval = 4096;
+
+constexpr std::array<std::string_view, 3> kVsamOrganisations = {"ESDS", "KSDS", "RRDS"};
+constexpr std::array<std::string_view, 3> kNonVsamOrganisations = {"PS", "PO", "DA"};
+
+std::string describe(const CatalogEntry& e) { return e.dsname + ": "; }
+
+std::string checkKeys(const CatalogEntry& e, bool keyed) {
+    if (!keyed) return e.keyLength == 0 && e.keyOffset == 0 ? "" : describe(e) + "keys are only for KSDS";
+    if (e.keyLength < 1 || e.keyLength > kMaxKeyLength) return describe(e) + "KEYLEN must be 1 to 255";
+    if (e.keyOffset < 0 || e.keyOffset + e.keyLength > e.lrecl)
+        return describe(e) + "the key (KEYOFF + KEYLEN) must lie within LRECL";
+    return "";
+}
+
+std::string completeVsam(CatalogEntry& e) {
+    if (!e.recfm.empty()) return describe(e) + "VSAM clusters take no RECFM";
+    if (e.lrecl < 1 || e.lrecl > kMaxBlock) return describe(e) + "LRECL must be 1 to 32760";
+    if (e.blksize == 0) e.blksize = kVsamControlInterval;
+    if (e.blksize < 0 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    return checkKeys(e, e.dsorg == "KSDS");
+}
+
+int defaultBlockSize(RecordKind kind, bool blocked, int lrecl) {
+    if (!blocked) return kind == RecordKind::Variable ? lrecl + kRdwLength : lrecl;
+    return kind == RecordKind::Fixed ? lrecl * (kHalfTrack / lrecl) : kHalfTrack;
+}
+
+std::string completeNonVsam(CatalogEntry& e) {
+    e.recfm = upperName(e.recfm);
+    const std::optional<RecordKind> kind = recordKindOf(e.recfm);
+    if (e.recfm.empty()) return describe(e) + "give a RECFM";
+    if (!kind) return describe(e) + "RECFM " + e.recfm + " is not F, FB, V, VB, U or L (with A)";
+    const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
+    const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
+    if (e.lrecl < minLrecl || e.lrecl > maxLrecl)
+        return describe(e) + "LRECL must be " + std::to_string(minLrecl) + " to " + std::to_string(maxLrecl);
+    const bool blocked = isBlocked(e.recfm);
+    if (e.blksize == 0) e.blksize = defaultBlockSize(*kind, blocked, e.lrecl);
+    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (*kind == RecordKind::Fixed && (blocked ? e.blksize % e.lrecl != 0 : e.blksize != e.lrecl))
+        return describe(e) + (blocked ? "BLKSIZE must be a multiple of LRECL" : "BLKSIZE must equal LRECL");
+    if (*kind == RecordKind::Variable && e.blksize < e.lrecl + kRdwLength)
+        return describe(e) + "BLKSIZE must be at least LRECL + 4";
+    return checkKeys(e, false);
+}
+
+template <std::size_t N>
+bool isOneOf(const std::string& text, const std::array<std::string_view, N>& list) {
+    for (std::string_view item : list)
+        if (text == item) return true;
+    return false;
+}
+
+bool createData(const CatalogEntry& entry) {
+    const std::filesystem::path path = dataSetPath(entry);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    // Data left by an earlier data set of this name that was only uncataloged.
+    if (error || !removeData(path.string())) return false;
+    if (isVsamOrganisation(entry.dsorg)) return true;
+    if (entry.dsorg == "PO") return std::filesystem::create_directory(path, error);
+    return std::ofstream(path, std::ios::binary | std::ios::trunc).good();
+}
+
+} // namespace
+
+bool isVsamOrganisation(const std::string& dsorg) { return isOneOf(dsorg, kVsamOrganisations); }
+
+std::string completeNewEntry(CatalogEntry& e) {
+    if (!isValidDataSetName(e.dsname)) return "'" + e.dsname + "' is not a valid data-set name";
+    e.dsname = upperName(e.dsname);
+    e.dsorg = upperName(e.dsorg);
+    e.volser = kRootVolser;
+    e.dataPath = newDataPath(e.dsname);
+    if (isVsamOrganisation(e.dsorg)) return completeVsam(e);
+    if (isOneOf(e.dsorg, kNonVsamOrganisations)) return completeNonVsam(e);
+    return describe(e) + "DSORG " + e.dsorg + " is not PS, PO, DA, ESDS, KSDS or RRDS";
+}
+
+int defineDataSet(const CatalogEntry& entry) {
+    CatalogStore& catalog = processCatalog();
+    if (!catalog.add(entry)) return VEXA_ERR_EXISTS;
+    if (createData(entry)) return 0;
+    catalog.remove(entry.dsname);
+    return VEXA_ERR_IO;
+}
+
+int deleteDataSet(const std::string& dsname) {
+    CatalogStore& catalog = processCatalog();
+    const std::optional<CatalogEntry> entry = catalog.find(dsname);
+    if (!entry) return VEXA_ERR_NOT_CATALOGED;
+    if (!removeData(dataSetPath(*entry))) return VEXA_ERR_IO;
+    catalog.remove(dsname);
+    return 0;
+}
+
+bool removeData(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return !error;
+}
+
+} // namespace tavix::host

@@ -1,0 +1,23 @@
+#pragma once
+// Record-format texts of the catalog and how records of each kind lie in a
+// host file: F/FB back to back, LRECL each; V/VB with their 4-byte record
+// descriptor word; U as written; L text lines ended by X'0A'.
+#include <optional>
+#include <string_view>
+
+namespace tavix::host {
+
+enum class RecordKind { Fixed, Variable, Undefined, Line };
+
+// The kind of a known record-format text (F, FA, FB, FBA, V, VA, VB, VBA, U,
+// UA, L, LA; upper case); none for any other text.
+std::optional<RecordKind> recordKindOf(std::string_view recfm);
+// True when the text names blocked records (a B after the first letter).
+bool isBlocked(std::string_view recfm);
+
+// Length of a record descriptor word, and the record length it holds.
+inline constexpr int kRdwLength = 4;
+int rdwRecordLength(const unsigned char* rdw);
+void setRdw(unsigned char* rdw, int recordLength);
+
+} // namespace tavix::host

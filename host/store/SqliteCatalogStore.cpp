@@ -1,0 +1,162 @@
+// The catalog as one SQLite table in <root>/catalog.db (WAL), created on first
+// use. Every statement binds its values.
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "host/DataSetPattern.h"
+#include "host/store/CatalogStore.h"
+
+namespace tavix::host {
+
+namespace {
+
+constexpr const char* kCatalogFile = "catalog.db";
+constexpr int kBusyTimeoutMs = 10000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS datasets ("
+    " dsname TEXT PRIMARY KEY, dsorg TEXT NOT NULL, recfm TEXT NOT NULL,"
+    " lrecl INTEGER NOT NULL, blksize INTEGER NOT NULL, keylen INTEGER NOT NULL,"
+    " keyoff INTEGER NOT NULL, volser TEXT NOT NULL, datapath TEXT NOT NULL)";
+constexpr const char* kColumns = "dsname, dsorg, recfm, lrecl, blksize, keylen, keyoff, volser, datapath";
+
+// One prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql, const std::string& file) : file_(file) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) fail(db);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+    // Binds the entry's columns in kColumns order from index 1.
+    void bindEntry(const CatalogEntry& e) {
+        bind(1, e.dsname);
+        bind(2, e.dsorg);
+        bind(3, e.recfm);
+        bind(4, e.lrecl);
+        bind(5, e.blksize);
+        bind(6, e.keyLength);
+        bind(7, e.keyOffset);
+        bind(8, e.volser);
+        bind(9, e.dataPath);
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(sqlite3_db_handle(stmt_));
+        return false;
+    }
+    // Runs a statement that changes rows; SQLITE_CONSTRAINT gives false.
+    bool change() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_CONSTRAINT) return false;
+        if (rc != SQLITE_DONE) fail(sqlite3_db_handle(stmt_));
+        return true;
+    }
+    CatalogEntry entry() const {
+        CatalogEntry e;
+        e.dsname = text(0);
+        e.dsorg = text(1);
+        e.recfm = text(2);
+        e.lrecl = sqlite3_column_int(stmt_, 3);
+        e.blksize = sqlite3_column_int(stmt_, 4);
+        e.keyLength = sqlite3_column_int(stmt_, 5);
+        e.keyOffset = sqlite3_column_int(stmt_, 6);
+        e.volser = text(7);
+        e.dataPath = text(8);
+        return e;
+    }
+
+private:
+    std::string text(int column) const {
+        const auto* p = sqlite3_column_text(stmt_, column);
+        return p != nullptr ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    }
+    [[noreturn]] void fail(sqlite3* db) const {
+        throw std::runtime_error("catalog " + file_ + ": " + sqlite3_errmsg(db));
+    }
+
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string file_;
+};
+
+class SqliteCatalogStore : public CatalogStore {
+public:
+    explicit SqliteCatalogStore(const std::string& root) : file_(root + "/" + kCatalogFile) {
+        if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw std::runtime_error("catalog " + file_ + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        try {
+            Statement(db_, "PRAGMA journal_mode=WAL", file_).step();
+            Statement(db_, kCreateTable, file_).step();
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
+        }
+    }
+    ~SqliteCatalogStore() override { sqlite3_close(db_); }
+
+    std::optional<CatalogEntry> find(const std::string& dsname) override {
+        Statement s(db_, std::string("SELECT ") + kColumns + " FROM datasets WHERE dsname = ?1", file_);
+        s.bind(1, dsname);
+        if (!s.step()) return std::nullopt;
+        return s.entry();
+    }
+
+    bool add(const CatalogEntry& entry) override {
+        Statement s(db_, std::string("INSERT INTO datasets (") + kColumns + ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+                    file_);
+        s.bindEntry(entry);
+        return s.change();
+    }
+
+    bool update(const CatalogEntry& entry) override {
+        Statement s(db_,
+                    "UPDATE datasets SET dsorg = ?2, recfm = ?3, lrecl = ?4, blksize = ?5, keylen = ?6,"
+                    " keyoff = ?7, volser = ?8, datapath = ?9 WHERE dsname = ?1",
+                    file_);
+        s.bindEntry(entry);
+        s.change();
+        return sqlite3_changes(db_) > 0;
+    }
+
+    bool remove(const std::string& dsname) override {
+        Statement s(db_, "DELETE FROM datasets WHERE dsname = ?1", file_);
+        s.bind(1, dsname);
+        s.change();
+        return sqlite3_changes(db_) > 0;
+    }
+
+    std::vector<CatalogEntry> list(const std::string& pattern) override {
+        Statement s(db_, std::string("SELECT ") + kColumns + " FROM datasets ORDER BY dsname", file_);
+        std::vector<CatalogEntry> entries;
+        while (s.step()) {
+            CatalogEntry e = s.entry();
+            if (pattern.empty() || matchesDataSetPattern(pattern, e.dsname)) entries.push_back(std::move(e));
+        }
+        return entries;
+    }
+
+private:
+    std::string file_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<CatalogStore> openSqliteCatalog(const std::string& root) {
+    return std::make_unique<SqliteCatalogStore>(root);
+}
+
+} // namespace tavix::host

@@ -1,0 +1,169 @@
+// Catalog rows in a temporary data-set root, and the root itself.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/DataSetRoot.h"
+#include "host/store/CatalogStore.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace tavix::host;
+using tavix::test::TempDir;
+
+CatalogEntry entry(const std::string& dsname, const std::string& dsorg = "PS") {
+    CatalogEntry e;
+    e.dsname = dsname;
+    e.dsorg = dsorg;
+    e.recfm = "FB";
+    e.lrecl = 80;
+    e.blksize = 800;
+    e.keyLength = 0;
+    e.keyOffset = 0;
+    e.volser = kRootVolser;
+    e.dataPath = newDataPath(dsname);
+    return e;
+}
+
+void expectSame(const CatalogEntry& a, const CatalogEntry& b) {
+    EXPECT_EQ(a.dsname, b.dsname);
+    EXPECT_EQ(a.dsorg, b.dsorg);
+    EXPECT_EQ(a.recfm, b.recfm);
+    EXPECT_EQ(a.lrecl, b.lrecl);
+    EXPECT_EQ(a.blksize, b.blksize);
+    EXPECT_EQ(a.keyLength, b.keyLength);
+    EXPECT_EQ(a.keyOffset, b.keyOffset);
+    EXPECT_EQ(a.volser, b.volser);
+    EXPECT_EQ(a.dataPath, b.dataPath);
+}
+
+TEST(CatalogStore, RowsLiveThroughAddUpdateRemove) {
+    TempDir root;
+    auto catalog = openSqliteCatalog(root.path().string());
+    EXPECT_FALSE(catalog->find("MY.KSDS"));
+
+    CatalogEntry ksds = entry("MY.KSDS", "KSDS");
+    ksds.recfm = "";
+    ksds.keyLength = 8;
+    ksds.keyOffset = 4;
+    ASSERT_TRUE(catalog->add(ksds));
+    expectSame(*catalog->find("MY.KSDS"), ksds);
+
+    CatalogEntry changed = ksds;
+    changed.lrecl = 100;
+    EXPECT_FALSE(catalog->add(changed)) << "a cataloged name is not added twice";
+    expectSame(*catalog->find("MY.KSDS"), ksds);
+
+    EXPECT_TRUE(catalog->update(changed));
+    expectSame(*catalog->find("MY.KSDS"), changed);
+    EXPECT_FALSE(catalog->update(entry("NOT.THERE")));
+
+    EXPECT_TRUE(catalog->remove("MY.KSDS"));
+    EXPECT_FALSE(catalog->remove("MY.KSDS"));
+    EXPECT_FALSE(catalog->find("MY.KSDS"));
+}
+
+TEST(CatalogStore, ListsMatchingNamesInNameOrder) {
+    TempDir root;
+    auto catalog = openSqliteCatalog(root.path().string());
+    for (const char* name : {"B.LOAD", "A.Z", "A.B.C", "A.B", "A#.B"})
+        ASSERT_TRUE(catalog->add(entry(name)));
+    auto names = [&](const std::string& pattern) {
+        std::string text;
+        for (const CatalogEntry& e : catalog->list(pattern)) text += e.dsname + " ";
+        return text;
+    };
+    EXPECT_EQ(names(""), "A#.B A.B A.B.C A.Z B.LOAD ");
+    EXPECT_EQ(names("A.*"), "A.B A.Z ");
+    EXPECT_EQ(names("A.**"), "A.B A.B.C A.Z ");
+    EXPECT_EQ(names("**.LOAD"), "B.LOAD ");
+    EXPECT_EQ(names("C.**"), "");
+}
+
+TEST(CatalogStore, ValuesAreDataNeverSql) {
+    TempDir root;
+    auto catalog = openSqliteCatalog(root.path().string());
+    const std::string hostile = "X'; DROP TABLE datasets; --";
+    ASSERT_TRUE(catalog->add(entry(hostile)));
+    ASSERT_TRUE(catalog->add(entry("SAFE.PS")));
+    EXPECT_EQ(catalog->find(hostile)->dsname, hostile);
+    EXPECT_FALSE(catalog->find("X' OR '1'='1"));
+    EXPECT_EQ(catalog->list("").size(), 2u);
+}
+
+TEST(CatalogStore, IsSharedThroughTheFileInWalMode) {
+    TempDir root;
+    auto writer = openSqliteCatalog(root.path().string());
+    auto reader = openSqliteCatalog(root.path().string());
+    ASSERT_TRUE(writer->add(entry("SHARED.PS")));
+    EXPECT_TRUE(reader->find("SHARED.PS"));
+    EXPECT_FALSE(reader->add(entry("SHARED.PS")));
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "catalog.db"));
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "catalog.db-wal"));
+}
+
+TEST(CatalogStore, UnopenableCatalogNamesItsFile) {
+    TempDir root;
+    const std::string missing = (root.path() / "no" / "such").string();
+    try {
+        openSqliteCatalog(missing);
+        FAIL() << "opened a catalog in a missing folder";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(missing + "/catalog.db"), std::string::npos) << error.what();
+    }
+}
+
+class DataSetRootTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        unsetenv("TAVIX_DSROOT");
+        resetProcessCatalog();
+    }
+};
+
+TEST_F(DataSetRootTest, ComesFromTavixDsrootAndIsCreated) {
+    TempDir dir;
+    const std::string root = (dir.path() / "fresh" / "root").string();
+    setenv("TAVIX_DSROOT", root.c_str(), 1);
+    resetProcessCatalog();
+    EXPECT_EQ(dataSetRoot(), root);
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/locks"));
+
+    ASSERT_TRUE(processCatalog().add(entry("ROOT.PS")));
+    EXPECT_TRUE(std::filesystem::exists(root + "/catalog.db"));
+    EXPECT_EQ(dataSetPath(*processCatalog().find("ROOT.PS")), root + "/volumes/TAVIX1/ROOT.PS");
+}
+
+TEST_F(DataSetRootTest, FallsBackToXdgThenHome) {
+    TempDir dir;
+    unsetenv("TAVIX_DSROOT");
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (dir.path() / "xdg").c_str(), 1);
+    setenv("HOME", (dir.path() / "home").c_str(), 1);
+    EXPECT_EQ(dataSetRoot(), (dir.path() / "xdg" / "tavix" / "datasets").string());
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(dataSetRoot(), (dir.path() / "home" / ".local" / "share" / "tavix" / "datasets").string());
+    oldXdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(DataSetRootTest, UncreatableRootNamesTheFolder) {
+    TempDir dir;
+    dir.write("file", "x");
+    const std::string root = (dir.path() / "file" / "root").string();
+    setenv("TAVIX_DSROOT", root.c_str(), 1);
+    try {
+        dataSetRoot();
+        FAIL() << "a root below a file was made";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(root), std::string::npos) << error.what();
+    }
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// tavixds run as a program over a temporary data-set root: each scenario is a
+// table of command lines with the status and the exact texts they print, and
+// the bytes the data sets and unloaded files hold afterwards.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace tavix::test;
+
+struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+const std::string kHeader =
+    "NAME                                         DSORG RECFM LRECL BLKSIZE KEYLEN KEYOFF VOLSER\n";
+
+class Tavixds : public ::testing::Test {
+protected:
+    RunResult run(const std::vector<std::string>& args) {
+        RunOptions options;
+        options.workDir = work_.path();
+        options.env["TAVIX_DSROOT"] = root();
+        return runProgram(builtProgram("tavixds"), args, options);
+    }
+    void play(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            std::string line;
+            for (const std::string& arg : step.args) line += arg + " ";
+            SCOPED_TRACE("tavixds " + line);
+            const RunResult result = run(step.args);
+            EXPECT_EQ(result.status, step.status);
+            EXPECT_EQ(result.out, step.out);
+            EXPECT_EQ(result.err, step.err);
+        }
+    }
+    std::string root() const { return (work_.path() / "root").string(); }
+    std::string data(const std::string& relative) const { return work_.read("root/volumes/TAVIX1/" + relative); }
+    bool hasData(const std::string& relative) const { return work_.exists("root/volumes/TAVIX1/" + relative); }
+
+    TempDir work_;
+};
+
+TEST_F(Tavixds, FixedRecordsArePaddedOnLoadAndUnloadedAsStored) {
+    work_.write("cards.txt", "HELLO\nWORLD 1234\n\xff\x01X");
+    play({
+        {{"define", "my.fb", "--ps", "--recfm", "fb", "--lrecl", "10", "--blksize", "30"}, 0, "", ""},
+        {{"load", "MY.FB", "cards.txt"}, 0, "", ""},
+        {{"print", "my.fb"},
+         0,
+         "       1 |HELLO     | 48454C4C4F2020202020\n"
+         "       2 |WORLD 1234| 574F524C442031323334\n"
+         "       3 |..X       | FF015820202020202020\n",
+         ""},
+        {{"unload", "MY.FB", "out.txt"}, 0, "", ""},
+        {{"unload", "MY.FB", "out.bin", "--binary"}, 0, "", ""},
+        {{"list"}, 0, kHeader + "MY.FB                                        PS    FB       10      30      0      0 TAVIX1\n", ""},
+    });
+    const std::string stored = "HELLO     WORLD 1234\xff\x01X       ";
+    EXPECT_EQ(data("MY.FB"), stored);
+    EXPECT_EQ(work_.read("out.txt"), "HELLO     \nWORLD 1234\n\xff\x01X       \n");
+    EXPECT_EQ(work_.read("out.bin"), stored);
+
+    work_.write("two.bin", "ABCDEFGHIJ0123456789");
+    play({{{"load", "MY.FB", "two.bin", "--binary"}, 0, "", ""}});
+    EXPECT_EQ(data("MY.FB"), "ABCDEFGHIJ0123456789");
+}
+
+TEST_F(Tavixds, VariableRecordsGetTheirDescriptorWordOnLoadAndLoseItOnUnload) {
+    work_.write("lines.txt", "AB\n\nXYZ\n");
+    const std::string stored = std::string("\0\x06\0\0AB\0\x04\0\0\0\x07\0\0XYZ", 17);
+    play({
+        {{"define", "MY.VB", "--ps", "--recfm", "VB", "--lrecl", "8"}, 0, "", ""},
+        {{"load", "MY.VB", "lines.txt"}, 0, "", ""},
+        {{"print", "MY.VB"}, 0, "       1 |AB| 4142\n       2 ||\n       3 |XYZ| 58595A\n", ""},
+        {{"unload", "MY.VB", "out.txt"}, 0, "", ""},
+        {{"unload", "MY.VB", "out.bin", "--binary"}, 0, "", ""},
+    });
+    EXPECT_EQ(data("MY.VB"), stored);
+    EXPECT_EQ(work_.read("out.txt"), "AB\n\nXYZ\n");
+    EXPECT_EQ(work_.read("out.bin"), stored);
+
+    work_.write("good.bin", std::string("\0\x08\0\0ABCD", 8));
+    work_.write("short.bin", std::string("\0\x08\0\0ABCD\0\x03\0\0", 12));
+    work_.write("long.bin", std::string("\0\x08\0\0ABCD\0\x09\0\0ABCDE", 17));
+    work_.write("cut.bin", std::string("\0\x08\0\0ABCD\0\x08\0\0AB", 14));
+    play({
+        {{"load", "MY.VB", "short.bin", "--binary"}, 255, "", "tavixds: short.bin: record 2 has length 3, not 4 to LRECL 8\n"},
+        {{"load", "MY.VB", "long.bin", "--binary"}, 255, "", "tavixds: long.bin: record 2 has length 9, not 4 to LRECL 8\n"},
+        {{"load", "MY.VB", "cut.bin", "--binary"}, 255, "", "tavixds: cut.bin: record 2 ends before its 8 bytes\n"},
+        {{"load", "MY.VB", "good.bin", "--binary"}, 0, "", ""},
+    });
+    EXPECT_EQ(data("MY.VB"), std::string("\0\x08\0\0ABCD", 8));
+}
+
+TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
+    work_.write("text.txt", "first line\n  indented\nlast without end");
+    play({
+        {{"define", "MY.TEXT", "--ps", "--recfm", "L", "--lrecl", "20"}, 0, "", ""},
+        {{"load", "MY.TEXT", "text.txt"}, 0, "", ""},
+        {{"unload", "MY.TEXT", "out.txt"}, 0, "", ""},
+        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0", "--blksize", "4"}, 255, "",
+         "tavixds: MY.U: LRECL must be 1 to 32760\n"},
+        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "4", "--blksize", "4"}, 0, "", ""},
+        {{"load", "MY.U", "text.txt"}, 255, "", "tavixds: text.txt line 1: 10 bytes, more than the 4 a record of MY.U holds\n"},
+        {{"load", "MY.U", "text.txt", "--binary"}, 0, "", ""},
+        {{"print", "MY.U"}, 0,
+         "       1 |firs| 66697273\n"
+         "       2 |t li| 74206C69\n"
+         "       3 |ne. | 6E650A20\n"
+         "       4 | ind| 20696E64\n"
+         "       5 |ente| 656E7465\n"
+         "       6 |d.la| 640A6C61\n"
+         "       7 |st w| 73742077\n"
+         "       8 |itho| 6974686F\n"
+         "       9 |ut e| 75742065\n"
+         "      10 |nd| 6E64\n",
+         ""},
+    });
+    EXPECT_EQ(data("MY.TEXT"), "first line\n  indented\nlast without end\n");
+    EXPECT_EQ(work_.read("out.txt"), "first line\n  indented\nlast without end\n");
+    EXPECT_EQ(data("MY.U"), "first line\n  indented\nlast without end");
+}
+
+TEST_F(Tavixds, PartitionedDataSetsHoldMembersAsFiles) {
+    work_.write("a.txt", "ONE\nTWO\n");
+    play({
+        {{"define", "MY.LIB", "--po", "--recfm", "FB", "--lrecl", "4", "--blksize", "40"}, 0, "", ""},
+        {{"load", "my.lib(mem1)", "a.txt"}, 0, "", ""},
+        {{"print", "MY.LIB(MEM1)"}, 0, "       1 |ONE | 4F4E4520\n       2 |TWO | 54574F20\n", ""},
+        {{"print", "MY.LIB(MEM2)"}, 255, "", "tavixds: MY.LIB(MEM2): no such member\n"},
+        {{"print", "MY.LIB"}, 255, "", "tavixds: MY.LIB is partitioned: name a member, MY.LIB(MEMBER)\n"},
+        {{"load", "MY.LIB(TOOLONGNAME)", "a.txt"}, 255, "", "tavixds: 'MY.LIB(TOOLONGNAME)' is not a valid data-set name\n"},
+        {{"define", "MY.PS", "--ps", "--recfm", "F", "--lrecl", "4"}, 0, "", ""},
+        {{"load", "MY.PS(MEM1)", "a.txt"}, 255, "", "tavixds: MY.PS is not partitioned: MY.PS(MEM1) names no member\n"},
+        {{"delete", "MY.LIB"}, 0, "", ""},
+    });
+    EXPECT_FALSE(hasData("MY.LIB"));
+}
+
+TEST_F(Tavixds, VsamDefinitionsAreStoredForLaterUse) {
+    play({
+        {{"define", "MY.KSDS", "--ksds", "--keylen", "8", "--keyoff", "2", "--lrecl", "100"}, 0, "", ""},
+        {{"define", "MY.ESDS", "--esds", "--lrecl", "200", "--blksize", "8192"}, 0, "", ""},
+        {{"define", "MY.RRDS", "--rrds", "--lrecl", "50"}, 0, "", ""},
+        {{"list", "MY.*DS"},
+         0,
+         kHeader + "MY.ESDS                                      ESDS  -       200    8192      0      0 TAVIX1\n"
+                   "MY.KSDS                                      KSDS  -       100    4096      8      2 TAVIX1\n"
+                   "MY.RRDS                                      RRDS  -        50    4096      0      0 TAVIX1\n",
+         ""},
+        {{"load", "MY.KSDS", "x.txt"}, 255, "", "tavixds: MY.KSDS is a VSAM cluster: load of VSAM clusters is not supported yet\n"},
+        {{"unload", "MY.ESDS", "x.txt"}, 255, "", "tavixds: MY.ESDS is a VSAM cluster: unload of VSAM clusters is not supported yet\n"},
+        {{"print", "MY.RRDS"}, 255, "", "tavixds: MY.RRDS is a VSAM cluster: print of VSAM clusters is not supported yet\n"},
+        {{"delete", "MY.KSDS"}, 0, "", ""},
+        {{"list", "**.KSDS"}, 0, kHeader, ""},
+    });
+    EXPECT_FALSE(work_.exists("x.txt"));
+}
+
+TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
+    work_.write("ok.txt", "KEEP\n");
+    work_.write("long.txt", "FINE\nTOO LONG\n");
+    play({
+        {{"define", "MY.PS", "--ps", "--recfm", "F", "--lrecl", "4"}, 0, "", ""},
+        {{"load", "MY.PS", "ok.txt"}, 0, "", ""},
+        {{"unload", "MY.PS", "out.txt"}, 0, "", ""},
+        {{"define", "MY.PS", "--da", "--recfm", "F", "--lrecl", "8"}, 255, "", "tavixds: MY.PS is cataloged already\n"},
+        {{"load", "MY.PS", "long.txt"}, 255, "", "tavixds: long.txt line 2: 8 bytes, more than the 4 a record of MY.PS holds\n"},
+        {{"load", "MY.PS", "missing.txt"}, 255, "", "tavixds: cannot read missing.txt: No such file or directory\n"},
+        {{"load", "NOT.THERE", "ok.txt"}, 255, "", "tavixds: NOT.THERE is not cataloged\n"},
+        {{"unload", "MY.PS", "no/such/dir/out.txt"}, 255, "",
+         "tavixds: cannot make a temporary file in no/such/dir: No such file or directory\n"},
+        {{"delete", "NOT.THERE"}, 255, "", "tavixds: NOT.THERE is not cataloged\n"},
+        {{"delete", "../ROOT"}, 255, "", "tavixds: '../ROOT' is not a valid data-set name\n"},
+        {{"print", "A..B"}, 255, "", "tavixds: 'A..B' is not a valid data-set name\n"},
+        {{"define", "MY.NEW", "--ps", "--po", "--recfm", "F", "--lrecl", "4"}, 255, "",
+         "tavixds: MY.NEW: give only one of --ps, --po, --da, --ksds, --esds, --rrds\n"},
+        {{"define", "MY.NEW", "--recfm", "F", "--lrecl", "4"}, 255, "",
+         "tavixds: MY.NEW: give one of --ps, --po, --da, --ksds, --esds, --rrds\n"},
+        {{"define", "MY.NEW", "--ps", "--lrecl", "4"}, 255, "", "tavixds: MY.NEW: give a RECFM\n"},
+        {{"define", "MY.NEW", "--ps", "--recfm", "F", "--lrecl", "-4"}, 255, "", "tavixds: --lrecl -4 is not a number\n"},
+        {{"define", "MY.NEW", "--ps", "--recfm", "F", "--lrecl", "99999999999"}, 255, "",
+         "tavixds: --lrecl 99999999999 is not a number\n"},
+        {{"define", "MY.NEW", "--ps", "--recfm", "FB", "--lrecl", "80", "--blksize", "100"}, 255, "",
+         "tavixds: MY.NEW: BLKSIZE must be a multiple of LRECL\n"},
+        {{"list", "MY..X"}, 255, "", "tavixds: 'MY..X' is not a data-set name pattern\n"},
+        {{"list"}, 0, kHeader + "MY.PS                                        PS    F         4       4      0      0 TAVIX1\n", ""},
+    });
+    EXPECT_EQ(data("MY.PS"), "KEEP");
+    EXPECT_EQ(work_.read("out.txt"), "KEEP\n");
+    EXPECT_FALSE(hasData("MY.NEW"));
+}
+
+TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {
+    const std::string usage =
+        "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+        "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
+        "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"
+        "       tavixds list [pattern]\n"
+        "       tavixds delete <dsname>\n"
+        "       tavixds load <dsname>[(member)] <file> [--binary]\n"
+        "       tavixds unload <dsname>[(member)] <file> [--binary]\n"
+        "       tavixds print <dsname>[(member)]\n";
+    play({
+        {{}, 255, "", "tavixds: no verb given\n" + usage},
+        {{"copy", "A", "B"}, 255, "", "tavixds: unknown verb 'copy'\n" + usage},
+        {{"load", "A"}, 255, "", "tavixds: load takes 2 operands\n" + usage},
+        {{"list", "A", "B"}, 255, "", "tavixds: list takes 0 or 1 operand\n" + usage},
+        {{"print", "A", "--binary"}, 255, "", "tavixds: print takes no option --binary\n" + usage},
+        {{"define", "A", "--lrecl"}, 255, "", "tavixds: --lrecl needs a value\n" + usage},
+        {{"load", "A", "f", "--binary", "--binary"}, 255, "", "tavixds: --binary is given twice\n" + usage},
+    });
+}
+
+} // namespace

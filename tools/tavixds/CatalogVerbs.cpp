@@ -1,0 +1,84 @@
+// The verbs that work on catalog entries: define, list, delete.
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "ToolError.h"
+#include "Verbs.h"
+#include "host/DataSetName.h"
+#include "host/DataSetPattern.h"
+#include "host/DataSetRoot.h"
+#include "host/DataSets.h"
+#include "host/Vexa.h"
+
+namespace tavix::ds {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, const char*>, 6> kOrganisationFlags = {{
+    {"ps", "PS"}, {"po", "PO"}, {"da", "DA"}, {"ksds", "KSDS"}, {"esds", "ESDS"}, {"rrds", "RRDS"},
+}};
+
+std::string checkedName(const std::string& argument) {
+    if (!host::isValidDataSetName(argument)) throw ToolError("'" + argument + "' is not a valid data-set name");
+    return host::upperName(argument);
+}
+
+std::string organisation(const Invocation& call, const std::string& dsname) {
+    std::string chosen;
+    for (const auto& [flag, dsorg] : kOrganisationFlags)
+        if (call.has(flag)) {
+            if (!chosen.empty()) throw ToolError(dsname + ": give only one of --ps, --po, --da, --ksds, --esds, --rrds");
+            chosen = dsorg;
+        }
+    if (chosen.empty()) throw ToolError(dsname + ": give one of --ps, --po, --da, --ksds, --esds, --rrds");
+    return chosen;
+}
+
+std::string row(const host::CatalogEntry& e) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-44s %-5s %-5s %5d %7d %6d %6d %s\n", e.dsname.c_str(), e.dsorg.c_str(),
+                  e.recfm.empty() ? "-" : e.recfm.c_str(), e.lrecl, e.blksize, e.keyLength, e.keyOffset,
+                  e.volser.c_str());
+    return line;
+}
+
+} // namespace
+
+void defineVerb(const Invocation& call, std::ostream&) {
+    host::CatalogEntry entry;
+    entry.dsname = checkedName(call.operands[0]);
+    entry.dsorg = organisation(call, entry.dsname);
+    if (const auto recfm = call.values.find("recfm"); recfm != call.values.end()) entry.recfm = recfm->second;
+    entry.lrecl = call.number("lrecl");
+    entry.blksize = call.number("blksize");
+    entry.keyLength = call.number("keylen");
+    entry.keyOffset = call.number("keyoff");
+    if (const std::string reason = host::completeNewEntry(entry); !reason.empty()) throw ToolError(reason);
+    const int rc = host::defineDataSet(entry);
+    if (rc == VEXA_ERR_EXISTS) throw ToolError(entry.dsname + " is cataloged already");
+    if (rc != 0) throw ToolError(entry.dsname + ": cannot create its data under " + host::dataSetRoot());
+}
+
+void listVerb(const Invocation& call, std::ostream& out) {
+    std::string pattern;
+    if (!call.operands.empty()) {
+        pattern = host::upperName(call.operands[0]);
+        if (!host::isValidDataSetPattern(pattern))
+            throw ToolError("'" + call.operands[0] + "' is not a data-set name pattern");
+    }
+    char header[160];
+    std::snprintf(header, sizeof header, "%-44s %-5s %-5s %5s %7s %6s %6s %s\n", "NAME", "DSORG", "RECFM", "LRECL",
+                  "BLKSIZE", "KEYLEN", "KEYOFF", "VOLSER");
+    out << header;
+    for (const host::CatalogEntry& entry : host::processCatalog().list(pattern)) out << row(entry);
+}
+
+void deleteVerb(const Invocation& call, std::ostream&) {
+    const std::string dsname = checkedName(call.operands[0]);
+    const int rc = host::deleteDataSet(dsname);
+    if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");
+    if (rc != 0) throw ToolError(dsname + ": cannot remove its data");
+}
+
+} // namespace tavix::ds

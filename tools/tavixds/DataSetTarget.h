@@ -1,0 +1,23 @@
+#pragma once
+// The data set whose records a verb reads or replaces: "NAME", or
+// "NAME(MEMBER)" for a member of a partitioned data set.
+#include <string>
+
+#include "Records.h"
+#include "host/store/CatalogEntry.h"
+
+namespace tavix::ds {
+
+struct DataSetTarget {
+    host::CatalogEntry entry;
+    std::string member;  // upper case; empty when none
+    std::string label;   // NAME or NAME(MEMBER), as messages show it
+    std::string path;    // the file that holds the records
+    RecordLayout layout;
+};
+
+// The cataloged, non-VSAM data set `argument` names, with a member exactly when
+// it is partitioned; ToolError otherwise (the verb named when VSAM refuses).
+DataSetTarget recordTarget(const std::string& argument, const std::string& verb);
+
+} // namespace tavix::ds
