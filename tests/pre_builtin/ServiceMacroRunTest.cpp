@@ -1,6 +1,6 @@
 // programs/SYSRUN.asm through tavixpp, tavixa and vm_runner: YREGS names, AMODESW
 // into 31-bit mode by value and back to 24-bit mode by register (each checked with
-// BSM 2,0), then TIMEUSED up to its PC.
+// BSM 2,0), then TIMEUSED through its PC.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +24,10 @@ TEST(ServiceMacroRun, SwitchesModesAndReachesTheUsedTimeService) {
         tavix::test::runTavixa({"-i", "SYSRUN.asmi", "-o", "SYSRUN.asmo"}, dir.path());
     ASSERT_EQ(assembly.status, 0) << assembly.out << assembly.err;
 
-    // A failed mode check returns RC=8. The VM does not serve the used-time routine
-    // yet: the run ends at the PC, the 25th instruction when every check passed.
+    // A failed mode check returns RC=8; the used-time routine returns to the program.
     const tavix::test::RunResult run = tavix::test::runVmRunner(dir.path().string(), {"SYSRUN"});
-    EXPECT_EQ(run.status, 255) << run.out;
-    EXPECT_EQ(run.out, "EXECUTED INSTRUCTION COUNT = [25]\nTAVIX: SYSTEM ROUTINE TIMEUSED IS NOT SUPPORTED YET\n");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "RC=0\n");
 }
 
 } // namespace

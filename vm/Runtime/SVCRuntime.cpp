@@ -2,6 +2,9 @@
 // handlers and the handlers still to come.
 #include "vm/Runtime/SVCRuntime.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "vm/Interpreter.h"
@@ -64,6 +67,13 @@ void SVCRuntime::clear() {}
 
 void SVCRuntime::setReturnCode(uint64_t rc) { gpr[15]->setUInt64Value(rc); }
 
+void SVCRuntime::endWithLine(const std::string& line) {
+    std::cout.flush();
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    std::exit(255);
+}
+
 void SVCRuntime::notSupportedYet(int number) {
     interpreter->fatal("TAVIX: SVC " + std::to_string(number) + " IS NOT SUPPORTED YET");
 }
@@ -82,11 +92,7 @@ void SVCRuntime::SVC8() { notSupportedYet(8); }
 void SVCRuntime::SVC9() { notSupportedYet(9); }
 void SVCRuntime::SVC11() { notSupportedYet(11); }
 void SVCRuntime::SVC14() { notSupportedYet(14); }
-void SVCRuntime::SVC18() { notSupportedYet(18); }
-void SVCRuntime::SVC19() { notSupportedYet(19); }
-void SVCRuntime::SVC20() { notSupportedYet(20); }
 void SVCRuntime::SVC21() { notSupportedYet(21); }
-void SVCRuntime::SVC22() { notSupportedYet(22); }
 void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }
 void SVCRuntime::SVC29() { notSupportedYet(29); }
@@ -96,7 +102,6 @@ void SVCRuntime::SVC47() { notSupportedYet(47); }
 void SVCRuntime::SVC48() { notSupportedYet(48); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
 void SVCRuntime::SVC56() { notSupportedYet(56); }
-void SVCRuntime::SVC64() { notSupportedYet(64); }
 void SVCRuntime::SVC99() { notSupportedYet(99); }
 
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {

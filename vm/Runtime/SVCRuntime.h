@@ -20,6 +20,7 @@ class PSW;
 class Register;
 class Loader;
 class Logger;
+class IOHandler;
 
 class SVCRuntime {
 public:
@@ -75,6 +76,8 @@ private:
 
     SVCRuntime(Interpreter* interpreter, SystemRuntime* systemRuntime);
 
+    // `line` on standard output, then status 255.
+    [[noreturn]] static void endWithLine(const std::string& line);
     // A served number whose handler is not built yet: a line naming it, status 255.
     [[noreturn]] void notSupportedYet(int number);
     // A GETMAIN area of `size` bytes; 0 (after the failure line) when the heap refuses.
@@ -84,6 +87,28 @@ private:
     void setReturnCode(uint64_t rc);
     // ABEND with user completion code `code` (register 1 holds it, then SVC 13).
     [[noreturn]] void abend(uint32_t code);
+
+    // OPEN and CLOSE lists: entry `index` in the form register 1 selects now.
+    struct ListEntry {
+        uint8_t option;
+        uint64_t block;
+    };
+    ListEntry listEntry(int index) const;
+    // Calls visit(code, 24-bit address) for each exit-list entry up to the end
+    // mark; a fourteenth entry without it ends the process.
+    template <typename Visit>
+    void walkExitList(uint64_t exlst, Visit visit);
+    // Runs an open exit until it returns through register 14; false when the
+    // program's run ended inside it.
+    bool runExit(uint64_t exit);
+    // Stores the access-method routine addresses into a block OPEN opened.
+    void storeRoutines(IOHandler* handler, uint64_t blockAddr);
+    // SVC 18 forms: FIND, BLDL and the directory listing.
+    void find(uint64_t dcbAddr);
+    void bldl(uint64_t dcbAddr, uint64_t list);
+    void listDirectory(uint64_t dcbAddr, uint64_t list);
+    // Returns the handler's locate-mode buffer to the heap and erases it.
+    void dropHandler(IOHandler* handler, uint8_t* block);
 
     Interpreter* interpreter;
     SystemRuntime* systemRuntime;

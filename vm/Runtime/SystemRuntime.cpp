@@ -1,36 +1,180 @@
-// The system routines behind the stubs. None is served yet: a program that
-// reaches one ends with a line naming the routine.
+// The system-routine service: construction and reset with the host data-set
+// libraries, and the record access methods of non-VSAM data sets. Each routine
+// finds the handler of its DCB and turns the record operation's result into
+// registers, the ECB and the EODAD and SYNAD exits.
 #include "vm/Runtime/SystemRuntime.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "host/HostCall.h"
+#include "host/Kelp.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
 #include "vm/Interpreter.h"
+#include "vm/Runtime/HandlerLookup.h"
+#include "vm/io_refactoring/IOFault.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
 
 namespace tavix::vm {
 
+namespace {
+// Exit addresses up to this value are defaults (an EODAD of 1), not exits.
+constexpr uint64_t kLastNonExitAddress = 8191;
+// DECB fields.
+constexpr uint64_t kDecbDcb = 8;
+constexpr uint8_t kEventComplete = 0x7F;
+// Register 15 at entry to a SYNAD exit: the request failed (register 1 holds
+// the DCB address, register 14 still the request's return address).
+constexpr uint64_t kSynadReturnCode = 8;
+constexpr int kTtrSearch = 2;
+
+void reportInitFailure(const char* format, int rc, bool fatal) {
+    std::fprintf(stderr, format, rc);
+    std::fflush(stderr);
+    if (fatal) std::exit(255);
+}
+} // namespace
+
 SystemRuntime* SystemRuntime::instance = nullptr;
 
-SystemRuntime::SystemRuntime(Interpreter* interpreter) : interpreter(interpreter) {}
+SystemRuntime::SystemRuntime(Interpreter* interpreter)
+    : interpreter(interpreter),
+      memory(interpreter->getMemory()),
+      dataArea(interpreter->getDataArea()),
+      psw(interpreter->getPSW()),
+      logger(interpreter->getLogger()),
+      startTime(std::chrono::system_clock::now()) {
+    for (int n = 0; n < 16; ++n) gpr[n] = interpreter->getRegister(n);
+    initializeHost();
+}
 
 SystemRuntime* SystemRuntime::getInstance(Interpreter* interpreter) {
     if (instance == nullptr) instance = new SystemRuntime(interpreter);
     return instance;
 }
 
-void SystemRuntime::clear() {}
+void SystemRuntime::clear() {
+    startTime = std::chrono::system_clock::now();
+    initializeHost();
+}
+
+// The catalog services are required; the DD table and data-set I/O report
+// their failures and go on. A process without the host layer runs programs
+// that use no data sets (their first data-set call names the missing function).
+void SystemRuntime::initializeHost() {
+    if (&kelp_initialize == nullptr) return;
+    int rc = TAVIX_HOST_CALL(kelp_initialize)();
+    if (rc < 0) reportInitFailure("kelp_initialize error(%d)\n", rc, true);
+    rc = TAVIX_HOST_CALL(kelpx_initialize)();
+    if (rc < 0) reportInitFailure("kelpx_initialize error(%d)\n", rc, true);
+    rc = TAVIX_HOST_CALL(lorn_initialize)();
+    if (rc < 0) reportInitFailure("lorn_init() error. errcode(%d)\n", rc, false);
+    rc = TAVIX_HOST_CALL(vexa_batch_initialize)(3);
+    if (rc < 0) reportInitFailure("vexa_batch_initialize() error. errcode(%d)\n", rc, false);
+}
 
 void SystemRuntime::notSupported(const char* routine) {
     interpreter->fatal(std::string("TAVIX: SYSTEM ROUTINE ") + routine + " IS NOT SUPPORTED YET");
 }
 
-void SystemRuntime::PUT() { notSupported("PUT"); }
-void SystemRuntime::GET() { notSupported("GET"); }
-void SystemRuntime::WRITE() { notSupported("WRITE"); }
-void SystemRuntime::READ() { notSupported("READ"); }
-void SystemRuntime::CHECK() { notSupported("CHECK"); }
-void SystemRuntime::SETL() { notSupported("SETL"); }
-void SystemRuntime::NOTE() { notSupported("NOTE"); }
-void SystemRuntime::POINT() { notSupported("POINT"); }
+NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) { return requireDcbHandler(*memory, *logger, dcbAddr); }
+
+void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
+    const uint64_t eodad = handler->GetDCB().GetEODAD();
+    if (eodad > kLastNonExitAddress) psw->setPC(static_cast<int64_t>(eodad));
+}
+
+void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code) {
+    const uint64_t synad = interpreter->maskAddress(handler->GetDCB().GetSYNAD());
+    if (synad > kLastNonExitAddress) {
+        gpr[1]->setUInt64Value(dcbAddr);
+        gpr[15]->setUInt64Value(kSynadReturnCode);
+        psw->setPC(static_cast<int64_t>(synad));
+        return;
+    }
+    ioAssert(static_cast<TavixErrorCode>(code), handler->GetDDNAME(), handler->GetFD(),
+             static_cast<int>(VEXA_ERR_RECORD_LENGTH));
+}
+
+// Queued output. Locate mode: the record the program built in the buffer is
+// written by the next PUT (or CLOSE); register 1 gets the cleared buffer.
+void SystemRuntime::PUT() {
+    const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
+    NVSAMHandler* handler = handlerOf(dcbAddr);
+    const uint64_t buffer = handler->GetBuffer();
+    int result = 0;
+    if (buffer == 0) {
+        result = handler->Put(gpr[0]->getAddressValue(psw->getAMODE()));
+    } else if (handler->IsBuffered()) {
+        result = handler->Put(buffer);
+    } else {
+        handler->SetBuffered();
+    }
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_PUT_ERROR);
+    if (buffer != 0) {
+        memory->set(buffer, 0, handler->GetDCB().GetLRECL());
+        gpr[1]->setUInt64Value(buffer);
+    }
+    gpr[15]->setInt64Value(result);
+}
+
+// Queued input into the area at register 0, or in locate mode into the
+// cleared buffer that register 1 then addresses.
+void SystemRuntime::GET() {
+    const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
+    NVSAMHandler* handler = handlerOf(dcbAddr);
+    uint64_t area = handler->GetBuffer();
+    if (area != 0) {
+        memory->set(area, 0, handler->GetDCB().GetLRECL());
+        gpr[1]->setUInt64Value(area);
+    } else {
+        area = gpr[0]->getAddressValue(psw->getAMODE());
+    }
+    int result = handler->Get(area);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_GET_ERROR);
+    if (result == VEXA_ERR_END_OF_DATA) {
+        result = 0;
+        takeEndOfData(handler);
+    }
+    gpr[15]->setInt64Value(result);
+}
+
+void SystemRuntime::WRITE() {
+    const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
+    const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
+    NVSAMHandler* handler = handlerOf(dcbAddr);
+    if (handler->Write(decb) == VEXA_ERR_RECORD_LENGTH)
+        return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
+    memory->setUInt8Value(decb, kEventComplete);
+}
+
+void SystemRuntime::READ() {
+    const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
+    const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
+    NVSAMHandler* handler = handlerOf(dcbAddr);
+    const int result = handler->Read(decb);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_READ_ERROR);
+    if (result == VEXA_ERR_END_OF_DATA) takeEndOfData(handler);
+    if (result == 0 || result == VEXA_ERR_END_OF_DATA) memory->setUInt8Value(decb, kEventComplete);
+}
+
+// The requests complete within READ and WRITE; SETL and NOTE have nothing to do.
+void SystemRuntime::CHECK() {}
+void SystemRuntime::SETL() {}
+void SystemRuntime::NOTE() {}
+
+// Positions to the block whose TTR the DCB's first three bytes hold.
+void SystemRuntime::POINT() {
+    const uint64_t dcbAddr = gpr[1]->getUInt32Value();
+    NVSAMHandler* handler = handlerOf(dcbAddr);
+    const int ttr = static_cast<int>((memory->getUInt32Value(dcbAddr) >> 8) & 0xFFFFFFu);
+    const int rc = TAVIX_HOST_CALL(vexa_batch_find)(handler->GetFD(), &ttr, kTtrSearch);
+    gpr[0]->setUInt64Value(0);
+    gpr[15]->setUInt64Value(rc == 0 ? 0 : 4);
+}
+
 void SystemRuntime::VsamIo() { notSupported("VSAM I/O"); }
 void SystemRuntime::SHOWCBRPL0() { notSupported("SHOWCB RPL"); }
 void SystemRuntime::GENCBACB8() { notSupported("GENCB ACB"); }
@@ -41,7 +185,5 @@ void SystemRuntime::SHOWCBACB40() { notSupported("SHOWCB ACB"); }
 void SystemRuntime::SHOWCBRPL44() { notSupported("SHOWCB RPL"); }
 void SystemRuntime::TESTCBACB56() { notSupported("TESTCB ACB"); }
 void SystemRuntime::SHOWCBRPL76() { notSupported("SHOWCB RPL"); }
-void SystemRuntime::TIME(uint64_t) { notSupported("TIME"); }
-void SystemRuntime::TIMEUSED(uint64_t) { notSupported("TIMEUSED"); }
 
 } // namespace tavix::vm

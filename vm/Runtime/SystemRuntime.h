@@ -1,17 +1,36 @@
 #pragma once
-// The system routines behind the stub addresses: record access methods, the
-// VSAM requests and control-block macros, TIME and TIMEUSED. Each routine ends
-// the run with a message until its data-set or clock service is built.
+// The system routines behind the stub addresses: the record access methods
+// (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), TIME and TIMEUSED. The VSAM
+// request and control-block routines end the run with a message until VSAM
+// data sets are served.
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace tavix::vm {
 
 class Interpreter;
+class Memory;
+class DataArea;
+class PSW;
+class Register;
+class Logger;
+class IOHandler;
+class NVSAMHandler;
+
+// The packed fields of TIME: HHMMSSth and MMDDYYYY, two unsigned digits a byte.
+struct TimeFields {
+    uint32_t timeOfDay;
+    uint32_t date;
+};
+TimeFields packTimeFields(const std::tm& local, long microseconds);
 
 class SystemRuntime {
 public:
-    // The first call binds the service to `interpreter`; later calls ignore it.
+    // The first call binds the service to `interpreter` and initialises the
+    // host data-set libraries; later calls ignore the argument.
     static SystemRuntime* getInstance(Interpreter* interpreter);
+    // Machine reset: the used-time origin is now; the host libraries start again.
     void clear();
 
     void PUT();
@@ -41,8 +60,24 @@ public:
 private:
     explicit SystemRuntime(Interpreter* interpreter);
     [[noreturn]] void notSupported(const char* routine);
+    void initializeHost();
+
+    // The non-VSAM handler of the DCB at `dcbAddr`; none: the registry's
+    // message, the instruction-count line and status 255.
+    NVSAMHandler* handlerOf(uint64_t dcbAddr);
+    // End of data: continue at the DCB's EODAD when it is an exit address.
+    void takeEndOfData(NVSAMHandler* handler);
+    // A record-length fault (-2019) of a request of the DCB at `dcbAddr`: its
+    // SYNAD when set, else the coded message `code` and status 255.
+    void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code);
 
     Interpreter* interpreter;
+    Memory* memory;
+    DataArea* dataArea;
+    PSW* psw;
+    Logger* logger;
+    Register* gpr[16];
+    std::chrono::system_clock::time_point startTime;
     static SystemRuntime* instance;
 };
 

@@ -1,0 +1,160 @@
+// OPEN, CLOSE, OPEN TYPE=J and RDJFCB through the fixtures OPENONE, OPENLIST
+// and EXITS. Stub addresses: PUT 8196 (X'2004'), GET 8200 (X'2008'), READ and
+// WRITE 8208 (X'2010'), CHECK 8212 (X'2014'), NOTE 8220 (X'201C').
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OpenRun.h"
+
+namespace tavix::test {
+namespace {
+
+// DCB offsets in OPENONE's result (the DCB starts at 4).
+constexpr std::size_t kDcb = 4;
+
+std::string hex2(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+struct MacrfCase {
+    const char* name;
+    uint16_t macrf;
+    uint8_t option;
+    const char* routine;  // DCB bytes 49-51 after OPEN
+};
+
+TEST(Open, StoresTheRoutineOfTheMacrfAndCloseRestoresIt) {
+    const std::vector<MacrfCase> cases = {
+        {"GET move", 0x5000, 0x80, "002008"},  {"GET move and PUT", 0x5050, 0x80, "002008"},
+        {"GET locate", 0x4800, 0x80, "002008"}, {"PUT move", 0x0050, 0x8F, "002004"},
+        {"PUT locate", 0x0048, 0x8F, "002004"}, {"READ and WRITE", 0x2000, 0x80, "002010"},
+        {"WRITE", 0x0020, 0x8F, "002010"},
+    };
+    for (const MacrfCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenRun run;
+        const std::string data = run.file("data.txt", "LINE ONE\n");
+        char input[16];
+        std::snprintf(input, sizeof input, "%04X4000%02X", c.macrf, c.option);
+        const RunResult r = run.run({"OPENONE", "--param-hex", input, "--param-len", "100"}, {{"DD1", data}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<uint8_t> out = paramBytes(r.out, 1);
+        EXPECT_EQ(wordAt(out, 0), 0u) << "OPEN register 15";
+        EXPECT_EQ(out[kDcb + 48], 0x10) << "open flag";
+        EXPECT_EQ(hexOf(out, kDcb + 49, 3), c.routine);
+        EXPECT_EQ(hexOf(out, kDcb + 53, 3), "002014") << "CHECK";
+        EXPECT_EQ(wordAt(out, kDcb + 84), 0u) << "no NOTE for PS";
+        EXPECT_EQ(wordAt(out, 92), 0u) << "CLOSE register 15";
+        EXPECT_EQ(hexOf(out, 96, 4), "0000" + hex2(c.macrf)) << "open flag clear, MACRF back";
+    }
+}
+
+TEST(Open, AMacrfWithoutRoutineEndsTheRun) {
+    OpenRun run;
+    const std::string data = run.file("data.txt", "LINE\n");
+    const RunResult r = run.run({"OPENONE", "--param-hex", "1234400080", "--param-len", "100"}, {{"DD1", data}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.out.find("not supported MACRF\n"), std::string::npos) << r.out;
+}
+
+TEST(Open, AFailedEntryEndsTheListAndLeavesTheOthersAsTheyWere) {
+    OpenRun run;
+    const std::string a = run.file("a.txt", "A\n");
+    const std::string c = run.file("c.txt", "C\n");
+    const RunResult r = run.run({"OPENLIST", "THREE", "--param-len", "20"}, {{"DDA", a}, {"DDC", c}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<uint8_t> out = paramBytes(r.out, 0);
+    EXPECT_EQ(wordAt(out, 0), 8u);
+    EXPECT_EQ(hexOf(out, 4, 8), "1000200800002014") << "DDA open with GET and CHECK";
+    EXPECT_EQ(hexOf(out, 12, 8), "0000500000000000") << "DDC untouched";
+    EXPECT_NE(r.out.find("4005: DD NOT FOUND IN SVC 19. DDNAME(NODD)"), std::string::npos) << r.out;
+}
+
+TEST(Open, AFailedOpenLeavesNoHandlerBehind) {
+    // Each OPEN reaches the DD lookup again (two 4005 messages); CLOSE then
+    // finds nothing to close.
+    OpenRun run;
+    const RunResult r = run.run({"OPENLIST", "REOPEN", "--param-len", "12"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<uint8_t> out = paramBytes(r.out, 0);
+    EXPECT_EQ(hexOf(out, 0, 12), "000000080000000800000000");
+    const std::string message = "4005: DD NOT FOUND IN SVC 19. DDNAME(NODD)";
+    const std::size_t first = r.out.find(message);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(message, first + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4024: INVALID DCB ADDRESS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [NODD    ]\n"), std::string::npos)
+        << r.out;
+}
+
+TEST(Open, TheRegisterZeroFormReadsEightByteEntries) {
+    OpenRun run;
+    const std::string a = run.file("a.txt", "A\n");
+    const RunResult r = run.run({"OPENLIST", "R0FORM", "--param-len", "12"}, {{"DDA", a}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 12), "000000001000200800002014");
+}
+
+TEST(Open, ABlockOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
+    OpenRun run;
+    const RunResult r = run.run({"OPENLIST", "R0BAD"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\n");
+}
+
+TEST(Close, ANeverOpenedDcbWarnsAndGivesZero) {
+    OpenRun run;
+    const RunResult r = run.run({"OPENLIST", "CLOSEN", "--param-len", "4"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(wordAt(paramBytes(r.out, 0), 0), 0u);
+    EXPECT_NE(r.out.find("4024: INVALID DCB ADDRESS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [DDC     ]\n"), std::string::npos)
+        << r.out;
+}
+
+TEST(OpenExit, RunsBeforeTheOpenAndReturnsThroughRegister14) {
+    OpenRun run;
+    const std::string data = run.file("data.txt", "LINE\n");
+    const RunResult r = run.run({"EXITS", "OEXIT", "--param-len", "24"}, {{"DD1", data}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<uint8_t> out = paramBytes(r.out, 0);
+    EXPECT_EQ(out[0], 0x00) << "the DCB is not open yet in the exit";
+    EXPECT_EQ(wordAt(out, 4), wordAt(out, 20)) << "register 14 in the exit: the SVC's address";
+    EXPECT_EQ(out[8], 0x01) << "the exit ran";
+    EXPECT_EQ(wordAt(out, 12), 0u) << "OPEN register 15";
+    EXPECT_EQ(wordAt(out, 16), wordAt(out, 20)) << "register 14 after OPEN: the SVC's address";
+}
+
+TEST(OpenExit, AnExitThatEndsTheRunEndsIt) {
+    OpenRun run;
+    const std::string data = run.file("data.txt", "LINE\n");
+    const RunResult r = run.run({"EXITS", "EXITEND"}, {{"DD1", data}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "RC=42\n");
+    EXPECT_FALSE(r.timedOut);
+}
+
+TEST(OpenExit, AListOfFourteenEntriesWithoutEndMarkEndsTheRun) {
+    OpenRun run;
+    const std::string data = run.file("data.txt", "LINE\n");
+    const RunResult r = run.run({"EXITS", "LONGX"}, {{"DD1", data}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "exlst is over 10\n");
+}
+
+TEST(OpenTypeJ, TakesTheRecordAttributesOfTheJfcb) {
+    // The catalog says FB 80/800; the JFCB's F 80/80 reach the DCB.
+    OpenRun run;
+    const std::string data = run.file("data.dat", std::string(160, 'X'));
+    const RunResult r =
+        run.run({"EXITS", "TYPEJ", "--param-len", "9"}, {{"DD1", data + ",RECFM=FB,LRECL=80,BLKSIZE=800"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 9), "00000000" "80" "0050" "0050");
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,20 @@
+#pragma once
+// The data-set handler a system request names by its DCB: the registry's
+// handler for the DCB's DD name, or the end of the run.
+#include <cstdint>
+
+namespace tavix::vm {
+
+class Memory;
+class Logger;
+class NVSAMHandler;
+
+// The non-VSAM handler registered for the DCB at `dcbAddr` (the DCB's range is
+// checked first). None, or a VSAM handler: the 4024 message, the
+// instruction-count line and status 255.
+NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr);
+
+// The instruction-count line, then status 255.
+[[noreturn]] void endWithInstructionCount(const Logger& logger);
+
+} // namespace tavix::vm

@@ -1,0 +1,129 @@
+// BLDL and FIND (SVC 18) on the member directory of an open partitioned data
+// set. The signs of registers 1 and 0 choose the form: FIND (register 1
+// negative), BLDL (both positive), a directory listing (register 0 negative).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/HostCall.h"
+#include "host/Vexa.h"
+#include "vm/Interpreter.h"
+#include "vm/Runtime/HandlerLookup.h"
+#include "vm/Runtime/SVCRuntime.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
+
+namespace tavix::vm {
+
+namespace {
+constexpr std::size_t kNameLength = 8;
+constexpr uint64_t kEntriesOffset = 4;
+constexpr uint64_t kTtrOffset = 8;
+constexpr int kFindByName = 1;
+
+// The member directory of an open data set, names blank-padded to 8 bytes.
+class Directory {
+public:
+    explicit Directory(int fd) { count = TAVIX_HOST_CALL(vexa_batch_bldl)(fd, nullptr, &list); }
+    int size() const { return count; }
+    std::string name(int index) const {
+        const char* record = list.members + static_cast<std::size_t>(index) * VEXA_BLDL_RECORD_SIZE;
+        std::string padded(record, strnlen(record, kNameLength));
+        padded.resize(kNameLength, ' ');
+        return padded;
+    }
+
+private:
+    vexa_bldl_list list{};
+    int count = 0;
+};
+
+std::string readName(const Memory& memory, uint64_t addr) {
+    std::string name(kNameLength, ' ');
+    memory.copyTavixToVirtual(name.data(), addr, kNameLength);
+    return name;
+}
+
+bool isBlankName(const std::string& name) { return name[0] == '\0' || name[0] == ' '; }
+
+// The entry's name and the member's TTR (directory index + 1, 3 bytes).
+void fillEntry(Memory& memory, uint64_t entry, const std::string& name, int index) {
+    memory.copyVirtualToTavix(entry, name.data(), kNameLength);
+    const uint32_t ttr = static_cast<uint32_t>(index) + 1;
+    memory.setUInt8Value(entry + kTtrOffset, static_cast<uint8_t>(ttr >> 16));
+    memory.setUInt16Value(entry + kTtrOffset + 1, static_cast<uint16_t>(ttr));
+}
+} // namespace
+
+void SVCRuntime::SVC18() {
+    const int32_t r1 = gpr[1]->getInt32Value();
+    const int32_t r0 = gpr[0]->getInt32Value();
+    if (r1 < 0) return find(static_cast<uint64_t>(-static_cast<int64_t>(r1)));
+    if (r1 > 0 && r0 > 0) return bldl(static_cast<uint64_t>(r1), static_cast<uint64_t>(r0));
+    if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), static_cast<uint64_t>(-static_cast<int64_t>(r0)));
+    notSupportedYet(18);
+}
+
+// FIND: positions the data set at the member named at register 0.
+void SVCRuntime::find(uint64_t dcbAddr) {
+    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    std::string name = readName(*memory, gpr[0]->getUInt32Value());
+    for (char& c : name)
+        if (c == ' ') c = '\0';
+    const int rc = TAVIX_HOST_CALL(vexa_batch_find)(handler->GetFD(), name.data(), kFindByName);
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(rc == 0 ? 0 : 4);
+}
+
+// BLDL: each list entry, in name order, gets its member's TTR. Entries are
+// served up to FF or the first blank name; names match in full; an entry
+// without its member ends the process.
+void SVCRuntime::bldl(uint64_t dcbAddr, uint64_t list) {
+    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    const uint16_t entries = memory->getUInt16Value(list);
+    const uint16_t entryLength = memory->getUInt16Value(list + 2);
+    const Directory directory(handler->GetFD());
+    int member = 0;
+    for (uint16_t served = 0; served < entries;) {
+        const uint64_t entry = list + kEntriesOffset + static_cast<uint64_t>(served) * entryLength;
+        const std::string wanted = readName(*memory, entry);
+        if (member > directory.size() || directory.size() < 0)
+            endWithLine("BLDL: CAN NOT FIND MBR TO BUILD FROM (PSB/DBD LIB)");
+        if (isBlankName(wanted)) break;
+        if (member == directory.size()) endWithLine("BLDL: CAN NOT FIND MBR TO BUILD FROM (PSB/DBD LIB)");
+        const std::string name = directory.name(member);
+        const int order = wanted.compare(name);
+        if (order < 0) endWithLine("BLDL: U929 - BLDL-FAILED -CAN NOT FIND MBR TO BUILD FROM (PSB/DBD LIB)");
+        if (order == 0) {
+            fillEntry(*memory, entry, name, member);
+            ++served;
+        }
+        ++member;
+    }
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(directory.size() < 0 ? 4 : 0);
+}
+
+// Directory listing: up to FF members after the start name (from the first
+// member when it is blank); unfilled entries end with an X'FF' name.
+void SVCRuntime::listDirectory(uint64_t dcbAddr, uint64_t list) {
+    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    const uint16_t entries = memory->getUInt16Value(list);
+    const uint16_t entryLength = memory->getUInt16Value(list + 2);
+    const std::string start = readName(*memory, list + kEntriesOffset);
+    const Directory directory(handler->GetFD());
+    int member = 0;
+    if (!isBlankName(start)) {
+        while (member < directory.size() && directory.name(member) != start) ++member;
+        ++member;
+    }
+    uint16_t filled = 0;
+    for (; filled < entries && member < directory.size(); ++filled, ++member)
+        fillEntry(*memory, list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength,
+                  directory.name(member), member);
+    if (filled < entries)
+        memory->set(list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength, 0xFF, kNameLength);
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(directory.size() < 0 ? 4 : 0);
+}
+
+} // namespace tavix::vm

@@ -1,0 +1,270 @@
+// OPEN (SVC 19), CLOSE (SVC 20), OPEN TYPE=J (SVC 22) and RDJFCB (SVC 64):
+// the handlers of the DCBs in the program's list are created, opened, closed
+// and forgotten; OPEN runs the open exits and stores the access-method routine
+// addresses into the DCBs.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/HostCall.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
+#include "vm/Interpreter.h"
+#include "vm/Loader.h"
+#include "vm/Runtime/SVCRuntime.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
+
+namespace tavix::vm {
+
+namespace {
+constexpr uint8_t kLastEntry = 0x80;
+constexpr uint32_t kMask24 = 0xFFFFFF;
+constexpr uint32_t kMask31 = 0x7FFFFFFF;
+constexpr uint64_t kOpenFailed = 8;
+constexpr uint64_t kDdnameOffset = 40;
+
+// Exit-list entry codes.
+constexpr uint8_t kExitCodeMask = 0x7F;
+constexpr uint8_t kOpenExit = 5;
+constexpr uint8_t kJfcbExit = 7;
+// The fourteenth entry (offset 52) must carry the end mark.
+constexpr uint64_t kLastExitOffset = 52;
+
+// Organisations.
+constexpr uint16_t kDsorgPO = 0x0200;
+constexpr uint16_t kDsorgIS = 0x8000;
+constexpr uint16_t kDsorgACB = 0x0008;
+
+// JFCB fields.
+constexpr uint64_t kJfcbDsname = 0;
+constexpr std::size_t kJfcbDsnameLength = 44;
+constexpr uint64_t kJfcbDsorg = 98;
+constexpr uint64_t kJfcbRecfm = 100;
+constexpr uint64_t kJfcbBlksize = 102;
+constexpr uint64_t kJfcbLrecl = 104;
+constexpr uint64_t kJfcbVolsers = 118;
+constexpr std::size_t kJfcbVolsersLength = 30;
+
+// The access-method routine OPEN stores at DCB+49 for a MACRF, and whether it
+// gets a locate-mode buffer.
+struct MacrfRoutine {
+    uint16_t macrf;
+    RuntimeType routine;
+    bool locateBuffer;
+};
+constexpr MacrfRoutine kMacrfRoutines[] = {
+    {0x0020, SYSTEM_RUNTIME_WRITE_READ, false}, {0x0024, SYSTEM_RUNTIME_WRITE_READ, false},
+    {0x0128, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2000, SYSTEM_RUNTIME_WRITE_READ, false},
+    {0x2400, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2424, SYSTEM_RUNTIME_WRITE_READ, false},
+    {0x2700, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2900, SYSTEM_RUNTIME_WRITE_READ, false},
+    {0x2928, SYSTEM_RUNTIME_WRITE_READ, false}, {0x0048, SYSTEM_RUNTIME_PUT, true},
+    {0x0050, SYSTEM_RUNTIME_PUT, false},        {0x4800, SYSTEM_RUNTIME_GET, true},
+    {0x5000, SYSTEM_RUNTIME_GET, false},        {0x5050, SYSTEM_RUNTIME_GET, false},
+};
+
+const MacrfRoutine* findMacrfRoutine(uint16_t macrf) {
+    for (const MacrfRoutine& entry : kMacrfRoutines)
+        if (entry.macrf == macrf) return &entry;
+    return nullptr;
+}
+
+// `text` cut at `length` and blank-padded to it.
+void putPadded(Memory* memory, uint64_t addr, const char* text, std::size_t length) {
+    const std::size_t used = strnlen(text, length);
+    memory->copyVirtualToTavix(addr, text, used);
+    memory->set(addr + used, ' ', length - used);
+}
+} // namespace
+
+SVCRuntime::ListEntry SVCRuntime::listEntry(int index) const {
+    // Register 1 not zero: 4-byte entries, 24-bit addresses; else the list at
+    // register 0 with 8-byte entries and 31-bit addresses.
+    if (gpr[1]->getUInt64Value() != 0) {
+        const uint64_t at = (gpr[1]->getUInt64Value() & kMask24) + 4 * static_cast<uint64_t>(index);
+        return {memory->getUInt8Value(at), memory->getUInt32Value(at) & kMask24};
+    }
+    const uint64_t at = (gpr[0]->getUInt64Value() & kMask31) + 8 * static_cast<uint64_t>(index);
+    return {memory->getUInt8Value(at), memory->getUInt32Value(at + 4) & kMask31};
+}
+
+template <typename Visit>
+void SVCRuntime::walkExitList(uint64_t exlst, Visit visit) {
+    for (uint64_t offset = 0;; offset += 4) {
+        const uint32_t entry = memory->getUInt32Value(exlst + offset);
+        visit(static_cast<uint8_t>((entry >> 24) & kExitCodeMask), entry & kMask24);
+        if ((entry >> 24) & kLastEntry) return;
+        if (offset >= kLastExitOffset) endWithLine("exlst is over 10");
+    }
+}
+
+// Runs the exit at `exit` as a subroutine of the SVC: register 14 holds the
+// SVC's address and the run ends when the exit branches back to it, or when
+// the program's run ends inside the exit (a branch to the exit address).
+bool SVCRuntime::runExit(uint64_t exit) {
+    const int64_t svcAddr = psw->getPC();
+    gpr[14]->setUInt64Value(static_cast<uint64_t>(svcAddr));
+    gpr[15]->setUInt64Value(exit);
+    psw->setPC(static_cast<int64_t>(exit));
+    while (psw->getPC() != svcAddr)
+        if (interpreter->interpretInst()) return false;
+    return true;
+}
+
+void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
+    if (handler->GetIOHandlerType() == IOHANDLER_NVSAM) {
+        const uint64_t buffer = static_cast<NVSAMHandler*>(handler)->GetBuffer();
+        if (buffer != 0) dataArea->freeHeap(buffer);
+    }
+    IOHandlerFactory::EraseIOHandler(block);
+}
+
+// Stores the routine addresses into an opened block; a DCB's MACRF without a
+// routine ends the process.
+void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
+    const int64_t block = static_cast<int64_t>(blockAddr);
+    const uint16_t dsorg = handler->GetDSORG();
+    if (dsorg == kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
+    if (dsorg == kDsorgACB) {
+        loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_VSAM_IO);
+        return;
+    }
+    auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
+    const MacrfRoutine* entry = findMacrfRoutine(dcbHandler->GetDCB().GetMACR());
+    if (entry == nullptr) endWithLine("not supported MACRF");
+    loader->copySystemProgramAddress(block, entry->routine);
+    if (entry->locateBuffer)
+        dcbHandler->AddBuffer(dataArea->allocHeap(dcbHandler->GetDCB().GetLRECL(), false, AMODE_24));
+    loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_CHECK);
+    if (dsorg == kDsorgIS) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_SETL);
+}
+
+// A failed entry ends the request with register 15 = 8 and leaves no handler
+// behind, so that the program can open the DD again once the cause is gone.
+void SVCRuntime::SVC19() {
+    for (int index = 0;; ++index) {
+        const ListEntry entry = listEntry(index);
+        uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
+        IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
+        if (handler == nullptr) return setReturnCode(kOpenFailed);
+
+        const uint64_t exlst = handler->GetEXLST();
+        bool running = true;
+        if (exlst != 0)
+            walkExitList(exlst, [&](uint8_t code, uint64_t addr) {
+                if (code == kOpenExit && running) running = runExit(addr);
+            });
+        if (!running || handler->Open(entry.option) < 0) {
+            dropHandler(handler, block);
+            if (running) setReturnCode(kOpenFailed);
+            return;
+        }
+        setReturnCode(0);
+        storeRoutines(handler, entry.block);
+        if (entry.option & kLastEntry) return;
+    }
+}
+
+void SVCRuntime::SVC20() {
+    for (int index = 0;; ++index) {
+        const ListEntry entry = listEntry(index);
+        uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
+        IOHandler* handler = IOHandlerFactory::FindIOHandler(block);
+        if (handler != nullptr) {
+            const int rc = handler->Close();
+            dropHandler(handler, block);
+            gpr[15]->setInt64Value(rc);
+        } else {
+            char ddname[9] = {};
+            std::memcpy(ddname, block + kDdnameOffset, 8);
+            std::printf("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [%s]\n", ddname);
+            std::fflush(stdout);
+            setReturnCode(0);
+        }
+        if (entry.option & kLastEntry) return;
+    }
+}
+
+// The record attributes of the program's JFCB go into the DCB, then OPEN.
+void SVCRuntime::SVC22() {
+    setReturnCode(0);
+    const uint64_t blockAddr = memory->getUInt32Value(gpr[1]->getUInt64Value()) & kMask24;
+    uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, blockAddr);
+    IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
+    if (handler == nullptr) return setReturnCode(kOpenFailed);
+    if (handler->GetIOHandlerType() != IOHANDLER_NVSAM) endWithLine("VSAM doesn't support SVC 22");
+
+    uint64_t jfcb = 0;
+    const uint64_t exlst = handler->GetEXLST();
+    if (exlst != 0)
+        walkExitList(exlst, [&](uint8_t code, uint64_t addr) {
+            if (code == kJfcbExit) {
+                jfcb = addr;
+            } else if (code != 1 && code != kOpenExit && code != 6 && code != 17) {
+                std::printf("TAVIX: EXLST TYPE =[%d]\n", code);
+                endWithLine("TAVIX: NOT SUPPORT CASE FOR SVC22 (OPEN TYPE=J)");
+            }
+        });
+    // Without a JFCB in the exit list the DCB keeps its attributes.
+    if (jfcb != 0) {
+        DCBWrapper& dcb = static_cast<NVSAMHandler*>(handler)->GetDCB();
+        dcb.SetRECFM(memory->getUInt8Value(jfcb + kJfcbRecfm));
+        dcb.SetBLKSIZE(memory->getUInt16Value(jfcb + kJfcbBlksize));
+        dcb.SetLRECL(memory->getUInt16Value(jfcb + kJfcbLrecl));
+    }
+    dropHandler(handler, block);
+    SVC19();
+}
+
+// Fills the program's JFCB from the DD table and the catalog.
+void SVCRuntime::SVC64() {
+    const uint64_t blockAddr = memory->getUInt32Value(gpr[1]->getUInt64Value()) & kMask24;
+    uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, blockAddr);
+    IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
+    if (handler == nullptr) return setReturnCode(kOpenFailed);
+    const std::string ddname = handler->GetDDNAME();
+    const int index = TAVIX_HOST_CALL(lorn_get)(ddname.c_str());
+    if (index < 0) {
+        // No DD: the JFCB stays as it was.
+        std::printf("RDJFCB: NO EXIST DD\n");
+        std::fflush(stdout);
+        dropHandler(handler, block);
+        return setReturnCode(4);
+    }
+    lorn_dcbs* dcbs = TAVIX_HOST_CALL(lorn_get_dcbs)(index);
+    int flags = 0;
+    TAVIX_HOST_CALL(vexa_dcb_get_flag)(dcbs, 0, &flags);
+    bool nameFailed = false;
+    const uint64_t exlst = handler->GetEXLST();
+    if (exlst != 0)
+        walkExitList(exlst, [&](uint8_t code, uint64_t jfcb) {
+            if (code != kJfcbExit || nameFailed) return;
+            char dsname[65] = {};
+            const int rc = TAVIX_HOST_CALL(vexa_dcb_dsname)(dcbs, 0, dsname);
+            if (rc < 0) {
+                std::fprintf(stderr, "RDJFCB: vexa_dcb_dsname() error. ddname(%s), errcode(%d)\n", ddname.c_str(),
+                             rc);
+                nameFailed = true;
+                return;
+            }
+            putPadded(memory, jfcb + kJfcbDsname, dsname, kJfcbDsnameLength);
+            memory->setUInt16Value(jfcb + kJfcbDsorg, handler->GetDSORG());
+            memory->setUInt8Value(jfcb + kJfcbRecfm, static_cast<NVSAMHandler*>(handler)->GetDCB().GetRECFM());
+            int blockSize = 0;
+            int recordLength = 0;
+            TAVIX_HOST_CALL(vexa_dcb_cisize)(dcbs, 0, &blockSize, &recordLength);
+            memory->setUInt16Value(jfcb + kJfcbBlksize,
+                                   static_cast<uint16_t>((flags & VEXA_FLAG_NO_BLKSIZE) ? 0 : blockSize));
+            memory->setUInt16Value(jfcb + kJfcbLrecl,
+                                   static_cast<uint16_t>((flags & VEXA_FLAG_NO_LRECL) ? 0 : recordLength));
+            char volsers[64] = {};
+            TAVIX_HOST_CALL(vexa_dcb_volser)(dcbs, 0, volsers);
+            putPadded(memory, jfcb + kJfcbVolsers, volsers, kJfcbVolsersLength);
+        });
+    if (!nameFailed) setReturnCode(0);
+    dropHandler(handler, block);
+    const int rc = TAVIX_HOST_CALL(lorn_discard)(index);
+    if (rc < 0) std::fprintf(stderr, "RDJFCB: lorn_discard() error. ddname(%s), errcode(%d)\n", ddname.c_str(), rc);
+}
+
+} // namespace tavix::vm

@@ -1,0 +1,56 @@
+#pragma once
+// Base of the data-set handlers: one handler serves the data set of one DCB
+// (NVSAMHandler) or ACB, from OPEN to CLOSE.
+#include <cstdint>
+#include <string>
+
+namespace tavix::vm {
+
+class DataArea;
+class Memory;
+class Logger;
+
+enum IOHandlerType { IOHANDLER_NVSAM = 0, IOHANDLER_VSAM = 1 };
+
+class IOHandler {
+public:
+    IOHandler();
+    // `block`: host pointer of the DCB or ACB, range-checked by its maker.
+    explicit IOHandler(uint8_t* block);
+    // The registry destroys handlers through this base.
+    virtual ~IOHandler() = default;
+    IOHandler(const IOHandler&) = delete;
+    IOHandler& operator=(const IOHandler&) = delete;
+
+    // `option`: the OPEN option byte; 0 when open, negative otherwise.
+    virtual int Open(int option) = 0;
+    // 0, or 4 when not open or the host refused.
+    virtual int Close() = 0;
+    virtual std::string GetDSORGString() = 0;
+    virtual uint16_t GetDSORG() = 0;
+    virtual uint32_t GetEXLST() = 0;
+
+    IOHandlerType GetIOHandlerType() const { return io_handler_type; }
+    bool IsOpen() const { return open_flag; }
+    int GetFD() const { return fd; }
+    int GetHandle() const { return handle; }
+    int GetLastError() const { return reason_code; }
+    const char* GetDSNAME() const { return dsname; }
+    // The block's DD name up to the first blank (a NUL before it is fatal, 4000).
+    std::string GetDDNAME() const;
+
+protected:
+    bool open_flag = false;
+    int fd = -1;
+    int handle = -1; // DD-table index; negative while none is held
+    int reason_code = 0;
+    uint8_t* cb_ptr = nullptr;
+    char dsname[65] = {};
+    char ddname[9] = {};
+    IOHandlerType io_handler_type = IOHANDLER_NVSAM;
+    DataArea* data_area_ = nullptr;
+    Memory* memory = nullptr;
+    Logger* logger;
+};
+
+} // namespace tavix::vm

@@ -1,0 +1,91 @@
+#pragma once
+// The data-set handler of a DCB: sequential (PS), partitioned (PO), direct
+// (DA) and indexed-sequential (IS) data sets. Open binds the DCB to its DD
+// entry, reconciles the DCB with the catalog, opens the data set in the host
+// and creates the record operation of the organisation, which serves PUT,
+// GET, READ and WRITE.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vm/io_refactoring/IOHandler.h"
+#include "vm/io_refactoring/VEXAWrapper.h"
+#include "vm/io_refactoring/wrapper/DCBWrapper.h"
+
+struct lorn_dcbs;
+
+namespace tavix::vm {
+
+class NVSAMOperation;
+
+class NVSAMHandler : public IOHandler {
+public:
+    // `dcb`: host pointer of the DCB, range-checked for DCBWrapper::kLength bytes.
+    NVSAMHandler(uint8_t* dcb, Memory* memory, DataArea* dataArea);
+    ~NVSAMHandler() override;
+
+    // 0 when the data set is open, -1 otherwise (the DD entry is then released).
+    int Open(int option) override;
+    // 0; 4 when not open or the host close or DD release failed.
+    int Close() override;
+    std::string GetDSORGString() override { return dcb_data.GetDSORGString(); }
+    uint16_t GetDSORG() override { return dcb_data.GetDSORG(); }
+    uint32_t GetEXLST() override { return dcb_data.GetEXLST(); }
+
+    // Record requests, only after a successful Open. Put and Get take the VM
+    // address of the record area, Write and Read that of the DECB. Results: 0;
+    // -2004 end of data (Get, Read); -2019 (VEXA_ERR_RECORD_LENGTH) when a
+    // record does not fit its area, LRECL or block (the caller takes SYNAD).
+    int Put(uint64_t address);
+    int Get(uint64_t address);
+    int Write(uint64_t decb);
+    int Read(uint64_t decb);
+
+    // Locate mode: OPEN adds one buffer of LRECL bytes; PUT keeps its record
+    // pending there until the next PUT or CLOSE.
+    void AddBuffer(uint64_t address) { buffer_pool.push_back(address); }
+    uint64_t GetBuffer() const { return buffer_pool.empty() ? 0 : buffer_pool.front(); }
+    bool IsBuffered() const { return write_buffer_flag; }
+    void SetBuffered() { write_buffer_flag = true; }
+
+    DCBWrapper& GetDCB() { return dcb_data; }
+    VEXAWrapper& GetVEXA() { return vexa_data; }
+    const char* GetDDNameText() const { return ddname; }
+    int GetOpenOperation() const { return open_operation; }
+    void SetError(int result) { reason_code = result; }
+    // Creates the record operation of the DCB's organisation.
+    void Init();
+
+    // The current request, set by the record operations.
+    const void* key = nullptr;
+    int key_length = 0;
+    uint8_t* buf = nullptr;
+    int buf_length = 0;
+    int RRN = 1;
+
+private:
+    using Step = int (NVSAMHandler::*)();
+    int StepInit();
+    int StepRecfm();
+    int StepLrecl();
+    int StepBlksize();
+    int StepKeylen();
+    int StepAccessMode();
+    int StepOpenMode();
+    int StepOpen();
+
+    lorn_dcbs* Dcbs() const;
+    // VM_IO_VEXA_ERROR_FMT1 / FMT2 for SVC 19.
+    void HostError(const char* call, int result) const;
+    void HostErrorWithName(const char* call, int result) const;
+
+    DCBWrapper dcb_data;
+    VEXAWrapper vexa_data;
+    std::unique_ptr<NVSAMOperation> io_operation;
+    std::vector<uint64_t> buffer_pool;
+    bool write_buffer_flag = false;
+    int open_operation = 0;
+};
+
+} // namespace tavix::vm

@@ -1,0 +1,25 @@
+#pragma once
+// Partitioned data sets (a member or the directory): PUT, GET, and the BSAM
+// block READ and WRITE.
+#include "vm/io_refactoring/nvsam/NVSAMOperation.h"
+
+namespace tavix::vm {
+
+class NVSAMPO : public NVSAMOperation {
+public:
+    using NVSAMOperation::NVSAMOperation;
+    int Put(uint64_t address) override;
+    int Get(uint64_t address) override;
+    // Fills one block of BLKSIZE bytes record by record (one record for V).
+    int Read(uint64_t decb) override;
+    // Writes BLKSIZE bytes of the area in requests of the request length.
+    int Write(uint64_t decb) override;
+    // Request length by the length option at DECB+4: X'00' LRECL, X'80' BLKSIZE.
+    int SetReadArgs(uint64_t decb) override;
+    int SetWriteArgs(uint64_t decb) override;
+
+private:
+    int SetBlockArgs(uint64_t decb);
+};
+
+} // namespace tavix::vm
