@@ -1,0 +1,50 @@
+#include "host/LockFile.h"
+
+#include <fcntl.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/DataSetRoot.h"
+
+namespace tavix::host {
+namespace {
+
+constexpr std::size_t maxHexBytes = 100;  // 200 characters, within a file name
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+std::uint64_t fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
+}
+
+} // namespace
+
+std::string lockFileName(std::string_view name) {
+    if (name.size() <= maxHexBytes) return hex(name);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(fnv1a(name)));
+    return hex(name.substr(0, maxHexBytes - 8)) + "-" + hash;
+}
+
+int openLockFile(std::string_view name) {
+    std::string path;
+    try {
+        path = dataSetRoot() + "/locks/" + lockFileName(name);
+    } catch (...) {
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+} // namespace tavix::host

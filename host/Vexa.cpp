@@ -1,0 +1,225 @@
+#include "host/Vexa.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/DataSetName.h"
+#include "host/GuardedCall.h"
+#include "host/RecordFormat.h"
+#include "host/dd/DdTable.h"
+#include "host/vexa/OpenDataSets.h"
+#include "host/vexa/ResolvedDataSet.h"
+
+using tavix::host::DataSetAttributes;
+using tavix::host::openedDataSet;
+using tavix::host::OpenDataSet;
+using tavix::host::ResolvedDataSet;
+using tavix::host::resolveDataSet;
+
+namespace {
+
+// Copies text (cut to size - 1 bytes) NUL-ended into buffer.
+void copyText(const std::string& text, char* buffer, std::size_t size) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+// The DCB attributes of a data set of the entry; null for a bad position.
+DataSetAttributes* dcbAttributes(lorn_dcbs* dcbs, int position) {
+    if (dcbs == nullptr || position < 0 || static_cast<std::size_t>(position) >= dcbs->fromDcb.size()) return nullptr;
+    return &dcbs->fromDcb[position];
+}
+
+// Answers a catalog query from what the host knows of the data set at
+// `position` of the DD entry.
+template <typename Answer>
+int answerQuery(const char* function, lorn_dcbs* dcbs, int position, Answer answer) {
+    return tavix::host::guardedCall(function, [&]() -> int {
+        ResolvedDataSet dataSet;
+        const int result = resolveDataSet(dcbs, position, dataSet);
+        return result < 0 ? result : answer(dataSet);
+    });
+}
+
+template <typename Request>
+int onDataSet(int fd, Request request) {
+    OpenDataSet* dataSet = openedDataSet(fd);
+    return dataSet == nullptr ? VEXA_ERR_BAD_DESCRIPTOR : request(*dataSet);
+}
+
+// x of a record call: 0 non-VSAM (the only kind served here).
+bool nonVsam(int x) { return x == 0; }
+
+} // namespace
+
+extern "C" {
+
+int vexa_batch_initialize(int /*mode*/) { return 0; }
+
+int vexa_batch_open(lorn_dcbs* dcbs, int openMode) {
+    return tavix::host::guardedCall("vexa_batch_open", [&] { return tavix::host::openDataSet(dcbs, openMode); });
+}
+
+int vexa_batch_close(int fd, int /*flags*/) { return tavix::host::closeDataSet(fd); }
+
+int vexa_batch_default_naix(int fd, int aixIndex) {
+    if (openedDataSet(fd) == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    return aixIndex == 0 ? 0 : VEXA_ERR_BAD_REQUEST;
+}
+
+int vexa_batch_read2(int fd, int x, const void* key, int keyLength, void* area, int* length, int flags) {
+    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
+}
+
+int vexa_batch_write(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
+    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
+}
+
+int vexa_batch_rewrite(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
+    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
+}
+
+int vexa_batch_start(int fd, int, const void*, int, int) {
+    return onDataSet(fd, [](OpenDataSet&) -> int { return VEXA_ERR_BAD_REQUEST; });
+}
+
+int vexa_batch_delete(int fd, int, const void*, int, int) {
+    return onDataSet(fd, [](OpenDataSet&) -> int { return VEXA_ERR_BAD_REQUEST; });
+}
+
+int vexa_batch_find(int fd, const void* member, int mode) {
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.find(member, mode); });
+}
+
+int vexa_batch_bldl(int fd, void* /*reserved*/, vexa_bldl_list* list) {
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.bldl(list); });
+}
+
+int vexa_batch_stow(int fd, const char* text, int code) {
+    return onDataSet(fd, [&](OpenDataSet& dataSet) { return dataSet.stow(text, code); });
+}
+
+int vexa_dcb_get_type(lorn_dcbs* dcbs, int* type, int* subtype) {
+    return answerQuery("vexa_dcb_get_type", dcbs, 0, [&](const ResolvedDataSet& dataSet) -> int {
+        if (type != nullptr) *type = dataSet.type;
+        if (subtype != nullptr) *subtype = 0;
+        return 0;
+    });
+}
+
+int vexa_dcb_get_info(lorn_dcbs* dcbs, int position, int* status, void* /*reserved*/, int* flags) {
+    return answerQuery("vexa_dcb_get_info", dcbs, position, [&](const ResolvedDataSet& dataSet) -> int {
+        if (status != nullptr) *status = static_cast<int>(dataSet.dd->disp);
+        if (flags != nullptr) *flags = dataSet.flags;
+        return 0;
+    });
+}
+
+int vexa_dcb_get_flag(lorn_dcbs* dcbs, int position, int* flags) {
+    return vexa_dcb_get_info(dcbs, position, nullptr, nullptr, flags);
+}
+
+int vexa_dcb_dsname(lorn_dcbs* dcbs, int position, char* dsname) {
+    return answerQuery("vexa_dcb_dsname", dcbs, position, [&](const ResolvedDataSet& dataSet) -> int {
+        if (dsname != nullptr) copyText(dataSet.name, dsname, 65);
+        return 0;
+    });
+}
+
+int vexa_dcb_nvsm_info(lorn_dcbs* dcbs, int* dsorg, char* recfm) {
+    return answerQuery("vexa_dcb_nvsm_info", dcbs, 0, [&](const ResolvedDataSet& dataSet) -> int {
+        if (dsorg != nullptr) *dsorg = tavix::host::dsorgCode(dataSet.dsorg);
+        if (recfm != nullptr) copyText(dataSet.recfm, recfm, 8);
+        return 0;
+    });
+}
+
+int vexa_dcb_maxlrecl(lorn_dcbs* dcbs, int* maxLrecl, int* minLrecl) {
+    return answerQuery("vexa_dcb_maxlrecl", dcbs, 0, [&](const ResolvedDataSet& dataSet) -> int {
+        if (maxLrecl != nullptr) *maxLrecl = dataSet.lrecl;
+        if (minLrecl != nullptr) *minLrecl = 0;
+        return 0;
+    });
+}
+
+int vexa_dcb_cisize(lorn_dcbs* dcbs, int position, int* blockSize, int* recordLength) {
+    return answerQuery("vexa_dcb_cisize", dcbs, position, [&](const ResolvedDataSet& dataSet) -> int {
+        // Without a block size the records are unblocked.
+        if (blockSize != nullptr) *blockSize = dataSet.blksize > 0 ? dataSet.blksize : dataSet.lrecl;
+        if (recordLength != nullptr) *recordLength = dataSet.lrecl;
+        return 0;
+    });
+}
+
+int vexa_dcb_key_info(lorn_dcbs* dcbs, int position, int* keyOffset, int* keyLength) {
+    return answerQuery("vexa_dcb_key_info", dcbs, position, [&](const ResolvedDataSet& dataSet) -> int {
+        if (keyOffset != nullptr) *keyOffset = dataSet.keyOffset;
+        if (keyLength != nullptr) *keyLength = dataSet.keyLength;
+        return 0;
+    });
+}
+
+int vexa_dcb_vsamtype(lorn_dcbs* dcbs, int aixIndex, int* vsamType, int* attributes) {
+    return answerQuery("vexa_dcb_vsamtype", dcbs, 0, [&](const ResolvedDataSet& dataSet) -> int {
+        if (aixIndex != 0 || dataSet.type != VEXA_TYPE_VSAM) return VEXA_ERR_BAD_REQUEST;
+        if (vsamType != nullptr) *vsamType = dataSet.dsorg == "ESDS" ? 1 : dataSet.dsorg == "KSDS" ? 2 : 4;
+        if (attributes != nullptr) *attributes = 0;
+        return 0;
+    });
+}
+
+int vexa_dcb_volser(lorn_dcbs* dcbs, int position, char* volsers) {
+    return answerQuery("vexa_dcb_volser", dcbs, position, [&](const ResolvedDataSet& dataSet) -> int {
+        if (volsers != nullptr) copyText(dataSet.volser, volsers, 31);
+        return 0;
+    });
+}
+
+int vexa_dcb_set_dsorg(lorn_dcbs* dcbs, int position, const char* dsorg) {
+    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
+    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    const std::string text = dsorg != nullptr ? tavix::host::upperName(dsorg) : "";
+    if (text != "PS" && text != "PO" && text != "DA" && text != "IS") return VEXA_ERR_BAD_REQUEST;
+    attributes->dsorg = text;
+    return 0;
+}
+
+int vexa_dcb_set_recfm(lorn_dcbs* dcbs, int position, const char* recfm) {
+    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
+    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    const std::string text = recfm != nullptr ? tavix::host::upperName(recfm) : "";
+    if (!tavix::host::recordKindOf(text)) return VEXA_ERR_BAD_REQUEST;
+    attributes->recfm = text;
+    return 0;
+}
+
+int vexa_dcb_set_lrecl(lorn_dcbs* dcbs, int position, int lrecl) {
+    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
+    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    if (lrecl <= 0 || lrecl > 32767) return VEXA_ERR_BAD_REQUEST;
+    attributes->lrecl = lrecl;
+    return 0;
+}
+
+int vexa_dcb_set_blksize(lorn_dcbs* dcbs, int position, int blksize) {
+    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
+    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    if (blksize <= 0 || blksize > 32767) return VEXA_ERR_BAD_REQUEST;
+    attributes->blksize = blksize;
+    return 0;
+}
+
+int vexa_dcb_set_keylen(lorn_dcbs* dcbs, int position, int keyLength, int keyOffset) {
+    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
+    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    if (keyLength < 0 || keyLength > 255 || keyOffset < 0) return VEXA_ERR_BAD_REQUEST;
+    attributes->keyLength = keyLength;
+    attributes->keyOffset = keyOffset;
+    return 0;
+}
+}

@@ -1,0 +1,182 @@
+#include "host/dd/DdStatement.h"
+
+#include <map>
+
+#include "host/DataSetName.h"
+#include "host/RecordFormat.h"
+
+namespace tavix::host {
+namespace {
+
+constexpr int maxRecordSize = 32760;
+
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// "KEY=VALUE,KEY=VALUE" into a map of upper-case keys; false with `error` set
+// on a malformed, unknown or repeated key.
+bool parseOptions(std::string_view text, const std::vector<std::string_view>& allowed,
+                  std::map<std::string, std::string>& options, std::string& error) {
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view option = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (comma != std::string_view::npos && text.empty()) {
+            error = "empty option after ','";
+            return false;
+        }
+        const std::size_t equal = option.find('=');
+        if (equal == std::string_view::npos || equal == 0 || equal + 1 == option.size()) {
+            error = "option '" + std::string(option) + "' is not KEY=VALUE";
+            return false;
+        }
+        const std::string key = upperName(option.substr(0, equal));
+        bool known = false;
+        for (std::string_view name : allowed) known = known || key == name;
+        if (!known) {
+            error = "unknown option '" + key + "'";
+            return false;
+        }
+        if (!options.emplace(key, std::string(option.substr(equal + 1))).second) {
+            error = "option '" + key + "' given twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseSize(const std::string& key, const std::string& text, int& value, std::string& error) {
+    long number = 0;
+    bool digits = !text.empty() && text.size() <= 5;
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) number = number * 10 + (c - '0');
+    }
+    if (!digits || number < 1 || number > maxRecordSize) {
+        error = key + "=" + text + " is not a number from 1 to 32760";
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+// RECFM, LRECL, BLKSIZE and DSORG of `options` into `attributes`.
+bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAttributes& attributes,
+                    std::string& error) {
+    for (const auto& [key, value] : options) {
+        if (key == "RECFM") {
+            attributes.recfm = upperName(value);
+            if (!recordKindOf(attributes.recfm)) {
+                error = "RECFM=" + value + " is not a known record format";
+                return false;
+            }
+        } else if (key == "DSORG") {
+            attributes.dsorg = upperName(value);
+            if (attributes.dsorg != "PS" && attributes.dsorg != "PO" && attributes.dsorg != "DA") {
+                error = "DSORG=" + value + " is not PS, PO or DA";
+                return false;
+            }
+        } else if (key == "LRECL" && !parseSize(key, value, attributes.lrecl, error)) {
+            return false;
+        } else if (key == "BLKSIZE" && !parseSize(key, value, attributes.blksize, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& error) {
+    dataSet.kind = DdKind::Cataloged;
+    const std::size_t comma = text.find(',');
+    std::string_view name, member;
+    if (!splitMemberName(text.substr(0, comma), name, member)) {
+        error = "'" + std::string(text.substr(0, comma)) + "' is not NAME or NAME(MEMBER)";
+        return false;
+    }
+    if (!isValidDataSetName(name)) {
+        error = "'" + std::string(name) + "' is not a valid data-set name";
+        return false;
+    }
+    if (!member.empty() && !isValidMemberName(member)) {
+        error = "'" + std::string(member) + "' is not a valid member name";
+        return false;
+    }
+    dataSet.dsname = upperName(name);
+    dataSet.member = upperName(member);
+    if (comma == std::string_view::npos) return true;
+    std::map<std::string, std::string> options;
+    if (!parseOptions(text.substr(comma + 1), {"DISP", "DSORG", "RECFM", "LRECL", "BLKSIZE"}, options, error))
+        return false;
+    if (const auto disp = options.find("DISP"); disp != options.end()) {
+        static const std::map<std::string, Disp> disps = {
+            {"SHR", Disp::Shr}, {"OLD", Disp::Old}, {"MOD", Disp::Mod}, {"NEW", Disp::New}};
+        const auto known = disps.find(upperName(disp->second));
+        if (known == disps.end()) {
+            error = "DISP=" + disp->second + " is not SHR, OLD, MOD or NEW";
+            return false;
+        }
+        dataSet.disp = known->second;
+        options.erase(disp);
+    }
+    if (!options.empty() && dataSet.disp != Disp::New) {
+        error = "DSORG, RECFM, LRECL and BLKSIZE are allowed only with DISP=NEW";
+        return false;
+    }
+    if (!takeAttributes(options, dataSet.attributes, error)) return false;
+    if (!dataSet.member.empty() && !dataSet.attributes.dsorg.empty() && dataSet.attributes.dsorg != "PO") {
+        error = "a member needs DSORG=PO";
+        return false;
+    }
+    return true;
+}
+
+bool parseHostPath(std::string_view text, DdDataSet& dataSet, std::string& error) {
+    dataSet.kind = DdKind::HostPath;
+    const std::string upper = upperName(text);
+    std::size_t pathEnd = std::string::npos;
+    for (std::string_view key : {",RECFM=", ",LRECL=", ",BLKSIZE="}) pathEnd = std::min(pathEnd, upper.find(key));
+    dataSet.path = std::string(text.substr(0, pathEnd));
+    if (pathEnd == std::string::npos) return true;
+    std::map<std::string, std::string> options;
+    return parseOptions(text.substr(pathEnd + 1), {"RECFM", "LRECL", "BLKSIZE"}, options, error) &&
+           takeAttributes(options, dataSet.attributes, error);
+}
+
+bool parseItem(std::string_view item, DdDataSet& dataSet, std::string& error) {
+    const std::string upper = upperName(item);
+    if (upper == "DUMMY") {
+        dataSet.kind = DdKind::Dummy;
+        return true;
+    }
+    if (upper == "SYSOUT=*") {
+        dataSet.kind = DdKind::Sysout;
+        return true;
+    }
+    if (startsWith(upper, "DSN=")) return parseCataloged(item.substr(4), dataSet, error);
+    if (item.find('/') != std::string_view::npos) return parseHostPath(item, dataSet, error);
+    error = "'" + std::string(item) + "' is neither DSN=, a host path (with a '/'), SYSOUT=* nor DUMMY";
+    return false;
+}
+
+} // namespace
+
+DdParse parseDdValue(std::string_view value) {
+    DdParse result;
+    if (value.empty()) {
+        result.error = "empty value";
+        return result;
+    }
+    while (true) {
+        const std::size_t semicolon = value.find(';');
+        DdDataSet dataSet;
+        if (!parseItem(value.substr(0, semicolon), dataSet, result.error)) {
+            result.dataSets.clear();
+            return result;
+        }
+        result.dataSets.push_back(std::move(dataSet));
+        if (semicolon == std::string_view::npos) return result;
+        value = value.substr(semicolon + 1);
+    }
+}
+
+} // namespace tavix::host

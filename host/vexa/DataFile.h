@@ -1,0 +1,60 @@
+#pragma once
+// The host file of an open data set. Input reads the file itself; every
+// other access works on a temporary file beside it that replaces the file
+// when committed, so a data set is written whole or not at all.
+#include <cstdio>
+#include <string>
+
+namespace tavix::host {
+
+enum class FileAccess {
+    Read,     // the file as it is
+    Replace,  // starts empty
+    Extend,   // the file's records, positioned after the last
+    Update    // the file's records, positioned at the first
+};
+
+class DataFile {
+public:
+    DataFile() = default;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+    ~DataFile();
+
+    // 0, or VEXA_ERR_IO (errno kept) / VEXA_ERR_NOT_FOUND (Read of a missing file).
+    int open(const std::string& path, FileAccess access);
+    // The stream, ready for a read at the current position.
+    std::FILE* readFile();
+    // Positions the stream (fseek); false when the file refuses.
+    bool seek(long offset, int whence);
+    long size();
+    bool isOpen() const { return file_ != nullptr; }
+    bool writable() const { return access_ != FileAccess::Read; }
+
+    // Writes at the current position; the data set then ends after it.
+    int writeEnd(const void* data, std::size_t size);
+    // Writes at the current position, the rest of the data set kept.
+    int writeAt(const void* data, std::size_t size);
+    // The data set ends here after a write (reads stop there).
+    bool atWrittenEnd();
+
+    // Replaces the file (or `target` when given) by what was written.
+    int commit(const std::string& target = "");
+    // Closes without changing the file.
+    void abandon();
+
+private:
+    enum class LastUse { None, Read, Write };
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string temporary_;
+    FileAccess access_ = FileAccess::Read;
+    LastUse lastUse_ = LastUse::None;
+    long end_ = -1;  // where a sequential write ended the data set; -1 none
+};
+
+// A name beside `path` that no listing of member or data-set names matches.
+std::string temporaryPathBeside(const std::string& path);
+
+} // namespace tavix::host

@@ -1,0 +1,196 @@
+#include "host/vexa/OpenDataSets.h"
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "host/DataSets.h"
+#include "host/LockFile.h"
+#include "host/vexa/DirectDataSet.h"
+#include "host/vexa/PartitionedDataSet.h"
+#include "host/vexa/ResolvedDataSet.h"
+#include "host/vexa/SequentialDataSet.h"
+
+namespace fs = std::filesystem;
+
+namespace tavix::host {
+namespace {
+
+constexpr int openIoMask = 0x0F000000;
+
+struct Opened {
+    std::unique_ptr<OpenDataSet> dataSet;
+    int lockFd = -1;
+};
+
+std::vector<Opened>& openedSlots() {
+    // Never destroyed: the exit hook runs after static destructors may have.
+    static auto* slots = new std::vector<Opened>();
+    return *slots;
+}
+
+void registerExitHook() {
+    static const bool registered = [] {
+        std::atexit(closeAllDataSets);
+        return true;
+    }();
+    (void)registered;
+}
+
+// The access of an open-mode word; false for a word without one.
+bool accessOf(int openMode, Disp disp, FileAccess& access) {
+    switch (openMode & openIoMask) {
+    case VEXA_OPEN_INPUT: access = FileAccess::Read; return true;
+    case VEXA_OPEN_OUTPUT: access = disp == Disp::Mod ? FileAccess::Extend : FileAccess::Replace; return true;
+    case VEXA_OPEN_INOUT: access = FileAccess::Update; return true;
+    case VEXA_OPEN_EXTEND: access = FileAccess::Extend; return true;
+    default: return false;
+    }
+}
+
+// Creates a DISP=NEW data set: its catalog entry and its empty data.
+int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
+    if (dataSet.entry) return VEXA_ERR_EXISTS;
+    CatalogEntry entry;
+    if (const std::string refused = newCatalogEntry(dataSet, entry); !refused.empty()) {
+        std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), refused.c_str());
+        return VEXA_ERR_BAD_REQUEST;
+    }
+    const int result = defineDataSet(entry);
+    if (result == 0) dcbs->created[0] = true;
+    return result;
+}
+
+// Takes the data set's lock for output: the descriptor of the lock file, or
+// VEXA_ERR_LOCKED / VEXA_ERR_IO.
+int lockForOutput(const ResolvedDataSet& dataSet) {
+    if (dataSet.path.empty()) return -1;
+    const std::string name = fs::absolute(dataSet.path).lexically_normal().string();
+    const int fd = openLockFile(name);
+    if (fd < 0) return VEXA_ERR_IO;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return saved == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
+    }
+    return fd;
+}
+
+SequentialPart partOf(const ResolvedDataSet& dataSet) {
+    SequentialPart part;
+    part.kind = dataSet.dd->kind;
+    part.path = dataSet.dd->member.empty() ? dataSet.path : dataSet.path + "/" + dataSet.dd->member;
+    part.format = dataSet.format();
+    return part;
+}
+
+int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess access,
+                   std::unique_ptr<OpenDataSet>& out) {
+    std::vector<SequentialPart> parts{partOf(first)};
+    for (std::size_t position = 1; access == FileAccess::Read && position < dcbs->dataSets.size(); ++position) {
+        ResolvedDataSet next;
+        const int result = resolveDataSet(dcbs, static_cast<int>(position), next);
+        if (result < 0) return result;
+        if (next.type == VEXA_TYPE_VSAM || next.type == VEXA_TYPE_INDEXED ||
+            (next.dsorg == "PO" && next.dd->member.empty()))
+            return VEXA_ERR_BAD_REQUEST;
+        parts.push_back(partOf(next));
+    }
+    auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);
+    const int result = dataSet->start();
+    out = std::move(dataSet);
+    return result;
+}
+
+int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess access,
+                std::unique_ptr<OpenDataSet>& out) {
+    if (dataSet.type == VEXA_TYPE_VSAM || dataSet.type == VEXA_TYPE_INDEXED) return VEXA_ERR_BAD_REQUEST;
+    if (dataSet.dsorg == "PO" && dataSet.dd->member.empty()) {
+        out = std::make_unique<PartitionedDataSet>(dataSet.path, dataSet.format(), access);
+        return 0;
+    }
+    if (dataSet.dsorg == "DA") {
+        auto direct = std::make_unique<DirectDataSet>(dataSet.path, dataSet.format(), access);
+        const int result = direct->start();
+        out = std::move(direct);
+        return result;
+    }
+    return makeSequential(dcbs, dataSet, access, out);
+}
+
+int addSlot(Opened opened) {
+    auto& slots = openedSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].dataSet == nullptr) {
+            slots[i] = std::move(opened);
+            return static_cast<int>(i);
+        }
+    }
+    slots.push_back(std::move(opened));
+    return static_cast<int>(slots.size() - 1);
+}
+
+void releaseLock(int fd) {
+    if (fd >= 0) ::close(fd);  // closing the lock file releases the flock
+}
+
+} // namespace
+
+int openDataSet(lorn_dcbs* dcbs, int openMode) {
+    registerExitHook();
+    ResolvedDataSet dataSet;
+    int result = resolveDataSet(dcbs, 0, dataSet);
+    if (result < 0) return result;
+    FileAccess access;
+    if (!accessOf(openMode, dataSet.dd->disp, access)) return VEXA_ERR_BAD_REQUEST;
+    if (dataSet.toCreate) {
+        result = createDataSet(dcbs, dataSet);
+        if (result < 0) return result;
+        result = resolveDataSet(dcbs, 0, dataSet);
+        if (result < 0) return result;
+    }
+    Opened opened;
+    if (access != FileAccess::Read) {
+        opened.lockFd = lockForOutput(dataSet);
+        if (opened.lockFd < -1) return opened.lockFd;
+    }
+    result = makeDataSet(dcbs, dataSet, access, opened.dataSet);
+    if (result < 0) {
+        opened.dataSet.reset();  // nothing written
+        releaseLock(opened.lockFd);
+        return result;
+    }
+    return addSlot(std::move(opened));
+}
+
+OpenDataSet* openedDataSet(int fd) {
+    auto& slots = openedSlots();
+    if (fd < 0 || static_cast<std::size_t>(fd) >= slots.size()) return nullptr;
+    return slots[fd].dataSet.get();
+}
+
+int closeDataSet(int fd) {
+    OpenDataSet* dataSet = openedDataSet(fd);
+    if (dataSet == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    Opened& slot = openedSlots()[fd];
+    const int result = dataSet->close();
+    slot.dataSet.reset();
+    releaseLock(slot.lockFd);
+    slot.lockFd = -1;
+    return result;
+}
+
+void closeAllDataSets() {
+    auto& slots = openedSlots();
+    for (std::size_t fd = 0; fd < slots.size(); ++fd)
+        if (slots[fd].dataSet != nullptr) closeDataSet(static_cast<int>(fd));
+}
+
+} // namespace tavix::host

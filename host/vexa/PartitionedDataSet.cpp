@@ -1,0 +1,147 @@
+#include "host/vexa/PartitionedDataSet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/DataSetName.h"
+#include "host/FieldText.h"
+
+namespace fs = std::filesystem;
+
+namespace tavix::host {
+namespace {
+
+constexpr int stowExists = 4;
+constexpr int stowNotFound = 8;
+
+// A member name as a request gives it: up to `size` bytes, a blank or a NUL;
+// upper case.
+std::string memberText(const char* text, std::size_t size) { return upperName(fieldText(text, size)); }
+
+} // namespace
+
+std::vector<std::string> memberNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error)) {
+        const std::string name = item.path().filename().string();
+        if (item.is_regular_file(error) && isValidMemberName(name) && name == upperName(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+PartitionedDataSet::PartitionedDataSet(std::string folder, RecordLayout format, FileAccess access)
+    : folder_(std::move(folder)), format_(format), access_(access) {}
+
+int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
+    if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    if (!member_.isOpen()) return VEXA_ERR_BAD_REQUEST;  // no FIND yet
+    return readRecord(member_.readFile(), format_, static_cast<unsigned char*>(area), *length, length);
+}
+
+int PartitionedDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
+    if ((key != nullptr && keyLength > 0) || (data == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
+    if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    const int bytes =
+        recordBytes(format_, static_cast<const unsigned char*>(data), length, (flags & VEXA_FLAG_BLOCK) != 0);
+    if (bytes < 0) return bytes;
+    if (!pending_.isOpen()) {
+        const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace);
+        if (opened < 0) return opened;
+    }
+    return pending_.writeEnd(data, bytes);
+}
+
+int PartitionedDataSet::find(const void* member, int mode) {
+    if (member == nullptr || access_ == FileAccess::Replace || access_ == FileAccess::Extend)
+        return VEXA_ERR_BAD_REQUEST;
+    std::string name;
+    if (mode == 1) {
+        name = memberText(static_cast<const char*>(member), 8);
+    } else if (mode == 2) {
+        int ttr = 0;
+        std::memcpy(&ttr, member, sizeof ttr);
+        const auto names = memberNames(folder_);
+        if (ttr < 1 || static_cast<std::size_t>(ttr) > names.size()) return VEXA_ERR_NOT_FOUND;
+        name = names[ttr - 1];
+    } else {
+        return VEXA_ERR_BAD_REQUEST;
+    }
+    if (!isValidMemberName(name)) return VEXA_ERR_NOT_FOUND;
+    member_.abandon();
+    return member_.open(memberPath(name), FileAccess::Read);
+}
+
+int PartitionedDataSet::bldl(vexa_bldl_list* list) {
+    if (list == nullptr) return VEXA_ERR_BAD_REQUEST;
+    const auto names = memberNames(folder_);
+    bldlRecords_.assign(std::max<std::size_t>(names.size(), 1) * VEXA_BLDL_RECORD_SIZE, '\0');
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::memcpy(&bldlRecords_[i * VEXA_BLDL_RECORD_SIZE], names[i].c_str(), names[i].size());
+    list->count = static_cast<int>(names.size());
+    list->members = bldlRecords_.data();
+    return list->count;
+}
+
+int PartitionedDataSet::store(const std::string& member, bool replace) {
+    if (!isValidMemberName(member)) return VEXA_ERR_INVALID_NAME;
+    std::error_code error;
+    if (!replace && fs::exists(memberPath(member), error)) return stowExists;
+    if (!pending_.isOpen()) {
+        // STOW without records written: an empty member.
+        const int opened = pending_.open(memberPath(member), FileAccess::Replace);
+        if (opened < 0) return opened;
+    }
+    return pending_.commit(memberPath(member));
+}
+
+int PartitionedDataSet::change(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return VEXA_ERR_BAD_REQUEST;
+    const std::string from = memberText(text.c_str(), slash);
+    const std::string to = memberText(text.c_str() + slash + 1, 8);
+    if (!isValidMemberName(from) || !isValidMemberName(to)) return VEXA_ERR_INVALID_NAME;
+    std::error_code error;
+    if (!fs::exists(memberPath(from), error)) return stowNotFound;
+    if (fs::exists(memberPath(to), error)) return stowExists;
+    fs::rename(memberPath(from), memberPath(to), error);
+    return error ? VEXA_ERR_IO : 0;
+}
+
+int PartitionedDataSet::initialize() {
+    std::error_code error;
+    for (const std::string& name : memberNames(folder_)) {
+        fs::remove(memberPath(name), error);
+        if (error) return VEXA_ERR_IO;
+    }
+    return 0;
+}
+
+int PartitionedDataSet::stow(const char* text, int code) {
+    if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    if (code == VEXA_STOW_INIT) return initialize();
+    if (text == nullptr) return VEXA_ERR_BAD_REQUEST;
+    switch (code) {
+    case VEXA_STOW_ADD: return store(memberText(text, 8), false);
+    case VEXA_STOW_REPLACE: return store(memberText(text, 8), true);
+    case VEXA_STOW_CHANGE: return change(std::string(text, strnlen(text, 17)));
+    case VEXA_STOW_DELETE: {
+        const std::string member = memberText(text, 8);
+        if (!isValidMemberName(member)) return VEXA_ERR_INVALID_NAME;
+        std::error_code error;
+        return fs::remove(memberPath(member), error) ? 0 : error ? VEXA_ERR_IO : stowNotFound;
+    }
+    default: return VEXA_ERR_BAD_REQUEST;
+    }
+}
+
+int PartitionedDataSet::close() {
+    member_.abandon();
+    pending_.abandon();  // an unnamed member is dropped
+    return 0;
+}
+
+} // namespace tavix::host

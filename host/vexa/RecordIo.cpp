@@ -1,0 +1,111 @@
+#include "host/vexa/RecordIo.h"
+
+#include <algorithm>
+
+#include "host/Vexa.h"
+
+namespace tavix::host {
+namespace {
+
+int readLine(std::FILE* file, unsigned char* area, int capacity, int* length) {
+    int count = 0;
+    bool tooLong = false;
+    int c = getc_unlocked(file);
+    if (c == EOF) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
+    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+        if (count < capacity) {
+            area[count] = static_cast<unsigned char>(c);
+        } else {
+            tooLong = true;
+        }
+        ++count;
+    }
+    if (std::ferror(file)) return VEXA_ERR_IO;
+    *length = std::min(count, capacity);
+    return tooLong ? VEXA_ERR_RECORD_LENGTH : 0;
+}
+
+// Skips `count` bytes, or to the end of the file.
+void skip(std::FILE* file, long count) {
+    if (std::fseek(file, count, SEEK_CUR) != 0) std::fseek(file, 0, SEEK_END);
+}
+
+int readFixed(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
+    if (lrecl <= 0) return VEXA_ERR_BAD_REQUEST;
+    const int wanted = std::min(lrecl, capacity);
+    const std::size_t got = std::fread(area, 1, wanted, file);
+    if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
+    *length = static_cast<int>(got);
+    if (wanted < lrecl) {
+        skip(file, lrecl - wanted);
+        return VEXA_ERR_RECORD_LENGTH;
+    }
+    return 0;
+}
+
+int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
+    unsigned char rdw[kRdwLength];
+    const std::size_t got = std::fread(rdw, 1, sizeof rdw, file);
+    if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
+    const int size = rdwRecordLength(rdw);
+    if (got < sizeof rdw || size < 4 || (lrecl > 0 && size > lrecl)) {
+        std::fseek(file, 0, SEEK_END);
+        return VEXA_ERR_RECORD_LENGTH;
+    }
+    if (size > capacity) {
+        skip(file, size - 4);
+        return VEXA_ERR_RECORD_LENGTH;
+    }
+    std::copy(rdw, rdw + 4, area);
+    const std::size_t data = std::fread(area + 4, 1, size - 4, file);
+    if (data < static_cast<std::size_t>(size - 4)) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_RECORD_LENGTH;
+    *length = size;
+    return 0;
+}
+
+int readUndefined(std::FILE* file, int blksize, unsigned char* area, int capacity, int* length) {
+    const int wanted = blksize > 0 ? std::min(blksize, capacity) : capacity;
+    const std::size_t got = std::fread(area, 1, wanted, file);
+    if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
+    *length = static_cast<int>(got);
+    return 0;
+}
+
+} // namespace
+
+RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize) {
+    return RecordLayout{recordKindOf(recfm).value_or(RecordKind::Fixed), lrecl, blksize};
+}
+
+int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity, int* length) {
+    if (capacity < 0) return VEXA_ERR_BAD_REQUEST;
+    switch (format.kind) {
+    case RecordKind::Line: return readLine(file, area, capacity, length);
+    case RecordKind::Fixed: return readFixed(file, format.lrecl, area, capacity, length);
+    case RecordKind::Variable: return readVariable(file, format.lrecl, area, capacity, length);
+    case RecordKind::Undefined: return readUndefined(file, format.blksize, area, capacity, length);
+    }
+    return VEXA_ERR_BAD_REQUEST;
+}
+
+int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block) {
+    if (length < 0) return VEXA_ERR_RECORD_LENGTH;
+    switch (format.kind) {
+    case RecordKind::Line: return length;
+    case RecordKind::Fixed:
+        if (format.lrecl <= 0) return VEXA_ERR_BAD_REQUEST;
+        if (length == format.lrecl || (block && length > 0 && length % format.lrecl == 0)) return length;
+        return VEXA_ERR_RECORD_LENGTH;
+    case RecordKind::Variable: {
+        if (length < 4) return VEXA_ERR_RECORD_LENGTH;
+        const int size = rdwRecordLength(data);
+        if (size < 4 || size > length || (format.lrecl > 0 && size > format.lrecl)) return VEXA_ERR_RECORD_LENGTH;
+        return size;
+    }
+    case RecordKind::Undefined:
+        return format.blksize > 0 && length > format.blksize ? VEXA_ERR_RECORD_LENGTH : length;
+    }
+    return VEXA_ERR_BAD_REQUEST;
+}
+
+} // namespace tavix::host

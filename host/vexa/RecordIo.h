@@ -1,0 +1,32 @@
+#pragma once
+// Records of a data set on the host: F/FB back to back (LRECL each), V/VB
+// with their record descriptor word, U as written, line data sets as text
+// lines ended by X'0A' (the line end is not part of the record).
+#include <cstdio>
+#include <string>
+
+#include "host/RecordFormat.h"
+
+namespace tavix::host {
+
+struct RecordLayout {
+    RecordKind kind = RecordKind::Fixed;
+    int lrecl = 0;
+    int blksize = 0;
+};
+
+// The layout of a record-format text (an unknown or empty text: fixed).
+RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize);
+
+// Reads the next record into area (capacity bytes); *length receives its
+// length. 0, VEXA_ERR_END_OF_DATA, VEXA_ERR_RECORD_LENGTH (the record does not
+// fit or its descriptor word is wrong; the file is positioned after it, or at
+// its end when the record cannot be delimited) or VEXA_ERR_IO.
+int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity, int* length);
+
+// The bytes of `data` (length given by the caller) that make the record(s):
+// their number, or VEXA_ERR_RECORD_LENGTH when the length does not fit the
+// format. `block`: F data may hold several records.
+int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block);
+
+} // namespace tavix::host

@@ -1,0 +1,44 @@
+#pragma once
+// What the host knows of one data set of a DD entry: the DD statement, the
+// catalog entry, and the attributes the program's DCB gave for this open.
+#include <optional>
+#include <string>
+
+#include "host/dd/DdTable.h"
+#include "host/store/CatalogEntry.h"
+#include "host/vexa/RecordIo.h"
+
+namespace tavix::host {
+
+struct ResolvedDataSet {
+    const DdDataSet* dd = nullptr;
+    std::optional<CatalogEntry> entry;  // cataloged data sets once they exist
+    bool toCreate = false;              // DISP=NEW, not created yet
+    int type = 0;                       // VEXA_TYPE_*
+    int flags = 0;                      // VEXA_FLAG_NO_LRECL ...
+    std::string name;                   // data-set name (no member), host path, "SYSOUT" or "NULLFILE"
+    std::string dsorg;                  // "PS", "PO", "DA", "IS", "ESDS", "KSDS", "RRDS"
+    std::string recfm;
+    int lrecl = 0;
+    int blksize = 0;
+    int keyLength = 0;
+    int keyOffset = 0;
+    std::string volser;
+    std::string path;  // host file, or the folder of a PO data set; empty for SYSOUT and DUMMY
+
+    RecordLayout format() const { return recordLayoutOf(recfm, lrecl, blksize); }
+};
+
+// 0, or VEXA_ERR_BAD_DESCRIPTOR (no such position), VEXA_ERR_NOT_CATALOGED,
+// VEXA_ERR_BAD_REQUEST (a member of a data set that is not PO). Throws when
+// the catalog cannot be read.
+int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out);
+
+// The catalog entry a DISP=NEW data set gets (organisation, attributes and
+// where its data lie); the reason when its attributes are refused.
+std::string newCatalogEntry(const ResolvedDataSet& dataSet, CatalogEntry& entry);
+
+// Organisation code of vexa_dcb_nvsm_info: 0x4000 PS, 0x0200 PO, 0x2000 DA, 0x8000 IS, 0 other.
+int dsorgCode(const std::string& dsorg);
+
+} // namespace tavix::host

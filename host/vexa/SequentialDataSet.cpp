@@ -1,0 +1,62 @@
+#include "host/vexa/SequentialDataSet.h"
+
+namespace tavix::host {
+
+SequentialDataSet::SequentialDataSet(std::vector<SequentialPart> parts, FileAccess access)
+    : parts_(std::move(parts)), access_(access) {}
+
+bool SequentialDataSet::isFile(std::size_t part) const {
+    return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
+}
+
+int SequentialDataSet::openPart(std::size_t part) {
+    current_ = part;
+    if (part >= parts_.size() || !isFile(part)) return 0;
+    return file_.open(parts_[part].path, access_);
+}
+
+int SequentialDataSet::start() {
+    if (parts_.empty()) return VEXA_ERR_BAD_REQUEST;
+    if (parts_[0].kind == DdKind::Sysout && access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    return openPart(0);
+}
+
+int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
+    if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    if (access_ == FileAccess::Replace || access_ == FileAccess::Extend) return VEXA_ERR_BAD_REQUEST;
+    const int capacity = *length;
+    while (current_ < parts_.size()) {
+        if (isFile(current_) && !file_.atWrittenEnd()) {
+            const int result = readRecord(file_.readFile(), parts_[current_].format, static_cast<unsigned char*>(area),
+                                          capacity, length);
+            if (result != VEXA_ERR_END_OF_DATA) return result;
+        }
+        if (access_ != FileAccess::Read) break;
+        file_.abandon();
+        const int next = openPart(current_ + 1);
+        if (next < 0) return next;
+    }
+    *length = 0;
+    return VEXA_ERR_END_OF_DATA;
+}
+
+int SequentialDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
+    if ((key != nullptr && keyLength > 0) || (data == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
+    if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
+    const SequentialPart& part = parts_[0];
+    const int bytes = recordBytes(part.format, static_cast<const unsigned char*>(data), length,
+                                  (flags & VEXA_FLAG_BLOCK) != 0);
+    if (bytes < 0) return bytes;
+    switch (part.kind) {
+    case DdKind::Dummy: return 0;
+    case DdKind::Sysout: return std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes) ? 0 : VEXA_ERR_IO;
+    default: return file_.writeEnd(data, bytes);
+    }
+}
+
+int SequentialDataSet::close() {
+    if (!parts_.empty() && parts_[0].kind == DdKind::Sysout) return std::fflush(stdout) == 0 ? 0 : VEXA_ERR_IO;
+    return file_.commit();
+}
+
+} // namespace tavix::host
