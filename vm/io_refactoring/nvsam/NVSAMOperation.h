@@ -41,20 +41,42 @@ public:
     static constexpr int kDecbLengthOption = 4, kDecbLength = 6, kDecbArea = 12, kDecbBlockRef = 20;
 
 protected:
-    // Sequential put and get shared by PS, PO and DA (IS adds its key).
-    int SequentialPut(uint64_t address, const void* key, int keyLength);
-    int SequentialGet(uint64_t address, const void* key, int keyLength, int flags);
-    // The handler's area for `length` bytes at VM `address`, range-checked.
+    static constexpr int kRdwLength = 4;
+
+    // Sequential put and get of PS, PO and DA: the record at `address`.
+    int SequentialPut(const char* name, uint64_t address);
+    int SequentialGet(const char* name, uint64_t address);
+    // The handler's record (buf, buf_length) written or read with the result
+    // rules of PUT (4009) and GET (4010); -2019 and -2004 are returned.
+    int PutRecord(const void* key, int keyLength);
+    int GetRecord(const void* key, int keyLength, int flags);
+    // One host write (or rewrite) of a record of `length` bytes; a V record
+    // gives its RDW length, from 4 to `length`, else -2019. Records of a line
+    // data set are written as lines.
+    int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key, int keyLength,
+                    int flags);
+    // One host read into `capacity` bytes; `length` receives the record's
+    // length. Lines are turned into records (blank-filled, or given an RDW).
+    int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength, int flags,
+                   int& length);
+
+    // The handler's area: `length` bytes at VM `address`, range-checked.
     void SetArea(uint64_t address, uint64_t length);
+    // The current area range-checked again for `length` bytes.
+    void CheckArea(uint64_t length) const;
+    uint64_t DecbArea(uint64_t decb) const;
     void Log(const char* name) const;
     const char* DDName() const;
     int FD() const;
+    bool IsVariable() const;
+    bool IsLine() const;
 
     DCBWrapper& dcb_data;
     NVSAMHandler& nvsam_handler;
     DataArea* data_area_;
     Memory* memory;
     Logger* logger;
+    uint64_t area_address = 0;
 };
 
 } // namespace tavix::vm

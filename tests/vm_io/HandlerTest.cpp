@@ -1,0 +1,506 @@
+// The non-VSAM handler against a scripted host: the open steps and the open
+// mode they build, failures that release the DD entry, close, and the record
+// operations of each organisation (line data sets, length faults, blocks,
+// relative records).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "host/Vexa.h"
+#include "support/ChildProcess.h"
+#include "vm/DataArea.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
+
+using namespace tavix::vm;
+using tavix::test::fakeHost;
+using tavix::test::runInChild;
+
+namespace {
+
+constexpr uint64_t kDcb = 0x3000, kArea = 0x4000, kDecb = 0x6000, kBlockRef = 0x6100;
+
+struct Dcb {
+    const char* ddname = "SYSUT1";
+    uint16_t dsorg = DCBWrapper::kDsorgPS;
+    uint8_t recfm = 0;
+    uint16_t lrecl = 0;
+    uint16_t blksize = 0;
+    uint16_t macrf = 0x5000;
+};
+
+class Handler : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dataArea = new DataArea(); }
+    void SetUp() override { tavix::test::resetFakeHost(); }
+    void TearDown() override { handler.reset(); }
+
+    static Memory& mem() { return *dataArea->getMemory(); }
+
+    // Places the DCB in storage and builds its handler.
+    NVSAMHandler& make(const Dcb& d) {
+        mem().set(kDcb, 0, DCBWrapper::kLength);
+        char field[9];
+        std::snprintf(field, sizeof field, "%-8s", d.ddname);
+        mem().copyVirtualToTavix(kDcb + 40, field, 8);
+        mem().setUInt16Value(kDcb + 26, d.dsorg);
+        mem().setUInt8Value(kDcb + 36, d.recfm);
+        mem().setUInt16Value(kDcb + 82, d.lrecl);
+        mem().setUInt16Value(kDcb + 62, d.blksize);
+        mem().setUInt16Value(kDcb + 50, d.macrf);
+        handler = std::make_unique<NVSAMHandler>(IOHandlerFactory::GetBlockPtr(mem(), kDcb), &mem(), dataArea);
+        return *handler;
+    }
+    NVSAMHandler& opened(const Dcb& d, int option = 0) {
+        NVSAMHandler& h = make(d);
+        EXPECT_EQ(h.Open(option), 0);
+        fakeHost().calls.clear();
+        return h;
+    }
+    static void putText(uint64_t addr, const std::string& text) { mem().copyVirtualToTavix(addr, text.data(), text.size()); }
+    static std::string text(uint64_t addr, size_t n) {
+        std::string s(n, '\0');
+        mem().copyTavixToVirtual(s.data(), addr, n);
+        return s;
+    }
+    // A DECB with its length option, length and area; DA block reference through two words.
+    static void decb(uint8_t option, uint16_t length, uint32_t blockNumber = 0) {
+        mem().set(kDecb, 0, 24);
+        mem().setUInt8Value(kDecb + 4, option);
+        mem().setUInt16Value(kDecb + 6, length);
+        mem().setUInt32Value(kDecb + 12, kArea);
+        mem().setUInt32Value(kDecb + 20, kBlockRef);
+        mem().setUInt32Value(kBlockRef, kBlockRef + 8);
+        mem().setUInt32Value(kBlockRef + 7, blockNumber); // low three bytes at kBlockRef + 8
+    }
+
+    static DataArea* dataArea;
+    std::unique_ptr<NVSAMHandler> handler;
+};
+DataArea* Handler::dataArea = nullptr;
+
+std::string hostInt(int value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); }
+
+TEST_F(Handler, OpenReconcilesTheDcbAndBuildsTheOpenMode) {
+    const struct {
+        const char* name;
+        Dcb dcb;
+        int option;
+        const char* catalogRecfm;
+        int maxLrecl;
+        int flags;
+        uint8_t recfm;
+        uint16_t lrecl;
+        int openMode;
+        int hostLrecl;
+        const char* hostRecfm;
+    } cases[] = {
+        {"input, everything from the catalog", {}, 0, "FB", 80, 0, 0x90, 80, 0x01010000, -1, ""},
+        {"VB record length plus four", {.recfm = 0x50, .lrecl = 84}, 0, "VB", 100, 0, 0x50, 84, 0x01010060, 88, "VB"},
+        {"output of a DA data set", {.dsorg = DCBWrapper::kDsorgDA, .recfm = 0x80, .lrecl = 50}, 15, "F", 50, 0,
+         0x80, 50, 0x03020000, -1, "F"},
+        {"output of a PS data set", {.recfm = 0x80, .lrecl = 50}, 0x8F, "F", 50, 0, 0x80, 50, 0x02010000, -1, "F"},
+        {"extend", {.recfm = 0x80, .lrecl = 50}, 14, "F", 50, 0, 0x80, 50, 0x06010000, -1, "F"},
+        {"update of a PO member", {.dsorg = DCBWrapper::kDsorgPO}, 4, "FB", 80, 0, 0x90, 80, 0x03010000, -1, ""},
+        {"line data set wins over the DCB", {.recfm = 0x50, .lrecl = 80}, 0, "L", 80, 0, 0x90, 80, 0x01010000, -1,
+         ""},
+        {"a new data set takes the DCB's format", {}, 15, "", 80, VEXA_FLAG_RECFM_FROM_DCB, 0x00, 80, 0x02010000, -1,
+         "FB"},
+    };
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        fakeHost().recfm = c.catalogRecfm;
+        fakeHost().maxLrecl = c.maxLrecl;
+        fakeHost().dcbFlags = c.flags;
+        NVSAMHandler& h = make(c.dcb);
+        ASSERT_EQ(h.Open(c.option), 0) << c.name;
+        EXPECT_TRUE(h.IsOpen());
+        EXPECT_EQ(h.GetFD(), 3);
+        EXPECT_STREQ(h.GetDSNAME(), "USER.DATA");
+        EXPECT_EQ(h.GetDCB().GetRECFM(), c.recfm) << c.name;
+        EXPECT_EQ(h.GetDCB().GetLRECL(), c.lrecl) << c.name;
+        EXPECT_EQ(fakeHost().openMode, c.openMode) << c.name;
+        EXPECT_EQ(fakeHost().setLrecl, c.hostLrecl) << c.name;
+        EXPECT_EQ(fakeHost().setRecfm, c.hostRecfm) << c.name;
+        EXPECT_EQ(mem().getUInt8Value(kDcb + 48), 0x10) << c.name;
+        EXPECT_EQ(fakeHost().discards, 0);
+    }
+}
+
+TEST_F(Handler, BlockSizeAndKeyComeFromTheCatalogWhenTheDcbHasNone) {
+    fakeHost().blockSize = 3120;
+    NVSAMHandler& h = opened({});
+    EXPECT_EQ(h.GetDCB().GetBLKSIZE(), 3120);
+    EXPECT_EQ(fakeHost().setBlksize, -1);
+
+    tavix::test::resetFakeHost();
+    NVSAMHandler& given = opened({.blksize = 800});
+    EXPECT_EQ(given.GetDCB().GetBLKSIZE(), 800);
+    EXPECT_EQ(fakeHost().setBlksize, 800);
+
+    tavix::test::resetFakeHost();
+    fakeHost().type = VEXA_TYPE_INDEXED;
+    fakeHost().keyOffset = 6;
+    fakeHost().keyLength = 10;
+    NVSAMHandler& keyed = make({.dsorg = DCBWrapper::kDsorgIS, .lrecl = 80});
+    ASSERT_EQ(keyed.Open(0), 0);
+    EXPECT_EQ(keyed.GetDCB().GetKEYLEN(), 10);
+    EXPECT_EQ(keyed.GetDCB().GetKEYOFF(), 6);
+    EXPECT_EQ(fakeHost().openMode, 0x01020000);
+}
+
+TEST_F(Handler, FailedOpensReleaseTheDDEntry) {
+    const struct {
+        const char* name;
+        std::function<void()> script;
+        const char* ddname;
+        const char* message;
+        int discards;
+        bool closed;
+    } cases[] = {
+        {"missing DD", [] {}, "NODD", "4005: DD NOT FOUND IN SVC 19. DDNAME(NODD)", 0, false},
+        {"locked", [] { fakeHost().openResult = VEXA_ERR_LOCKED; }, "SYSUT1",
+         "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT1), DSNAME(USER.DATA)", 1, false},
+        {"type query", [] { fakeHost().getTypeResult = VEXA_ERR_IO; }, "SYSUT1",
+         "4006: VEXA ERROR IN SVC 19. VEXA(vexa_dcb_get_type()), DDNAME(SYSUT1), ERRCODE(-2103)", 1, false},
+        {"open refused", [] { fakeHost().openResult = VEXA_ERR_NOT_CATALOGED; }, "SYSUT1",
+         "4006: VEXA ERROR IN SVC 19. VEXA(vexa_batch_open), DDNAME(SYSUT1), DSNAME(USER.DATA), ERRCODE(-2101)", 1,
+         false},
+        {"alternate index", [] { fakeHost().naixResult = VEXA_ERR_BAD_REQUEST; }, "SYSUT1",
+         "VEXA(vexa_batch_default_naix()), DDNAME(SYSUT1), DSNAME(USER.DATA), ERRCODE(-2105)", 1, true},
+    };
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            tavix::test::resetFakeHost();
+            c.script();
+            NVSAMHandler& h = make({.ddname = c.ddname});
+            const int result = h.Open(0);
+            std::printf("result=%d open=%d discards=%d closes=%d\n", result, h.IsOpen(), fakeHost().discards,
+                        static_cast<int>(std::count(fakeHost().calls.begin(), fakeHost().calls.end(), "close")));
+        });
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        const std::string summary = "result=-1 open=0 discards=" + std::to_string(c.discards) +
+                                    " closes=" + std::to_string(c.closed ? 1 : 0);
+        EXPECT_NE(r.output.find(summary), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+TEST_F(Handler, OpensThatCannotGoOnEndTheRun) {
+    const struct {
+        const char* name;
+        int option;
+        int maxLrecl;
+        const char* message;
+    } cases[] = {{"no record length anywhere", 0, 0, "TAVIXE4011: LRECL IS NOT SPECIFIED IN DCB OR IN CATALOG"},
+                 {"RDBACK", 1, 80, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"},
+                 {"OUTINX", 6, 80, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"},
+                 {"mode 9", 9, 80, "TAVIX: INVALID OPEN MODE ERROR IN SVC 19"}};
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            fakeHost().maxLrecl = c.maxLrecl;
+            make({}).Open(c.option);
+        });
+        EXPECT_EQ(r.status, 255) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+TEST_F(Handler, CloseWritesThePendingLocateRecordFirst) {
+    NVSAMHandler& h = opened({.lrecl = 10, .macrf = 0x0048});
+    EXPECT_EQ(h.Close(), 0) << "an open handler";
+    EXPECT_EQ(h.Close(), 4) << "a closed handler";
+
+    tavix::test::resetFakeHost();
+    NVSAMHandler& locate = opened({.lrecl = 10, .macrf = 0x0048});
+    // OPEN overlays the MACRF with the routine address.
+    mem().setUInt32Value(kDcb + 48, 0x10002004);
+    locate.AddBuffer(kArea);
+    locate.SetBuffered();
+    putText(kArea, "RECORD-ONE");
+    EXPECT_EQ(locate.Close(), 0);
+    EXPECT_EQ(fakeHost().calls, (std::vector<std::string>{"write", "close", "lorn_discard"}));
+    ASSERT_EQ(fakeHost().writes.size(), 1u);
+    EXPECT_EQ(fakeHost().writes[0].data, "RECORD-ONE");
+    EXPECT_FALSE(locate.IsOpen());
+    EXPECT_EQ(mem().getUInt8Value(kDcb + 48), 0x00);
+    EXPECT_EQ(mem().getUInt16Value(kDcb + 50), 0x0048);
+}
+
+TEST_F(Handler, AFailedHostCloseReportsTheDD) {
+    const auto r = runInChild([&] {
+        NVSAMHandler& h = opened({.lrecl = 10});
+        fakeHost().closeResult = VEXA_ERR_IO;
+        const int result = h.Close();
+        std::printf("close=%d discards=%d\n", result, fakeHost().discards);
+    });
+    EXPECT_NE(r.output.find("4005: DD NOT FOUND IN SVC 20. DDNAME(SYSUT1)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("close=4 discards=1"), std::string::npos) << r.output;
+}
+
+TEST_F(Handler, LineDataSetsWriteWholeLines) {
+    const struct {
+        const char* name;
+        uint8_t recfm; // set after OPEN (which makes a line data set FB)
+        uint16_t lrecl;
+        std::string record;
+        int result;
+        std::string line; // empty: nothing written
+    } cases[] = {
+        {"fixed record", 0x90, 10, "ABCDEFGHIJ", 0, "ABCDEFGHIJ\n"},
+        {"trailing blanks go", 0x90, 10, "AB CD     ", 0, "AB CD\n"},
+        {"blank record", 0x90, 10, "          ", 0, "\n"},
+        {"V record", 0x50, 20, std::string("\x00\x07\x00\x00" "ABC", 7), 0, "ABC\n"},
+        {"V record of RDW 200", 0x50, 204, std::string("\x00\xC8\x00\x00", 4) + std::string(196, 'v'), 0,
+         std::string(196, 'v') + "\n"},
+        {"RDW below 4", 0x50, 20, std::string("\x00\x03\x00\x00", 4), VEXA_ERR_RECORD_LENGTH, ""},
+        {"RDW above LRECL", 0x50, 20, std::string("\x00\x15\x00\x00", 4), VEXA_ERR_RECORD_LENGTH, ""},
+    };
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        fakeHost().recfm = "L";
+        NVSAMHandler& h = opened({.lrecl = c.lrecl});
+        h.GetDCB().SetRECFM(c.recfm);
+        putText(kArea, c.record);
+        EXPECT_EQ(h.Put(kArea), c.result) << c.name;
+        EXPECT_EQ(h.GetLastError(), c.result) << c.name;
+        if (c.line.empty()) {
+            EXPECT_TRUE(fakeHost().writes.empty()) << c.name;
+        } else {
+            ASSERT_EQ(fakeHost().writes.size(), 1u) << c.name;
+            EXPECT_EQ(fakeHost().writes[0].data, c.line) << c.name;
+        }
+    }
+}
+
+TEST_F(Handler, VariableRecordsAreWrittenAtTheirRdwLength) {
+    NVSAMHandler& h = opened({.recfm = 0x50, .lrecl = 40}, 15);
+    putText(kArea, std::string("\x00\x07\x00\x00" "ABCxxxxxxxx", 15));
+    EXPECT_EQ(h.Put(kArea), 0);
+    ASSERT_EQ(fakeHost().writes.size(), 1u);
+    EXPECT_EQ(fakeHost().writes[0].data, std::string("\x00\x07\x00\x00" "ABC", 7));
+    putText(kArea, std::string("\x00\x29\x00\x00", 4));
+    EXPECT_EQ(h.Put(kArea), VEXA_ERR_RECORD_LENGTH);
+    EXPECT_EQ(fakeHost().writes.size(), 1u);
+}
+
+TEST_F(Handler, LineDataSetsReadIntoWholeRecords) {
+    const struct {
+        const char* name;
+        uint8_t recfm;
+        uint16_t lrecl;
+        std::string line;
+        int result;
+        int capacity;
+        std::string area; // the first lrecl bytes afterwards
+    } cases[] = {
+        {"fixed area is blank-filled", 0x90, 10, "ABC", 0, 10, "ABC       "},
+        {"full line", 0x90, 10, "ABCDEFGHIJ", 0, 10, "ABCDEFGHIJ"},
+        {"V record gets its RDW", 0x50, 10, "ABC", 0, 6, std::string("\x00\x07\x00\x00" "ABC###", 10)},
+        {"line longer than the area", 0x90, 10, "ABCDEFGHIJK", VEXA_ERR_RECORD_LENGTH, 10, "##########"},
+        {"end of data", 0x90, 10, "", VEXA_ERR_END_OF_DATA, 10, "##########"},
+    };
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        fakeHost().recfm = "L";
+        NVSAMHandler& h = opened({.lrecl = c.lrecl});
+        h.GetDCB().SetRECFM(c.recfm);
+        if (c.result != VEXA_ERR_END_OF_DATA) fakeHost().records.push_back({c.line});
+        putText(kArea, std::string(c.lrecl + 2, '#'));
+        EXPECT_EQ(h.Get(kArea), c.result) << c.name;
+        ASSERT_EQ(fakeHost().reads.size(), 1u);
+        EXPECT_EQ(fakeHost().reads[0].capacity, c.capacity) << c.name;
+        EXPECT_EQ(text(kArea, c.lrecl), c.area) << c.name;
+        EXPECT_EQ(text(kArea + c.lrecl, 2), "##") << c.name << ": nothing past the record";
+    }
+}
+
+TEST_F(Handler, OtherHostFailuresEndTheRunWithTheOperationsMessage) {
+    const struct {
+        const char* name;
+        std::function<void(NVSAMHandler&)> request;
+        const char* message;
+    } cases[] = {
+        {"GET", [](NVSAMHandler& h) { fakeHost().records.push_back({"", VEXA_ERR_IO}); h.Get(kArea); },
+         "TAVIXE4010: vexa_batch_read2() ERROR. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2103)"},
+        {"PUT", [](NVSAMHandler& h) { fakeHost().writeResults.push_back(VEXA_ERR_NO_SPACE); h.Put(kArea); },
+         "TAVIXE4009: vexa_batch_write() ERROR. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2011)"},
+        {"READ of PS", [](NVSAMHandler& h) { h.Read(kDecb); }, "TAVIXE4025: NOT SUPPORT I/O OPERATION"},
+        {"WRITE length option", [](NVSAMHandler& h) { decb(0x80, 10); h.Write(kDecb); },
+         "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"},
+        {"area outside storage", [](NVSAMHandler& h) { h.Put(Memory::kSize - 5); },
+         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = ["},
+    };
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] { c.request(opened({.lrecl = 10})); });
+        EXPECT_EQ(r.status, 255) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+TEST_F(Handler, SequentialWriteOfBasicAccessWritesOneRecord) {
+    NVSAMHandler& h = opened({.lrecl = 10}, 15);
+    putText(kArea, "0123456789ABC");
+    decb(0x00, 99);
+    EXPECT_EQ(h.Write(kDecb), 0);
+    ASSERT_EQ(fakeHost().writes.size(), 1u);
+    EXPECT_EQ(fakeHost().writes[0].data, "0123456789");
+    EXPECT_EQ(h.RRN, 0);
+}
+
+TEST_F(Handler, PartitionedBlockReadFillsRecordSlotsUntilEndOfData) {
+    NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = 80, .blksize = 800});
+    fakeHost().records = {{std::string(80, 'a')}, {"short"}, {std::string(80, 'c')}};
+    mem().set(kArea, '#', 900);
+    decb(0x00, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(h.Read(kDecb), VEXA_ERR_END_OF_DATA);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("4021: PO DATASET READ EOF"), std::string::npos);
+    EXPECT_EQ(text(kArea, 80), std::string(80, 'a'));
+    EXPECT_EQ(text(kArea + 80, 80), "short" + std::string(75, ' '));
+    EXPECT_EQ(text(kArea + 160, 80), std::string(80, 'c'));
+    EXPECT_EQ(text(kArea + 240, 560), std::string(560, '\0'));
+    EXPECT_EQ(text(kArea + 800, 100), std::string(100, '#'));
+    ASSERT_EQ(fakeHost().reads.size(), 4u);
+    EXPECT_EQ(fakeHost().reads[0].capacity, 80);
+}
+
+TEST_F(Handler, PartitionedBlockReadOfAWholeBlockAndItsLengthFaults) {
+    NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = 80, .blksize = 160});
+    fakeHost().records = {{std::string(80, 'a')}, {std::string(80, 'b')}};
+    decb(0x00, 0);
+    EXPECT_EQ(h.Read(kDecb), 0);
+    EXPECT_EQ(text(kArea, 160), std::string(80, 'a') + std::string(80, 'b'));
+
+    tavix::test::resetFakeHost();
+    NVSAMHandler& odd = opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = 30, .blksize = 100});
+    EXPECT_EQ(odd.Read(kDecb), VEXA_ERR_RECORD_LENGTH);
+    EXPECT_TRUE(fakeHost().reads.empty());
+    EXPECT_EQ(odd.GetLastError(), VEXA_ERR_RECORD_LENGTH);
+}
+
+TEST_F(Handler, PartitionedBlockWrites) {
+    std::string block;
+    for (int i = 0; i < 10; ++i) block += std::string(78, static_cast<char>('0' + i)) + "  ";
+    const struct {
+        const char* name;
+        const char* catalog;
+        uint8_t option;
+        std::vector<std::string> writes;
+        int flags;
+    } cases[] = {
+        {"request of one LRECL", "FB", 0x00, {}, VEXA_FLAG_BLOCK},
+        {"request of BLKSIZE", "FB", 0x80, {block}, VEXA_FLAG_BLOCK},
+        {"line data set", "L", 0x80, {}, 0},
+    };
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        fakeHost().recfm = c.catalog;
+        NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = 80, .blksize = 800}, 15);
+        putText(kArea, block);
+        decb(c.option, 0);
+        EXPECT_EQ(h.Write(kDecb), 0) << c.name;
+        std::vector<std::string> expected = c.writes;
+        if (expected.empty()) {
+            for (int i = 0; i < 10; ++i) {
+                const std::string record = block.substr(i * 80, 80);
+                expected.push_back(c.flags == 0 ? record.substr(0, 78) + "\n" : record);
+            }
+        }
+        ASSERT_EQ(fakeHost().writes.size(), expected.size()) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(fakeHost().writes[i].data, expected[i]) << c.name << " " << i;
+            EXPECT_EQ(fakeHost().writes[i].flags, c.flags) << c.name;
+        }
+    }
+}
+
+TEST_F(Handler, PartitionedRequestsWithBadLengthsEndTheRun) {
+    const struct {
+        const char* name;
+        uint8_t option;
+        uint16_t lrecl;
+        const char* message;
+    } cases[] = {{"not a multiple of LRECL", 0x80, 300, "TAVIXE4019: WRITE: PO DATASET I/O REQUEST SIZE MUST BE"},
+                 {"length option L", 0x40, 80, "TAVIXE4015: I/O SIZE 'L' NOT SUPPORTED WHILE WRITING PO DATASET"},
+                 {"length option X'01'", 0x01, 80, "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"}};
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            NVSAMHandler& h =
+                opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = c.lrecl, .blksize = 800}, 15);
+            decb(c.option, 0);
+            h.Write(kDecb);
+        });
+        EXPECT_EQ(r.status, 255) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+TEST_F(Handler, DirectWriteRewritesByRelativeBlockAndWritesANewOne) {
+    NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgDA, .recfm = 0x80, .lrecl = 100, .blksize = 100}, 15);
+    putText(kArea, std::string(100, 'D'));
+    decb(0x00, 100, 0x000102);
+    fakeHost().writeResults = {VEXA_ERR_NOT_FOUND};
+    EXPECT_EQ(h.Write(kDecb), 0);
+    ASSERT_EQ(fakeHost().writes.size(), 2u);
+    EXPECT_TRUE(fakeHost().writes[0].rewrite);
+    EXPECT_FALSE(fakeHost().writes[1].rewrite);
+    for (const auto& w : fakeHost().writes) {
+        EXPECT_EQ(w.key, hostInt(258)); // four bytes: the relative block number
+        EXPECT_EQ(w.flags, VEXA_FLAG_RELATIVE);
+        EXPECT_EQ(w.data, std::string(100, 'D'));
+    }
+    EXPECT_EQ(h.RRN, 258);
+}
+
+TEST_F(Handler, DirectReadByRelativeBlock) {
+    NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgDA, .recfm = 0x80, .lrecl = 100, .blksize = 100});
+    fakeHost().records = {{std::string(100, 'R')}};
+    decb(0x00, 100, 0);
+    EXPECT_EQ(h.Read(kDecb), 0);
+    EXPECT_EQ(text(kArea, 100), std::string(100, 'R'));
+    EXPECT_EQ(fakeHost().reads[0].key, hostInt(0));
+    EXPECT_EQ(fakeHost().reads[0].flags, VEXA_FLAG_RELATIVE);
+    // Past the end: the block comes back zeroed.
+    decb(0x00, 100, 7);
+    EXPECT_EQ(h.Read(kDecb), VEXA_ERR_END_OF_DATA);
+    EXPECT_EQ(text(kArea, 100), std::string(100, '\0'));
+    EXPECT_EQ(fakeHost().reads[1].key, hostInt(7));
+
+    const auto r = runInChild([&] {
+        decb(0x00, 99, 0);
+        h.Read(kDecb);
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("TAVIXE4017: I/O REQUEST SIZE FOR DA DATASET IS NOT EQUAL TO BLKSIZE"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(Handler, IndexedRecordsCarryTheirKey) {
+    fakeHost().type = VEXA_TYPE_INDEXED;
+    fakeHost().keyOffset = 2;
+    fakeHost().keyLength = 3;
+    NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgIS, .lrecl = 10}, 15);
+    putText(kArea, "xxKEYyyyyy");
+    EXPECT_EQ(h.Put(kArea), 0);
+    EXPECT_EQ(fakeHost().writes[0].key, "KEY");
+    EXPECT_EQ(fakeHost().writes[0].data, "xxKEYyyyyy");
+
+    fakeHost().records = {{"00K01data1"}};
+    putText(kArea, "..K01.....");
+    EXPECT_EQ(h.Get(kArea), 0);
+    EXPECT_EQ(fakeHost().reads[0].key, "K01");
+    EXPECT_EQ(fakeHost().reads[0].flags, VEXA_FLAG_KEYED);
+    EXPECT_EQ(text(kArea, 10), "00K01data1");
+
+    const auto r = runInChild([&] { h.Read(kDecb); });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("TAVIXE4025: NOT SUPPORT I/O OPERATION"), std::string::npos) << r.output;
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "vm/io_refactoring/NVSAMHandler.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "host/HostCall.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
+#include "vm/Logger.h"
+#include "vm/io_refactoring/IOFault.h"
+#include "vm/io_refactoring/nvsam/NVSAMDA.h"
+#include "vm/io_refactoring/nvsam/NVSAMIS.h"
+#include "vm/io_refactoring/nvsam/NVSAMPO.h"
+#include "vm/io_refactoring/nvsam/NVSAMPS.h"
+
+namespace tavix::vm {
+
+namespace {
+
+constexpr int kOpenSvc = 19, kCloseSvc = 20;
+
+// Open-mode bits by the low four bits of the OPEN option; a message ends the run.
+struct OpenMode {
+    int bits;
+    const char* refusal;
+};
+constexpr const char* kInvalidMode = "TAVIX: INVALID OPEN MODE ERROR IN SVC 19";
+constexpr std::array<OpenMode, 16> kOpenModes{{
+    {VEXA_OPEN_INPUT, nullptr},                                     // 0 INPUT
+    {0, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"}, // 1 RDBACK
+    {0, kInvalidMode},
+    {VEXA_OPEN_INOUT, nullptr}, // 3 INOUT
+    {VEXA_OPEN_INOUT, nullptr}, // 4 UPDAT
+    {0, kInvalidMode},
+    {0, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"}, // 6 OUTINX
+    {VEXA_OPEN_INOUT, nullptr},                                     // 7 OUTIN
+    {0, kInvalidMode},
+    {0, kInvalidMode},
+    {0, kInvalidMode},
+    {0, kInvalidMode},
+    {0, kInvalidMode},
+    {0, kInvalidMode},
+    {VEXA_OPEN_EXTEND, nullptr}, // 14 EXTEND
+    {VEXA_OPEN_OUTPUT, nullptr}, // 15 OUTPUT (DA: input and output)
+}};
+constexpr int kOutputOption = 15;
+
+} // namespace
+
+NVSAMHandler::NVSAMHandler(uint8_t* dcb, Memory* memory, DataArea* dataArea) : IOHandler(dcb), dcb_data(dcb) {
+    this->memory = memory;
+    data_area_ = dataArea;
+    io_handler_type = IOHANDLER_NVSAM;
+}
+
+NVSAMHandler::~NVSAMHandler() = default;
+
+lorn_dcbs* NVSAMHandler::Dcbs() const { return TAVIX_HOST_CALL(lorn_get_dcbs)(handle); }
+
+void NVSAMHandler::HostError(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);
+}
+
+void NVSAMHandler::HostErrorWithName(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, call, ddname, dsname, result);
+}
+
+int NVSAMHandler::Open(int option) {
+    open_operation = option;
+    static constexpr std::array<Step, 8> kSteps{&NVSAMHandler::StepInit,       &NVSAMHandler::StepRecfm,
+                                                &NVSAMHandler::StepLrecl,      &NVSAMHandler::StepBlksize,
+                                                &NVSAMHandler::StepKeylen,     &NVSAMHandler::StepAccessMode,
+                                                &NVSAMHandler::StepOpenMode,   &NVSAMHandler::StepOpen};
+    for (const Step step : kSteps) {
+        if ((this->*step)() != 0) {
+            if (handle >= 0) TAVIX_HOST_CALL(lorn_discard)(handle);
+            return -1;
+        }
+    }
+    open_flag = true;
+    dcb_data.SetOFLGS(DCBWrapper::kOpenFlag);
+    logger->printLog("NVSAMHandler::Open() success", Logger::LEVEL_ALL);
+    Init();
+    return 0;
+}
+
+// Each step gives 0 when its host calls succeeded, -1 after a failure.
+int NVSAMHandler::StepInit() {
+    const std::string name = dcb_data.GetDDNAME();
+    std::snprintf(ddname, sizeof ddname, "%s", name.c_str());
+    handle = TAVIX_HOST_CALL(lorn_get)(ddname);
+    if (handle < 0) {
+        ioMessage(VM_IO_DD_NOT_FOUND, kOpenSvc, ddname);
+        return -1;
+    }
+    TAVIX_HOST_CALL(vexa_dcb_set_dsorg)(Dcbs(), 0, dcb_data.GetDSORGString().c_str());
+    int scratch = 0;
+    int r = TAVIX_HOST_CALL(vexa_dcb_get_type)(Dcbs(), &vexa_data.vexa_type, &scratch);
+    if (r < 0) {
+        HostError("vexa_dcb_get_type()", r);
+        return -1;
+    }
+    r = TAVIX_HOST_CALL(vexa_dcb_get_info)(Dcbs(), 0, &vexa_data.vexa_stat, nullptr, &vexa_data.vexa_dcb_flag);
+    if (r < 0) {
+        HostError("vexa_dcb_get_info()", r);
+        return -1;
+    }
+    r = TAVIX_HOST_CALL(vexa_dcb_dsname)(Dcbs(), 0, dsname);
+    dsname[sizeof dsname - 1] = '\0';
+    if (r < 0) {
+        std::printf("%s\n", dsname);
+        HostError("vexa_dcb_dsname()", r);
+        return -1;
+    }
+    return 0;
+}
+
+int NVSAMHandler::StepRecfm() {
+    const int type = vexa_data.vexa_type;
+    if (type != VEXA_TYPE_SEQUENTIAL && type != VEXA_TYPE_INDEXED && type != VEXA_TYPE_HOST_FILE) return 0;
+    int scratch = 0;
+    int r = TAVIX_HOST_CALL(vexa_dcb_nvsm_info)(Dcbs(), &scratch, vexa_data.vexa_recfm_string);
+    vexa_data.vexa_recfm_string[sizeof vexa_data.vexa_recfm_string - 1] = '\0';
+    if (r < 0) {
+        HostErrorWithName("vexa_dcb_nvsm_info()", r);
+        return -1;
+    }
+    if (vexa_data.IsLineDataSet()) {
+        dcb_data.SetRECFMString("FB");
+    } else if ((vexa_data.vexa_dcb_flag & VEXA_FLAG_RECFM_FROM_DCB) != 0 || dcb_data.GetRECFM() != 0) {
+        r = TAVIX_HOST_CALL(vexa_dcb_set_recfm)(Dcbs(), 0, dcb_data.GetRECFMString().c_str());
+        if (r < 0) {
+            HostErrorWithName("vexa_dcb_set_recfm()", r);
+            return -1;
+        }
+    } else {
+        dcb_data.SetRECFMString(vexa_data.vexa_recfm_string);
+    }
+    return 0;
+}
+
+int NVSAMHandler::StepLrecl() {
+    int max = 0, scratch = 0;
+    const int r = TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(Dcbs(), &max, &scratch);
+    if (r < 0) {
+        HostErrorWithName("vexa_dcb_maxlrecl()", r);
+        return -1;
+    }
+    if (dcb_data.GetDSORG() == DCBWrapper::kDsorgDA) return 0;
+    const int lrecl = dcb_data.GetLRECL();
+    if (lrecl != 0 && lrecl != max) {
+        const bool variable = dcb_data.GetRECFMString().find('V') != std::string::npos;
+        const int s = TAVIX_HOST_CALL(vexa_dcb_set_lrecl)(Dcbs(), 0, variable ? lrecl + 4 : lrecl);
+        if (s < 0) {
+            HostErrorWithName("vexa_dcb_set_lrecl()", s);
+            return -1;
+        }
+    } else if (max >= 1) {
+        dcb_data.SetLRECL(static_cast<uint16_t>(max));
+    } else {
+        ioAssert(VM_IO_LRECL_ERROR);
+    }
+    return 0;
+}
+
+int NVSAMHandler::StepBlksize() {
+    const int blksize = dcb_data.GetBLKSIZE();
+    if (blksize != 0) {
+        const int r = TAVIX_HOST_CALL(vexa_dcb_set_blksize)(Dcbs(), 0, blksize);
+        if (r < 0) HostErrorWithName("vexa_dcb_set_blksize()", r);
+        return r < 0 ? r : 0;
+    }
+    int size = 0, scratch = 0;
+    const int r = TAVIX_HOST_CALL(vexa_dcb_cisize)(Dcbs(), 0, &size, &scratch);
+    if (r < 0) {
+        HostErrorWithName("vexa_dcb_cisize()", r);
+        return r;
+    }
+    dcb_data.SetBLKSIZE(static_cast<uint16_t>(size));
+    return 0;
+}
+
+int NVSAMHandler::StepKeylen() {
+    const int type = vexa_data.vexa_type;
+    const bool indexed = dcb_data.GetDSORG() == DCBWrapper::kDsorgIS;
+    if (type != VEXA_TYPE_INDEXED && !(type == VEXA_TYPE_SEQUENTIAL && indexed)) return 0;
+    int offset = 0, length = 0;
+    int r = TAVIX_HOST_CALL(vexa_dcb_key_info)(Dcbs(), 0, &offset, &length);
+    if (r < 0) {
+        HostErrorWithName("vexa_dcb_key_info()", r);
+        return -1;
+    }
+    if ((vexa_data.vexa_dcb_flag & VEXA_FLAG_KEY_FROM_DCB) != 0 || length == 0) {
+        r = TAVIX_HOST_CALL(vexa_dcb_set_keylen)(Dcbs(), 0, length, offset);
+        if (r < 0) {
+            HostErrorWithName("vexa_dcb_set_keylen()", r);
+            return -1;
+        }
+    }
+    dcb_data.SetKEYLEN(static_cast<uint8_t>(length));
+    dcb_data.SetKEYOFF(static_cast<uint16_t>(offset));
+    return 0;
+}
+
+int NVSAMHandler::StepAccessMode() {
+    const uint16_t dsorg = dcb_data.GetDSORG();
+    const bool direct = dsorg == DCBWrapper::kDsorgDA || dsorg == DCBWrapper::kDsorgIS;
+    vexa_data.vexa_open_flag += direct ? VEXA_OPEN_DIRECT : VEXA_OPEN_SEQUENTIAL;
+    return 0;
+}
+
+int NVSAMHandler::StepOpenMode() {
+    const int option = open_operation & 0x0F;
+    const OpenMode& mode = kOpenModes[option];
+    if (mode.refusal != nullptr) ioFatal(mode.refusal);
+    const bool direct = dcb_data.GetDSORG() == DCBWrapper::kDsorgDA;
+    vexa_data.vexa_open_flag += option == kOutputOption && direct ? VEXA_OPEN_INOUT : mode.bits;
+    const uint8_t recfm = dcb_data.GetRECFM();
+    if (DCBWrapper::IsVariable(recfm)) {
+        vexa_data.vexa_open_flag += VEXA_OPEN_VARIABLE;
+    } else if (!DCBWrapper::IsFixed(recfm)) {
+        std::printf("TAVIX: NOT SUPPORTED RECFM ERROR IN SVC 19\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int NVSAMHandler::StepOpen() {
+    const int r = TAVIX_HOST_CALL(vexa_batch_open)(Dcbs(), vexa_data.vexa_open_flag);
+    if (r < 0 && r != VEXA_ERR_LOCKED) {
+        HostErrorWithName("vexa_batch_open", r);
+        return -1;
+    }
+    fd = r;
+    if (r == VEXA_ERR_LOCKED) {
+        ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
+        return -1;
+    }
+    const int n = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, TAVIX_HOST_CALL(lorn_get_aix_index)(handle));
+    if (n < 0) {
+        HostErrorWithName("vexa_batch_default_naix()", n);
+        TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
+        return -1;
+    }
+    return 0;
+}
+
+void NVSAMHandler::Init() {
+    logger->printLog("NVSAMHandler::Init()", Logger::LEVEL_ALL);
+    switch (dcb_data.GetDSORG()) {
+    case DCBWrapper::kDsorgPO: io_operation = std::make_unique<NVSAMPO>(this, memory, data_area_); break;
+    case DCBWrapper::kDsorgDA: io_operation = std::make_unique<NVSAMDA>(this, memory, data_area_); break;
+    case DCBWrapper::kDsorgPS: io_operation = std::make_unique<NVSAMPS>(this, memory, data_area_); break;
+    case DCBWrapper::kDsorgIS: io_operation = std::make_unique<NVSAMIS>(this, memory, data_area_); break;
+    default: ioAssert(VM_IO_DSORG_NOT_FOUND);
+    }
+}
+
+int NVSAMHandler::Close() {
+    if (!open_flag) return 4;
+    if (write_buffer_flag) {
+        write_buffer_flag = false;
+        const int r = Put(GetBuffer());
+        // No exit can be taken inside CLOSE: a pending record that does not fit ends the run.
+        if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
+    }
+    open_flag = false;
+    dcb_data.SetOFLGS(DCBWrapper::kOpenFlag);
+    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
+        ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
+        TAVIX_HOST_CALL(lorn_discard)(handle);
+        return 4;
+    }
+    const int r = TAVIX_HOST_CALL(lorn_discard)(handle);
+    if (r < 0) {
+        ioMessage(VM_IO_VEXA_ERROR_FMT1, kCloseSvc, "lorn_discard()", ddname, r);
+        return 4;
+    }
+    return 0;
+}
+
+int NVSAMHandler::Put(uint64_t address) {
+    logger->printLog("NVSAMHandler::Put()", Logger::LEVEL_ALL);
+    return io_operation->Put(address);
+}
+
+int NVSAMHandler::Get(uint64_t address) {
+    logger->printLog("NVSAMHandler::Get()", Logger::LEVEL_ALL);
+    return io_operation->Get(address);
+}
+
+int NVSAMHandler::Write(uint64_t decb) {
+    logger->printLog("NVSAMHandler::Write()", Logger::LEVEL_ALL);
+    return io_operation->Write(decb);
+}
+
+int NVSAMHandler::Read(uint64_t decb) {
+    logger->printLog("NVSAMHandler::Read()", Logger::LEVEL_ALL);
+    return io_operation->Read(decb);
+}
+
+} // namespace tavix::vm
