@@ -1,9 +1,10 @@
 *---------------------------------------------------------------------*
 * PDSRT: writes members MEMA and MEMB of a partitioned data set with  *
 * BSAM WRITE and CHECK (one block of two 80-byte records per WRITE),  *
-* checks their TTRs with BLDL, then opens the directory, FINDs MEMB,  *
-* READs it block by block to end of data and PUTs its records to     *
-* SYSUT2. RC: 0 done, 8 an OPEN failed, 12 FIND, 16 BLDL.             *
+* checks their TTRs with BLDL, then opens the directory, FINDs MEMB, *
+* READs it block by block (record by record into the block, length  *
+* option X'00') to end of data and PUTs its records to SYSUT2.       *
+* RC: 0 done, 8 an OPEN failed, 12 FIND, 16 BLDL.                    *
 *---------------------------------------------------------------------*
 PDSRT    CSECT
          SAVE  (14,12)
@@ -34,7 +35,7 @@ PDSRT    CSECT
          FIND  LIBDCB,MEMBNAME,D
          LTR   15,15
          BNZ   BADFIND
-NEXT     READ  RB,SF,LIBDCB,INBLOCK,'S'
+NEXT     READ  RB,SF,LIBDCB,INBLOCK,80
          CHECK RB
          PUT   OUTDCB,INBLOCK
          PUT   OUTDCB,INBLOCK+80
