@@ -77,4 +77,27 @@ TEST(DataSetCatalogCopy, CopiesBetweenCatalogedDataSets) {
     EXPECT_EQ(step.unloadBinary("JOB.OUTPUT"), variableRecord("FIRST") + variableRecord("SECOND LINE"));
 }
 
+// The other DD forms: a concatenation is read in order, DUMMY reads end at
+// once and takes writes without keeping them, SYSOUT=* writes lines to
+// standard output (before vm_runner's RC line, at CLOSE).
+TEST(DataSetDdForms, ConcatenationDummyAndSysout) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("COPYMV");
+    const std::string first = step.hostFile("first.txt", "ONE\nTWO\n");
+    const std::string second = step.hostFile("second.txt", "THREE\n");
+    struct Case {
+        std::string sysut1, sysut2, console;
+    };
+    const Case cases[] = {
+        {first + ";" + second, "SYSOUT=*", "ONE\nTWO\nTHREE\nRC=0\n"},
+        {"DUMMY", "SYSOUT=*", "RC=0\n"},
+        {first, "DUMMY", "RC=0\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = step.run({{"SYSUT1", c.sysut1}, {"SYSUT2", c.sysut2}});
+        EXPECT_EQ(run.status, 0) << c.sysut1 << " -> " << c.sysut2 << ": " << run.err;
+        EXPECT_EQ(run.out, c.console) << c.sysut1 << " -> " << c.sysut2;
+    }
+}
+
 } // namespace
