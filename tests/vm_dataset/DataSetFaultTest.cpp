@@ -113,4 +113,20 @@ TEST(DataSetOpenFailure, AddressesOutsideStorageEndTheRun) {
     }
 }
 
+// Records a program was told are written survive an ABEND before CLOSE, on
+// a host file and on a new cataloged data set; the step ends with the code.
+TEST(DataSetAbend, RecordsPutBeforeAnAbendAreKept) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("ABENDW");
+    const std::string records = fixedRecord("BEFORE", 10) + fixedRecord("THE ABEND", 10);
+    const RunResult onHost = step.run({{"SYSUT2", step.hostFile("out.dat") + ",RECFM=FB,LRECL=10"}});
+    EXPECT_EQ(onHost.status, 100) << onHost.out << onHost.err;
+    EXPECT_NE(onHost.out.find("- ABEND=U100"), std::string::npos) << onHost.out;
+    EXPECT_EQ(step.read("out.dat"), records);
+
+    const RunResult cataloged = step.run({{"SYSUT2", "DSN=JOB.ABEND,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=10"}});
+    EXPECT_EQ(cataloged.status, 100) << cataloged.out << cataloged.err;
+    EXPECT_EQ(step.unloadBinary("JOB.ABEND"), records);
+}
+
 } // namespace
