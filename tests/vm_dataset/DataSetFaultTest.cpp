@@ -17,7 +17,8 @@ struct RecordFault {
     const char* name;
     const char* request;  // BADREC parameter 1: P + descriptor word, or G
     const char* synad;    // Y: SYNAD exits kept, N: cleared
-    std::string input;    // SYSUT1 (VB, LRECL 24)
+    std::string input;    // SYSUT1
+    const char* inputAttributes;
     int status;
     const char* runnerText; // in vm_runner's output
     std::string written;    // SYSUT2 afterwards (VB, LRECL 24)
@@ -27,12 +28,14 @@ struct RecordFault {
 const std::string kLongRecord = std::string("\x00\x1E\x00\x00", 4) + "0123456789ABCDEFGHIJKLMNOP";
 
 const RecordFault kRecordFaults[] = {
-    {"PutFits", "50000C0000", "Y", "", 0, "RC=0\n", variableRecord("RD DATA ")},
-    {"PutDescriptorBelowFour", "5000030000", "Y", "", 0, "RC=12\n", ""},
-    {"PutDescriptorAboveLrecl", "5000190000", "Y", "", 0, "RC=12\n", ""},
-    {"PutWithoutSynad", "5000030000", "N", "", 255, "ERRCODE(-2019)", ""},
-    {"GetRecordAboveLrecl", "47", "Y", kLongRecord, 0, "RC=12\n", ""},
-    {"GetWithoutSynad", "47", "N", kLongRecord, 255, "ERRCODE(-2019)", ""},
+    {"PutFits", "50000C0000", "Y", "", "", 0, "RC=0\n", variableRecord("RD DATA ")},
+    {"PutDescriptorBelowFour", "5000030000", "Y", "", "", 0, "RC=12\n", ""},
+    {"PutDescriptorAboveLrecl", "5000190000", "Y", "", "", 0, "RC=12\n", ""},
+    {"PutWithoutSynad", "5000030000", "N", "", "", 255, "ERRCODE(-2019)", ""},
+    {"GetRecordAboveLrecl", "47", "Y", kLongRecord, ",RECFM=VB,LRECL=24", 0, "RC=12\n", ""},
+    {"GetWithoutSynad", "47", "N", kLongRecord, ",RECFM=VB,LRECL=24", 255, "ERRCODE(-2019)", ""},
+    // A line data set's records are 80 bytes: a longer line does not fit.
+    {"GetLineAboveLrecl", "47", "Y", std::string(81, 'X') + "\n", "", 0, "RC=12\n", ""},
 };
 
 class DataSetRecordFault : public testing::TestWithParam<RecordFault> {};
@@ -43,7 +46,7 @@ TEST_P(DataSetRecordFault, NeverMovesARecordThatDoesNotFit) {
     DataSetStep step("BADREC");
     const std::string in = step.hostFile("in.dat", fault.input);
     const std::string out = step.hostFile("out.dat");
-    const RunResult run = step.run({{"SYSUT1", in + ",RECFM=VB,LRECL=24"}, {"SYSUT2", out + ",RECFM=VB,LRECL=24"}},
+    const RunResult run = step.run({{"SYSUT1", in + fault.inputAttributes}, {"SYSUT2", out + ",RECFM=VB,LRECL=24"}},
                                    {"--param-hex", fault.request, "--param-text", fault.synad});
     EXPECT_EQ(run.status, fault.status) << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(fault.runnerText), std::string::npos) << run.out << run.err;
