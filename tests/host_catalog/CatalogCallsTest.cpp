@@ -60,14 +60,7 @@ protected:
     }
     void define(const std::string& dsname, const std::string& dsorg, const std::string& recfm, int lrecl,
                 int blksize, int keyLength = 0, int keyOffset = 0) {
-        CatalogEntry e;
-        e.dsname = dsname;
-        e.dsorg = dsorg;
-        e.recfm = recfm;
-        e.lrecl = lrecl;
-        e.blksize = blksize;
-        e.keyLength = keyLength;
-        e.keyOffset = keyOffset;
+        CatalogEntry e = tavix::test::newEntry(dsname, dsorg, recfm, lrecl, blksize, keyLength, keyOffset);
         ASSERT_EQ(completeNewEntry(e), "");
         ASSERT_EQ(defineDataSet(e), 0);
     }

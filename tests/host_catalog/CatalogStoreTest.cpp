@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,35 @@ TEST(CatalogStore, IsSharedThroughTheFileInWalMode) {
     EXPECT_FALSE(reader->add(entry("SHARED.PS")));
     EXPECT_TRUE(std::filesystem::exists(root.path() / "catalog.db"));
     EXPECT_TRUE(std::filesystem::exists(root.path() / "catalog.db-wal"));
+}
+
+TEST(CatalogStore, ProcessesWritingAtOnceLoseNoRow) {
+    TempDir root;
+    constexpr int kProcesses = 4, kRowsEach = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each child opens a fresh catalog file at the same moment as the others.
+            int failures = 0;
+            try {
+                auto catalog = openSqliteCatalog(root.path().string());
+                for (int i = 0; i < kRowsEach; ++i)
+                    if (!catalog->add(entry("P" + std::to_string(p) + ".R" + std::to_string(i)))) ++failures;
+            } catch (...) {
+                failures = 100;
+            }
+            _exit(failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_EQ(openSqliteCatalog(root.path().string())->list("").size(), std::size_t{kProcesses * kRowsEach});
 }
 
 TEST(CatalogStore, UnopenableCatalogNamesItsFile) {

@@ -14,18 +14,7 @@ namespace {
 using namespace tavix::host;
 namespace fs = std::filesystem;
 
-CatalogEntry request(const std::string& dsname, const std::string& dsorg, const std::string& recfm, int lrecl,
-                     int blksize = 0, int keyLength = 0, int keyOffset = 0) {
-    CatalogEntry e;
-    e.dsname = dsname;
-    e.dsorg = dsorg;
-    e.recfm = recfm;
-    e.lrecl = lrecl;
-    e.blksize = blksize;
-    e.keyLength = keyLength;
-    e.keyOffset = keyOffset;
-    return e;
-}
+using tavix::test::newEntry;
 
 struct Accepted {
     CatalogEntry given;
@@ -35,16 +24,16 @@ struct Accepted {
 
 TEST(CompleteNewEntry, FillsNameVolumeAndBlockSize) {
     const Accepted cases[] = {
-        {request("my.ps", "ps", "fb", 80), "FB", 27920},
-        {request("A.F", "PS", "F", 80), "F", 80},
-        {request("A.FB", "PS", "FB", 80, 800), "FB", 800},
-        {request("A.V", "PS", "V", 100), "V", 104},
-        {request("A.VB", "PO", "VB", 100), "VB", 27998},
-        {request("A.U", "PS", "U", 200), "U", 200},
-        {request("A.L", "PS", "L", 133), "L", 133},
-        {request("A.DA", "DA", "F", 512), "F", 512},
-        {request("A.KSDS", "KSDS", "", 100, 0, 8, 2), "", 4096},
-        {request("A.ESDS", "ESDS", "", 100, 8192), "", 8192},
+        {newEntry("my.ps", "ps", "fb", 80), "FB", 27920},
+        {newEntry("A.F", "PS", "F", 80), "F", 80},
+        {newEntry("A.FB", "PS", "FB", 80, 800), "FB", 800},
+        {newEntry("A.V", "PS", "V", 100), "V", 104},
+        {newEntry("A.VB", "PO", "VB", 100), "VB", 27998},
+        {newEntry("A.U", "PS", "U", 200), "U", 200},
+        {newEntry("A.L", "PS", "L", 133), "L", 133},
+        {newEntry("A.DA", "DA", "F", 512), "F", 512},
+        {newEntry("A.KSDS", "KSDS", "", 100, 0, 8, 2), "", 4096},
+        {newEntry("A.ESDS", "ESDS", "", 100, 8192), "", 8192},
     };
     for (Accepted c : cases) {
         SCOPED_TRACE(c.given.dsname);
@@ -54,7 +43,7 @@ TEST(CompleteNewEntry, FillsNameVolumeAndBlockSize) {
         EXPECT_EQ(c.given.volser, "TAVIX1");
         EXPECT_EQ(c.given.dataPath, "volumes/TAVIX1/" + c.given.dsname);
     }
-    CatalogEntry lower = request("my.ps", "ps", "fb", 80);
+    CatalogEntry lower = newEntry("my.ps", "ps", "fb", 80);
     completeNewEntry(lower);
     EXPECT_EQ(lower.dsname, "MY.PS");
     EXPECT_EQ(lower.dsorg, "PS");
@@ -67,24 +56,24 @@ struct Refused {
 
 TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
     const Refused cases[] = {
-        {request("../X", "PS", "F", 80), "'../X' is not a valid data-set name"},
-        {request("A.B", "QS", "F", 80), "A.B: DSORG QS is not PS, PO, DA, ESDS, KSDS or RRDS"},
-        {request("A.B", "PS", "FX", 80), "A.B: RECFM FX is not F, FB, V, VB, U or L (with A)"},
-        {request("A.B", "PS", "", 80), "A.B: give a RECFM"},
-        {request("A.B", "PS", "F", 0), "A.B: LRECL must be 1 to 32760"},
-        {request("A.B", "PS", "F", 32761), "A.B: LRECL must be 1 to 32760"},
-        {request("A.B", "PS", "V", 4), "A.B: LRECL must be 5 to 32756"},
-        {request("A.B", "PS", "F", 80, 160), "A.B: BLKSIZE must equal LRECL"},
-        {request("A.B", "PS", "FB", 80, 850), "A.B: BLKSIZE must be a multiple of LRECL"},
-        {request("A.B", "PS", "VB", 100, 100), "A.B: BLKSIZE must be at least LRECL + 4"},
-        {request("A.B", "PS", "U", 80, 40000), "A.B: BLKSIZE must be 1 to 32760"},
-        {request("A.B", "PS", "F", 80, 0, 8), "A.B: keys are only for KSDS"},
-        {request("A.B", "KSDS", "F", 80, 0, 8), "A.B: VSAM clusters take no RECFM"},
-        {request("A.B", "KSDS", "", 80), "A.B: KEYLEN must be 1 to 255"},
-        {request("A.B", "KSDS", "", 80, 0, 8, 73), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
-        {request("A.B", "KSDS", "", 80, 0, 8, -1), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
-        {request("A.B", "RRDS", "", 80, 0, 0, 4), "A.B: keys are only for KSDS"},
-        {request("A.B", "ESDS", "", 0), "A.B: LRECL must be 1 to 32760"},
+        {newEntry("../X", "PS", "F", 80), "'../X' is not a valid data-set name"},
+        {newEntry("A.B", "QS", "F", 80), "A.B: DSORG QS is not PS, PO, DA, ESDS, KSDS or RRDS"},
+        {newEntry("A.B", "PS", "FX", 80), "A.B: RECFM FX is not F, FB, V, VB, U or L (with A)"},
+        {newEntry("A.B", "PS", "", 80), "A.B: give a RECFM"},
+        {newEntry("A.B", "PS", "F", 0), "A.B: LRECL must be 1 to 32760"},
+        {newEntry("A.B", "PS", "F", 32761), "A.B: LRECL must be 1 to 32760"},
+        {newEntry("A.B", "PS", "V", 4), "A.B: LRECL must be 5 to 32756"},
+        {newEntry("A.B", "PS", "F", 80, 160), "A.B: BLKSIZE must equal LRECL"},
+        {newEntry("A.B", "PS", "FB", 80, 850), "A.B: BLKSIZE must be a multiple of LRECL"},
+        {newEntry("A.B", "PS", "VB", 100, 100), "A.B: BLKSIZE must be at least LRECL + 4"},
+        {newEntry("A.B", "PS", "U", 80, 40000), "A.B: BLKSIZE must be 1 to 32760"},
+        {newEntry("A.B", "PS", "F", 80, 0, 8), "A.B: keys are only for KSDS"},
+        {newEntry("A.B", "KSDS", "F", 80, 0, 8), "A.B: VSAM clusters take no RECFM"},
+        {newEntry("A.B", "KSDS", "", 80), "A.B: KEYLEN must be 1 to 255"},
+        {newEntry("A.B", "KSDS", "", 80, 0, 8, 73), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
+        {newEntry("A.B", "KSDS", "", 80, 0, 8, -1), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
+        {newEntry("A.B", "RRDS", "", 80, 0, 0, 4), "A.B: keys are only for KSDS"},
+        {newEntry("A.B", "ESDS", "", 0), "A.B: LRECL must be 1 to 32760"},
     };
     for (Refused c : cases) {
         SCOPED_TRACE(c.given.dsname + " " + c.given.dsorg + " " + c.given.recfm);
@@ -99,10 +88,10 @@ TEST_F(DefineDataSet, MakesRowAndDataTogether) {
         CatalogEntry entry;
         bool file, folder;
     } cases[] = {
-        {request("A.PS", "PS", "FB", 80), true, false},
-        {request("A.DA", "DA", "F", 100), true, false},
-        {request("A.PO", "PO", "FB", 80), false, true},
-        {request("A.KSDS", "KSDS", "", 80, 0, 8), false, false},
+        {newEntry("A.PS", "PS", "FB", 80), true, false},
+        {newEntry("A.DA", "DA", "F", 100), true, false},
+        {newEntry("A.PO", "PO", "FB", 80), false, true},
+        {newEntry("A.KSDS", "KSDS", "", 80, 0, 8), false, false},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.entry.dsname);
@@ -123,7 +112,7 @@ TEST_F(DefineDataSet, MakesRowAndDataTogether) {
 }
 
 TEST_F(DefineDataSet, ExistingNameKeepsItsData) {
-    CatalogEntry entry = request("KEEP.PS", "PS", "F", 4);
+    CatalogEntry entry = newEntry("KEEP.PS", "PS", "F", 4);
     ASSERT_EQ(completeNewEntry(entry), "");
     ASSERT_EQ(defineDataSet(entry), 0);
     root_.write(entry.dataPath, "DATA");
@@ -132,7 +121,7 @@ TEST_F(DefineDataSet, ExistingNameKeepsItsData) {
 }
 
 TEST_F(DefineDataSet, ReplacesDataLeftByAnUncatalogedDataSet) {
-    CatalogEntry entry = request("OLD.PO", "PO", "F", 4);
+    CatalogEntry entry = newEntry("OLD.PO", "PO", "F", 4);
     ASSERT_EQ(completeNewEntry(entry), "");
     root_.write(entry.dataPath + "/MEMBER", "DATA");
     ASSERT_EQ(defineDataSet(entry), 0);
@@ -140,7 +129,7 @@ TEST_F(DefineDataSet, ReplacesDataLeftByAnUncatalogedDataSet) {
 }
 
 TEST_F(DefineDataSet, DataThatCannotBeMadeLeavesNoRow) {
-    CatalogEntry entry = request("NO.ROOM", "PS", "F", 4);
+    CatalogEntry entry = newEntry("NO.ROOM", "PS", "F", 4);
     ASSERT_EQ(completeNewEntry(entry), "");
     root_.write("volumes", "a file where the volume folders go");
     EXPECT_EQ(defineDataSet(entry), VEXA_ERR_IO);
