@@ -26,11 +26,17 @@ void copyText(const std::string& text, char* buffer, std::size_t size) {
     buffer[length] = '\0';
 }
 
-// The DCB attributes of a data set of the entry; null for a bad position.
-DataSetAttributes* dcbAttributes(lorn_dcbs* dcbs, int position) {
-    if (dcbs == nullptr || position < 0 || static_cast<std::size_t>(position) >= dcbs->fromDcb.size()) return nullptr;
-    return &dcbs->fromDcb[position];
+// Records the program's DCB attributes for the data set at `position`.
+template <typename Set>
+int setFromDcb(lorn_dcbs* dcbs, int position, Set set) {
+    if (dcbs == nullptr || position < 0 || static_cast<std::size_t>(position) >= dcbs->fromDcb.size())
+        return VEXA_ERR_BAD_DESCRIPTOR;
+    set(dcbs->fromDcb[position]);
+    return 0;
 }
+
+// A record or block length a DCB can hold (a halfword).
+bool isRecordSize(int size) { return size > 0 && size <= 32767; }
 
 // Answers a catalog query from what the host knows of the data set at
 // `position` of the DD entry.
@@ -181,45 +187,32 @@ int vexa_dcb_volser(lorn_dcbs* dcbs, int position, char* volsers) {
 }
 
 int vexa_dcb_set_dsorg(lorn_dcbs* dcbs, int position, const char* dsorg) {
-    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
-    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
     const std::string text = dsorg != nullptr ? tavix::host::upperName(dsorg) : "";
     if (text != "PS" && text != "PO" && text != "DA" && text != "IS") return VEXA_ERR_BAD_REQUEST;
-    attributes->dsorg = text;
-    return 0;
+    return setFromDcb(dcbs, position, [&](DataSetAttributes& attributes) { attributes.dsorg = text; });
 }
 
 int vexa_dcb_set_recfm(lorn_dcbs* dcbs, int position, const char* recfm) {
-    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
-    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
     const std::string text = recfm != nullptr ? tavix::host::upperName(recfm) : "";
     if (!tavix::host::recordKindOf(text)) return VEXA_ERR_BAD_REQUEST;
-    attributes->recfm = text;
-    return 0;
+    return setFromDcb(dcbs, position, [&](DataSetAttributes& attributes) { attributes.recfm = text; });
 }
 
 int vexa_dcb_set_lrecl(lorn_dcbs* dcbs, int position, int lrecl) {
-    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
-    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
-    if (lrecl <= 0 || lrecl > 32767) return VEXA_ERR_BAD_REQUEST;
-    attributes->lrecl = lrecl;
-    return 0;
+    if (!isRecordSize(lrecl)) return VEXA_ERR_BAD_REQUEST;
+    return setFromDcb(dcbs, position, [&](DataSetAttributes& attributes) { attributes.lrecl = lrecl; });
 }
 
 int vexa_dcb_set_blksize(lorn_dcbs* dcbs, int position, int blksize) {
-    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
-    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
-    if (blksize <= 0 || blksize > 32767) return VEXA_ERR_BAD_REQUEST;
-    attributes->blksize = blksize;
-    return 0;
+    if (!isRecordSize(blksize)) return VEXA_ERR_BAD_REQUEST;
+    return setFromDcb(dcbs, position, [&](DataSetAttributes& attributes) { attributes.blksize = blksize; });
 }
 
 int vexa_dcb_set_keylen(lorn_dcbs* dcbs, int position, int keyLength, int keyOffset) {
-    DataSetAttributes* attributes = dcbAttributes(dcbs, position);
-    if (attributes == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
     if (keyLength < 0 || keyLength > 255 || keyOffset < 0) return VEXA_ERR_BAD_REQUEST;
-    attributes->keyLength = keyLength;
-    attributes->keyOffset = keyOffset;
-    return 0;
+    return setFromDcb(dcbs, position, [&](DataSetAttributes& attributes) {
+        attributes.keyLength = keyLength;
+        attributes.keyOffset = keyOffset;
+    });
 }
 }

@@ -56,7 +56,7 @@ enum {
 // Record-call flags.
 enum {
     VEXA_FLAG_KEYED = 0x40,        // read: by the key given
-    VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte relative record number (1-based)
+    VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte host int: the relative block number, 0 the first
     VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write
 };
 

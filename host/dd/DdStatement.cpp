@@ -17,6 +17,10 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 // on a malformed, unknown or repeated key.
 bool parseOptions(std::string_view text, const std::vector<std::string_view>& allowed,
                   std::map<std::string, std::string>& options, std::string& error) {
+    if (text.empty()) {
+        error = "empty option after ','";
+        return false;
+    }
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         const std::string_view option = text.substr(0, comma);

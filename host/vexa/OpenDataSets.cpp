@@ -102,6 +102,9 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
             (next.dsorg == "PO" && next.dd->member.empty()))
             return VEXA_ERR_BAD_REQUEST;
         parts.push_back(partOf(next));
+        // Every part is there before the first is read.
+        std::error_code error;
+        if (!parts.back().path.empty() && !fs::exists(parts.back().path, error)) return VEXA_ERR_NOT_FOUND;
     }
     auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);
     const int result = dataSet->start();

@@ -1,0 +1,153 @@
+// Locks between processes: data sets open for output, and ENQ resources.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "HostIoTest.h"
+#include "host/Brim.h"
+#include "host/DataSetRoot.h"
+
+namespace tavix::test {
+namespace {
+
+constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
+constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
+
+// A child process that runs `hold`, tells the parent, and ends (releasing
+// what it held) when the parent says so.
+class Holder {
+public:
+    explicit Holder(const std::function<bool()>& hold) {
+        if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+        host::resetProcessCatalog();  // no catalog connection crosses the fork
+        pid_ = fork();
+        if (pid_ == 0) {
+            const char answer = hold() ? 'y' : 'n';
+            (void)::write(ready_[1], &answer, 1);
+            char go;
+            (void)::read(release_[0], &go, 1);
+            std::exit(0);
+        }
+        char answer = 'n';
+        held_ = ::read(ready_[0], &answer, 1) == 1 && answer == 'y';
+    }
+    ~Holder() { release(); }
+    bool held() const { return held_; }
+    void release() {
+        if (pid_ <= 0) return;
+        const char go = 'g';
+        (void)::write(release_[1], &go, 1);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+using Locks = HostIoTest;
+
+TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
+    define("PAY.SHARED", "PS", "FB", 4);
+    setDd("OUT", "DSN=PAY.SHARED");
+    setDd("SAME", "DSN=PAY.SHARED,DISP=OLD");
+    {
+        Holder holder([this] { return open("OUT", kOutput) >= 0; });
+        ASSERT_TRUE(holder.held());
+        EXPECT_EQ(open("OUT", kOutput), VEXA_ERR_LOCKED);
+        EXPECT_EQ(open("SAME", VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_EXTEND), VEXA_ERR_LOCKED);
+        const int reader = open("OUT", kInput);
+        EXPECT_GE(reader, 0);
+        EXPECT_EQ(vexa_batch_close(reader, 0), 0);
+    }
+    // The holder has ended: its lock went with it.
+    const int fd = open("OUT", kOutput);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(open("SAME", kOutput), VEXA_ERR_LOCKED);  // two writers in one process as well
+    EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+    const int again = open("SAME", kOutput);
+    EXPECT_GE(again, 0);
+    EXPECT_EQ(vexa_batch_close(again, 0), 0);
+}
+
+TEST_F(Locks, HostFilesAreLockedByTheirPath) {
+    const std::string path = (root_.path() / "out.txt").string();
+    setDd("A", path);
+    setDd("B", root_.path().string() + "/./out.txt");
+    Holder holder([this] { return open("A", kOutput) >= 0; });
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(open("B", kOutput), VEXA_ERR_LOCKED);
+}
+
+brim_lock_record lockRecord(const char* qname, const char* rname, int type) {
+    brim_lock_record record{};
+    std::memcpy(record.lock_name, qname, std::strlen(qname));
+    std::memcpy(record.lock_name + 8, rname, std::strlen(rname));
+    record.lock_type = type;
+    return record;
+}
+
+TEST_F(Locks, EnqResourcesAreFilesNamedByTheHexOfTheirNames) {
+    const brim_lock_record record = lockRecord("MYQUEUE ", "DATASET1", BRIM_EXCLUSIVE);
+    ASSERT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(root_.path() / "locks" / "4D595155455545204441544153455431"));
+    EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);  // held already
+    EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
+    EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), VEXA_ERR_NOT_FOUND);
+}
+
+TEST_F(Locks, EnqExcludesOtherProcessesAndSharesSharedControl) {
+    const brim_lock_record exclusive[] = {lockRecord("SYSDSN", "PAY.MASTER", BRIM_EXCLUSIVE),
+                                          lockRecord("SYSDSN", "PAY.OTHER", BRIM_EXCLUSIVE)};
+    const brim_lock_record shared = lockRecord("SYSDSN", "PAY.MASTER", BRIM_SHARED);
+    {
+        Holder holder([&] { return brim_lock_all(getpid(), 1, &shared, -2, 0) == 0; });
+        ASSERT_TRUE(holder.held());
+        EXPECT_EQ(brim_lock_all(getpid(), 1, &shared, 0, 0), 0);
+        EXPECT_EQ(brim_unlock(&shared, getpid(), BRIM_SHARED), 0);
+        // All or nothing: PAY.OTHER is not kept when PAY.MASTER is busy.
+        EXPECT_EQ(brim_lock_all(getpid(), 2, exclusive, 0, 0), VEXA_ERR_LOCKED);
+        EXPECT_EQ(brim_unlock(&exclusive[1], getpid(), BRIM_EXCLUSIVE), VEXA_ERR_NOT_FOUND);
+    }
+    EXPECT_EQ(brim_lock_all(getpid(), 2, exclusive, 0, 0), 0);
+    for (const auto& record : exclusive) EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
+}
+
+TEST_F(Locks, EnqWaitsUntilTheHolderReleases) {
+    const brim_lock_record record = lockRecord("SYSDSN", "PAY.WAIT", BRIM_EXCLUSIVE);
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        brim_lock_all(getpid(), 1, &record, -2, 0);
+        (void)::write(toParent[1], "h", 1);
+        usleep(300 * 1000);
+        std::exit(0);  // the lock goes with the process
+    }
+    char held;
+    ASSERT_EQ(::read(toParent[0], &held, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+TEST_F(Locks, MalformedLockRequestsAreRefused) {
+    brim_lock_record record = lockRecord("Q", "R", 3);
+    EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(brim_lock_all(getpid(), 1, nullptr, -2, 0), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(brim_unlock(nullptr, getpid(), BRIM_SHARED), VEXA_ERR_BAD_REQUEST);
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,128 @@
+// Partitioned data sets: members through a member DD, and the directory
+// through BLDL, FIND and STOW.
+#include <cstring>
+#include <filesystem>
+
+#include "HostIoTest.h"
+
+namespace tavix::test {
+namespace {
+
+constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
+constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
+
+class PartitionedIo : public HostIoTest {
+protected:
+    void SetUp() override {
+        HostIoTest::SetUp();
+        folder_ = define("LIB.SRC", "PO", "FB", 4);
+    }
+
+    static int find(int fd, const char* name) {
+        char member[8] = {};
+        std::memcpy(member, name, std::min<std::size_t>(std::strlen(name), 8));
+        return vexa_batch_find(fd, member, 1);
+    }
+
+    static int findTtr(int fd, int ttr) { return vexa_batch_find(fd, &ttr, 2); }
+
+    static std::vector<std::string> bldl(int fd) {
+        vexa_bldl_list list{};
+        const int count = vexa_batch_bldl(fd, nullptr, &list);
+        EXPECT_EQ(count, list.count);
+        std::vector<std::string> names;
+        for (int i = 0; i < list.count; ++i) names.emplace_back(list.members + i * VEXA_BLDL_RECORD_SIZE);
+        return names;
+    }
+
+    // Every file in the folder, hidden ones included.
+    std::size_t filesInFolder() const {
+        return std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator());
+    }
+
+    std::string folder_;
+};
+
+TEST_F(PartitionedIo, MemberDdWritesAndReadsOneMember) {
+    setDd("MEM", "DSN=LIB.SRC(PAYROLL)");
+    const int out = open("MEM", kOutput);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, "AAAA"), 0);
+    ASSERT_EQ(write(out, "BBBB"), 0);
+    ASSERT_EQ(vexa_batch_close(out, 0), 0);
+    EXPECT_EQ(readFile(folder_ + "/PAYROLL"), "AAAABBBB");
+
+    const int in = open("MEM", kInput);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(readAll(in), (std::vector<std::string>{"AAAA", "BBBB"}));
+    EXPECT_EQ(vexa_batch_close(in, 0), 0);
+
+    setDd("NONE", "DSN=LIB.SRC(ABSENT)");
+    EXPECT_EQ(open("NONE", kInput), VEXA_ERR_NOT_FOUND);
+    define("PAY.FLAT", "PS", "FB", 4);
+    setDd("FLATMEM", "DSN=PAY.FLAT(X)");
+    EXPECT_EQ(open("FLATMEM", kInput), VEXA_ERR_BAD_REQUEST);
+}
+
+TEST_F(PartitionedIo, StowNamesWrittenMembersAndDropsAnUnnamedOne) {
+    setDd("LIB", "DSN=LIB.SRC");
+    const int out = open("LIB", kOutput);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, "ZZZZ"), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "ZED     ", VEXA_STOW_ADD), 0);
+    ASSERT_EQ(write(out, "CCCCDDDD", VEXA_FLAG_BLOCK), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "ALPHA", VEXA_STOW_ADD), 0);
+    ASSERT_EQ(write(out, "FFFF"), 0);
+    EXPECT_GT(vexa_batch_stow(out, "ZED     ", VEXA_STOW_ADD), 0);  // exists: refused
+    EXPECT_EQ(vexa_batch_stow(out, "ZED     ", VEXA_STOW_REPLACE), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "EMPTY", VEXA_STOW_ADD), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "1BAD", VEXA_STOW_ADD), VEXA_ERR_INVALID_NAME);
+    EXPECT_EQ(vexa_batch_find(out, "ZED", 1), VEXA_ERR_BAD_REQUEST);
+    ASSERT_EQ(write(out, "LOST"), 0);
+    ASSERT_EQ(vexa_batch_close(out, 0), 0);
+    EXPECT_EQ(filesInFolder(), 3u);
+
+    const int in = open("LIB", kInput);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(bldl(in), (std::vector<std::string>{"ALPHA", "EMPTY", "ZED"}));
+    char area[4];
+    int length = 4;
+    EXPECT_EQ(vexa_batch_read2(in, 0, nullptr, 0, area, &length, 0), VEXA_ERR_BAD_REQUEST);  // no FIND yet
+    ASSERT_EQ(find(in, "ZED"), 0);
+    EXPECT_EQ(readAll(in), std::vector<std::string>{"FFFF"});
+    ASSERT_EQ(findTtr(in, 1), 0);
+    EXPECT_EQ(readAll(in), (std::vector<std::string>{"CCCC", "DDDD"}));
+    ASSERT_EQ(findTtr(in, 2), 0);
+    EXPECT_TRUE(readAll(in).empty());
+    EXPECT_EQ(find(in, "NOPE"), VEXA_ERR_NOT_FOUND);
+    EXPECT_EQ(findTtr(in, 0), VEXA_ERR_NOT_FOUND);
+    EXPECT_EQ(findTtr(in, 4), VEXA_ERR_NOT_FOUND);
+    EXPECT_EQ(vexa_batch_find(in, "ZED", 3), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(vexa_batch_stow(in, "NEW", VEXA_STOW_ADD), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(vexa_batch_close(in, 0), 0);
+}
+
+TEST_F(PartitionedIo, StowRenamesDeletesAndInitialises) {
+    setDd("LIB", "DSN=LIB.SRC");
+    const int out = open("LIB", kOutput);
+    ASSERT_GE(out, 0);
+    for (const char* name : {"ONE", "TWO"}) ASSERT_EQ(vexa_batch_stow(out, name, VEXA_STOW_ADD), 0);
+    const std::pair<const char*, int> changes[] = {
+        {"ONE     /THREE   ", 0}, {"ONE     /FOUR    ", 8}, {"TWO     /THREE   ", 4}, {"TWO/BAD NAME", 0},
+        {"NOSLASH", VEXA_ERR_BAD_REQUEST},
+    };
+    for (const auto& [text, result] : changes) EXPECT_EQ(vexa_batch_stow(out, text, VEXA_STOW_CHANGE), result) << text;
+    vexa_bldl_list list{};
+    ASSERT_EQ(vexa_batch_bldl(out, nullptr, &list), 2);
+    EXPECT_STREQ(list.members, "BAD");
+    EXPECT_STREQ(list.members + VEXA_BLDL_RECORD_SIZE, "THREE");
+    EXPECT_EQ(vexa_batch_stow(out, "THREE   ", VEXA_STOW_DELETE), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "THREE   ", VEXA_STOW_DELETE), 8);
+    EXPECT_EQ(vexa_batch_stow(out, nullptr, VEXA_STOW_INIT), 0);
+    EXPECT_EQ(vexa_batch_bldl(out, nullptr, &list), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "X", 99), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(vexa_batch_close(out, 0), 0);
+}
+
+} // namespace
+} // namespace tavix::test
