@@ -11,28 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
+#include "StorageBlocks.h"
 #include "host/Vexa.h"
-#include "support/ChildProcess.h"
 #include "vm/DataArea.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 
 using namespace tavix::vm;
-using tavix::test::fakeHost;
-using tavix::test::runInChild;
 
 namespace {
 
-constexpr uint64_t kDcb = 0x3000, kArea = 0x4000, kDecb = 0x6000, kBlockRef = 0x6100;
-
-struct Dcb {
-    const char* ddname = "SYSUT1";
-    uint16_t dsorg = DCBWrapper::kDsorgPS;
-    uint8_t recfm = 0;
-    uint16_t lrecl = 0;
-    uint16_t blksize = 0;
-    uint16_t macrf = 0x5000;
-};
+using namespace tavix::test;
 
 class Handler : public ::testing::Test {
 protected:
@@ -44,15 +33,7 @@ protected:
 
     // Places the DCB in storage and builds its handler.
     NVSAMHandler& make(const Dcb& d) {
-        mem().set(kDcb, 0, DCBWrapper::kLength);
-        char field[9];
-        std::snprintf(field, sizeof field, "%-8s", d.ddname);
-        mem().copyVirtualToTavix(kDcb + 40, field, 8);
-        mem().setUInt16Value(kDcb + 26, d.dsorg);
-        mem().setUInt8Value(kDcb + 36, d.recfm);
-        mem().setUInt16Value(kDcb + 82, d.lrecl);
-        mem().setUInt16Value(kDcb + 62, d.blksize);
-        mem().setUInt16Value(kDcb + 50, d.macrf);
+        placeDcb(mem(), d);
         handler = std::make_unique<NVSAMHandler>(IOHandlerFactory::GetBlockPtr(mem(), kDcb), &mem(), dataArea);
         return *handler;
     }
@@ -68,16 +49,7 @@ protected:
         mem().copyTavixToVirtual(s.data(), addr, n);
         return s;
     }
-    // A DECB with its length option, length and area; DA block reference through two words.
-    static void decb(uint8_t option, uint16_t length, uint32_t blockNumber = 0) {
-        mem().set(kDecb, 0, 24);
-        mem().setUInt8Value(kDecb + 4, option);
-        mem().setUInt16Value(kDecb + 6, length);
-        mem().setUInt32Value(kDecb + 12, kArea);
-        mem().setUInt32Value(kDecb + 20, kBlockRef);
-        mem().setUInt32Value(kBlockRef, kBlockRef + 8);
-        mem().setUInt32Value(kBlockRef + 7, blockNumber); // low three bytes at kBlockRef + 8
-    }
+    static void decb(uint8_t option, uint16_t length, uint32_t block = 0) { placeDecb(mem(), option, length, block); }
 
     static DataArea* dataArea;
     std::unique_ptr<NVSAMHandler> handler;
@@ -202,12 +174,10 @@ TEST_F(Handler, OpensThatCannotGoOnEndTheRun) {
                  {"OUTINX", 6, 80, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"},
                  {"mode 9", 9, 80, "TAVIX: INVALID OPEN MODE ERROR IN SVC 19"}};
     for (const auto& c : cases) {
-        const auto r = runInChild([&] {
+        expectRunEnds(c.name, [&] {
             fakeHost().maxLrecl = c.maxLrecl;
             make({}).Open(c.option);
-        });
-        EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        }, c.message);
     }
 }
 
@@ -336,11 +306,7 @@ TEST_F(Handler, OtherHostFailuresEndTheRunWithTheOperationsMessage) {
         {"area outside storage", [](NVSAMHandler& h) { h.Put(Memory::kSize - 5); },
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = ["},
     };
-    for (const auto& c : cases) {
-        const auto r = runInChild([&] { c.request(opened({.lrecl = 10})); });
-        EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
-    }
+    for (const auto& c : cases) expectRunEnds(c.name, [&] { c.request(opened({.lrecl = 10})); }, c.message);
 }
 
 TEST_F(Handler, SequentialWriteOfBasicAccessWritesOneRecord) {
@@ -430,14 +396,12 @@ TEST_F(Handler, PartitionedRequestsWithBadLengthsEndTheRun) {
                  {"length option L", 0x40, 80, "TAVIXE4015: I/O SIZE 'L' NOT SUPPORTED WHILE WRITING PO DATASET"},
                  {"length option X'01'", 0x01, 80, "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"}};
     for (const auto& c : cases) {
-        const auto r = runInChild([&] {
+        expectRunEnds(c.name, [&] {
             NVSAMHandler& h =
                 opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = c.lrecl, .blksize = 800}, 15);
             decb(c.option, 0);
             h.Write(kDecb);
-        });
-        EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        }, c.message);
     }
 }
 
@@ -472,13 +436,10 @@ TEST_F(Handler, DirectReadByRelativeBlock) {
     EXPECT_EQ(text(kArea, 100), std::string(100, '\0'));
     EXPECT_EQ(fakeHost().reads[1].key, hostInt(7));
 
-    const auto r = runInChild([&] {
+    expectRunEnds("length other than BLKSIZE", [&] {
         decb(0x00, 99, 0);
         h.Read(kDecb);
-    });
-    EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.output.find("TAVIXE4017: I/O REQUEST SIZE FOR DA DATASET IS NOT EQUAL TO BLKSIZE"), std::string::npos)
-        << r.output;
+    }, "TAVIXE4017: I/O REQUEST SIZE FOR DA DATASET IS NOT EQUAL TO BLKSIZE");
 }
 
 TEST_F(Handler, IndexedRecordsCarryTheirKey) {
@@ -498,9 +459,7 @@ TEST_F(Handler, IndexedRecordsCarryTheirKey) {
     EXPECT_EQ(fakeHost().reads[0].flags, VEXA_FLAG_KEYED);
     EXPECT_EQ(text(kArea, 10), "00K01data1");
 
-    const auto r = runInChild([&] { h.Read(kDecb); });
-    EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.output.find("TAVIXE4025: NOT SUPPORT I/O OPERATION"), std::string::npos) << r.output;
+    expectRunEnds("READ", [&] { h.Read(kDecb); }, "TAVIXE4025: NOT SUPPORT I/O OPERATION");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StorageBlocks.h"
 #include "support/ChildProcess.h"
 #include "vm/Memory.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
@@ -15,6 +16,7 @@
 #include "vm/io_refactoring/wrapper/RPLWrapper.h"
 
 using namespace tavix::vm;
+using tavix::test::expectRunEnds;
 using tavix::test::runInChild;
 
 namespace {
@@ -94,11 +96,7 @@ TEST(DCBView, UnknownRecordFormatsEndTheRun) {
         {"ACB DSORG PS", [] { Block b; b.bytes[26] = 0x40; ACBWrapper(b.bytes.data()).GetDSORGString(); },
          "TAVIXE4001: DSORG NOT FOUND"},
     };
-    for (const auto& c : cases) {
-        const auto r = runInChild(c.body);
-        EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
-    }
+    for (const auto& c : cases) expectRunEnds(c.name, c.body, c.message);
 }
 
 TEST(DCBView, OrganisationTextsCompareTwoCharacters) {

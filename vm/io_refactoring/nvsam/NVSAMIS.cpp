@@ -7,30 +7,27 @@
 
 namespace tavix::vm {
 
+bool NVSAMIS::KeyFits() {
+    if (dcb_data.GetKEYOFF() + dcb_data.GetKEYLEN() <= nvsam_handler.buf_length) return true;
+    nvsam_handler.SetError(VEXA_ERR_RECORD_LENGTH);
+    return false;
+}
+
 int NVSAMIS::Put(uint64_t address) {
     Log("NVSAMIS::Put()");
     SetPutArgs(address);
-    const int keyLength = dcb_data.GetKEYLEN();
-    const int keyOffset = dcb_data.GetKEYOFF();
-    if (keyOffset + keyLength > nvsam_handler.buf_length) {
-        nvsam_handler.SetError(VEXA_ERR_RECORD_LENGTH);
-        return VEXA_ERR_RECORD_LENGTH;
-    }
-    return PutRecord(nvsam_handler.buf + keyOffset, keyLength);
+    if (!KeyFits()) return VEXA_ERR_RECORD_LENGTH;
+    return PutRecord(nvsam_handler.buf + dcb_data.GetKEYOFF(), dcb_data.GetKEYLEN());
 }
 
 int NVSAMIS::Get(uint64_t address) {
     Log("NVSAMIS::Get()");
     SetGetArgs(address);
-    const int keyLength = dcb_data.GetKEYLEN();
-    const int keyOffset = dcb_data.GetKEYOFF();
-    if (keyOffset + keyLength > nvsam_handler.buf_length) {
-        nvsam_handler.SetError(VEXA_ERR_RECORD_LENGTH);
-        return VEXA_ERR_RECORD_LENGTH;
-    }
+    if (!KeyFits()) return VEXA_ERR_RECORD_LENGTH;
     // The read fills the area the key is taken from: keep a copy.
-    const std::vector<uint8_t> key(nvsam_handler.buf + keyOffset, nvsam_handler.buf + keyOffset + keyLength);
-    const int r = GetRecord(key.data(), keyLength, VEXA_FLAG_KEYED);
+    const uint8_t* key = nvsam_handler.buf + dcb_data.GetKEYOFF();
+    const std::vector<uint8_t> copy(key, key + dcb_data.GetKEYLEN());
+    const int r = GetRecord(copy.data(), dcb_data.GetKEYLEN(), VEXA_FLAG_KEYED);
     nvsam_handler.key = nullptr;
     return r;
 }

@@ -10,6 +10,10 @@ public:
     using NVSAMOperation::NVSAMOperation;
     int Put(uint64_t address) override;
     int Get(uint64_t address) override;
+
+private:
+    // The key lies inside the record area; else the request gives -2019.
+    bool KeyFits();
 };
 
 } // namespace tavix::vm

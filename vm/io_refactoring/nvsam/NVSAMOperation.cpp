@@ -58,7 +58,10 @@ int NVSAMOperation::FD() const { return nvsam_handler.GetFD(); }
 
 bool NVSAMOperation::IsVariable() const { return DCBWrapper::IsVariable(dcb_data.GetRECFM()); }
 
-bool NVSAMOperation::IsLine() const { return nvsam_handler.GetVEXA().IsLineDataSet(); }
+bool NVSAMOperation::IsLine(int flags) const {
+    // A relative block is bytes at a place in the file, never a line.
+    return nvsam_handler.GetVEXA().IsLineDataSet() && (flags & VEXA_FLAG_RELATIVE) == 0;
+}
 
 int NVSAMOperation::WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key,
                                 int keyLength, int flags) {
@@ -69,14 +72,14 @@ int NVSAMOperation::WriteRecord(bool rewrite, const uint8_t* record, int length,
         if (n < kRdwLength || n > length) return VEXA_ERR_RECORD_LENGTH;
     }
     const auto write = rewrite ? TAVIX_HOST_CALL(vexa_batch_rewrite) : TAVIX_HOST_CALL(vexa_batch_write);
-    if (!IsLine()) return write(FD(), 0, key, keyLength, record, n, flags);
+    if (!IsLine(flags)) return write(FD(), 0, key, keyLength, record, n, flags);
     const std::vector<uint8_t> text = line::toLine(record, n, variable);
     return write(FD(), 0, key, keyLength, text.data(), static_cast<int>(text.size()), flags);
 }
 
 int NVSAMOperation::ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength,
                                int flags, int& length) {
-    const bool line = IsLine();
+    const bool line = IsLine(flags);
     const int skip = line && variable ? kRdwLength : 0;
     int n = capacity - skip;
     if (n < 0) return VEXA_ERR_RECORD_LENGTH;

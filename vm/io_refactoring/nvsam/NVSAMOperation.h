@@ -52,7 +52,7 @@ protected:
     int GetRecord(const void* key, int keyLength, int flags);
     // One host write (or rewrite) of a record of `length` bytes; a V record
     // gives its RDW length, from 4 to `length`, else -2019. Records of a line
-    // data set are written as lines.
+    // data set are written as lines (line::toLine).
     int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key, int keyLength,
                     int flags);
     // One host read into `capacity` bytes; `length` receives the record's
@@ -69,7 +69,8 @@ protected:
     const char* DDName() const;
     int FD() const;
     bool IsVariable() const;
-    bool IsLine() const;
+    // Records of a line data set, unless `flags` ask for a relative block.
+    bool IsLine(int flags = 0) const;
 
     DCBWrapper& dcb_data;
     NVSAMHandler& nvsam_handler;

@@ -12,6 +12,8 @@ namespace tavix::vm {
 namespace {
 constexpr uint8_t kLengthLRECL = 0x00, kLengthBLKSIZE = 0x80, kLengthRecord = 0x40;
 constexpr uint8_t kBlank = 0x20;
+// The flag word of the block reads of a member.
+constexpr int kBlockReadFlags = 0x40;
 
 bool isReadAnswer(int r) { return r >= 0 || r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_NOT_FOUND; }
 } // namespace
@@ -47,7 +49,7 @@ int NVSAMPO::Read(uint64_t decb) {
     int result = 0;
     if (DCBWrapper::IsVariable(recfm)) {
         int length = 0;
-        result = ReadRecord(area, r, true, nullptr, 0, 0, length);
+        result = ReadRecord(area, r, true, nullptr, 0, kBlockReadFlags, length);
     } else if (DCBWrapper::IsFixed(recfm)) {
         // Whole record slots only: the block must divide into requests.
         if (r <= 0 || blksize <= 0 || blksize % r != 0) {
@@ -57,7 +59,7 @@ int NVSAMPO::Read(uint64_t decb) {
         CheckArea(blksize);
         for (int o = 0; o < blksize; o += r) {
             int length = 0;
-            result = ReadRecord(area + o, r, false, nullptr, 0, 0, length);
+            result = ReadRecord(area + o, r, false, nullptr, 0, kBlockReadFlags, length);
             if (result == VEXA_ERR_END_OF_DATA) {
                 ioMessage(VM_IO_READ_EOF);
                 std::memset(area + o, 0, static_cast<size_t>(blksize - o));

@@ -1,0 +1,221 @@
+// The non-VSAM handler over the real host layer: DD_ variables, a temporary
+// data-set root, and the data as it lands in the host files.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "StorageBlocks.h"
+#include "host/DataSetRoot.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
+#include "support/TempDir.h"
+#include "vm/DataArea.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
+
+using namespace tavix::vm;
+using namespace tavix::test;
+
+namespace {
+
+constexpr int kInput = 0x00, kOutput = 0x0F;
+
+class HostLayerHandler : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dataArea = new DataArea(); }
+    void SetUp() override {
+        setenv("TAVIX_DSROOT", root.path().c_str(), 1);
+        tavix::host::resetProcessCatalog();
+    }
+    void TearDown() override {
+        for (const auto& name : ddNames) unsetenv(("DD_" + name).c_str());
+        lorn_initialize();
+        tavix::host::resetProcessCatalog();
+        unsetenv("TAVIX_DSROOT");
+    }
+
+    void dd(const std::string& name, const std::string& value) {
+        setenv(("DD_" + name).c_str(), value.c_str(), 1);
+        ddNames.push_back(name);
+        ASSERT_EQ(lorn_initialize(), 0) << value;
+    }
+    static Memory& mem() { return *dataArea->getMemory(); }
+
+    // A handler on a fresh DCB in storage, opened with `option`.
+    std::unique_ptr<NVSAMHandler> open(const Dcb& d, int option, int expected = 0) {
+        placeDcb(mem(), d);
+        auto h = std::make_unique<NVSAMHandler>(IOHandlerFactory::GetBlockPtr(mem(), kDcb), &mem(), dataArea);
+        EXPECT_EQ(h->Open(option), expected) << d.ddname;
+        return h;
+    }
+    static int put(NVSAMHandler& h, const std::string& record) {
+        mem().copyVirtualToTavix(kArea, record.data(), record.size());
+        return h.Put(kArea);
+    }
+    // The next record (`length` bytes of the area) or the result.
+    static std::string get(NVSAMHandler& h, size_t length, int* result = nullptr) {
+        mem().set(kArea, '#', length);
+        const int r = h.Get(kArea);
+        if (result != nullptr) *result = r;
+        std::string s(length, '\0');
+        mem().copyTavixToVirtual(s.data(), kArea, length);
+        return s;
+    }
+    static void decb(uint16_t length, uint32_t block) { placeDecb(mem(), 0, length, block); }
+    std::string dataOf(const std::string& dsname) {
+        const auto entry = tavix::host::processCatalog().find(dsname);
+        EXPECT_TRUE(entry.has_value()) << dsname;
+        return entry ? tavix::test::readFile(tavix::host::dataSetPath(*entry)) : "";
+    }
+
+    static DataArea* dataArea;
+    TempDir root;
+    TempDir files;
+    std::vector<std::string> ddNames;
+};
+DataArea* HostLayerHandler::dataArea = nullptr;
+
+std::string padded(const std::string& text, size_t length) { return text + std::string(length - text.size(), ' '); }
+
+TEST_F(HostLayerHandler, HostTextFilesAreLineDataSetsOfEightyColumns) {
+    const auto path = files.path() / "cards.txt";
+    dd("CARDS", path.string());
+    {
+        auto out = open({.ddname = "CARDS", .recfm = 0x80}, kOutput);
+        EXPECT_EQ(out->GetDCB().GetRECFM(), 0x90) << "a line data set reads as FB";
+        EXPECT_EQ(out->GetDCB().GetLRECL(), 80);
+        EXPECT_EQ(put(*out, padded("HELLO WORLD", 80)), 0);
+        EXPECT_EQ(put(*out, padded("  INDENTED", 80)), 0);
+        EXPECT_EQ(put(*out, std::string(80, ' ')), 0);
+        EXPECT_EQ(out->Close(), 0);
+    }
+    EXPECT_EQ(tavix::test::readFile(path), "HELLO WORLD\n  INDENTED\n\n");
+
+    files.write("cards.txt", "SHORT\n" + std::string(81, 'L') + "\nNEXT\n");
+    auto in = open({.ddname = "CARDS"}, kInput);
+    int r = 0;
+    EXPECT_EQ(get(*in, 82), padded("SHORT", 80) + "##");
+    EXPECT_EQ(get(*in, 82, &r).substr(80), "##") << "a line longer than the record: nothing past it";
+    EXPECT_EQ(r, VEXA_ERR_RECORD_LENGTH);
+    EXPECT_EQ(get(*in, 80), padded("NEXT", 80)) << "the line after it";
+    get(*in, 80, &r);
+    EXPECT_EQ(r, VEXA_ERR_END_OF_DATA);
+    EXPECT_EQ(in->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, AMissingDDFailsTheOpenUntilTheDDExists) {
+    testing::internal::CaptureStdout();
+    auto missing = open({.ddname = "LATER"}, kInput, -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("4005: DD NOT FOUND IN SVC 19. DDNAME(LATER)"),
+              std::string::npos);
+    EXPECT_FALSE(missing->IsOpen());
+    EXPECT_EQ(missing->Close(), 4);
+
+    files.write("later.txt", "THERE\n");
+    dd("LATER", (files.path() / "later.txt").string());
+    auto found = open({.ddname = "LATER", .lrecl = 10}, kInput);
+    EXPECT_EQ(get(*found, 10), "THERE     ");
+    EXPECT_EQ(found->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, FixedRecordsOfANewDataSetLieBackToBack) {
+    dd("OUT", "DSN=TEST.FIXED,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=10,BLKSIZE=50");
+    auto out = open({.ddname = "OUT"}, kOutput);
+    EXPECT_EQ(out->GetDCB().GetRECFM(), 0x90);
+    EXPECT_EQ(out->GetDCB().GetLRECL(), 10);
+    EXPECT_EQ(out->GetDCB().GetBLKSIZE(), 50);
+    for (const char* record : {"RECORD0001", "RECORD  02", "R3        "}) EXPECT_EQ(put(*out, record), 0);
+    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(dataOf("TEST.FIXED"), "RECORD0001RECORD  02R3        ");
+
+    dd("IN", "DSN=TEST.FIXED");
+    auto in = open({.ddname = "IN"}, kInput);
+    EXPECT_EQ(get(*in, 10), "RECORD0001");
+    EXPECT_EQ(get(*in, 10), "RECORD  02");
+    EXPECT_EQ(get(*in, 12), "R3        ##");
+    int r = 0;
+    get(*in, 10, &r);
+    EXPECT_EQ(r, VEXA_ERR_END_OF_DATA);
+    EXPECT_EQ(in->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, VariableRecordsKeepTheirRdwAndBadLengthsAreRefused) {
+    dd("OUT", "DSN=TEST.VAR,DISP=NEW,DSORG=PS,RECFM=VB,LRECL=20,BLKSIZE=100");
+    const std::string first("\x00\x07\x00\x00" "ABC", 7), second("\x00\x0C\x00\x00" "ABCDEFGH", 12);
+    {
+        auto out = open({.ddname = "OUT"}, kOutput);
+        EXPECT_EQ(out->GetDCB().GetRECFM(), 0x50);
+        EXPECT_EQ(put(*out, first + "zzzz"), 0);
+        EXPECT_EQ(put(*out, std::string("\x00\x03\x00\x00", 4)), VEXA_ERR_RECORD_LENGTH);
+        EXPECT_EQ(put(*out, std::string("\x00\x15\x00\x00", 4)), VEXA_ERR_RECORD_LENGTH);
+        EXPECT_EQ(put(*out, second), 0);
+        EXPECT_EQ(out->Close(), 0);
+    }
+    EXPECT_EQ(dataOf("TEST.VAR"), first + second);
+
+    dd("IN", "DSN=TEST.VAR");
+    auto in = open({.ddname = "IN"}, kInput);
+    EXPECT_EQ(get(*in, 9), first + "##");
+    EXPECT_EQ(get(*in, 12), second);
+    EXPECT_EQ(in->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, DirectBlocksByRelativeNumber) {
+    dd("DIRECT", "DSN=TEST.DIRECT,DISP=NEW,DSORG=DA,RECFM=F,LRECL=100,BLKSIZE=100");
+    {
+        auto out = open({.ddname = "DIRECT", .dsorg = DCBWrapper::kDsorgDA}, kOutput);
+        mem().set(kArea, 'B', 100);
+        decb(100, 2);
+        EXPECT_EQ(out->Write(kDecb), 0) << "a block past the end is written";
+        mem().set(kArea, 'A', 100);
+        decb(100, 0);
+        EXPECT_EQ(out->Write(kDecb), 0) << "an existing block is rewritten";
+        EXPECT_EQ(out->Close(), 0);
+    }
+    EXPECT_EQ(dataOf("TEST.DIRECT"), std::string(100, 'A') + std::string(100, '\0') + std::string(100, 'B'));
+
+    dd("DIRIN", "DSN=TEST.DIRECT");
+    auto in = open({.ddname = "DIRIN", .dsorg = DCBWrapper::kDsorgDA}, kInput);
+    decb(100, 2);
+    EXPECT_EQ(in->Read(kDecb), 0);
+    std::string block(100, '\0');
+    mem().copyTavixToVirtual(block.data(), kArea, 100);
+    EXPECT_EQ(block, std::string(100, 'B'));
+    decb(100, 5);
+    mem().set(kArea, '#', 100);
+    EXPECT_EQ(in->Read(kDecb), VEXA_ERR_END_OF_DATA);
+    mem().copyTavixToVirtual(block.data(), kArea, 100);
+    EXPECT_EQ(block, std::string(100, '\0'));
+    EXPECT_EQ(in->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, MemberBlocksAreReadRecordByRecord) {
+    dd("LIB", "DSN=TEST.PDS(MEM1),DISP=NEW,DSORG=PO,RECFM=FB,LRECL=80,BLKSIZE=240");
+    {
+        auto out = open({.ddname = "LIB", .dsorg = DCBWrapper::kDsorgPO}, kOutput);
+        for (const char* text : {"ONE", "TWO", "THREE", "FOUR"}) EXPECT_EQ(put(*out, padded(text, 80)), 0);
+        EXPECT_EQ(out->Close(), 0);
+    }
+    dd("LIBIN", "DSN=TEST.PDS(MEM1)");
+    auto in = open({.ddname = "LIBIN", .dsorg = DCBWrapper::kDsorgPO}, kInput);
+    ASSERT_EQ(in->GetDCB().GetBLKSIZE(), 240);
+    decb(0, 0); // length option X'00': record slots of LRECL
+    EXPECT_EQ(in->Read(kDecb), 0);
+    std::string block(240, '\0');
+    mem().copyTavixToVirtual(block.data(), kArea, 240);
+    EXPECT_EQ(block, padded("ONE", 80) + padded("TWO", 80) + padded("THREE", 80));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(in->Read(kDecb), VEXA_ERR_END_OF_DATA);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("PO DATASET READ EOF"), std::string::npos);
+    mem().copyTavixToVirtual(block.data(), kArea, 240);
+    EXPECT_EQ(block, padded("FOUR", 80) + std::string(160, '\0'));
+    EXPECT_EQ(in->Close(), 0);
+}
+
+} // namespace
