@@ -60,6 +60,35 @@ TEST_F(Directory, PointTakesTheTtrOfTheDcbsFirstBytes) {
     EXPECT_EQ(std::string(out.begin() + 4, out.begin() + 84), card("MEMC FIRST"));
 }
 
+TEST_F(Directory, ReadAtTheEndPostsTheEcbWithOrWithoutEodad) {
+    struct Case {
+        const char* name;
+        const char* eodad;
+        const char* result;  // ECB after each READ, then A or E
+    };
+    const std::vector<Case> cases = {
+        {"EODAD 1: no exit", "00000001", "7F7F7F41"},
+        {"EODAD at a label", "00000000", "7F7F7F45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = onLibrary({"DIRS", "READEND", "--param-hex", c.eodad, "--param-len", "4"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(hexOf(paramBytes(r.out, 1), 0, 4), c.result);
+        EXPECT_NE(r.out.find("4021: PO DATASET READ EOF"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(Directory, APartitionedDcbGetsTheNoteRoutine) {
+    const RunResult r = run.run({"OPENONE", "--param-hex", "2000020080", "--param-len", "100"}, {{"DD1", "DSN=TEST.LIB"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<uint8_t> out = paramBytes(r.out, 1);
+    EXPECT_EQ(wordAt(out, 0), 0u);
+    EXPECT_EQ(hexOf(out, 4 + 49, 3), "002010") << "READ and WRITE";
+    EXPECT_EQ(hexOf(out, 4 + 53, 3), "002014") << "CHECK";
+    EXPECT_EQ(wordAt(out, 4 + 84), 0x201Cu) << "NOTE";
+}
+
 // List: FF, LL = 12, then entries of a name and a TTR.
 std::string listHex(int count, const std::vector<std::string>& names) {
     char head[16];

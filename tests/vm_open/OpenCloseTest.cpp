@@ -156,5 +156,60 @@ TEST(OpenTypeJ, TakesTheRecordAttributesOfTheJfcb) {
     EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 9), "00000000" "80" "0050" "0050");
 }
 
+std::string jfcbBlanks(std::size_t length) {
+    std::string hex;
+    for (std::size_t i = 0; i < length; ++i) hex += "20";
+    return hex;
+}
+
+// The JFCB's first 148 bytes: name, DSORG, RECFM, BLKSIZE, LRECL, volume
+// serials; the other bytes keep the fixture's blanks.
+std::string jfcbHex(const std::string& dsname, const char* sizes, const std::string& volsers) {
+    const auto padded = [](const std::string& text, std::size_t length) {
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        return hexOf(bytes, 0, text.size()) + jfcbBlanks(length - text.size());
+    };
+    return padded(dsname, 44) + jfcbBlanks(54) + "4000" "90" "20" + sizes + jfcbBlanks(12) + padded(volsers, 30);
+}
+
+TEST(Rdjfcb, FillsTheJfcbFromTheDdAndTheCatalog) {
+    OpenRun run;
+    RunOptions define;
+    define.env["TAVIX_DSROOT"] = run.path("root");
+    ASSERT_EQ(runProgram(builtProgram("tavixds"),
+                         {"define", "TEST.JFCB.DATA", "--ps", "--recfm", "FB", "--lrecl", "80", "--blksize", "800"},
+                         define)
+                  .status,
+              0);
+    const std::string host = run.file("host.txt", "LINE\n");
+    struct Case {
+        const char* name;
+        std::string dd;
+        std::string jfcb;
+    };
+    const std::vector<Case> cases = {
+        {"cataloged", "DSN=TEST.JFCB.DATA", jfcbHex("TEST.JFCB.DATA", "03200050", "TAVIX1")},
+        {"host file: no block size", host, jfcbHex(host.substr(0, 44), "00000050", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run.run({"EXITS", "RDJFCB", "--param-len", "152"}, {{"DD1", c.dd}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<uint8_t> out = paramBytes(r.out, 0);
+        EXPECT_EQ(wordAt(out, 0), 0u);
+        EXPECT_EQ(hexOf(out, 4, 148), c.jfcb);
+    }
+}
+
+TEST(Rdjfcb, WithoutDdLeavesTheJfcbAndGivesFour) {
+    OpenRun run;
+    const RunResult r = run.run({"EXITS", "RDJFCB", "--param-len", "152"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("RDJFCB: NO EXIST DD\n", 0), 0u) << r.out;
+    const std::vector<uint8_t> out = paramBytes(r.out, 0);
+    EXPECT_EQ(wordAt(out, 0), 4u);
+    EXPECT_EQ(hexOf(out, 4, 148), jfcbBlanks(148));
+}
+
 } // namespace
 } // namespace tavix::test
