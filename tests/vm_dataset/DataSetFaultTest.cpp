@@ -3,11 +3,14 @@
 // data sets locked for output, and addresses outside storage.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "DataSetStep.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
 
 using namespace tavix::test;
 
@@ -130,6 +133,38 @@ TEST(DataSetAbend, RecordsPutBeforeAnAbendAreKept) {
     const RunResult cataloged = step.run({{"SYSUT2", "DSN=JOB.ABEND,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=10"}});
     EXPECT_EQ(cataloged.status, 100) << cataloged.out << cataloged.err;
     EXPECT_EQ(step.unloadBinary("JOB.ABEND"), records);
+}
+
+// This test process opens the data set for output through the host layer;
+// the step, another process, then finds it locked (message 4007, OPEN RC 8)
+// until the test closes it.
+TEST(DataSetOpenFailure, DataSetOpenInAnotherProcessIsLocked) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("COPYMV");
+    ASSERT_EQ(step.tavixds({"define", "JOB.SHARED", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    setenv("TAVIX_DSROOT", step.root().c_str(), 1);
+    setenv("DD_HOLDER", "DSN=JOB.SHARED,DISP=OLD", 1);
+    ASSERT_GE(lorn_initialize(), 0);
+    ASSERT_GE(vexa_batch_initialize(3), 0);
+    const int handle = lorn_get("HOLDER");
+    ASSERT_GE(handle, 0);
+    const int fd = vexa_batch_open(lorn_get_dcbs(handle), VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT);
+    ASSERT_GE(fd, 0);
+
+    const std::map<std::string, std::string> dds = {{"SYSUT1", step.hostFile("in.txt", "SHARED AT LAST\n")},
+                                                    {"SYSUT2", "DSN=JOB.SHARED,DISP=OLD"}};
+    const RunResult locked = step.run(dds);
+    EXPECT_EQ(locked.status, 0) << locked.out << locked.err;
+    EXPECT_NE(locked.out.find("RC=8\n"), std::string::npos) << locked.out << locked.err;
+    EXPECT_NE((locked.out + locked.err).find("DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT2)"),
+              std::string::npos)
+        << locked.out << locked.err;
+
+    EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+    lorn_discard(handle);
+    const RunResult released = step.run(dds);
+    EXPECT_NE(released.out.find("RC=0\n"), std::string::npos) << released.out << released.err;
+    EXPECT_EQ(step.unloadBinary("JOB.SHARED"), fixedRecord("SHARED AT LAST", 80));
 }
 
 } // namespace
