@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 namespace tavix::host {
 
@@ -21,8 +23,26 @@ std::string rootFromEnvironment() {
     throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
 }
 
-std::unique_ptr<CatalogStore>& catalogSlot() {
-    static std::unique_ptr<CatalogStore> catalog;
+// A connection a forked child inherited: kept, never used nor closed there
+// (SQLite forbids both), and still reachable so that it is no leak.
+void keepInherited(std::unique_ptr<CatalogStore> store) {
+    static auto* inherited = new std::vector<CatalogStore*>;
+    inherited->push_back(store.release());
+}
+
+// The process's catalog and the process that opened it; a forked child opens
+// its own.
+struct ProcessCatalog {
+    std::unique_ptr<CatalogStore> store;
+    pid_t owner = 0;
+
+    ~ProcessCatalog() {
+        if (store && owner != getpid()) keepInherited(std::move(store));
+    }
+};
+
+ProcessCatalog& processCatalogSlot() {
+    static ProcessCatalog catalog;
     return catalog;
 }
 
@@ -41,11 +61,15 @@ std::string newDataPath(const std::string& dsname) { return std::string("volumes
 std::string dataSetPath(const CatalogEntry& entry) { return dataSetRoot() + "/" + entry.dataPath; }
 
 CatalogStore& processCatalog() {
-    std::unique_ptr<CatalogStore>& catalog = catalogSlot();
-    if (!catalog) catalog = openSqliteCatalog(dataSetRoot());
-    return *catalog;
+    ProcessCatalog& catalog = processCatalogSlot();
+    if (catalog.store && catalog.owner != getpid()) keepInherited(std::move(catalog.store));
+    if (!catalog.store) {
+        catalog.store = openSqliteCatalog(dataSetRoot());
+        catalog.owner = getpid();
+    }
+    return *catalog.store;
 }
 
-void resetProcessCatalog() { catalogSlot().reset(); }
+void resetProcessCatalog() { processCatalogSlot().store.reset(); }
 
 } // namespace tavix::host

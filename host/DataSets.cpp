@@ -36,7 +36,7 @@ std::string completeVsam(CatalogEntry& e) {
     if (!e.recfm.empty()) return describe(e) + "VSAM clusters take no RECFM";
     if (e.lrecl < 1 || e.lrecl > kMaxBlock) return describe(e) + "LRECL must be 1 to 32760";
     if (e.blksize == 0) e.blksize = kVsamControlInterval;
-    if (e.blksize < 0 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
     return checkKeys(e, e.dsorg == "KSDS");
 }
 

@@ -170,6 +170,34 @@ TEST_F(DataSetRootTest, ComesFromTavixDsrootAndIsCreated) {
     EXPECT_EQ(dataSetPath(*processCatalog().find("ROOT.PS")), root + "/volumes/TAVIX1/ROOT.PS");
 }
 
+TEST_F(DataSetRootTest, AForkedChildUsesAConnectionOfItsOwn) {
+    TempDir dir;
+    setenv("TAVIX_DSROOT", dir.path().c_str(), 1);
+    resetProcessCatalog();
+    ASSERT_TRUE(processCatalog().add(entry("PARENT.PS")));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            ok = processCatalog().find("PARENT.PS") && processCatalog().add(entry("CHILD.PS"));
+        } catch (...) {
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(processCatalog().find("CHILD.PS"));
+    // A child that ends with exit() leaves the parent's connection alone too.
+    const pid_t quiet = fork();
+    ASSERT_GE(quiet, 0);
+    if (quiet == 0) std::exit(0);
+    ASSERT_EQ(waitpid(quiet, &status, 0), quiet);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(processCatalog().add(entry("PARENT.AFTER")));
+}
+
 TEST_F(DataSetRootTest, FallsBackToXdgThenHome) {
     TempDir dir;
     unsetenv("TAVIX_DSROOT");

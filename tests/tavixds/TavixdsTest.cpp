@@ -1,6 +1,7 @@
 // tavixds run as a program over a temporary data-set root: each scenario is a
 // table of command lines with the status and the exact texts they print, and
 // the bytes the data sets and unloaded files hold afterwards.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,22 @@ TEST_F(Tavixds, FixedRecordsArePaddedOnLoadAndUnloadedAsStored) {
     EXPECT_EQ(work_.read("out.bin"), stored);
 
     work_.write("two.bin", "ABCDEFGHIJ0123456789");
-    play({{{"load", "MY.FB", "two.bin", "--binary"}, 0, "", ""}});
+    work_.write("part.bin", "ABCDEFGHIJ01234");
+    play({
+        {{"load", "MY.FB", "part.bin", "--binary"}, 255, "", "tavixds: part.bin: record 2 ends after 5 of 10 bytes\n"},
+        {{"load", "MY.FB", "two.bin", "--binary"}, 0, "", ""},
+    });
     EXPECT_EQ(data("MY.FB"), "ABCDEFGHIJ0123456789");
+
+    // Stored data that end inside a record: print names the fault after the
+    // whole records, unload keeps the earlier output file.
+    work_.write("root/volumes/TAVIX1/MY.FB", "ABCDEFGHIJ012");
+    play({
+        {{"print", "MY.FB"}, 255, "       1 |ABCDEFGHIJ| 4142434445464748494A\n",
+         "tavixds: MY.FB: record 2 ends after 3 of 10 bytes\n"},
+        {{"unload", "MY.FB", "out.txt"}, 255, "", "tavixds: MY.FB: record 2 ends after 3 of 10 bytes\n"},
+    });
+    EXPECT_EQ(work_.read("out.txt"), "HELLO     \nWORLD 1234\n\xff\x01X       \n");
 }
 
 TEST_F(Tavixds, VariableRecordsGetTheirDescriptorWordOnLoadAndLoseItOnUnload) {
@@ -198,6 +213,12 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
     EXPECT_EQ(data("MY.PS"), "KEEP");
     EXPECT_EQ(work_.read("out.txt"), "KEEP\n");
     EXPECT_FALSE(hasData("MY.NEW"));
+    // Failed writes leave no temporary file behind.
+    std::vector<std::string> volume;
+    for (const auto& file : std::filesystem::directory_iterator(root() + "/volumes/TAVIX1"))
+        volume.push_back(file.path().filename().string());
+    EXPECT_EQ(volume, std::vector<std::string>{"MY.PS"});
+    EXPECT_FALSE(work_.exists("no"));
 }
 
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {

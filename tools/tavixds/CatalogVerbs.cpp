@@ -28,7 +28,8 @@ std::string organisation(const Invocation& call, const std::string& dsname) {
     std::string chosen;
     for (const auto& [flag, dsorg] : kOrganisationFlags)
         if (call.has(flag)) {
-            if (!chosen.empty()) throw ToolError(dsname + ": give only one of --ps, --po, --da, --ksds, --esds, --rrds");
+            if (!chosen.empty())
+                throw ToolError(dsname + ": give only one of --ps, --po, --da, --ksds, --esds, --rrds");
             chosen = dsorg;
         }
     if (chosen.empty()) throw ToolError(dsname + ": give one of --ps, --po, --da, --ksds, --esds, --rrds");

@@ -26,7 +26,8 @@ DataSetTarget recordTarget(const std::string& argument, const std::string& verb)
     const bool partitioned = entry->dsorg == "PO";
     if (partitioned && member.empty())
         throw ToolError(dsname + " is partitioned: name a member, " + dsname + "(MEMBER)");
-    if (!partitioned && !member.empty()) throw ToolError(dsname + " is not partitioned: " + target.label + " names no member");
+    if (!partitioned && !member.empty())
+        throw ToolError(dsname + " is not partitioned: " + target.label + " names no member");
     const std::optional<host::RecordKind> kind = host::recordKindOf(entry->recfm);
     if (!kind) throw ToolError(dsname + " has the unknown record format '" + entry->recfm + "'");
     target.layout = {*kind, entry->lrecl, entry->blksize};

@@ -28,7 +28,8 @@ void fixedRecords(std::istream& in, const RecordLayout& layout, const std::strin
         const std::size_t got = readUpTo(in, record.data(), record.size());
         if (got == 0) return;
         if (got < record.size())
-            corrupt(source, number, "ends after " + std::to_string(got) + " of " + std::to_string(layout.lrecl) + " bytes");
+            corrupt(source, number,
+                    "ends after " + std::to_string(got) + " of " + std::to_string(layout.lrecl) + " bytes");
         onRecord(std::string_view(record.data(), got));
     }
 }
@@ -54,7 +55,8 @@ void variableRecords(std::istream& in, const RecordLayout& layout, const std::st
 
 void blocks(std::istream& in, const RecordLayout& layout, const std::function<void(std::string_view)>& onRecord) {
     std::vector<char> block(static_cast<std::size_t>(layout.blksize));
-    while (const std::size_t got = readUpTo(in, block.data(), block.size())) onRecord(std::string_view(block.data(), got));
+    while (const std::size_t got = readUpTo(in, block.data(), block.size()))
+        onRecord(std::string_view(block.data(), got));
 }
 
 void lines(std::istream& in, const std::function<void(std::string_view)>& onRecord) {
