@@ -58,7 +58,7 @@ int deleteAllocated(const DdDataSet& dataSet) {
 int allocate(const char* ddname, const char* dsname, const fenn_request* request, int requestSize) {
     if (request == nullptr || requestSize < static_cast<int>(sizeof(fenn_request))) return VEXA_ERR_BAD_REQUEST;
     if (ddname == nullptr || dsname == nullptr || !tavix::host::isValidDdName(ddname)) return VEXA_ERR_INVALID_NAME;
-    auto& table = tavix::host::processDdTable();
+    auto& table = tavix::host::loadedDdTable();
     if (table.find(ddname) >= 0) return VEXA_ERR_EXISTS;
     DdDataSet dataSet;
     dataSet.kind = tavix::host::DdKind::Cataloged;
@@ -92,7 +92,7 @@ int fenn_allocate(const char* ddname, const char* dsname, const fenn_request* re
 }
 
 int fenn_dispose(int index, int /*flags*/, int /*mode*/) {
-    lorn_dcbs* entry = tavix::host::processDdTable().at(index);
+    lorn_dcbs* entry = tavix::host::loadedDdTable().at(index);
     if (entry == nullptr) return VEXA_ERR_NO_DD;
     if (entry->normalDisposition != DISP_TERM_DELETE && entry->normalDisposition != DISP_TERM_UNCATLG) return 0;
     return tavix::host::guardedCall("fenn_dispose", [&]() -> int {
@@ -108,6 +108,6 @@ int fenn_dispose(int index, int /*flags*/, int /*mode*/) {
 }
 
 int fenn_unallocate(int index, int /*flags*/, int /*mode*/) {
-    return tavix::host::processDdTable().remove(index) ? 0 : VEXA_ERR_NO_DD;
+    return tavix::host::loadedDdTable().remove(index) ? 0 : VEXA_ERR_NO_DD;
 }
 }

@@ -7,24 +7,24 @@
 #include "host/Vexa.h"
 #include "host/dd/DdTable.h"
 
-using tavix::host::processDdTable;
+using tavix::host::loadedDdTable;
 
 extern "C" {
 
-int lorn_initialize(void) { return processDdTable().initialize(); }
+int lorn_initialize(void) { return tavix::host::processDdTable().initialize(); }
 
 int lorn_get(const char* ddname) {
     if (ddname == nullptr || !tavix::host::isValidDdName(ddname)) return VEXA_ERR_INVALID_NAME;
-    const int index = processDdTable().find(ddname);
+    const int index = loadedDdTable().find(ddname);
     return index >= 0 ? index : VEXA_ERR_NO_DD;
 }
 
-lorn_dcbs* lorn_get_dcbs(int handle) { return processDdTable().at(handle); }
+lorn_dcbs* lorn_get_dcbs(int handle) { return loadedDdTable().at(handle); }
 
-int lorn_get_aix_index(int handle) { return processDdTable().at(handle) != nullptr ? 0 : VEXA_ERR_NO_DD; }
+int lorn_get_aix_index(int handle) { return loadedDdTable().at(handle) != nullptr ? 0 : VEXA_ERR_NO_DD; }
 
 int lorn_discard(int handle) {
-    lorn_dcbs* entry = processDdTable().at(handle);
+    lorn_dcbs* entry = loadedDdTable().at(handle);
     if (entry == nullptr) return VEXA_ERR_NO_DD;
     // The next open starts again from what the DD itself says.
     for (auto& attributes : entry->fromDcb) attributes = tavix::host::DataSetAttributes();
@@ -32,7 +32,7 @@ int lorn_discard(int handle) {
 }
 
 int lorn_list(char* buffer, int size) {
-    const auto names = processDdTable().names();
+    const auto names = loadedDdTable().names();
     std::string text;
     for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
     if (buffer == nullptr || size < 0 || text.size() + 1 > static_cast<std::size_t>(size))
@@ -45,7 +45,7 @@ int lorn_put(const char* ddname, int handle) {
     if (ddname == nullptr || !tavix::host::isValidDdName(ddname)) return VEXA_ERR_INVALID_NAME;
     // fenn_allocate has entered the allocation under its DD name already;
     // another name moves it.
-    tavix::host::DdTable& table = processDdTable();
+    tavix::host::DdTable& table = loadedDdTable();
     lorn_dcbs* entry = table.at(handle);
     if (entry == nullptr) return VEXA_ERR_NO_DD;
     const std::string name = tavix::host::upperName(ddname);

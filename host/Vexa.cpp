@@ -62,7 +62,10 @@ bool nonVsam(int x) { return x == 0; }
 
 extern "C" {
 
-int vexa_batch_initialize(int /*mode*/) { return 0; }
+int vexa_batch_initialize(int /*mode*/) {
+    tavix::host::closeDataSetsAtExit();
+    return 0;
+}
 
 int vexa_batch_open(lorn_dcbs* dcbs, int openMode) {
     return tavix::host::guardedCall("vexa_batch_open", [&] { return tavix::host::openDataSet(dcbs, openMode); });

@@ -38,6 +38,7 @@ std::unique_ptr<lorn_dcbs> makeDdEntry(const std::string& ddname, std::vector<Dd
 }
 
 int DdTable::initialize() {
+    loaded_ = true;
     int result = 0;
     std::vector<std::string> seen;
     for (const auto& [variable, value] : environmentDds()) {
@@ -114,12 +115,14 @@ std::vector<std::string> DdTable::names() const {
 
 DdTable& processDdTable() {
     // Never destroyed: the exit hook may still use it.
-    static DdTable* table = [] {
-        auto* created = new DdTable();
-        created->initialize();
-        return created;
-    }();
+    static auto* table = new DdTable();
     return *table;
+}
+
+DdTable& loadedDdTable() {
+    DdTable& table = processDdTable();
+    if (!table.loaded()) table.initialize();
+    return table;
 }
 
 } // namespace tavix::host

@@ -37,12 +37,17 @@ public:
     // Removes entry `handle`; false when there is none.
     bool remove(int handle);
     std::vector<std::string> names() const;
+    bool loaded() const { return loaded_; }
 
 private:
+    bool loaded_ = false;
     std::vector<std::unique_ptr<lorn_dcbs>> slots_;
 };
 
+// The process's table; loadedDdTable() reads the environment first when
+// lorn_initialize has not been called yet.
 DdTable& processDdTable();
+DdTable& loadedDdTable();
 
 // A new entry for `dataSets` (validated DD name, upper case).
 std::unique_ptr<lorn_dcbs> makeDdEntry(const std::string& ddname, std::vector<DdDataSet> dataSets);

@@ -36,14 +36,6 @@ std::vector<Opened>& openedSlots() {
     return *slots;
 }
 
-void registerExitHook() {
-    static const bool registered = [] {
-        std::atexit(closeAllDataSets);
-        return true;
-    }();
-    (void)registered;
-}
-
 // The access of an open-mode word; false for a word without one.
 bool accessOf(int openMode, Disp disp, FileAccess& access) {
     switch (openMode & openIoMask) {
@@ -72,7 +64,11 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
 // VEXA_ERR_LOCKED / VEXA_ERR_IO.
 int lockForOutput(const ResolvedDataSet& dataSet) {
     if (dataSet.path.empty()) return -1;
-    const std::string name = fs::absolute(dataSet.path).lexically_normal().string();
+    // One name however the path is written (links resolved as far as they exist).
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(dataSet.path), error);
+    if (error) canonical = fs::absolute(dataSet.path).lexically_normal();
+    const std::string name = canonical.string();
     const int fd = openLockFile(name);
     if (fd < 0) return VEXA_ERR_IO;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -147,7 +143,7 @@ void releaseLock(int fd) {
 } // namespace
 
 int openDataSet(lorn_dcbs* dcbs, int openMode) {
-    registerExitHook();
+    closeDataSetsAtExit();
     ResolvedDataSet dataSet;
     int result = resolveDataSet(dcbs, 0, dataSet);
     if (result < 0) return result;
@@ -188,6 +184,11 @@ int closeDataSet(int fd) {
     releaseLock(slot.lockFd);
     slot.lockFd = -1;
     return result;
+}
+
+void closeDataSetsAtExit() {
+    static const bool registered = std::atexit(closeAllDataSets) == 0;
+    (void)registered;
 }
 
 void closeAllDataSets() {

@@ -16,5 +16,7 @@ OpenDataSet* openedDataSet(int fd);
 int closeDataSet(int fd);
 // Closes every open data set (at process end).
 void closeAllDataSets();
+// Makes the process close its open data sets when it ends (once).
+void closeDataSetsAtExit();
 
 } // namespace tavix::host
