@@ -1,5 +1,8 @@
 // The non-VSAM handler over the real host layer: DD_ variables, a temporary
 // data-set root, and the data as it lands in the host files.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +125,40 @@ TEST_F(HostLayerHandler, AMissingDDFailsTheOpenUntilTheDDExists) {
     auto found = open({.ddname = "LATER", .lrecl = 10}, kInput);
     EXPECT_EQ(get(*found, 10), "THERE     ");
     EXPECT_EQ(found->Close(), 0);
+}
+
+TEST_F(HostLayerHandler, ADataSetAnotherProcessWritesIsLocked) {
+    dd("OUT", "DSN=TEST.LOCKED,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=10");
+    int opened[2], release[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        auto out = open({.ddname = "OUT"}, kOutput);
+        char c = out->IsOpen() ? 'o' : 'x';
+        (void)!write(opened[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(out->Close());
+    }
+    char state = 0;
+    ASSERT_EQ(read(opened[0], &state, 1), 1);
+    ASSERT_EQ(state, 'o');
+    dd("AGAIN", "DSN=TEST.LOCKED,DISP=OLD");
+    testing::internal::CaptureStdout();
+    auto again = open({.ddname = "AGAIN"}, kOutput, -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(AGAIN), DSNAME(TEST.LOCKED)"),
+              std::string::npos);
+    auto reader = open({.ddname = "AGAIN"}, kInput);
+    EXPECT_TRUE(reader->IsOpen()) << "input takes no lock";
+    EXPECT_EQ(reader->Close(), 0);
+    (void)!write(release[1], "g", 1);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto after = open({.ddname = "AGAIN"}, kOutput);
+    EXPECT_TRUE(after->IsOpen()) << "the lock went with the writer's close";
+    EXPECT_EQ(after->Close(), 0);
 }
 
 TEST_F(HostLayerHandler, FixedRecordsOfANewDataSetLieBackToBack) {
