@@ -92,7 +92,7 @@ template <typename Visit>
 void SVCRuntime::walkExitList(uint64_t exlst, Visit visit) {
     for (uint64_t offset = 0;; offset += 4) {
         const uint32_t entry = memory->getUInt32Value(exlst + offset);
-        visit(static_cast<uint8_t>((entry >> 24) & kExitCodeMask), entry & kMask24);
+        if (!visit(static_cast<uint8_t>((entry >> 24) & kExitCodeMask), entry & kMask24)) return;
         if ((entry >> 24) & kLastEntry) return;
         if (offset >= kLastExitOffset) endWithLine("exlst is over 10");
     }
@@ -152,7 +152,8 @@ void SVCRuntime::SVC19() {
         bool running = true;
         if (exlst != 0)
             walkExitList(exlst, [&](uint8_t code, uint64_t addr) {
-                if (code == kOpenExit && running) running = runExit(addr);
+                if (code == kOpenExit) running = runExit(addr);
+                return running;
             });
         if (!running || handler->Open(entry.option) < 0) {
             dropHandler(handler, block);
@@ -204,6 +205,7 @@ void SVCRuntime::SVC22() {
                 std::printf("TAVIX: EXLST TYPE =[%d]\n", code);
                 endWithLine("TAVIX: NOT SUPPORT CASE FOR SVC22 (OPEN TYPE=J)");
             }
+            return true;
         });
     // Without a JFCB in the exit list the DCB keeps its attributes.
     if (jfcb != 0) {
@@ -238,14 +240,14 @@ void SVCRuntime::SVC64() {
     const uint64_t exlst = handler->GetEXLST();
     if (exlst != 0)
         walkExitList(exlst, [&](uint8_t code, uint64_t jfcb) {
-            if (code != kJfcbExit || nameFailed) return;
+            if (code != kJfcbExit) return true;
             char dsname[65] = {};
             const int rc = TAVIX_HOST_CALL(vexa_dcb_dsname)(dcbs, 0, dsname);
             if (rc < 0) {
                 std::fprintf(stderr, "RDJFCB: vexa_dcb_dsname() error. ddname(%s), errcode(%d)\n", ddname.c_str(),
                              rc);
                 nameFailed = true;
-                return;
+                return false;
             }
             putPadded(memory, jfcb + kJfcbDsname, dsname, kJfcbDsnameLength);
             memory->setUInt16Value(jfcb + kJfcbDsorg, handler->GetDSORG());
@@ -260,6 +262,7 @@ void SVCRuntime::SVC64() {
             char volsers[64] = {};
             TAVIX_HOST_CALL(vexa_dcb_volser)(dcbs, 0, volsers);
             putPadded(memory, jfcb + kJfcbVolsers, volsers, kJfcbVolsersLength);
+            return true;
         });
     if (!nameFailed) setReturnCode(0);
     dropHandler(handler, block);

@@ -95,7 +95,8 @@ private:
     };
     ListEntry listEntry(int index) const;
     // Calls visit(code, 24-bit address) for each exit-list entry up to the end
-    // mark; a fourteenth entry without it ends the process.
+    // mark or until visit answers false; a fourteenth entry without the end
+    // mark ends the process.
     template <typename Visit>
     void walkExitList(uint64_t exlst, Visit visit);
     // Runs an open exit until it returns through register 14; false when the
