@@ -214,7 +214,8 @@ TEST(BranchRouting, StubAreaTargetsRunTheirRoutineOrEndTheRun) {
     } cases[] = {
         {0, "system program not found in given location = [0]"},
         {8193, "system program not found in given location = [8193]"},
-        {putStub, "TAVIX: SYSTEM ROUTINE PUT IS NOT SUPPORTED YET"},
+        // PUT of a DCB without an open data set.
+        {putStub, "4024: INVALID DCB ADDRESS\nEXECUTED INSTRUCTION COUNT = ["},
         {putxStub, "system program not found\n"},
         {8236, "system program not found\n"},
         {writeReadStub, "EXECUTED INSTRUCTION COUNT = ["},
