@@ -25,13 +25,19 @@ std::string temporaryPathBeside(const std::string& path) {
         .string();
 }
 
+bool isSpecialFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 DataFile::~DataFile() { abandon(); }
 
 int DataFile::open(const std::string& path, FileAccess access) {
     path_ = path;
     access_ = access;
-    if (access == FileAccess::Read) {
-        file_ = std::fopen(path.c_str(), "rb");
+    if (access == FileAccess::Read || isSpecialFile(path)) {
+        file_ = std::fopen(path.c_str(), access == FileAccess::Read ? "rb" : "wb");
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
     } else {
         temporary_ = temporaryPathBeside(path);
@@ -91,10 +97,10 @@ bool DataFile::atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ft
 
 int DataFile::commit(const std::string& target) {
     if (file_ == nullptr) return 0;
-    if (!writable()) {
-        std::fclose(file_);
+    if (temporary_.empty()) {  // input, or a device written directly
+        const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
-        return 0;
+        return closed || !writable() ? 0 : VEXA_ERR_IO;
     }
     bool ok = std::fflush(file_) == 0;
     if (ok && end_ >= 0) ok = ftruncate(fileno(file_), end_) == 0;

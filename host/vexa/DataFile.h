@@ -1,7 +1,8 @@
 #pragma once
 // The host file of an open data set. Input reads the file itself; every
 // other access works on a temporary file beside it that replaces the file
-// when committed, so a data set is written whole or not at all.
+// when committed, so a data set is written whole or not at all. A device or
+// pipe (/dev/null, a FIFO) is written directly.
 #include <cstdio>
 #include <string>
 
@@ -53,6 +54,9 @@ private:
     LastUse lastUse_ = LastUse::None;
     long end_ = -1;  // where a sequential write ended the data set; -1 none
 };
+
+// True when `path` exists and is no regular file (a device or a pipe).
+bool isSpecialFile(const std::string& path);
 
 // A name beside `path` that no listing of member or data-set names matches.
 std::string temporaryPathBeside(const std::string& path);

@@ -60,10 +60,11 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     return result;
 }
 
-// Takes the data set's lock for output: the descriptor of the lock file, or
-// VEXA_ERR_LOCKED / VEXA_ERR_IO.
+// Takes the data set's lock for output: the descriptor of the lock file, -1
+// when there is nothing to lock (SYSOUT, DUMMY, a device), or VEXA_ERR_LOCKED
+// / VEXA_ERR_IO.
 int lockForOutput(const ResolvedDataSet& dataSet) {
-    if (dataSet.path.empty()) return -1;
+    if (dataSet.path.empty() || isSpecialFile(dataSet.path)) return -1;
     // One name however the path is written (links resolved as far as they exist).
     std::error_code error;
     fs::path canonical = fs::weakly_canonical(fs::absolute(dataSet.path), error);

@@ -7,8 +7,8 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kUpdate = VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT;
-constexpr int kInput = VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT;
+constexpr int kDirectUpdate = VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT;
+constexpr int kDirectInput = VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT;
 
 class DirectIo : public HostIoTest {
 protected:
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(DirectIo, BlocksAreWrittenReadAndRewrittenByNumber) {
-    const int fd = open("DA", kUpdate);
+    const int fd = open("DA", kDirectUpdate);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(rewriteBlock(fd, 0, "XXXX"), VEXA_ERR_NOT_FOUND);  // the caller then writes
     ASSERT_EQ(writeBlock(fd, 2, "CCCC"), 0);                     // the gap is zero-filled
@@ -60,7 +60,7 @@ TEST_F(DirectIo, InputReadsBlocksAndRecordsButWritesNothing) {
     {
         std::ofstream(path_, std::ios::binary) << "AAAABBBB";
     }
-    const int fd = open("DA", kInput);
+    const int fd = open("DA", kDirectInput);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(writeBlock(fd, 0, "XXXX"), VEXA_ERR_BAD_REQUEST);
     EXPECT_EQ(rewriteBlock(fd, 0, "XXXX"), VEXA_ERR_BAD_REQUEST);
@@ -70,14 +70,14 @@ TEST_F(DirectIo, InputReadsBlocksAndRecordsButWritesNothing) {
     EXPECT_EQ(area, "BBBB");
     EXPECT_EQ(vexa_batch_close(fd, 0), 0);
 
-    const int sequential = open("DA", kInput);
+    const int sequential = open("DA", kDirectInput);
     EXPECT_EQ(readAll(sequential), (std::vector<std::string>{"AAAA", "BBBB"}));
     EXPECT_EQ(vexa_batch_close(sequential, 0), 0);
     EXPECT_EQ(readFile(path_), "AAAABBBB");
 }
 
 TEST_F(DirectIo, SequentialRecordsAreWrittenAsOnASequentialDataSet) {
-    const int fd = open("DA", kUpdate);
+    const int fd = open("DA", kDirectUpdate);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "AAAA"), 0);
     ASSERT_EQ(write(fd, "BBBB"), 0);

@@ -14,6 +14,12 @@
 
 namespace tavix::test {
 
+// Open-mode words of sequential access.
+constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
+constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
+constexpr int kExtend = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_EXTEND;
+constexpr int kInout = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INOUT;
+
 class HostIoTest : public TempRootTest {
 protected:
     void TearDown() override {
@@ -35,12 +41,7 @@ protected:
     // Catalogs a data set with its data.
     std::string define(const std::string& dsname, const std::string& dsorg, const std::string& recfm, int lrecl,
                        int blksize = 0) {
-        host::CatalogEntry entry;
-        entry.dsname = dsname;
-        entry.dsorg = dsorg;
-        entry.recfm = recfm;
-        entry.lrecl = lrecl;
-        entry.blksize = blksize;
+        host::CatalogEntry entry = newEntry(dsname, dsorg, recfm, lrecl, blksize);
         EXPECT_EQ(host::completeNewEntry(entry), "");
         EXPECT_EQ(host::defineDataSet(entry), 0);
         return host::dataSetPath(entry);

@@ -14,9 +14,6 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
-constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
-
 // A child process that runs `hold`, tells the parent, and ends (releasing
 // what it held) when the parent says so.
 class Holder {

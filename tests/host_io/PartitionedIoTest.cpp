@@ -8,9 +8,6 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
-constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
-
 class PartitionedIo : public HostIoTest {
 protected:
     void SetUp() override {

@@ -11,11 +11,6 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
-constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
-constexpr int kExtend = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_EXTEND;
-constexpr int kInout = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INOUT;
-
 using SequentialIo = HostIoTest;
 
 struct Answers {
@@ -205,6 +200,22 @@ TEST_F(SequentialIo, OutputReachesTheFileWholeAtClose) {
     EXPECT_EQ(readFile(path), "new\n");
     EXPECT_EQ(vexa_batch_close(fd, 0), VEXA_ERR_BAD_DESCRIPTOR);
     EXPECT_EQ(write(fd, "x\n"), VEXA_ERR_BAD_DESCRIPTOR);
+}
+
+TEST_F(SequentialIo, DevicesAreWrittenDirectlyAndNeverLocked) {
+    setDd("NULL1", "/dev/null");
+    setDd("NULL2", "/dev/null,RECFM=FB,LRECL=4");
+    const int first = open("NULL1", kOutput);
+    const int second = open("NULL2", kExtend);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(write(first, "line\n"), 0);
+    EXPECT_EQ(write(second, "ABCD"), 0);
+    EXPECT_EQ(vexa_batch_close(first, 0), 0);
+    EXPECT_EQ(vexa_batch_close(second, 0), 0);
+    const int in = open("NULL1", kInput);
+    EXPECT_TRUE(readAll(in).empty());
+    EXPECT_EQ(vexa_batch_close(in, 0), 0);
 }
 
 TEST_F(SequentialIo, ExtendAndDispModAppend) {
