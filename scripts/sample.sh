@@ -21,3 +21,14 @@ cp "$top/samples/MACDEMO.asm" "$work/"
 TAVIX_MACLIB="$top/samples/maclib" "$TAVIX_HOME/bin/tavix" MACDEMO.asm
 echo "== MACDEMO run in the virtual machine: the return code is 42"
 STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" MACDEMO
+echo "== tavix SALESRPT.asm (a batch step on data sets, macros from samples/maclib)"
+cp "$top/samples/SALESRPT.asm" "$top/samples/SALES.txt" "$work/"
+TAVIX_MACLIB="$top/samples/maclib" "$TAVIX_HOME/bin/tavix" SALESRPT.asm
+export TAVIX_DSROOT="$work/datasets"
+echo "== tavixds define SALES.REPORT: the cataloged data set the step writes"
+"$TAVIX_HOME/bin/tavixds" define SALES.REPORT --ps --recfm FB --lrecl 80
+echo "== SALESRPT run: reads SALES.txt, totals the amounts, reports to the console and SALES.REPORT"
+DD_SALES="$work/SALES.txt" DD_REPORT='SYSOUT=*' DD_SUMMARY='DSN=SALES.REPORT,DISP=OLD' \
+  STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SALESRPT
+echo "== tavixds print SALES.REPORT"
+"$TAVIX_HOME/bin/tavixds" print SALES.REPORT

@@ -14,6 +14,8 @@
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/wrapper/ACBWrapper.h"
+#include "vm/io_refactoring/wrapper/DCBWrapper.h"
 
 namespace tavix::vm {
 
@@ -30,11 +32,6 @@ constexpr uint8_t kOpenExit = 5;
 constexpr uint8_t kJfcbExit = 7;
 // The fourteenth entry (offset 52) must carry the end mark.
 constexpr uint64_t kLastExitOffset = 52;
-
-// Organisations.
-constexpr uint16_t kDsorgPO = 0x0200;
-constexpr uint16_t kDsorgIS = 0x8000;
-constexpr uint16_t kDsorgACB = 0x0008;
 
 // JFCB fields.
 constexpr uint64_t kJfcbDsname = 0;
@@ -124,8 +121,8 @@ void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
 void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
     const int64_t block = static_cast<int64_t>(blockAddr);
     const uint16_t dsorg = handler->GetDSORG();
-    if (dsorg == kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
-    if (dsorg == kDsorgACB) {
+    if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
+    if (dsorg == ACBWrapper::kDsorgACB) {
         loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_VSAM_IO);
         return;
     }
@@ -136,7 +133,7 @@ void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
     if (entry->locateBuffer)
         dcbHandler->AddBuffer(dataArea->allocHeap(dcbHandler->GetDCB().GetLRECL(), false, AMODE_24));
     loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_CHECK);
-    if (dsorg == kDsorgIS) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_SETL);
+    if (dsorg == DCBWrapper::kDsorgIS) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_SETL);
 }
 
 // A failed entry ends the request with register 15 = 8 and leaves no handler

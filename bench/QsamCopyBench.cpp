@@ -1,0 +1,169 @@
+// QSAM copy in the virtual machine against cp.
+//
+// qsam_copy: a program compiled by bin/tavix with samples/maclib copies a file
+// of N 80-byte FB records with GET and PUT in move mode; bin/vm_runner runs it
+// as a child with DD_SYSUT1/DD_SYSUT2 naming host files. Reports records moved
+// per second (read plus written: 2N per run) and the child's peak resident
+// size (peak_rss_MiB, from wait4), for N = 100,000 and 1,000,000, so that a
+// size that grew with the file would show.
+// cp_copy: /bin/cp of the same file, the same counter, for reference.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kCopySource = R"(QCOPY    CSECT
+         SAVE  (14,12)
+         LR    12,15
+         USING QCOPY,12
+         OPEN  (INDCB,(INPUT),OUTDCB,(OUTPUT))
+         LTR   15,15
+         BNZ   FAIL
+LOOP     GET   INDCB,REC
+         PUT   OUTDCB,REC
+         B     LOOP
+ENDIN    CLOSE (INDCB,,OUTDCB)
+         RETURN (14,12),RC=0
+FAIL     RETURN (14,12),RC=8
+REC      DS    CL80
+INDCB    DCB   DDNAME=SYSUT1,DSORG=PS,MACRF=(GM),EODAD=ENDIN
+OUTDCB   DCB   DDNAME=SYSUT2,DSORG=PS,MACRF=(PM)
+         END
+)";
+
+struct Run {
+    bool ok = false;
+    long maxRssKiB = 0;
+};
+
+// argv[0] with the arguments in `dir`, the environment extended by `env`;
+// output to <dir>/run.log.
+Run runChild(const std::vector<std::string>& args, const std::string& dir,
+             const std::map<std::string, std::string>& env) {
+    Run run;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string log = dir + "/run.log";
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        unsetenv("TAVIX_LOG");
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.maxRssKiB = usage.ru_maxrss;
+    return run;
+}
+
+// A directory with the compiled program and an input of `records` records.
+class Workspace {
+public:
+    explicit Workspace(long records) {
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tavix_qsam_bench_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        dir_ = pattern;
+        fs::create_directories(fs::path(dir_) / "root");
+        std::ofstream(dir_ + "/QCOPY.asm") << kCopySource;
+        std::ofstream input(inputPath(), std::ios::binary);
+        char record[81];
+        for (long i = 0; i < records; ++i) {
+            std::snprintf(record, sizeof record, "%-80s", ("RECORD " + std::to_string(i)).c_str());
+            input.write(record, 80);
+        }
+        input.close();
+        const std::string bin = TAVIX_BIN_DIR;
+        ok_ = input.good() && runChild({bin + "/tavix", "QCOPY.asm"}, dir_,
+                                       {{"TAVIX_HOME", bin + "/.."}, {"TAVIX_MACLIB", TAVIX_MACLIB_DIR}})
+                                  .ok;
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    bool ok() const { return ok_; }
+    const std::string& dir() const { return dir_; }
+    std::string inputPath() const { return dir_ + "/in.dat"; }
+    std::string outputPath() const { return dir_ + "/out.dat"; }
+    std::string log() const {
+        std::ifstream in(dir_ + "/run.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+Run copyInVm(const Workspace& ws) {
+    const std::string bin = TAVIX_BIN_DIR;
+    return runChild({bin + "/vm_runner", "QCOPY"}, ws.dir(),
+                    {{"STEPLIB", ws.dir()},
+                     {"TAVIX_DSROOT", ws.dir() + "/root"},
+                     {"DD_SYSUT1", ws.inputPath() + ",RECFM=FB,LRECL=80,BLKSIZE=27920"},
+                     {"DD_SYSUT2", ws.outputPath() + ",RECFM=FB,LRECL=80,BLKSIZE=27920"}});
+}
+
+Run copyWithCp(const Workspace& ws) { return runChild({"/bin/cp", ws.inputPath(), ws.outputPath()}, ws.dir(), {}); }
+
+void measureCopy(benchmark::State& state, Run (*copy)(const Workspace&)) {
+    const long records = state.range(0);
+    const Workspace ws(records);
+    if (!ws.ok()) {
+        state.SkipWithError("cannot compile the copy program or write the input");
+        return;
+    }
+    // Setup run: the copy must be whole.
+    const Run first = copy(ws);
+    if (!first.ok || fs::file_size(ws.outputPath()) != static_cast<std::uintmax_t>(records) * 80) {
+        state.SkipWithError(("the copy failed: " + ws.log().substr(0, 2000)).c_str());
+        return;
+    }
+    long peakKiB = first.maxRssKiB;
+    for (auto _ : state) {
+        const Run run = copy(ws);
+        if (!run.ok) {
+            state.SkipWithError("the copy failed in the timed loop");
+            return;
+        }
+        peakKiB = std::max(peakKiB, run.maxRssKiB);
+    }
+    state.counters["records_per_sec"] =
+        benchmark::Counter(2.0 * static_cast<double>(records) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+}
+
+void BM_qsam_copy(benchmark::State& state) { measureCopy(state, copyInVm); }
+BENCHMARK(BM_qsam_copy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_cp_copy(benchmark::State& state) { measureCopy(state, copyWithCp); }
+BENCHMARK(BM_cp_copy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+#include "DataSetStep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/VmRunnerRun.h"
+
+namespace tavix::test {
+
+namespace {
+const std::string kMaclib = std::string(TAVIX_SOURCE_DIR) + "/samples/maclib";
+}
+
+DataSetStep::DataSetStep(const std::string& program, const std::string& sourceDir) : program_(program) {
+    dir_.write(program + ".asm", readFile(std::filesystem::path(sourceDir) / (program + ".asm")));
+    std::filesystem::create_directories(dir_.path() / "root");
+    RunOptions options;
+    options.workDir = dir_.path();
+    options.env = {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)}, {"TAVIX_MACLIB", kMaclib}, {"TAVIX_LOG", std::nullopt}};
+    const RunResult compiled = runProgram(builtProgram("tavix"), {program + ".asm"}, options);
+    if (compiled.status != 0) ADD_FAILURE() << "tavix " << program << ".asm: " << compiled.out << compiled.err;
+}
+
+std::string DataSetStep::root() const { return (dir_.path() / "root").string(); }
+
+RunResult DataSetStep::run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args) const {
+    std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", root()}};
+    for (const auto& [name, value] : dds) env["DD_" + name] = value;
+    std::vector<std::string> runnerArgs = {program_};
+    runnerArgs.insert(runnerArgs.end(), args.begin(), args.end());
+    return runVmRunner(dir_.path().string(), runnerArgs, env);
+}
+
+RunResult DataSetStep::tavixds(const std::vector<std::string>& args) const {
+    RunOptions options;
+    options.workDir = dir_.path();
+    options.env = {{"TAVIX_DSROOT", root()}};
+    return runProgram(builtProgram("tavixds"), args, options);
+}
+
+std::string DataSetStep::unloadBinary(const std::string& dsname) const {
+    const std::string file = (dir_.path() / "unloaded.bin").string();
+    std::filesystem::remove(file);
+    const RunResult unloaded = tavixds({"unload", dsname, file, "--binary"});
+    EXPECT_EQ(unloaded.status, 0) << unloaded.out << unloaded.err;
+    return readFile(file);
+}
+
+std::string DataSetStep::hostFile(const std::string& name, const std::string& content) const {
+    if (!content.empty()) return dir_.write(name, content).string();
+    return (dir_.path() / name).string();
+}
+
+std::string fixedRecord(const std::string& text, std::size_t length) {
+    std::string record = text;
+    record.resize(length, ' ');
+    return record;
+}
+
+std::string variableRecord(const std::string& text) {
+    const std::size_t length = text.size() + 4;
+    return std::string{static_cast<char>(length >> 8), static_cast<char>(length & 0xFF), '\0', '\0'} + text;
+}
+
+bool dataSetToolsBuilt() {
+    for (const char* program : {"tavix", "tavixpp", "tavixa", "vm_runner", "tavixds"})
+        if (!std::filesystem::exists(builtProgram(program))) return false;
+    return true;
+}
+
+} // namespace tavix::test

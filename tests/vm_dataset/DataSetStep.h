@@ -1,0 +1,46 @@
+#pragma once
+// One batch job step on data sets: a program of programs/ compiled by tavix
+// with samples/maclib, run by vm_runner with DD_ variables over a data-set
+// root of its own; tavixds over the same root.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
+
+namespace tavix::test {
+
+class DataSetStep {
+public:
+    // Compiles <sourceDir>/<program>.asm (programs/ by default) into the
+    // step's directory; fails the test (ADD_FAILURE) when tavix does not succeed.
+    explicit DataSetStep(const std::string& program, const std::string& sourceDir = TAVIX_DATASET_PROGRAMS);
+
+    // vm_runner <program> <args> with DD_<name>=<value> for each DD.
+    RunResult run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args = {}) const;
+    // tavixds <args> over the step's data-set root.
+    RunResult tavixds(const std::vector<std::string>& args) const;
+    // A cataloged data set's records as `tavixds unload --binary` gives them.
+    std::string unloadBinary(const std::string& dsname) const;
+
+    // A host file in the step's directory: its full path.
+    std::string hostFile(const std::string& name, const std::string& content = "") const;
+    std::string read(const std::string& name) const { return dir_.read(name); }
+    const TempDir& dir() const { return dir_; }
+    std::string root() const;
+
+private:
+    std::string program_;
+    TempDir dir_;
+};
+
+// A fixed record: the text padded with blanks to `length`.
+std::string fixedRecord(const std::string& text, std::size_t length);
+// A variable record: its 4-byte descriptor word (length + 4, then X'0000') and the text.
+std::string variableRecord(const std::string& text);
+
+// Whether the programs the step needs are built (tavixds among them).
+bool dataSetToolsBuilt();
+
+} // namespace tavix::test
