@@ -6,13 +6,13 @@
 
 #include "host/DataSetPattern.h"
 #include "host/store/CatalogStore.h"
+#include "host/store/SqliteFile.h"
 
 namespace tavix::host {
 
 namespace {
 
 constexpr const char* kCatalogFile = "catalog.db";
-constexpr int kBusyTimeoutMs = 10000;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS datasets ("
@@ -90,15 +90,9 @@ private:
 
 class SqliteCatalogStore : public CatalogStore {
 public:
-    explicit SqliteCatalogStore(const std::string& root) : file_(root + "/" + kCatalogFile) {
-        if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw std::runtime_error("catalog " + file_ + ": " + message);
-        }
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    explicit SqliteCatalogStore(const std::string& root)
+        : file_(root + "/" + kCatalogFile), db_(openSqliteFile(file_, "catalog")) {
         try {
-            Statement(db_, "PRAGMA journal_mode=WAL", file_).step();
             Statement(db_, kCreateTable, file_).step();
         } catch (...) {
             sqlite3_close(db_);

@@ -8,28 +8,22 @@
 #include <stdexcept>
 
 #include "host/store/RecordStore.h"
+#include "host/store/SqliteFile.h"
 
 namespace tavix::host {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS records (key BLOB PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID";
 
 class SqliteRecordStore : public RecordStore {
 public:
-    explicit SqliteRecordStore(const std::string& path) : file_(path) {
-        if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw std::runtime_error("record store " + file_ + ": " + message);
-        }
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    explicit SqliteRecordStore(const std::string& path)
+        : file_(path), db_(openSqliteFile(file_, "record store")) {
         try {
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.
-            execute("PRAGMA journal_mode=WAL");
             execute("PRAGMA synchronous=NORMAL");
             execute(kCreateTable);
             insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");

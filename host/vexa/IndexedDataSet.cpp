@@ -46,22 +46,22 @@ int IndexedDataSet::read(const void* key, int keyLength, void* area, int* length
     return 0;
 }
 
-int IndexedDataSet::write(const void* key, int keyLength, const void* data, int length, int) {
+int IndexedDataSet::store(const void* key, int keyLength, const void* data, int length, bool replace) {
     std::string recordKey;
     if (!fullKey(key, keyLength, recordKey)) return VEXA_ERR_BAD_REQUEST;
     const int bytes = recordLength(data, length);
     if (bytes < 0) return bytes;
-    const bool added = store_->add(recordKey, std::string_view(static_cast<const char*>(data), bytes));
-    return added ? 0 : VEXA_ERR_DUPLICATE;
+    const std::string_view record(static_cast<const char*>(data), static_cast<std::size_t>(bytes));
+    if (replace) return store_->replace(recordKey, record) ? 0 : VEXA_ERR_NOT_FOUND;
+    return store_->add(recordKey, record) ? 0 : VEXA_ERR_DUPLICATE;
+}
+
+int IndexedDataSet::write(const void* key, int keyLength, const void* data, int length, int) {
+    return store(key, keyLength, data, length, false);
 }
 
 int IndexedDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int) {
-    std::string recordKey;
-    if (!fullKey(key, keyLength, recordKey)) return VEXA_ERR_BAD_REQUEST;
-    const int bytes = recordLength(data, length);
-    if (bytes < 0) return bytes;
-    const bool replaced = store_->replace(recordKey, std::string_view(static_cast<const char*>(data), bytes));
-    return replaced ? 0 : VEXA_ERR_NOT_FOUND;
+    return store(key, keyLength, data, length, true);
 }
 
 int IndexedDataSet::startAt(const void* key, int keyLength, int) {

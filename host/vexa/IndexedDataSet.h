@@ -33,6 +33,8 @@ private:
     bool fullKey(const void* key, int keyLength, std::string& out) const;
     // The record bytes of a write: their number or a VEXA_ERR_ code.
     int recordLength(const void* data, int length) const;
+    // Adds the record under key, or with `replace` replaces the record of key.
+    int store(const void* key, int keyLength, const void* data, int length, bool replace);
 
     std::string path_;
     RecordLayout format_;

@@ -7,9 +7,6 @@
 namespace tavix::test {
 namespace {
 
-constexpr int kDirectUpdate = VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT;
-constexpr int kDirectInput = VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT;
-
 class DirectIo : public HostIoTest {
 protected:
     void SetUp() override {

@@ -19,6 +19,11 @@ constexpr int kInput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT;
 constexpr int kOutput = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_OUTPUT;
 constexpr int kExtend = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_EXTEND;
 constexpr int kInout = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INOUT;
+// Open-mode words of direct and keyed access.
+constexpr int kDirectInput = VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT;
+constexpr int kDirectOutput = VEXA_OPEN_DIRECT | VEXA_OPEN_OUTPUT;
+constexpr int kDirectExtend = VEXA_OPEN_DIRECT | VEXA_OPEN_EXTEND;
+constexpr int kDirectUpdate = VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT;
 
 class HostIoTest : public TempRootTest {
 protected:

@@ -12,12 +12,6 @@
 namespace tavix::test {
 namespace {
 
-// Open-mode words of keyed access.
-constexpr int kKeyedInput = VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT;
-constexpr int kKeyedOutput = VEXA_OPEN_DIRECT | VEXA_OPEN_OUTPUT;
-constexpr int kKeyedExtend = VEXA_OPEN_DIRECT | VEXA_OPEN_EXTEND;
-constexpr int kKeyedInout = VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT;
-
 // Records of LRECL 10 with their 3-byte key at offset 2: "n KEY ...".
 class IndexedIo : public HostIoTest {
 protected:
@@ -36,14 +30,14 @@ protected:
 
     // Loads records through an OUTPUT open.
     void load(const std::vector<std::string>& records) {
-        const int fd = open("IS", kKeyedOutput);
+        const int fd = open("IS", kDirectOutput);
         ASSERT_GE(fd, 0);
         for (const std::string& record : records) ASSERT_EQ(put(fd, record), 0) << record;
         ASSERT_EQ(vexa_batch_close(fd, 0), 0);
     }
 
     std::vector<std::string> records() {
-        const int fd = open("IS", kKeyedInput);
+        const int fd = open("IS", kDirectInput);
         EXPECT_GE(fd, 0);
         std::vector<std::string> all = readAll(fd);
         vexa_batch_close(fd, 0);
@@ -114,7 +108,7 @@ TEST_F(IndexedIo, RequestsWorkByKeyAndInKeyOrder) {
         {Call::Start, "ZZZ", "", 0},
         {Call::Read, "", "", VEXA_ERR_END_OF_DATA},
     };
-    const int fd = open("IS", kKeyedOutput);
+    const int fd = open("IS", kDirectOutput);
     ASSERT_GE(fd, 0);
     int number = 0;
     for (const Step& step : steps) {
@@ -127,7 +121,7 @@ TEST_F(IndexedIo, RequestsWorkByKeyAndInKeyOrder) {
 
 TEST_F(IndexedIo, ARecordLongerThanTheAreaIsRefusedAndPassed) {
     load({"1 AAA     ", "2 BBB     "});
-    const int fd = open("IS", kKeyedInput);
+    const int fd = open("IS", kDirectInput);
     ASSERT_GE(fd, 0);
     char area[10];
     int length = 4;
@@ -145,9 +139,9 @@ TEST_F(IndexedIo, OutputReplacesTheRecordsAndTheOtherModesKeepThem) {
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"OUTPUT", kKeyedOutput, {"3 CCC     "}},
-        {"EXTEND", kKeyedExtend, {"1 AAA     ", "2 BBB     ", "3 CCC     "}},
-        {"INOUT", kKeyedInout, {"1 AAA     ", "2 BBB     ", "3 CCC     "}},
+        {"OUTPUT", kDirectOutput, {"3 CCC     "}},
+        {"EXTEND", kDirectExtend, {"1 AAA     ", "2 BBB     ", "3 CCC     "}},
+        {"INOUT", kDirectUpdate, {"1 AAA     ", "2 BBB     ", "3 CCC     "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +156,7 @@ TEST_F(IndexedIo, OutputReplacesTheRecordsAndTheOtherModesKeepThem) {
 
 TEST_F(IndexedIo, InputRefusesChanges) {
     load({"1 AAA     "});
-    const int fd = open("IS", kKeyedInput);
+    const int fd = open("IS", kDirectInput);
     ASSERT_GE(fd, 0);
     const std::string record = "1 AAA new ";
     EXPECT_EQ(put(fd, "2 BBB     "), VEXA_ERR_BAD_REQUEST);
@@ -175,7 +169,7 @@ TEST_F(IndexedIo, InputRefusesChanges) {
 TEST_F(IndexedIo, RecordsSurviveAProcessThatEndsWithoutClosing) {
     host::resetProcessCatalog();  // no catalog connection crosses the fork
     const ChildResult child = runInChild([this] {
-        const int fd = open("IS", kKeyedOutput);
+        const int fd = open("IS", kDirectOutput);
         if (fd < 0 || put(fd, "2 BBB     ") != 0 || put(fd, "1 AAA     ") != 0) _exit(1);
         _exit(0);  // neither close nor exit hooks
     });
@@ -206,7 +200,7 @@ TEST_F(IndexedIo, ANewDataSetOfTheDdIsCatalogedWithItsKeys) {
     ASSERT_EQ(vexa_dcb_key_info(dcbs("NEW"), 0, &offset, &length), 0);
     EXPECT_EQ(offset, 2);
     EXPECT_EQ(length, 3);
-    const int fd = open("NEW", kKeyedOutput);
+    const int fd = open("NEW", kDirectOutput);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(put(fd, "1 AAA     "), 0);
     EXPECT_EQ(vexa_batch_close(fd, 0), 0);
@@ -217,7 +211,7 @@ TEST_F(IndexedIo, ANewDataSetOfTheDdIsCatalogedWithItsKeys) {
     EXPECT_EQ(entry->keyOffset, 2);
 
     setDd("BAD", "DSN=PAY.BADIS,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10");
-    EXPECT_EQ(open("BAD", kKeyedOutput), VEXA_ERR_BAD_REQUEST) << "an indexed data set needs KEYLEN";
+    EXPECT_EQ(open("BAD", kDirectOutput), VEXA_ERR_BAD_REQUEST) << "an indexed data set needs KEYLEN";
     EXPECT_FALSE(host::processCatalog().find("PAY.BADIS"));
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Opening the SQLite database files of the stores.
+#include <sqlite3.h>
+
+#include <string>
+
+namespace tavix::host {
+
+// Opens `file` (created when missing) in WAL mode, waiting on other writers.
+// Throws std::runtime_error "<what> <file>: <reason>" when it cannot.
+sqlite3* openSqliteFile(const std::string& file, const std::string& what);
+
+} // namespace tavix::host
