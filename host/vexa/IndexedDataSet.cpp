@@ -1,6 +1,8 @@
 #include "host/vexa/IndexedDataSet.h"
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace tavix::host {
 
@@ -8,9 +10,14 @@ IndexedDataSet::IndexedDataSet(std::string path, RecordLayout format, int keyLen
     : path_(std::move(path)), format_(format), keyLength_(keyLength), access_(access) {}
 
 int IndexedDataSet::start() {
-    store_ = openSqliteRecordStore(path_);
-    if (access_ == FileAccess::Replace) store_->replaceAll({});
-    return 0;
+    try {
+        store_ = openSqliteRecordStore(path_);
+        if (access_ == FileAccess::Replace) store_->replaceAll({});
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "TAVIX: %s\n", error.what());
+        return VEXA_ERR_IO;
+    }
 }
 
 bool IndexedDataSet::fullKey(const void* key, int keyLength, std::string& out) const {

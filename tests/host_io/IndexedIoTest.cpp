@@ -177,6 +177,16 @@ TEST_F(IndexedIo, RecordsSurviveAProcessThatEndsWithoutClosing) {
     EXPECT_EQ(records(), (std::vector<std::string>{"1 AAA     ", "2 BBB     "}));
 }
 
+TEST_F(IndexedIo, AStoreThatCannotBeOpenedFailsTheOpenAndKeepsNoLock) {
+    ASSERT_TRUE(host::removeData(path_));
+    std::filesystem::create_directory(path_);
+    EXPECT_EQ(open("IS", kDirectOutput), VEXA_ERR_IO);
+    std::filesystem::remove(path_);
+    const int fd = open("IS", kDirectOutput);
+    EXPECT_GE(fd, 0) << "the failed open released its lock";
+    EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+}
+
 TEST_F(IndexedIo, CatalogAnswersDescribeTheIndexedDataSet) {
     int type = 0, subtype = -1, offset = -1, length = -1, dsorg = 0, lrecl = 0, minimum = -1;
     char recfm[8] = {};
