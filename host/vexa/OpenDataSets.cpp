@@ -1,9 +1,5 @@
 #include "host/vexa/OpenDataSets.h"
 
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,25 +57,6 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     return result;
 }
 
-// Takes the data set's lock for output: the descriptor of the lock file, -1
-// when there is nothing to lock (SYSOUT, DUMMY, a device), or VEXA_ERR_LOCKED
-// / VEXA_ERR_IO.
-int lockForOutput(const ResolvedDataSet& dataSet) {
-    if (dataSet.path.empty() || isSpecialFile(dataSet.path)) return -1;
-    // One name however the path is written (links resolved as far as they exist).
-    std::error_code error;
-    fs::path canonical = fs::weakly_canonical(fs::absolute(dataSet.path), error);
-    if (error) canonical = fs::absolute(dataSet.path).lexically_normal();
-    const std::string name = canonical.string();
-    const int fd = openLockFile(name);
-    if (fd < 0) return VEXA_ERR_IO;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        return saved == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
-    }
-    return fd;
-}
 
 SequentialPart partOf(const ResolvedDataSet& dataSet) {
     SequentialPart part;
@@ -146,9 +123,6 @@ int addSlot(Opened opened) {
     return static_cast<int>(slots.size() - 1);
 }
 
-void releaseLock(int fd) {
-    if (fd >= 0) ::close(fd);  // closing the lock file releases the flock
-}
 
 } // namespace
 
@@ -167,13 +141,13 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
     }
     Opened opened;
     if (access != FileAccess::Read) {
-        opened.lockFd = lockForOutput(dataSet);
+        opened.lockFd = lockDataForOutput(dataSet.path);
         if (opened.lockFd < -1) return opened.lockFd;
     }
     result = makeDataSet(dcbs, dataSet, access, opened.dataSet);
     if (result < 0) {
         opened.dataSet.reset();  // nothing written
-        releaseLock(opened.lockFd);
+        releaseDataLock(opened.lockFd);
         return result;
     }
     return addSlot(std::move(opened));
@@ -191,7 +165,7 @@ int closeDataSet(int fd) {
     Opened& slot = openedSlots()[fd];
     const int result = dataSet->close();
     slot.dataSet.reset();
-    releaseLock(slot.lockFd);
+    releaseDataLock(slot.lockFd);
     slot.lockFd = -1;
     return result;
 }

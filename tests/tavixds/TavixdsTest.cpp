@@ -1,12 +1,14 @@
 // tavixds run as a program over a temporary data-set root: each scenario is a
 // table of command lines with the status and the exact texts they print, and
 // the bytes the data sets and unloaded files hold afterwards.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/LockFile.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -255,6 +257,28 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
         volume.push_back(file.path().filename().string());
     EXPECT_EQ(volume, std::vector<std::string>{"MY.PS"});
     EXPECT_FALSE(work_.exists("no"));
+}
+
+TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
+    work_.write("cards.txt", "NEW\n");
+    work_.write("other.txt", "OTHER\n");
+    play({
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.PS", "cards.txt"}, 0, "", ""},
+    });
+    // The lock a program's OPEN for output holds, taken here by the test.
+    setenv("TAVIX_DSROOT", root().c_str(), 1);
+    const int lock = tavix::host::lockDataForOutput(root() + "/volumes/TAVIX1/MY.PS");
+    ASSERT_GE(lock, 0);
+    play({
+        {{"load", "MY.PS", "other.txt"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
+        {{"delete", "MY.PS"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
+    });
+    tavix::host::releaseDataLock(lock);
+    unsetenv("TAVIX_DSROOT");
+    EXPECT_EQ(data("MY.PS"), "NEW       ");
+    play({{{"delete", "MY.PS"}, 0, "", ""}});
+    EXPECT_FALSE(hasData("MY.PS"));
 }
 
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {

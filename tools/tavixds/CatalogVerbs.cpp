@@ -1,8 +1,10 @@
 // The verbs that work on catalog entries: define, list, delete.
 #include <array>
+#include <optional>
 #include <cstdio>
 #include <utility>
 
+#include "OutputLock.h"
 #include "ToolError.h"
 #include "Verbs.h"
 #include "host/DataSetName.h"
@@ -77,6 +79,9 @@ void listVerb(const Invocation& call, std::ostream& out) {
 
 void deleteVerb(const Invocation& call, std::ostream&) {
     const std::string dsname = checkedName(call.operands[0]);
+    const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
+    if (!entry) throw ToolError(dsname + " is not cataloged");
+    const OutputLock lock(dsname, host::dataSetPath(*entry));
     const int rc = host::deleteDataSet(dsname);
     if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");
     if (rc != 0) throw ToolError(dsname + ": cannot remove its data");

@@ -8,6 +8,7 @@
 
 #include "DataSetTarget.h"
 #include "IndexedRecords.h"
+#include "OutputLock.h"
 #include "ToolError.h"
 #include "Verbs.h"
 #include "WholeFile.h"
@@ -94,6 +95,7 @@ void loadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0], "load");
     const std::string& file = call.operands[1];
     std::ifstream in = openInput(file, file);
+    const OutputLock lock(target.label, target.path);
     if (isIndexed(target)) {
         IndexedLoad load(target);
         forEachLoadRecord(in, file, target, call.has("binary"),
