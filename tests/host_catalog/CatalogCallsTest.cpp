@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempRoot.h"
+#include "support/TempRoot.h"
 #include "host/DataSets.h"
 #include "host/Gild.h"
 #include "host/Kelp.h"

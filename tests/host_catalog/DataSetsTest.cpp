@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempRoot.h"
+#include "support/TempRoot.h"
 #include "host/DataSets.h"
 #include "host/Vexa.h"
 

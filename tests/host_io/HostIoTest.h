@@ -10,7 +10,7 @@
 #include "host/DataSets.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
-#include "host_catalog/TempRoot.h"
+#include "support/TempRoot.h"
 
 namespace tavix::test {
 
