@@ -1,8 +1,10 @@
 // BLDL and FIND (SVC 18) on the member directory of an open partitioned data
 // set. The signs of registers 1 and 0 choose the form: FIND (register 1
-// negative), BLDL (both positive), a directory listing (register 0 negative).
+// negative), BLDL (both positive), a directory listing (register 0 negative),
+// else a search for the loadable program named in the list's first entry.
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "host/HostCall.h"
@@ -10,6 +12,8 @@
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/SVCRuntime.h"
+#include "vm/Runtime/StoredProgramName.h"
+#include "common/CommUtils.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 
 namespace tavix::vm {
@@ -60,7 +64,7 @@ void SVCRuntime::SVC18() {
     if (r1 < 0) return find(static_cast<uint64_t>(-static_cast<int64_t>(r1)));
     if (r1 > 0 && r0 > 0) return bldl(static_cast<uint64_t>(r1), static_cast<uint64_t>(r0));
     if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), static_cast<uint64_t>(-static_cast<int64_t>(r0)));
-    notSupportedYet(18);
+    searchProgram(gpr[0]->getUInt32Value());
 }
 
 // FIND: positions the data set at the member named at register 0.
@@ -124,6 +128,26 @@ void SVCRuntime::listDirectory(uint64_t dcbAddr, uint64_t list) {
         memory->set(list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength, 0xFF, kNameLength);
     gpr[0]->setUInt64Value(0);
     setReturnCode(directory.size() < 0 ? 4 : 0);
+}
+
+// Program search: register 15 = 0 when a file of the program named in the
+// first entry is readable in a STEPLIB or LD_LIBRARY_PATH directory.
+void SVCRuntime::searchProgram(uint64_t list) {
+    const std::string name = storedProgramName(*memory, list + kEntriesOffset, true);
+    if (name.empty()) {
+        gpr[0]->setUInt64Value(0);
+        return setReturnCode(4);
+    }
+    const std::vector<std::string> dirs = CommUtils::ParseEnvPath({{"STEPLIB", true}, {"LD_LIBRARY_PATH", true}});
+    if (dirs.empty()) return setReturnCode(4);
+    for (const std::string& dir : dirs)
+        for (const std::string& file : {name, "lib" + name + ".so", name + ".so", name + ".asmo"})
+            if (access((dir + "/" + file).c_str(), R_OK) == 0) {
+                gpr[0]->setUInt64Value(0);
+                return setReturnCode(0);
+            }
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(4);
 }
 
 } // namespace tavix::vm

@@ -87,11 +87,7 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-void SVCRuntime::SVC6() { notSupportedYet(6); }
-void SVCRuntime::SVC8() { notSupportedYet(8); }
-void SVCRuntime::SVC9() { notSupportedYet(9); }
 void SVCRuntime::SVC11() { notSupportedYet(11); }
-void SVCRuntime::SVC14() { notSupportedYet(14); }
 void SVCRuntime::SVC21() { notSupportedYet(21); }
 void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }

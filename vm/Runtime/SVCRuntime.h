@@ -104,10 +104,11 @@ private:
     bool runExit(uint64_t exit);
     // Stores the access-method routine addresses into a block OPEN opened.
     void storeRoutines(IOHandler* handler, uint64_t blockAddr);
-    // SVC 18 forms: FIND, BLDL and the directory listing.
+    // SVC 18 forms: FIND, BLDL, the directory listing and the program search.
     void find(uint64_t dcbAddr);
     void bldl(uint64_t dcbAddr, uint64_t list);
     void listDirectory(uint64_t dcbAddr, uint64_t list);
+    void searchProgram(uint64_t list);
     // Returns the handler's locate-mode buffer to the heap and erases it.
     void dropHandler(IOHandler* handler, uint8_t* block);
 
