@@ -24,9 +24,11 @@ DataSetStep::DataSetStep(const std::string& program, const std::string& sourceDi
 
 std::string DataSetStep::root() const { return (dir_.path() / "root").string(); }
 
-RunResult DataSetStep::run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args) const {
+RunResult DataSetStep::run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& vars) const {
     std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", root()}};
     for (const auto& [name, value] : dds) env["DD_" + name] = value;
+    for (const auto& [name, value] : vars) env[name] = value;
     std::vector<std::string> runnerArgs = {program_};
     runnerArgs.insert(runnerArgs.end(), args.begin(), args.end());
     return runVmRunner(dir_.path().string(), runnerArgs, env);

@@ -17,8 +17,10 @@ public:
     // step's directory; fails the test (ADD_FAILURE) when tavix does not succeed.
     explicit DataSetStep(const std::string& program, const std::string& sourceDir = TAVIX_DATASET_PROGRAMS);
 
-    // vm_runner <program> <args> with DD_<name>=<value> for each DD.
-    RunResult run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args = {}) const;
+    // vm_runner <program> <args> with DD_<name>=<value> for each DD and the
+    // variables of `env`.
+    RunResult run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args = {},
+                  const std::map<std::string, std::string>& env = {}) const;
     // tavixds <args> over the step's data-set root.
     RunResult tavixds(const std::vector<std::string>& args) const;
     // A cataloged data set's records as `tavixds unload --binary` gives them.
