@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vm/Memory.h"
+#include "vm/ProgramName.h"
 
 namespace tavix::vm {
 
@@ -13,13 +14,8 @@ inline constexpr std::size_t storedProgramNameWidth = 8;
 
 // 1 to 8 letters, digits, @ # $, the first not a digit: never a path.
 inline bool isStoredProgramName(const std::string& name) {
-    if (name.empty() || name.size() > storedProgramNameWidth || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
-                        c == '#' || c == '$';
-        if (!ok) return false;
-    }
-    return true;
+    return name.size() <= storedProgramNameWidth && isValidProgramName(name) &&
+           name.find_first_of("_-") == std::string::npos && !(name[0] >= '0' && name[0] <= '9');
 }
 
 // The name at `addr` up to the first blank (or NUL with `endAtNul`), all 8
