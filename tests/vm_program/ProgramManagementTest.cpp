@@ -46,6 +46,7 @@ const Request kRequests[] = {
     {"LinkMissingWithoutErretSetsRegister1", "F", 4},
     {"LoadCallDelete", "L", 0},
     {"LoadByNegatedAddress", "M", 0},
+    {"LoadNativeProgramHasSizeZero", "O", 0},
     {"LoadByName", "ICALLEE  ", 0},
     {"DeleteNotLoaded", "DCALLEE  ", 4},
     {"SpieExitTakesDataException", "S", 7},

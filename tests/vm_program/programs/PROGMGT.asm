@@ -8,6 +8,7 @@
 *  L  LOAD CALLEE, call it, DELETE it twice: RC 0 when the call gave  *
 *     5, the size was above 0 and the DELETEs gave 0 then 4           *
 *  M  LOAD CALLEE with the negated name address: RC 0 as for L        *
+*  O  LOAD of the native program PROGNAT: register 1 (its size) as RC
 *  I  LOAD of the name: register 15 as RC                             *
 *  D  DELETE of the name without a LOAD: register 15 as RC            *
 *  B  BLDL program search for the name: register 15 as RC             *
@@ -39,6 +40,7 @@ CASES    DC    C'C',AL3(0),A(LINKC)
          DC    C'F',AL3(0),A(LINKF)
          DC    C'L',AL3(0),A(LOADL)
          DC    C'M',AL3(0),A(LOADM)
+         DC    C'O',AL3(0),A(LOADO)
          DC    C'I',AL3(0),A(LOADI)
          DC    C'D',AL3(0),A(DELD)
          DC    C'B',AL3(0),A(BLDLB)
@@ -77,6 +79,11 @@ LOADED   LTR   15,15
          C     15,=F'4'
          BNE   DONE94
          SR    15,15
+         B     EXIT
+LOADO    LOAD  EP=PROGNAT
+         LTR   15,15
+         BNZ   DONE90
+         LR    15,1
          B     EXIT
 LOADI    LOAD  EPLOC=NAME
          B     EXIT
