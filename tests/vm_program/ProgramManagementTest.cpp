@@ -65,12 +65,17 @@ TEST_P(ProgramRequest, GivesTheReturnCodeOfTheRequest) {
 INSTANTIATE_TEST_SUITE_P(Requests, ProgramRequest, testing::ValuesIn(kRequests),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramRequest, SpieForCodeZeroRecordsNoExit) {
+// SPIE for code 0 records nothing, for code 1 only that code: the data
+// exception (code 7) ends the run with its coded message.
+TEST(ProgramRequest, SpieForOtherCodesLeavesDataExceptionsFatal) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "the tools are not built";
     const ProgramSteps steps;
-    const RunResult run = steps.run("Z");
-    EXPECT_NE(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find(rcLine(7)), std::string::npos) << run.out << run.err;
+    for (const char* param : {"Z", "P"}) {
+        const RunResult run = steps.run(param);
+        EXPECT_NE(run.status, 0) << param << run.out << run.err;
+        EXPECT_NE(run.out.find("DATA EXCEPTION"), std::string::npos) << param << run.out << run.err;
+        EXPECT_EQ(run.out.find(rcLine(7)), std::string::npos) << param << run.out << run.err;
+    }
 }
 
 // Names that are not program names are never looked for, even when a file of

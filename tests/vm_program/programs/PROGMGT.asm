@@ -13,7 +13,8 @@
 *  D  DELETE of the name without a LOAD: register 15 as RC            *
 *  B  BLDL program search for the name: register 15 as RC             *
 *  S  SPIE for code 7, then a data exception: RC 7 from the exit      *
-*  Z  SPIE for code 0, then a data exception                          *
+*  Z  SPIE for code 0, then a data exception
+*  P  SPIE for code 1, then a data exception                          *
 * Any RC of 90 or above reports a step that went wrong.               *
 *---------------------------------------------------------------------*
 PROGMGT  CSECT
@@ -46,6 +47,7 @@ CASES    DC    C'C',AL3(0),A(LINKC)
          DC    C'B',AL3(0),A(BLDLB)
          DC    C'S',AL3(0),A(SPIES)
          DC    C'Z',AL3(0),A(SPIEZ)
+         DC    C'P',AL3(0),A(SPIEP)
          DC    F'0'
 LINKC    LINK  EP=CALLEE
          B     EXIT
@@ -95,6 +97,8 @@ BLDLB    MVC   BLDLLIST+4(8),NAME
          SVC   18
          B     EXIT
 SPIES    SPIE  SPIEEXIT,(7)
+         B     BADDATA
+SPIEP    SPIE  SPIEEXIT,(1)
          B     BADDATA
 SPIEZ    SPIE  SPIEEXIT,(0)
 BADDATA  AP    PACKED,BADPACK
