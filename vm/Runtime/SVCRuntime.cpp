@@ -93,11 +93,8 @@ void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }
 void SVCRuntime::SVC29() { notSupportedYet(29); }
 void SVCRuntime::SVC35() { notSupportedYet(35); }
-void SVCRuntime::SVC40() { notSupportedYet(40); }
 void SVCRuntime::SVC47() { notSupportedYet(47); }
-void SVCRuntime::SVC48() { notSupportedYet(48); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
-void SVCRuntime::SVC56() { notSupportedYet(56); }
 void SVCRuntime::SVC99() { notSupportedYet(99); }
 
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {
