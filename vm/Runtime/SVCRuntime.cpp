@@ -90,15 +90,12 @@ void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TA
 void SVCRuntime::SVC6() { notSupportedYet(6); }
 void SVCRuntime::SVC8() { notSupportedYet(8); }
 void SVCRuntime::SVC9() { notSupportedYet(9); }
-void SVCRuntime::SVC11() { notSupportedYet(11); }
 void SVCRuntime::SVC14() { notSupportedYet(14); }
 void SVCRuntime::SVC21() { notSupportedYet(21); }
 void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }
 void SVCRuntime::SVC29() { notSupportedYet(29); }
-void SVCRuntime::SVC35() { notSupportedYet(35); }
 void SVCRuntime::SVC40() { notSupportedYet(40); }
-void SVCRuntime::SVC47() { notSupportedYet(47); }
 void SVCRuntime::SVC48() { notSupportedYet(48); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
 void SVCRuntime::SVC56() { notSupportedYet(56); }
