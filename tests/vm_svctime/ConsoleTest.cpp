@@ -24,6 +24,8 @@ TEST(Wto, ShowsTheTextOfTheList) {
         {"empty", "         DC    AL2(4),AL2(0)\n", 0, "\nRC=0\n"},
         {"long", "         DC    AL2(604),AL2(0),600C'X'\n", 0, std::string(511, 'X') + "\nRC=0\n"},
         {"below 4", "         DC    AL2(2),AL2(0)\n", 255, "TAVIX: WTO LENGTH FIELD BELOW 4 = [2]\n"},
+        {"reply of 128", "         DC    AL1(128),AL3(0),A(0),AL2(4),AL2(0)\n", 255,
+         "tavix: WTOR length over 128 is not supported\n"},
     };
     for (const WtoCase& c : cases) {
         ServiceStep program("         LA    1,LIST\n"
@@ -75,6 +77,32 @@ TEST(Wtor, ReplyFromTheReplyFileLandsInTheReplyArea) {
         EXPECT_EQ(r.status, 0) << c.file << r.out << r.err;
         EXPECT_EQ(r.out, std::string("WHAT NOW?\n") + c.shown + "\nRC=0\n") << c.file;
     }
+}
+
+// The extended form: register 1 addresses a list with MCS flags X'0010' whose
+// word at 4 addresses the message, register 14 the reply descriptor.
+TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
+    ServiceStep program("         LA    1,XLIST\n"
+                        "         LA    14,XDESC\n"
+                        "         SVC   35\n"
+                        "         CLI   ECB,X'7F'\n"
+                        "         BNE   NOPOST\n"
+                        "         LA    1,ANSWER\n"
+                        "         SVC   35\n"
+                        "         SR    15,15\n"
+                        "         B     DONE\n"
+                        "NOPOST   LA    15,4\n"
+                        "DONE     DS    0H\n",
+                        "XLIST    DC    X'0000',X'0010',A(XTEXT)\n"
+                        "XTEXT    DC    AL2(5),C'READY'\n"
+                        "XDESC    DC    X'0000',AL1(3),X'00',F'0',A(REPLY),A(ECB)\n"
+                        "ECB      DC    F'0'\n"
+                        "ANSWER   DC    AL2(11),AL2(0),C'GOT '\n"
+                        "REPLY    DC    CL3'---'\n");
+    const std::string reply = program.step().hostFile("reply.txt", "YESSIR\n");
+    const RunResult r = program.run({{"TAVIX_REPLY", reply}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "READY\nGOT YES\nRC=0\n");
 }
 
 } // namespace
