@@ -10,13 +10,12 @@
 #include "host/HostCall.h"
 #include "host/Marl.h"
 #include "vm/Interpreter.h"
+#include "vm/Runtime/ConsoleMessage.h"
 #include "vm/Runtime/SVCRuntime.h"
 
 namespace tavix::vm {
 
 namespace {
-constexpr std::size_t kMaxLine = 511;
-
 // "hh.mm.ss [JOBID ]IEF450I [JOBNAME ][STEPNAME ]- ABEND=Ucode", environment
 // values cut from the end so that the line holds at most 511 characters.
 std::string abendLine(uint32_t code) {
@@ -30,7 +29,7 @@ std::string abendLine(uint32_t code) {
     const char* names[3] = {"JOBID", "JOBNAME", "STEPNAME"};
     std::string values[3];
     bool present[3] = {};
-    std::size_t room = kMaxLine - std::string(clock).size() - std::string("IEF450I ").size() - tail.size();
+    std::size_t room = kConsoleLineMax - std::string(clock).size() - std::string("IEF450I ").size() - tail.size();
     for (int i = 0; i < 3; ++i) {
         const char* value = std::getenv(names[i]);
         if (value == nullptr || room == 0) continue;
@@ -57,8 +56,7 @@ void SVCRuntime::SVC13() {
         std::fprintf(stderr, "ABEND cannot set external rc.(%d)\n", rc);
         std::exit(255);
     }
-    std::printf("%s\n", abendLine(code).c_str());
-    std::fflush(stdout);
+    showConsoleLine(abendLine(code));
     // The low 8 bits of the code; a code whose low byte is 0 must not end as success.
     const int status = static_cast<int>(code & 0xFF);
     std::exit(status != 0 ? status : 255);

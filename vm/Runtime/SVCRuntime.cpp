@@ -87,13 +87,10 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-void SVCRuntime::SVC11() { notSupportedYet(11); }
 void SVCRuntime::SVC21() { notSupportedYet(21); }
 void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }
 void SVCRuntime::SVC29() { notSupportedYet(29); }
-void SVCRuntime::SVC35() { notSupportedYet(35); }
-void SVCRuntime::SVC47() { notSupportedYet(47); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
 void SVCRuntime::SVC99() { notSupportedYet(99); }
 

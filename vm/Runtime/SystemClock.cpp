@@ -15,6 +15,15 @@ constexpr uint64_t kDateOffset = 20;
 uint32_t appendDigits(uint32_t packed, int value) {
     return (packed << 8) | static_cast<uint32_t>(((value / 10) % 10) << 4 | (value % 10));
 }
+// The digits of `value` (`count` of them) appended to `packed`, a nibble each.
+uint32_t appendNibbles(uint32_t packed, int value, int count) {
+    for (int shift = count - 1; shift >= 0; --shift) {
+        int divisor = 1;
+        for (int i = 0; i < shift; ++i) divisor *= 10;
+        packed = (packed << 4) | static_cast<uint32_t>((value / divisor) % 10);
+    }
+    return packed;
+}
 } // namespace
 
 TimeFields packTimeFields(const std::tm& local, long microseconds) {
@@ -25,6 +34,12 @@ TimeFields packTimeFields(const std::tm& local, long microseconds) {
     uint32_t date = 0;
     for (const int part : {local.tm_mon + 1, local.tm_mday, year / 100, year % 100}) date = appendDigits(date, part);
     return {time, date};
+}
+
+// 0cyydddF: years since 1900 in three digits, the day of the year from the
+// host calendar.
+uint32_t packJulianDate(const std::tm& local) {
+    return (appendNibbles(appendNibbles(0, local.tm_year, 4), local.tm_yday + 1, 3) << 4) | 0xF;
 }
 
 void SystemRuntime::TIME(uint64_t stubAddress) {

@@ -24,6 +24,8 @@ struct TimeFields {
     uint32_t date;
 };
 TimeFields packTimeFields(const std::tm& local, long microseconds);
+// 0cyydddF: years since 1900 in three digits and the day of the year.
+uint32_t packJulianDate(const std::tm& local);
 
 class SystemRuntime {
 public:

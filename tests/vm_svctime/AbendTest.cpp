@@ -1,0 +1,46 @@
+// ABEND (SVC 13): the IEF450I console line and the exit status.
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ServiceStep.h"
+
+namespace tavix::test {
+namespace {
+
+struct AbendCase {
+    const char* registerOne;
+    const char* reported;
+    int status;
+};
+
+// The code is register 1 masked to 24 bits; the status is its low 8 bits, and
+// 255 when those are 0 so that no ABEND ends as success.
+TEST(Abend, CompletionCodeGivesTheLineAndTheExitStatus) {
+    const AbendCase cases[] = {{"X'80000064'", "U100", 100}, {"X'00000000'", "U0", 255}, {"X'00000100'", "U256", 255},
+                               {"X'000C7000'", "U815104", 255}, {"X'FF000FFF'", "U4095", 255}, {"X'00000101'", "U257", 1}};
+    for (const AbendCase& c : cases) {
+        ServiceStep program(std::string("         L     1,=A(") + c.registerOne + ")\n         SVC   13\n");
+        const RunResult r = program.run();
+        EXPECT_EQ(r.status, c.status) << c.registerOne << r.out << r.err;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(std::string("\\d\\d\\.\\d\\d\\.\\d\\d IEF450I - ABEND=") +
+                                                       c.reported + "\n")))
+            << r.out;
+    }
+}
+
+TEST(Abend, ConsoleLineNamesTheJobAndStepInTheConsoleFile) {
+    ServiceStep program("         ABEND 12\n");
+    const std::string console = program.step().hostFile("console.txt");
+    const RunResult r = program.run(
+        {{"TAVIX_CONSOLE", console}, {"JOBID", "JOB00042"}, {"JOBNAME", "PAYROLL"}, {"STEPNAME", "STEP1"}});
+    EXPECT_EQ(r.status, 12) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::regex_match(program.step().read("console.txt"),
+                                 std::regex(R"(\d\d\.\d\d\.\d\d JOB00042 IEF450I PAYROLL STEP1 - ABEND=U12\n)")))
+        << program.step().read("console.txt");
+}
+
+} // namespace
+} // namespace tavix::test

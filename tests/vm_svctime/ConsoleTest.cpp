@@ -1,0 +1,109 @@
+// WTO and WTOR (SVC 35): lines on the console or in TAVIX_CONSOLE, replies
+// from TAVIX_REPLY.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ServiceStep.h"
+
+namespace tavix::test {
+namespace {
+
+struct WtoCase {
+    const char* name;
+    std::string list;   // the DC statements of the WTO list
+    int status;
+    std::string output; // standard output, whole, with vm_runner's RC line
+};
+
+// The length field counts itself and the flags; the text is cut at 511 bytes;
+// a field below 4 is refused.
+TEST(Wto, ShowsTheTextOfTheList) {
+    const WtoCase cases[] = {
+        {"text", "         DC    AL2(17),AL2(0),C'HELLO CONSOLE'\n", 0, "HELLO CONSOLE\nRC=0\n"},
+        {"empty", "         DC    AL2(4),AL2(0)\n", 0, "\nRC=0\n"},
+        {"long", "         DC    AL2(604),AL2(0),600C'X'\n", 0, std::string(511, 'X') + "\nRC=0\n"},
+        {"below 4", "         DC    AL2(2),AL2(0)\n", 255, "TAVIX: WTO LENGTH FIELD BELOW 4 = [2]\n"},
+        {"reply of 128", "         DC    AL1(128),AL3(0),A(0),AL2(4),AL2(0)\n", 255,
+         "tavix: WTOR length over 128 is not supported\n"},
+    };
+    for (const WtoCase& c : cases) {
+        ServiceStep program("         LA    1,LIST\n"
+                            "         SVC   35\n",
+                            "LIST     DS    0F\n" + c.list);
+        const RunResult r = program.run();
+        EXPECT_EQ(r.status, c.status) << c.name << r.err;
+        EXPECT_EQ(r.out, c.output) << c.name;
+    }
+}
+
+TEST(Wto, MacroLinesGoToTheConsoleFile) {
+    ServiceStep program("         WTO   'FIRST LINE'\n"
+                        "         WTO   'SECOND LINE'\n"
+                        "         SR    15,15\n");
+    const std::string console = program.step().hostFile("console.txt", "EARLIER\n");
+    const RunResult r = program.run({{"TAVIX_CONSOLE", console}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "RC=0\n");
+    EXPECT_EQ(program.step().read("console.txt"), "EARLIER\nFIRST LINE\nSECOND LINE\n");
+}
+
+// WTOR reads a reply of the list's length into the reply area and posts the
+// ECB; the program shows the reply and returns 4 when the ECB is not posted.
+const char* kAskAndShow = "         WTOR  'WHAT NOW?',REPLY,5,ECB\n"
+                          "         CLI   ECB,X'7F'\n"
+                          "         BNE   NOPOST\n"
+                          "         LA    1,ANSWER\n"
+                          "         SVC   35\n"
+                          "         SR    15,15\n"
+                          "         B     DONE\n"
+                          "NOPOST   LA    15,4\n"
+                          "DONE     DS    0H\n";
+const char* kAskData = "ECB      DC    F'0'\n"
+                       "ANSWER   DC    AL2(13),AL2(0),C'GOT '\n"
+                       "REPLY    DC    CL5'-----'\n";
+
+struct ReplyCase {
+    const char* file;
+    const char* shown;
+};
+
+TEST(Wtor, ReplyFromTheReplyFileLandsInTheReplyArea) {
+    const ReplyCase cases[] = {{"GO AHEAD NOW\nSECOND\n", "GOT GO AH"}, {"OK\n", "GOT OK   "}, {"", "GOT      "}};
+    for (const ReplyCase& c : cases) {
+        ServiceStep program(kAskAndShow, kAskData);
+        const std::string reply = program.step().hostFile("reply.txt", c.file);
+        const RunResult r = program.run({{"TAVIX_REPLY", reply}});
+        EXPECT_EQ(r.status, 0) << c.file << r.out << r.err;
+        EXPECT_EQ(r.out, std::string("WHAT NOW?\n") + c.shown + "\nRC=0\n") << c.file;
+    }
+}
+
+// The extended form: register 1 addresses a list with MCS flags X'0010' whose
+// word at 4 addresses the message, register 14 the reply descriptor.
+TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
+    ServiceStep program("         LA    1,XLIST\n"
+                        "         LA    14,XDESC\n"
+                        "         SVC   35\n"
+                        "         CLI   ECB,X'7F'\n"
+                        "         BNE   NOPOST\n"
+                        "         LA    1,ANSWER\n"
+                        "         SVC   35\n"
+                        "         SR    15,15\n"
+                        "         B     DONE\n"
+                        "NOPOST   LA    15,4\n"
+                        "DONE     DS    0H\n",
+                        "XLIST    DC    X'0000',X'0010',A(XTEXT)\n"
+                        "XTEXT    DC    AL2(5),C'READY'\n"
+                        "XDESC    DC    X'0000',AL1(3),X'00',F'0',A(REPLY),A(ECB)\n"
+                        "ECB      DC    F'0'\n"
+                        "ANSWER   DC    AL2(11),AL2(0),C'GOT '\n"
+                        "REPLY    DC    CL3'---'\n");
+    const std::string reply = program.step().hostFile("reply.txt", "YESSIR\n");
+    const RunResult r = program.run({{"TAVIX_REPLY", reply}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "READY\nGOT YES\nRC=0\n");
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,60 @@
+// WTO and WTOR (SVC 35): operator messages and replies through the console.
+#include <algorithm>
+#include <string>
+
+#include "vm/Interpreter.h"
+#include "vm/Runtime/ConsoleMessage.h"
+#include "vm/Runtime/SVCRuntime.h"
+
+namespace tavix::vm {
+
+namespace {
+constexpr uint16_t kExtendedReplyFlags = 0x0010;
+constexpr uint8_t kPostedEcb = 0x7F;
+constexpr uint32_t kWtoPrefix = 4;
+constexpr uint32_t kMaxReplyLength = 127;
+
+// The text of `length` bytes at `address`, cut to one console line.
+std::string storageText(const Memory* memory, uint64_t address, uint32_t length) {
+    std::string text(std::min<std::size_t>(length, kConsoleLineMax), '\0');
+    if (!text.empty()) memory->copyTavixToVirtual(text.data(), address, text.size());
+    return text;
+}
+} // namespace
+
+void SVCRuntime::SVC35() {
+    const AddressModeType mode = psw->getAMODE();
+    const uint64_t list = gpr[1]->getUInt32Value();
+    const uint8_t first = memory->getUInt8Value(list);
+
+    if (first == 0 && memory->getUInt16Value(list + 2) == kExtendedReplyFlags) {
+        const uint64_t listAddress = gpr[1]->getAddressValue(mode);
+        const uint64_t message = memory->getAddressValue(listAddress + 4, mode);
+        showConsoleLine(storageText(memory, message + 2, memory->getUInt16Value(message)));
+        const uint64_t descriptor = gpr[14]->getAddressValue(mode);
+        const uint8_t replyLength = memory->getUInt8Value(descriptor + 2);
+        if (replyLength != 0) {
+            const std::string reply = readConsoleReply(replyLength);
+            memory->copyVirtualToTavix(memory->getAddressValue(descriptor + 8, mode), reply.data(), reply.size());
+            memory->setUInt8Value(memory->getAddressValue(descriptor + 12, mode), kPostedEcb);
+        }
+        setReturnCode(0);
+        return;
+    }
+    if (first > kMaxReplyLength) endWithLine("tavix: WTOR length over 128 is not supported");
+
+    const uint64_t wto = first == 0 ? list : list + 8;
+    const uint16_t lengthField = memory->getUInt16Value(wto);
+    if (lengthField < kWtoPrefix)
+        endWithLine("TAVIX: WTO LENGTH FIELD BELOW 4 = [" + std::to_string(lengthField) + "]");
+    showConsoleLine(storageText(memory, wto + kWtoPrefix, lengthField - kWtoPrefix));
+
+    if (first != 0) {
+        const std::string reply = readConsoleReply(first);
+        memory->copyVirtualToTavix(memory->getUInt32Value(list) & 0xFFFFFFu, reply.data(), reply.size());
+        memory->setUInt8Value(memory->getAddressValue(list + 4, mode), kPostedEcb);
+    }
+    setReturnCode(0);
+}
+
+} // namespace tavix::vm
