@@ -2,6 +2,7 @@
 // Names as callers pass them: fields of fixed size that end at the first blank
 // or NUL.
 #include <string>
+#include <string_view>
 
 namespace tavix::host {
 
@@ -14,6 +15,9 @@ inline constexpr std::size_t kMaxNameText = 64;
 
 // A name argument of `size` bytes (negative: NUL-ended), as fieldText.
 std::string nameArgument(const char* name, int size);
+
+// The bytes as upper-case hexadecimal, two digits each.
+std::string hexText(std::string_view bytes);
 
 // Copies text into a field of `size` bytes, padded with `pad`.
 void fillField(char* field, std::size_t size, const std::string& text, char pad);

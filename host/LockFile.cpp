@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "host/DataSetRoot.h"
+#include "host/FieldText.h"
 #include "host/Vexa.h"
 #include "host/vexa/DataFile.h"
 
@@ -18,16 +19,6 @@ namespace tavix::host {
 namespace {
 
 constexpr std::size_t maxHexBytes = 100;  // 200 characters, within a file name
-
-std::string hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ULL;
@@ -38,10 +29,10 @@ std::uint64_t fnv1a(std::string_view bytes) {
 } // namespace
 
 std::string lockFileName(std::string_view name) {
-    if (name.size() <= maxHexBytes) return hex(name);
+    if (name.size() <= maxHexBytes) return hexText(name);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(fnv1a(name)));
-    return hex(name.substr(0, maxHexBytes - 8)) + "-" + hash;
+    return hexText(name.substr(0, maxHexBytes - 8)) + "-" + hash;
 }
 
 int openLockFile(std::string_view name) {

@@ -13,6 +13,7 @@
 #include "Verbs.h"
 #include "WholeFile.h"
 #include "host/DataSetRoot.h"
+#include "host/FieldText.h"
 
 namespace tavix::ds {
 
@@ -78,17 +79,6 @@ std::string printable(std::string_view data) {
     return text;
 }
 
-std::string hex(std::string_view data) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(data.size() * 2);
-    for (unsigned char c : data) {
-        text += digits[c >> 4];
-        text += digits[c & 0x0F];
-    }
-    return text;
-}
-
 } // namespace
 
 void loadVerb(const Invocation& call, std::ostream&) {
@@ -128,7 +118,7 @@ void printVerb(const Invocation& call, std::ostream& out) {
     forEachTargetRecord(target, [&](std::string_view data) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%8ld |", ++number);
-        out << prefix << printable(data) << '|' << (data.empty() ? "" : " " + hex(data)) << '\n';
+        out << prefix << printable(data) << '|' << (data.empty() ? "" : " " + host::hexText(data)) << '\n';
     });
 }
 

@@ -15,6 +15,7 @@
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
+#include "vm/io_refactoring/wrapper/BlockBytes.h"
 #include "vm/io_refactoring/wrapper/DCBWrapper.h"
 
 namespace tavix::vm {
@@ -24,7 +25,6 @@ constexpr uint8_t kLastEntry = 0x80;
 constexpr uint32_t kMask24 = 0xFFFFFF;
 constexpr uint32_t kMask31 = 0x7FFFFFFF;
 constexpr uint64_t kOpenFailed = 8;
-constexpr uint64_t kDdnameOffset = 40;
 
 // Exit-list entry codes.
 constexpr uint8_t kExitCodeMask = 0x7F;
@@ -174,7 +174,7 @@ void SVCRuntime::SVC20() {
             gpr[15]->setInt64Value(rc);
         } else {
             char ddname[9] = {};
-            std::memcpy(ddname, block + kDdnameOffset, 8);
+            std::memcpy(ddname, block + block::kDDNameOffset, block::kDDNameLength);
             std::printf("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [%s]\n", ddname);
             std::fflush(stdout);
             setReturnCode(0);

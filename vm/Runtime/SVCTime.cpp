@@ -1,7 +1,5 @@
 // TIME (SVC 11) and STIMER (SVC 47): the local time of day and date in
 // decimal, and waits of an interval in hundredths of a second.
-#include <sys/time.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -36,13 +34,9 @@ void SVCRuntime::SVC11() {
         std::fflush(stdout);
         std::exit(code == kTimeCodeEndingWith99 ? 99 : 255);
     }
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    const std::time_t seconds = now.tv_sec;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    gpr[0]->setUInt32Value(packTimeFields(local, now.tv_usec).timeOfDay);
-    gpr[1]->setUInt32Value(packJulianDate(local));
+    const LocalClock clock = readLocalClock();
+    gpr[0]->setUInt32Value(packTimeFields(clock.local, clock.microseconds).timeOfDay);
+    gpr[1]->setUInt32Value(packJulianDate(clock.local));
     setReturnCode(0);
 }
 

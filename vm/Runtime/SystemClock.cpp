@@ -42,13 +42,19 @@ uint32_t packJulianDate(const std::tm& local) {
     return (appendNibbles(appendNibbles(0, local.tm_year, 4), local.tm_yday + 1, 3) << 4) | 0xF;
 }
 
-void SystemRuntime::TIME(uint64_t stubAddress) {
+LocalClock readLocalClock() {
     timeval now{};
     gettimeofday(&now, nullptr);
-    std::tm local{};
+    LocalClock clock;
     const std::time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    const TimeFields fields = packTimeFields(local, now.tv_usec);
+    localtime_r(&seconds, &clock.local);
+    clock.microseconds = now.tv_usec;
+    return clock;
+}
+
+void SystemRuntime::TIME(uint64_t stubAddress) {
+    const LocalClock clock = readLocalClock();
+    const TimeFields fields = packTimeFields(clock.local, clock.microseconds);
     memory->setUInt32Value(stubAddress + kTimeOfDayOffset, fields.timeOfDay);
     memory->setUInt32Value(stubAddress + kTimeOfDayOffset + 4, 0);
     memory->setUInt32Value(stubAddress + kDateOffset, fields.date);

@@ -27,6 +27,13 @@ TimeFields packTimeFields(const std::tm& local, long microseconds);
 // 0cyydddF: years since 1900 in three digits and the day of the year.
 uint32_t packJulianDate(const std::tm& local);
 
+// The wall clock as local time, with its microseconds.
+struct LocalClock {
+    std::tm local{};
+    long microseconds = 0;
+};
+LocalClock readLocalClock();
+
 class SystemRuntime {
 public:
     // The first call binds the service to `interpreter` and initialises the
