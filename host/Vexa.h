@@ -60,6 +60,26 @@ enum {
     VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write
 };
 
+// Record-call flags of VSAM clusters (x = -1). Without ESDS or RRDS the call
+// is on a key-sequenced cluster. A cluster keeps one position per descriptor:
+// before the first record after open; a start leaves it at the record found
+// (not yet read); a read leaves it after the record read. (*) The host int
+// is read by a direct call and receives the record's value after every
+// successful call.
+enum {
+    VEXA_VSAM_KEQ = 0x0002,          // start: the key given (shorter than the cluster's key: generic)
+    VEXA_VSAM_KGE = 0x0004,          // start, read: the first record whose key is the key given or after it
+    VEXA_VSAM_FIRST = 0x0010,        // sequential, from the beginning (ESDS read, RRDS write: slot 1 on)
+    VEXA_VSAM_APPEND = 0x0020,       // ESDS write: add at the end; the record's RBA is stored at *key
+    VEXA_VSAM_NEXT = 0x0040,         // sequential forward from the position
+    VEXA_VSAM_PREVIOUS = 0x0080,     // sequential backward from the position
+    VEXA_VSAM_ESDS = 0x0100,         // key: a 4-byte host int, the relative byte address (*)
+    VEXA_VSAM_RRDS = 0x0200,         // key: a 4-byte host int, the record number, 1 the first (*)
+    VEXA_VSAM_KEY_IN_RECORD = 0x0800, // KSDS: the key lies in the record area at the cluster's key offset
+    VEXA_VSAM_PEEK = 0x1000,         // read: leave the position where it was
+    VEXA_VSAM_UPDATE = 0x20000       // the record read is about to be rewritten
+};
+
 // vexa_batch_bldl: the list record; members points at `count` records of
 // VEXA_BLDL_RECORD_SIZE bytes, each beginning with the NUL-ended member name,
 // in ascending name order. The storage stays valid until the next bldl call on

@@ -1,0 +1,80 @@
+#pragma once
+// The data-set handler of an ACB: an entry-sequenced, key-sequenced or
+// relative-record cluster. Open binds the ACB to its DD entry, asks the
+// catalog for the cluster's type and key and opens it in the host; the record
+// operation of the cluster's type then serves GET, PUT, POINT and ERASE, each
+// described by an RPL.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "vm/io_refactoring/IOHandler.h"
+#include "vm/io_refactoring/VEXAWrapper.h"
+#include "vm/io_refactoring/wrapper/ACBWrapper.h"
+#include "vm/io_refactoring/wrapper/RPLWrapper.h"
+
+namespace tavix::vm {
+
+class VSAMOperation;
+
+class VSAMHandler : public IOHandler {
+public:
+    enum IOOperationType { PUT = 0, GET = 1, POINT = 2, DELETE = 3, OPEN = 4 };
+    // vsam_type values.
+    enum { VSAM_ESDS = 1, VSAM_KSDS = 2, VSAM_RRDS = 4 };
+
+    // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
+    VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
+    ~VSAMHandler() override;
+
+    // 0 when the cluster is open, -1 otherwise (the DD entry is then released).
+    int Open(int option) override;
+    // 0; 4 when not open or the host close or DD release failed.
+    int Close() override;
+    std::string GetDSORGString() override { return acb_data.GetDSORGString(); }
+    uint16_t GetDSORG() override { return acb_data.GetDSORG(); }
+    uint32_t GetEXLST() override { return acb_data.GetEXLST(); }
+
+    // Requests described by the RPL at that VM address, only after a
+    // successful Open. Put: 0. Get: 0, -2004 or -2003. Point, Delete: the
+    // record operation's result.
+    int Put(uint64_t rpl);
+    int Get(uint64_t rpl);
+    int Point(uint64_t rpl);
+    int Delete(uint64_t rpl);
+
+    // Exit address of entry k of the ACB's exit list (0 end of data, 2 error);
+    // 0 when the list is too short.
+    uint32_t GetExitAddr(int k);
+
+    ACBWrapper& GetACB() { return acb_data; }
+    RPLWrapper* GetRPL() { return rpl_data.get(); }
+    int GetVSAMType() const { return vsam_type; }
+    VEXAWrapper& GetVEXA() { return vexa_data; }
+    const char* GetDDNameText() const { return ddname; }
+    void SetRPLAddr(uint64_t rpl);
+    // Stores the feedback code of `result` as the handler's last error.
+    void SetError(int result, IOOperationType operation);
+    // Creates the record operation of vsam_type.
+    void Init();
+
+    // The current request, set by the record operations.
+    const void* key = nullptr;
+    int key_length = 0;
+    uint8_t* buf = nullptr;
+    int buf_length = 0;
+    int RRN = 1;
+    int RBA = 0;
+    bool is_read = false;
+    bool first_read = true;
+
+private:
+    ACBWrapper acb_data;
+    std::unique_ptr<RPLWrapper> rpl_data;
+    VEXAWrapper vexa_data;
+    std::unique_ptr<VSAMOperation> io_operation;
+    int vsam_type = 0;
+    int rgattr = 0;
+};
+
+} // namespace tavix::vm
