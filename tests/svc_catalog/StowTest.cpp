@@ -65,4 +65,14 @@ TEST_F(StowStep, HostFailureEndsTheStepWithALine) {
     EXPECT_FALSE(memberExists(step, "M1"));
 }
 
+// A DCB without a data-set handler: the handler message, the instruction
+// count, status 255.
+TEST_F(StowStep, UnopenedDcbEndsTheStep) {
+    const RunResult run = step.run(kPdsDd, {"--param-text", param('Z')});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("4024"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("EXECUTED INSTRUCTION COUNT = ["), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(memberExists(step, "M1"));
+}
+
 } // namespace

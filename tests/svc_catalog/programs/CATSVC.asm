@@ -12,6 +12,7 @@
 *  I  STOW INIT on DD PDS: register 15 as RC                          *
 *  X  STOW with register 0 = 0 and register 1 negative                *
 *  R  STOW add on DD PDS open for input                               *
+*  Z  STOW add on a DCB that was never opened                         *
 *  W  SCRATCH of the name with a volume count of 2                    *
 * The area starts as 96 bytes X'EE'.                                  *
 *---------------------------------------------------------------------*
@@ -44,6 +45,7 @@ CASES    DC    C'U',AL3(0),A(CATU)
          DC    C'I',AL3(0),A(STOWI)
          DC    C'X',AL3(0),A(STOWX)
          DC    C'R',AL3(0),A(STOWR)
+         DC    C'Z',AL3(0),A(STOWZ)
          DC    C'W',AL3(0),A(SCRW)
          DC    F'0'
 CATU     CATALOG UNCAT
@@ -60,6 +62,9 @@ SCRS     SCRATCH SCR
          B     EXIT
 SCRW     MVC   VOLLIST(2),=H'2'
          SCRATCH SCR
+         LA    15,90
+         B     EXIT
+STOWZ    STOW  PDS,M1,A
          LA    15,90
          B     EXIT
 STOWR    OPEN  (PDSIN,(INPUT))
