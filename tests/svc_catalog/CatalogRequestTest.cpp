@@ -95,6 +95,7 @@ const Missing kMissing[] = {
     {"OtherVolume", "PAY.MASTER", "VOL002"},
     {"InvalidName", "1PAY.MASTER", kVolume},
     {"NameWithComma", "PAY.MASTER,VOL=SER=X", kVolume},
+    {"MemberName", "PAY.MASTER(M1)", kVolume},
     {"InvalidSerial", "PAY.MASTER", "TAV,X1"},
     {"SerialWithParenthesis", "PAY.MASTER", "TAV(1"},
     {"EmptySerial", "PAY.MASTER", ""},

@@ -128,7 +128,8 @@ void SVCRuntime::SVC26() {
 }
 
 // OBTAIN: DSORG, RECFM and LRECL of a data set on a volume into the work
-// area. An invalid name or serial is not on the volume: LRECL 0.
+// area. An invalid name or serial, or a member name, is not on the volume:
+// LRECL 0.
 void SVCRuntime::SVC27() {
     const uint64_t list = gpr[1]->getAddressValue(psw->getAMODE());
     if (memory->getUInt8Value(list) != kSearchByName) return;
@@ -136,7 +137,7 @@ void SVCRuntime::SVC27() {
     const std::string volser = fieldAt(*memory, memory->getUInt32Value(list + 8), kVolserWidth);
     const uint64_t area = memory->getUInt32Value(list + 12);
     kelp_entry element{};
-    if (!isValidName(dsname) || !host::isValidVolser(volser) ||
+    if (!isValidName(dsname) || dsname.find('(') != std::string::npos || !host::isValidVolser(volser) ||
         TAVIX_HOST_CALL(vtoc_get_element)(volser.c_str(), dsname.c_str(), &element) == VTOC_NOT_ON_VOLUME)
         return memory->setUInt16Value(area + kDscbLrecl, 0);
 
