@@ -44,6 +44,8 @@ const Request kRequests[] = {
     {"LinkNativeProgram", "N", 9},
     {"LinkMissingTakesErret", "E", 3},
     {"LinkMissingWithoutErretSetsRegister1", "F", 4},
+    {"LinkWithNoLoadBitTakesErret", "K", 3},
+    {"LinkWithNoLoadBitWithoutErretSetsRegister1", "J", 4},
     {"LoadCallDelete", "L", 0},
     {"LoadByNegatedAddress", "M", 0},
     {"LoadNativeProgramHasSizeZero", "O", 0},

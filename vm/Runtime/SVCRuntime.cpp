@@ -87,10 +87,6 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-void SVCRuntime::SVC21() { notSupportedYet(21); }
-void SVCRuntime::SVC26() { notSupportedYet(26); }
-void SVCRuntime::SVC27() { notSupportedYet(27); }
-void SVCRuntime::SVC29() { notSupportedYet(29); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
 void SVCRuntime::SVC99() { notSupportedYet(99); }
 

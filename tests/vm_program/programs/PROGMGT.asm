@@ -5,6 +5,8 @@
 *  N  LINK to the native program PROGNAT: its RC                      *
 *  E  LINK to a missing program with ERRET: RC 3 when ERRET is taken  *
 *  F  LINK to a missing program without ERRET: register 1 as RC (4)   *
+*  K  LINK to CALLEE with the no-load bit, ERRET: RC 3 when taken     *
+*  J  LINK to CALLEE with the no-load bit, no ERRET: register 1 as RC *
 *  L  LOAD CALLEE, call it, DELETE it twice: RC 0 when the call gave  *
 *     5, the size was above 0 and the DELETEs gave 0 then 4           *
 *  M  LOAD CALLEE with the negated name address: RC 0 as for L        *
@@ -39,6 +41,8 @@ CASES    DC    C'C',AL3(0),A(LINKC)
          DC    C'N',AL3(0),A(LINKN)
          DC    C'E',AL3(0),A(LINKE)
          DC    C'F',AL3(0),A(LINKF)
+         DC    C'K',AL3(0),A(LINKK)
+         DC    C'J',AL3(0),A(LINKJ)
          DC    C'L',AL3(0),A(LOADL)
          DC    C'M',AL3(0),A(LOADM)
          DC    C'O',AL3(0),A(LOADO)
@@ -59,6 +63,12 @@ LINKE    LINK  EP=NOSUCH,ERRET=TAKEN
 TAKEN    LA    15,3
          B     EXIT
 LINKF    LINK  EP=NOSUCH
+         LR    15,1
+         B     EXIT
+LINKK    LINK  EPLOC=CALLNAME+X'10000000',ERRET=TAKEN
+         LA    15,90
+         B     EXIT
+LINKJ    LINK  EPLOC=CALLNAME+X'10000000'
          LR    15,1
          B     EXIT
 LOADM    LA    0,CALLNAME
