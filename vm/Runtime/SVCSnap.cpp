@@ -3,6 +3,9 @@
 // for a header or a dump line gets the part of it that fits.
 #include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "host/FieldText.h"
 
 #include "vm/DataArea.h"
 #include "vm/HeapManager.h"
@@ -29,10 +32,13 @@ constexpr std::size_t kLineAddress = 5, kFirstHalf = 14, kSecondHalf = 52;
 constexpr std::size_t kLeftStar = 90, kCharacters = 91, kRightStar = 123, kLineWidth = 124;
 constexpr uint64_t kLineBytes = 32;
 
-const char kHexDigits[] = "0123456789ABCDEF";
+void put(std::string& line, std::size_t at, const std::string& text) { line.replace(at, text.size(), text); }
 
-void putHex(std::string& line, std::size_t at, uint64_t value, int digits) {
-    for (int d = digits - 1; d >= 0; --d, value >>= 4) line[at + static_cast<std::size_t>(d)] = kHexDigits[value & 0xF];
+// The address as 8 hexadecimal digits.
+std::string addressText(uint64_t address) {
+    const char word[] = {static_cast<char>(address >> 24), static_cast<char>(address >> 16),
+                         static_cast<char>(address >> 8), static_cast<char>(address)};
+    return host::hexText(std::string_view(word, sizeof word));
 }
 
 // Where the two digits of byte `column` (0 to 31) of a dump line go: groups of
@@ -68,11 +74,11 @@ public:
             if (addr == start) line[kLineControl] = '0';
             line[kLeftStar] = '*';
             line[kRightStar] = '*';
-            putHex(line, kLineAddress, addr - column, 8);
+            put(line, kLineAddress, addressText(addr - column));
             for (; column < kLineBytes && addr <= end; ++column, ++addr) {
-                const uint8_t byte = memory.getUInt8Value(addr);
-                putHex(line, hexPosition(column), byte, 2);
-                line[kCharacters + column] = static_cast<char>(byte);
+                const auto byte = static_cast<char>(memory.getUInt8Value(addr));
+                put(line, hexPosition(column), host::hexText(std::string_view(&byte, 1)));
+                line[kCharacters + column] = byte;
             }
             if (column == kLineBytes) column = 0;
             write(line, lrecl, lrecl + static_cast<int>(kRdwLength));
@@ -94,6 +100,7 @@ private:
         memory.setUInt32Value(decb + kDecbArea, static_cast<uint32_t>(area));
         r1.setUInt64Value(decb);
         system.WRITE();
+        // releaseHeap: freeHeap returns GETMAIN blocks only.
         dataArea.getHeapManager()->releaseHeap(decb);
         dataArea.getHeapManager()->releaseHeap(area);
     }
