@@ -87,7 +87,6 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-void SVCRuntime::SVC51() { notSupportedYet(51); }
 void SVCRuntime::SVC99() { notSupportedYet(99); }
 
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {
