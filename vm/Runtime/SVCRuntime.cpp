@@ -92,7 +92,6 @@ void SVCRuntime::SVC26() { notSupportedYet(26); }
 void SVCRuntime::SVC27() { notSupportedYet(27); }
 void SVCRuntime::SVC29() { notSupportedYet(29); }
 void SVCRuntime::SVC51() { notSupportedYet(51); }
-void SVCRuntime::SVC99() { notSupportedYet(99); }
 
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {
     std::string::size_type start = text.find_first_not_of(delimiters);
