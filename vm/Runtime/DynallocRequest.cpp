@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 #include <utility>
-#include <vector>
 
 #include "vm/Memory.h"
 
@@ -59,16 +58,6 @@ struct TextUnit {
     }
     // The first value's bytes.
     std::string value() const { return text(address + 4); }
-    // Every value, in order.
-    std::vector<std::string> values() const {
-        std::vector<std::string> all;
-        uint64_t at = address + 4;
-        for (uint16_t n = memory.getUInt16Value(address + 2); n > 0; --n) {
-            all.push_back(text(at));
-            at += 2 + all.back().size();
-        }
-        return all;
-    }
     [[noreturn]] void keyError(uint8_t verb, const char* which) const {
         endWith(std::string("DYNALLOC: not supported ") + which + " in text unit: verbCode(" + std::to_string(verb) +
                 "), key field1(" + std::to_string(key1) + "), key field2(" + std::to_string(key2) + ")");
@@ -156,11 +145,18 @@ private:
         if (text.size() > room) return refuse(what, room);
         std::memcpy(target, text.data(), text.size());
     }
+    // Appends each serial and a comma; stops at the first that does not fit.
     void volumeList(const TextUnit& unit) {
-        std::string list = request_.record.volume.vlist;
-        for (const std::string& serial : unit.values()) list += serial + ",";
-        std::memset(request_.record.volume.vlist, 0, sizeof request_.record.volume.vlist);
-        field(request_.record.volume.vlist, kVolumeListRoom, list, "volume list");
+        char* list = request_.record.volume.vlist;
+        std::size_t used = std::strlen(list);
+        uint64_t at = unit.address + 4;
+        for (uint16_t n = unit.memory.getUInt16Value(unit.address + 2); n > 0; --n) {
+            const std::string serial = unit.text(at) + ",";
+            if (used + serial.size() > kVolumeListRoom) return refuse("volume list", kVolumeListRoom);
+            std::memcpy(list + used, serial.data(), serial.size());
+            used += serial.size();
+            at += serial.size() + 1;
+        }
     }
     void blockSize(const TextUnit& unit) {
         if (unit.length() == 2) request_.record.dsattr.blksize = unit.halfword();
