@@ -428,7 +428,6 @@ TEST(SupervisorCallTest, NumbersNotServedAndUnsupportedForms) {
         {"SVC 0", {{"SVC", "0"}}, 255, {"[ASSERT] TAVIXE3003: SVC NOT SUPPORTED. SVC = 0\n"}},
         {"SVC 255", {{"SVC", "255"}}, 255, {"[ASSERT] TAVIXE3003: SVC NOT SUPPORTED. SVC = 255\n"}},
         {"SVC 31 (FEOV)", {{"SVC", "31"}}, 255, {"EXECUTED INSTRUCTION COUNT = [", "]\nFEOV (SVC 31) not supported in TAVIX\n"}},
-        {"SVC 99, served later", {{"SVC", "99"}}, 255, {"]\nTAVIX: SVC 99 IS NOT SUPPORTED YET\n"}},
         {"SVC 5, variable form",
          {{"MVI", "0x108(12),X'C0'"}, {"LA", "1,0x100(0,12)"}, {"SVC", "5"}},
          255,

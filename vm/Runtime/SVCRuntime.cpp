@@ -74,10 +74,6 @@ void SVCRuntime::endWithLine(const std::string& line) {
     std::exit(255);
 }
 
-void SVCRuntime::notSupportedYet(int number) {
-    interpreter->fatal("TAVIX: SVC " + std::to_string(number) + " IS NOT SUPPORTED YET");
-}
-
 // WAIT: every event has happened already.
 void SVCRuntime::SVC1() {}
 
@@ -87,7 +83,6 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-void SVCRuntime::SVC99() { notSupportedYet(99); }
 
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {
     std::string::size_type start = text.find_first_not_of(delimiters);

@@ -78,8 +78,6 @@ private:
 
     // `line` on standard output, then status 255.
     [[noreturn]] static void endWithLine(const std::string& line);
-    // A served number whose handler is not built yet: a line naming it, status 255.
-    [[noreturn]] void notSupportedYet(int number);
     // A GETMAIN area of `size` bytes; 0 (after the failure line) when the heap refuses.
     uint64_t getmain(uint64_t size, AddressModeType rmode);
     // Frees the GETMAIN area at `addr`; false (after the failure line) when it is none.
