@@ -83,7 +83,6 @@ void SVCRuntime::SVC24() { setReturnCode(0); }
 // FEOV
 void SVCRuntime::SVC31() { interpreter->fatal("FEOV (SVC 31) not supported in TAVIX"); }
 
-
 void tokenize(const std::string& text, std::vector<std::string>& tokens, const std::string& delimiters) {
     std::string::size_type start = text.find_first_not_of(delimiters);
     while (start != std::string::npos) {
