@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "HostIoTest.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRunner.h"
 
 namespace tavix::test {
 namespace {
@@ -312,12 +313,13 @@ TEST_F(VsamIo, AnotherProgramsChangesShowWithinTheirTime) {
     const int reader = openCluster("KSDS");
     ASSERT_GE(reader, 0);
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "1 AAA", 0}), 0);
-    host::resetProcessCatalog();  // no catalog connection crosses the fork
-    const ChildResult child = runInChild([this] {
-        const int fd = open("KSDS", kUpdate);
-        _exit(fd >= 0 && putKeyed(fd, "6 AAB") == 0 ? 0 : 1);
-    });
-    ASSERT_EQ(child.status, 0) << child.output;
+    // Another program (no connection of this process crosses a fork) adds AAB.
+    const std::string records = (root_.path() / "records.txt").string();
+    std::ofstream(records) << "1 AAA\n6 AAB\n2 ABB\n";
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = rootPath();
+    const RunResult load = runProgram(builtProgram("tavixds"), {"load", "PAY.KSDS", records}, options);
+    ASSERT_EQ(load.status, 0) << load.err;
     usleep(50000);  // more than a reader keeps one snapshot
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "6 AAB", 0}), 0);
 }
