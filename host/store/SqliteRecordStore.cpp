@@ -1,10 +1,15 @@
 // Keyed records as one SQLite table (key BLOB PRIMARY KEY, data BLOB) in a
 // database file of their own, WAL, every change its own transaction. The
 // statements are prepared once per open store; values are always bound.
+// Reads share one read transaction (a snapshot) until a store of the process
+// changes records or kSnapshotLife has passed, so that other processes'
+// changes show within that time.
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/store/RecordStore.h"
@@ -13,6 +18,27 @@
 namespace tavix::host {
 
 namespace {
+
+constexpr auto kSnapshotLife = std::chrono::milliseconds(10);
+
+unsigned long changesInProcess = 0;
+unsigned long snapshotsBegun = 0;
+
+struct ScanQuery {
+    const char* sql;
+    bool keyed;  // binds the key as ?1
+};
+
+// By Seek; ?2 is the limit.
+constexpr ScanQuery kScans[] = {
+    {"SELECT key, data FROM records ORDER BY key LIMIT ?2", false},
+    {"SELECT key, data FROM records ORDER BY key DESC LIMIT ?2", false},
+    {"SELECT key, data FROM records WHERE key >= ?1 ORDER BY key LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key > ?1 ORDER BY key LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key <= ?1 ORDER BY key DESC LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key < ?1 ORDER BY key DESC LIMIT ?2", true},
+};
+static_assert(std::size(kScans) == static_cast<std::size_t>(Seek::Before) + 1);
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS records (key BLOB PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID";
@@ -29,11 +55,12 @@ public:
             insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");
             update_ = prepare("UPDATE records SET data = ?2 WHERE key = ?1");
             select_ = prepare("SELECT key, data FROM records WHERE key = ?1");
-            selectFrom_ = prepare("SELECT key, data FROM records WHERE key >= ?1 ORDER BY key LIMIT 1");
-            selectNext_ = prepare("SELECT key, data FROM records WHERE key > ?1 ORDER BY key LIMIT 1");
+            for (const ScanQuery& query : kScans) scans_.push_back(prepare(query.sql));
             delete_ = prepare("DELETE FROM records WHERE key = ?1");
             deleteAll_ = prepare("DELETE FROM records");
             count_ = prepare("SELECT count(*) FROM records");
+            begin_ = prepare("BEGIN");
+            commit_ = prepare("COMMIT");
         } catch (...) {
             close();
             throw;
@@ -57,9 +84,33 @@ public:
         return sqlite3_changes(db_) > 0;
     }
 
-    std::optional<StoredRecord> find(std::string_view key) override { return first(select_, key); }
-    std::optional<StoredRecord> findFrom(std::string_view key) override { return first(selectFrom_, key); }
-    std::optional<StoredRecord> next(std::string_view key) override { return first(selectNext_, key); }
+    std::optional<StoredRecord> find(std::string_view key) override {
+        reading();
+        bind(select_, 1, key);
+        const int rc = sqlite3_step(select_);
+        std::optional<StoredRecord> record;
+        if (rc == SQLITE_ROW) record = StoredRecord{column(select_, 0), column(select_, 1)};
+        finish(select_, rc);
+        return record;
+    }
+
+    int scan(Seek seek, std::string_view key, int limit, std::vector<StoredRecord>& out) override {
+        const auto index = static_cast<std::size_t>(seek);
+        sqlite3_stmt* stmt = scans_[index];
+        reading();
+        if (kScans[index].keyed) bind(stmt, 1, key);
+        sqlite3_bind_int(stmt, 2, limit);
+        int rc = SQLITE_DONE;
+        std::size_t count = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (count == out.size()) out.emplace_back();
+            assignColumn(stmt, 0, out[count].key);
+            assignColumn(stmt, 1, out[count].data);
+            ++count;
+        }
+        finish(stmt, rc);
+        return static_cast<int>(count);
+    }
 
     bool erase(std::string_view key) override {
         bind(delete_, 1, key);
@@ -68,6 +119,7 @@ public:
     }
 
     void replaceAll(const std::vector<StoredRecord>& records) override {
+        endRead();
         execute("BEGIN IMMEDIATE");
         try {
             change(deleteAll_, false);
@@ -83,7 +135,13 @@ public:
         }
     }
 
+    unsigned long snapshot() override {
+        expire();
+        return inRead_ ? snapshot_ : 0;
+    }
+
     long count() override {
+        reading();
         const int rc = sqlite3_step(count_);
         const long n = rc == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(count_, 0)) : 0;
         sqlite3_reset(count_);
@@ -113,6 +171,8 @@ private:
     // Runs a statement that changes rows; a key constraint gives false when
     // `refusable`, any other failure throws.
     bool change(sqlite3_stmt* stmt, bool refusable) {
+        endRead();
+        ++changesInProcess;
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -121,21 +181,55 @@ private:
         fail();
     }
 
-    std::optional<StoredRecord> first(sqlite3_stmt* stmt, std::string_view key) {
-        bind(stmt, 1, key);
+    // Begins the read snapshot, or a new one when the last is out of date.
+    void reading() {
+        expire();
+        if (inRead_) return;
+        step(begin_);
+        inRead_ = true;
+        snapshot_ = ++snapshotsBegun;
+        readSince_ = std::chrono::steady_clock::now();
+        readChanges_ = changesInProcess;
+    }
+
+    void expire() {
+        if (inRead_ && (readChanges_ != changesInProcess ||
+                        std::chrono::steady_clock::now() - readSince_ > kSnapshotLife))
+            endRead();
+    }
+
+    void endRead() {
+        if (!inRead_) return;
+        inRead_ = false;
+        step(commit_);
+    }
+
+    void step(sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
-        std::optional<StoredRecord> record;
-        if (rc == SQLITE_ROW) record = StoredRecord{column(stmt, 0), column(stmt, 1)};
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) fail();
+    }
+
+    // Resets a query after its last step; throws when the step failed.
+    void finish(sqlite3_stmt* stmt, int rc) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail();
-        return record;
+    }
+
+    static void assignColumn(sqlite3_stmt* stmt, int index, std::string& into) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+        const int size = sqlite3_column_bytes(stmt, index);
+        if (bytes != nullptr)
+            into.assign(bytes, static_cast<std::size_t>(size));
+        else
+            into.clear();
     }
 
     static std::string column(sqlite3_stmt* stmt, int index) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-        const int size = sqlite3_column_bytes(stmt, index);
-        return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+        std::string bytes;
+        assignColumn(stmt, index, bytes);
+        return bytes;
     }
 
     void close() {
@@ -152,14 +246,25 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* selectFrom_ = nullptr;
-    sqlite3_stmt* selectNext_ = nullptr;
+    std::vector<sqlite3_stmt*> scans_;  // by Seek
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    bool inRead_ = false;
+    unsigned long snapshot_ = 0;
+    std::chrono::steady_clock::time_point readSince_;
+    unsigned long readChanges_ = 0;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
 };
 
 } // namespace
+
+std::optional<StoredRecord> RecordStore::first(Seek seek, std::string_view key) {
+    std::vector<StoredRecord> found;
+    if (scan(seek, key, 1, found) == 0) return std::nullopt;
+    return std::move(found[0]);
+}
 
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
     return std::make_unique<SqliteRecordStore>(path);
