@@ -9,10 +9,6 @@
 // cp_copy: /bin/cp of the same file, the same counter, for reference.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +19,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ChildRun.h"
 
 namespace {
 
@@ -47,48 +45,14 @@ OUTDCB   DCB   DDNAME=SYSUT2,DSORG=PS,MACRF=(PM)
          END
 )";
 
-struct Run {
-    bool ok = false;
-    long maxRssKiB = 0;
-};
-
-// argv[0] with the arguments in `dir`, the environment extended by `env`;
-// output to <dir>/run.log.
-Run runChild(const std::vector<std::string>& args, const std::string& dir,
-             const std::map<std::string, std::string>& env) {
-    Run run;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const std::string log = dir + "/run.log";
-    const pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        unsetenv("TAVIX_LOG");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.maxRssKiB = usage.ru_maxrss;
-    return run;
-}
+using Run = tavix::bench::ChildRun;
+using tavix::bench::runChild;
 
 // A directory with the compiled program and an input of `records` records.
 class Workspace {
 public:
-    explicit Workspace(long records) {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "tavix_qsam_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
-        fs::create_directories(fs::path(dir_) / "root");
-        std::ofstream(dir_ + "/QCOPY.asm") << kCopySource;
+    explicit Workspace(long records) : dir_("tavix_qsam_bench_") {
+        if (!dir_.ok()) return;
         std::ofstream input(inputPath(), std::ios::binary);
         char record[81];
         for (long i = 0; i < records; ++i) {
@@ -96,26 +60,16 @@ public:
             input.write(record, 80);
         }
         input.close();
-        const std::string bin = TAVIX_BIN_DIR;
-        ok_ = input.good() && runChild({bin + "/tavix", "QCOPY.asm"}, dir_,
-                                       {{"TAVIX_HOME", bin + "/.."}, {"TAVIX_MACLIB", TAVIX_MACLIB_DIR}})
-                                  .ok;
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        ok_ = input.good() && dir_.compile("QCOPY", kCopySource, TAVIX_BIN_DIR, TAVIX_MACLIB_DIR);
     }
     bool ok() const { return ok_; }
-    const std::string& dir() const { return dir_; }
-    std::string inputPath() const { return dir_ + "/in.dat"; }
-    std::string outputPath() const { return dir_ + "/out.dat"; }
-    std::string log() const {
-        std::ifstream in(dir_ + "/run.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string& dir() const { return dir_.path(); }
+    std::string inputPath() const { return dir() + "/in.dat"; }
+    std::string outputPath() const { return dir() + "/out.dat"; }
+    std::string log() const { return dir_.log(); }
 
 private:
-    std::string dir_;
+    tavix::bench::WorkDir dir_;
     bool ok_ = false;
 };
 

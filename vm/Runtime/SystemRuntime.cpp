@@ -175,7 +175,6 @@ void SystemRuntime::POINT() {
     gpr[15]->setUInt64Value(rc == 0 ? 0 : 4);
 }
 
-void SystemRuntime::VsamIo() { notSupported("VSAM I/O"); }
 void SystemRuntime::SHOWCBRPL0() { notSupported("SHOWCB RPL"); }
 void SystemRuntime::GENCBACB8() { notSupported("GENCB ACB"); }
 void SystemRuntime::GENCBRPL12() { notSupported("GENCB RPL"); }

@@ -1,8 +1,8 @@
 #pragma once
 // The system routines behind the stub addresses: the record access methods
-// (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), TIME and TIMEUSED. The VSAM
-// request and control-block routines end the run with a message until VSAM
-// data sets are served.
+// (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), the VSAM request routine
+// (VsamRequest.cpp), TIME and TIMEUSED. The VSAM control-block routines end
+// the run with a message until they are served.
 #include <chrono>
 #include <cstdint>
 #include <ctime>

@@ -36,8 +36,9 @@ public:
     uint32_t GetEXLST() override { return acb_data.GetEXLST(); }
 
     // Requests described by the RPL at that VM address, only after a
-    // successful Open. Put: 0. Get: 0, -2004 or -2003. Point, Delete: the
-    // record operation's result.
+    // successful Open. Put: 0, or -2002 / -2001 (duplicate key, occupied
+    // slot). Get: 0, -2004 or -2003. Point, Delete: the record operation's
+    // result.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
     int Point(uint64_t rpl);
@@ -69,6 +70,10 @@ public:
     bool first_read = true;
 
 private:
+    int OpenSteps();
+    // Logs the request and points the RPL view and the operation at `rpl`.
+    void Prepare(const char* name, uint64_t rpl);
+
     ACBWrapper acb_data;
     std::unique_ptr<RPLWrapper> rpl_data;
     VEXAWrapper vexa_data;
