@@ -116,6 +116,8 @@ uint64_t DataArea::allocHeap(uint64_t size, bool sharedFlag, AddressModeType rmo
 
 uint64_t DataArea::freeHeap(uint64_t location) { return heapManager->deallocHeap(location); }
 
+uint64_t DataArea::releaseHeap(uint64_t location) { return heapManager->releaseHeap(location); }
+
 uint64_t DataArea::addMain(uint64_t size, AddressModeType amode) {
     const uint64_t addr = heapManager->tryAllocHeap(size, true, amode);
     if (addr != 0) memory->set(addr, 0, size);

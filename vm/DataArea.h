@@ -69,7 +69,10 @@ public:
 
     // Heap. allocHeap and addMain zero `size` bytes of the block they return.
     uint64_t allocHeap(uint64_t size, bool sharedFlag, AddressModeType rmode);
+    // FREEMAIN: gives back a GETMAIN block only.
     uint64_t freeHeap(uint64_t location);
+    // Gives back a block taken with allocHeap (a buffer, a work area).
+    uint64_t releaseHeap(uint64_t location);
     // GETMAIN: 0 when the heap cannot serve the request (the caller decides
     // whether that ends the run).
     uint64_t addMain(uint64_t size, AddressModeType amode);

@@ -47,6 +47,17 @@ TEST(Put, LocateModeWritesEachRecordAtTheNextPutOrClose) {
     EXPECT_EQ(run.read("out.dat"), "FIRST     SECOND    THIRD     ");
 }
 
+TEST(Close, TheLocateBufferGoesBackToTheHeap) {
+    OpenRun run;
+    const std::string out = run.path("out.dat");
+    const RunResult r =
+        run.run({"RECIO", "REOPEN", "--param-len", "8"}, {{"DD1", out + ",RECFM=F,LRECL=10,BLKSIZE=10"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<uint8_t> result = paramBytes(r.out, 0);
+    EXPECT_NE(wordAt(result, 0), 0u);
+    EXPECT_EQ(wordAt(result, 4), wordAt(result, 0)) << "the second OPEN reuses the buffer the first CLOSE gave back";
+}
+
 TEST(Get, LocateModeGivesTheBufferInRegister1) {
     OpenRun run;
     const std::string in = run.file("in.dat", "AAAAAAAAAABBBBBBBBBB");

@@ -111,7 +111,7 @@ bool SVCRuntime::runExit(uint64_t exit) {
 void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
     if (handler->GetIOHandlerType() == IOHANDLER_NVSAM) {
         const uint64_t buffer = static_cast<NVSAMHandler*>(handler)->GetBuffer();
-        if (buffer != 0) dataArea->freeHeap(buffer);
+        if (buffer != 0) dataArea->releaseHeap(buffer);
     }
     IOHandlerFactory::EraseIOHandler(block);
 }

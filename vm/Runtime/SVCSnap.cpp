@@ -100,9 +100,8 @@ private:
         memory.setUInt32Value(decb + kDecbArea, static_cast<uint32_t>(area));
         r1.setUInt64Value(decb);
         system.WRITE();
-        // releaseHeap: freeHeap returns GETMAIN blocks only.
-        dataArea.getHeapManager()->releaseHeap(decb);
-        dataArea.getHeapManager()->releaseHeap(area);
+        dataArea.releaseHeap(decb);
+        dataArea.releaseHeap(area);
     }
 
     Memory& memory;

@@ -62,9 +62,8 @@ int VSAMOperation::SetPointArgs(uint64_t) {
 
 int VSAMOperation::SetDeleteArgs(uint64_t) { return 0; }
 
-// DataArea::freeHeap gives back GETMAIN blocks only; the buffer is a heap block.
 void VSAMOperation::ReleaseBuffer() {
-    if (system_buffer_addr_ != 0) data_area_->getHeapManager()->releaseHeap(system_buffer_addr_);
+    if (system_buffer_addr_ != 0) data_area_->releaseHeap(system_buffer_addr_);
     system_buffer_addr_ = 0;
 }
 
