@@ -176,14 +176,5 @@ void SystemRuntime::POINT() {
 }
 
 void SystemRuntime::VsamIo() { notSupported("VSAM I/O"); }
-void SystemRuntime::SHOWCBRPL0() { notSupported("SHOWCB RPL"); }
-void SystemRuntime::GENCBACB8() { notSupported("GENCB ACB"); }
-void SystemRuntime::GENCBRPL12() { notSupported("GENCB RPL"); }
-void SystemRuntime::MODCBACB24() { notSupported("MODCB ACB"); }
-void SystemRuntime::MODCBRPL28() { notSupported("MODCB RPL"); }
-void SystemRuntime::SHOWCBACB40() { notSupported("SHOWCB ACB"); }
-void SystemRuntime::SHOWCBRPL44() { notSupported("SHOWCB RPL"); }
-void SystemRuntime::TESTCBACB56() { notSupported("TESTCB ACB"); }
-void SystemRuntime::SHOWCBRPL76() { notSupported("SHOWCB RPL"); }
 
 } // namespace tavix::vm

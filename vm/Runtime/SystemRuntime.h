@@ -1,8 +1,9 @@
 #pragma once
 // The system routines behind the stub addresses: the record access methods
-// (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), TIME and TIMEUSED. The VSAM
-// request and control-block routines end the run with a message until VSAM
-// data sets are served.
+// (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), TIME and TIMEUSED, and
+// the VSAM control-block routines GENCB, MODCB, SHOWCB and TESTCB
+// (VsamControlBlocks.cpp). The VSAM request routine ends the run with a
+// message until VSAM data sets are served.
 #include <chrono>
 #include <cstdint>
 #include <ctime>
