@@ -81,9 +81,8 @@ bool createData(const CatalogEntry& entry) {
     std::filesystem::create_directories(path.parent_path(), error);
     // Data left by an earlier data set of this name that was only uncataloged.
     if (error || !removeData(path.string())) return false;
-    if (isVsamOrganisation(entry.dsorg)) return true;
     if (entry.dsorg == "PO") return std::filesystem::create_directory(path, error);
-    if (entry.dsorg == "IS") {
+    if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {
         try {
             openSqliteRecordStore(path.string());
             return true;

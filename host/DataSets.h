@@ -17,8 +17,7 @@ bool isVsamOrganisation(const std::string& dsorg);
 std::string completeNewEntry(CatalogEntry& entry);
 
 // Catalogs a completed entry and creates its empty data (a file for PS and DA,
-// a folder for PO, an empty record store for IS; VSAM clusters are made on
-// first use). 0, VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing
+// a folder for PO, an empty record store for IS and VSAM clusters). 0, VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing
 // left behind).
 int defineDataSet(const CatalogEntry& entry);
 

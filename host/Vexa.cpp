@@ -57,8 +57,13 @@ int onDataSet(const char* function, int fd, Request request) {
     });
 }
 
-// x of a record call: 0 non-VSAM (the only kind served here).
-bool nonVsam(int x) { return x == 0; }
+// A record call: x is -1 on a VSAM cluster, 0 on any other data set.
+template <typename Request>
+int recordCall(const char* function, int fd, int x, Request request) {
+    return onDataSet(function, fd, [&](OpenDataSet& dataSet) {
+        return x == (dataSet.vsam() ? -1 : 0) ? request(dataSet) : VEXA_ERR_BAD_REQUEST;
+    });
+}
 
 } // namespace
 
@@ -81,33 +86,28 @@ int vexa_batch_default_naix(int fd, int aixIndex) {
 }
 
 int vexa_batch_read2(int fd, int x, const void* key, int keyLength, void* area, int* length, int flags) {
-    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_read2", fd,
-                     [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
+    return recordCall("vexa_batch_read2", fd, x,
+                      [&](OpenDataSet& dataSet) { return dataSet.read(key, keyLength, area, length, flags); });
 }
 
 int vexa_batch_write(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
-    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_write", fd,
-                     [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
+    return recordCall("vexa_batch_write", fd, x,
+                      [&](OpenDataSet& dataSet) { return dataSet.write(key, keyLength, data, length, flags); });
 }
 
 int vexa_batch_rewrite(int fd, int x, const void* key, int keyLength, const void* data, int length, int flags) {
-    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_rewrite", fd,
-                     [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
+    return recordCall("vexa_batch_rewrite", fd, x,
+                      [&](OpenDataSet& dataSet) { return dataSet.rewrite(key, keyLength, data, length, flags); });
 }
 
 int vexa_batch_start(int fd, int x, const void* key, int keyLength, int flags) {
-    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_start", fd,
-                     [&](OpenDataSet& dataSet) { return dataSet.startAt(key, keyLength, flags); });
+    return recordCall("vexa_batch_start", fd, x,
+                      [&](OpenDataSet& dataSet) { return dataSet.startAt(key, keyLength, flags); });
 }
 
 int vexa_batch_delete(int fd, int x, const void* key, int keyLength, int flags) {
-    if (!nonVsam(x)) return VEXA_ERR_BAD_REQUEST;
-    return onDataSet("vexa_batch_delete", fd,
-                     [&](OpenDataSet& dataSet) { return dataSet.erase(key, keyLength, flags); });
+    return recordCall("vexa_batch_delete", fd, x,
+                      [&](OpenDataSet& dataSet) { return dataSet.erase(key, keyLength, flags); });
 }
 
 int vexa_batch_find(int fd, const void* member, int mode) {

@@ -66,6 +66,13 @@ enum {
 // (not yet read); a read leaves it after the record read. (*) The host int
 // is read by a direct call and receives the record's value after every
 // successful call.
+// Without FIRST, NEXT, PREVIOUS or KGE a read is direct: the record of the key
+// (KSDS: a key shorter than the cluster's is generic, the first record it
+// begins). KEQ/KGE finding no record: -2003, the position unchanged. Writes,
+// rewrites and deletes leave the position, except a sequential RRDS write,
+// which fills the slot after the position (1 at open) and moves after it. A
+// KSDS write or rewrite takes the key from the record; an ESDS write returns 0
+// (the address at *key); ESDS records keep their length and are not deleted.
 enum {
     VEXA_VSAM_KEQ = 0x0002,          // start: the key given (shorter than the cluster's key: generic)
     VEXA_VSAM_KGE = 0x0004,          // start, read: the first record whose key is the key given or after it

@@ -1,7 +1,7 @@
 #pragma once
-// Keyed records of one data set (an indexed-sequential data set, a key-
-// sequenced cluster): keys compared as unsigned bytes, each change kept as
-// soon as the call returns. SQLite is the only implementation today.
+// Keyed records of one data set (an indexed-sequential data set, a VSAM
+// cluster): keys compared as unsigned bytes, each change kept as soon as the
+// call returns. SQLite is the only implementation today.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,11 @@ struct StoredRecord {
     std::string data;
 };
 
+// Where a scan starts and which way it goes: First ascending from the first
+// record, Last descending from the last; From (key or after) and After
+// ascending, UpTo (key or before) and Before descending.
+enum class Seek { First, Last, From, After, UpTo, Before };
+
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
@@ -25,10 +30,16 @@ public:
     virtual bool replace(std::string_view key, std::string_view data) = 0;
     // The record of key.
     virtual std::optional<StoredRecord> find(std::string_view key) = 0;
+    // Up to `limit` records in scan order into out[0], out[1] ... (out grows
+    // when too short; elements after those filled are left as they were, their
+    // storage reused by later scans). The number of records given.
+    virtual int scan(Seek seek, std::string_view key, int limit, std::vector<StoredRecord>& out) = 0;
+    // The first record a scan gives.
+    std::optional<StoredRecord> first(Seek seek, std::string_view key = {});
     // The first record whose key is key or after it.
-    virtual std::optional<StoredRecord> findFrom(std::string_view key) = 0;
+    std::optional<StoredRecord> findFrom(std::string_view key) { return first(Seek::From, key); }
     // The first record whose key comes after key.
-    virtual std::optional<StoredRecord> next(std::string_view key) = 0;
+    std::optional<StoredRecord> next(std::string_view key) { return first(Seek::After, key); }
     // Erases the record of key; false when none has it.
     virtual bool erase(std::string_view key) = 0;
     // Replaces every record by `records` (keys distinct) at once.

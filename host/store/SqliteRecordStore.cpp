@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/store/RecordStore.h"
@@ -13,6 +14,22 @@
 namespace tavix::host {
 
 namespace {
+
+struct ScanQuery {
+    const char* sql;
+    bool keyed;  // binds the key as ?1
+};
+
+// By Seek; ?2 is the limit.
+constexpr ScanQuery kScans[] = {
+    {"SELECT key, data FROM records ORDER BY key LIMIT ?2", false},
+    {"SELECT key, data FROM records ORDER BY key DESC LIMIT ?2", false},
+    {"SELECT key, data FROM records WHERE key >= ?1 ORDER BY key LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key > ?1 ORDER BY key LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key <= ?1 ORDER BY key DESC LIMIT ?2", true},
+    {"SELECT key, data FROM records WHERE key < ?1 ORDER BY key DESC LIMIT ?2", true},
+};
+static_assert(std::size(kScans) == static_cast<std::size_t>(Seek::Before) + 1);
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS records (key BLOB PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID";
@@ -29,8 +46,7 @@ public:
             insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");
             update_ = prepare("UPDATE records SET data = ?2 WHERE key = ?1");
             select_ = prepare("SELECT key, data FROM records WHERE key = ?1");
-            selectFrom_ = prepare("SELECT key, data FROM records WHERE key >= ?1 ORDER BY key LIMIT 1");
-            selectNext_ = prepare("SELECT key, data FROM records WHERE key > ?1 ORDER BY key LIMIT 1");
+            for (const ScanQuery& query : kScans) scans_.push_back(prepare(query.sql));
             delete_ = prepare("DELETE FROM records WHERE key = ?1");
             deleteAll_ = prepare("DELETE FROM records");
             count_ = prepare("SELECT count(*) FROM records");
@@ -57,9 +73,31 @@ public:
         return sqlite3_changes(db_) > 0;
     }
 
-    std::optional<StoredRecord> find(std::string_view key) override { return first(select_, key); }
-    std::optional<StoredRecord> findFrom(std::string_view key) override { return first(selectFrom_, key); }
-    std::optional<StoredRecord> next(std::string_view key) override { return first(selectNext_, key); }
+    std::optional<StoredRecord> find(std::string_view key) override {
+        bind(select_, 1, key);
+        const int rc = sqlite3_step(select_);
+        std::optional<StoredRecord> record;
+        if (rc == SQLITE_ROW) record = StoredRecord{column(select_, 0), column(select_, 1)};
+        finish(select_, rc);
+        return record;
+    }
+
+    int scan(Seek seek, std::string_view key, int limit, std::vector<StoredRecord>& out) override {
+        const auto index = static_cast<std::size_t>(seek);
+        sqlite3_stmt* stmt = scans_[index];
+        if (kScans[index].keyed) bind(stmt, 1, key);
+        sqlite3_bind_int(stmt, 2, limit);
+        int rc = SQLITE_DONE;
+        std::size_t count = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (count == out.size()) out.emplace_back();
+            assignColumn(stmt, 0, out[count].key);
+            assignColumn(stmt, 1, out[count].data);
+            ++count;
+        }
+        finish(stmt, rc);
+        return static_cast<int>(count);
+    }
 
     bool erase(std::string_view key) override {
         bind(delete_, 1, key);
@@ -121,21 +159,26 @@ private:
         fail();
     }
 
-    std::optional<StoredRecord> first(sqlite3_stmt* stmt, std::string_view key) {
-        bind(stmt, 1, key);
-        const int rc = sqlite3_step(stmt);
-        std::optional<StoredRecord> record;
-        if (rc == SQLITE_ROW) record = StoredRecord{column(stmt, 0), column(stmt, 1)};
+    // Resets a query after its last step; throws when the step failed.
+    void finish(sqlite3_stmt* stmt, int rc) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail();
-        return record;
+    }
+
+    static void assignColumn(sqlite3_stmt* stmt, int index, std::string& into) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+        const int size = sqlite3_column_bytes(stmt, index);
+        if (bytes != nullptr)
+            into.assign(bytes, static_cast<std::size_t>(size));
+        else
+            into.clear();
     }
 
     static std::string column(sqlite3_stmt* stmt, int index) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-        const int size = sqlite3_column_bytes(stmt, index);
-        return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+        std::string bytes;
+        assignColumn(stmt, index, bytes);
+        return bytes;
     }
 
     void close() {
@@ -152,14 +195,19 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* selectFrom_ = nullptr;
-    sqlite3_stmt* selectNext_ = nullptr;
+    std::vector<sqlite3_stmt*> scans_;  // by Seek
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
 };
 
 } // namespace
+
+std::optional<StoredRecord> RecordStore::first(Seek seek, std::string_view key) {
+    std::vector<StoredRecord> found;
+    if (scan(seek, key, 1, found) == 0) return std::nullopt;
+    return std::move(found[0]);
+}
 
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
     return std::make_unique<SqliteRecordStore>(path);

@@ -10,6 +10,9 @@ class OpenDataSet {
 public:
     virtual ~OpenDataSet() = default;
 
+    // A VSAM cluster: its record calls pass x = -1, the others 0.
+    virtual bool vsam() const { return false; }
+
     virtual int read(const void* key, int keyLength, void* area, int* length, int flags) = 0;
     virtual int write(const void* key, int keyLength, const void* data, int length, int flags) = 0;
     virtual int rewrite(const void*, int, const void*, int, int) { return VEXA_ERR_BAD_REQUEST; }

@@ -14,6 +14,7 @@
 #include "host/vexa/PartitionedDataSet.h"
 #include "host/vexa/ResolvedDataSet.h"
 #include "host/vexa/SequentialDataSet.h"
+#include "host/vexa/VsamCluster.h"
 
 namespace fs = std::filesystem;
 
@@ -87,9 +88,26 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
     return result;
 }
 
+ClusterShape clusterShape(const ResolvedDataSet& dataSet) {
+    ClusterShape shape;
+    shape.kind = dataSet.dsorg == "ESDS"   ? ClusterKind::EntrySequenced
+                 : dataSet.dsorg == "RRDS" ? ClusterKind::Relative
+                                           : ClusterKind::KeySequenced;
+    shape.lrecl = dataSet.lrecl;
+    shape.keyOffset = dataSet.keyOffset;
+    shape.keyLength = dataSet.keyLength;
+    return shape;
+}
+
 int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess access,
                 std::unique_ptr<OpenDataSet>& out) {
-    if (dataSet.type == VEXA_TYPE_VSAM) return VEXA_ERR_BAD_REQUEST;
+    if (dataSet.type == VEXA_TYPE_VSAM) {
+        // A cluster keeps its records whatever the open mode.
+        auto cluster = std::make_unique<VsamCluster>(dataSet.path, clusterShape(dataSet), access == FileAccess::Read);
+        const int result = cluster->start();
+        out = std::move(cluster);
+        return result;
+    }
     if (dataSet.type == VEXA_TYPE_INDEXED) {
         // The keys stored are the catalog's, whatever the DCB says.
         const int keyLength = dataSet.entry ? dataSet.entry->keyLength : dataSet.keyLength;
@@ -109,6 +127,13 @@ int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess acce
         return result;
     }
     return makeSequential(dcbs, dataSet, access, out);
+}
+
+// Output opens lock the data set against other writers; a cluster opened for
+// input and output shares it with other programs (SQLite serialises them).
+bool takesOutputLock(const ResolvedDataSet& dataSet, int openMode, FileAccess access) {
+    if (dataSet.type == VEXA_TYPE_VSAM) return (openMode & openIoMask) == VEXA_OPEN_OUTPUT;
+    return access != FileAccess::Read;
 }
 
 int addSlot(Opened opened) {
@@ -140,7 +165,7 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         if (result < 0) return result;
     }
     Opened opened;
-    if (access != FileAccess::Read) {
+    if (takesOutputLock(dataSet, openMode, access)) {
         opened.lockFd = lockDataForOutput(dataSet.path);
         if (opened.lockFd < -1) return opened.lockFd;
     }

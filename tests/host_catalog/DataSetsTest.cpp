@@ -8,6 +8,7 @@
 #include "support/TempRoot.h"
 #include "host/DataSets.h"
 #include "host/Vexa.h"
+#include "host/store/RecordStore.h"
 
 namespace {
 
@@ -89,12 +90,13 @@ using DefineDataSet = tavix::test::TempRootTest;
 TEST_F(DefineDataSet, MakesRowAndDataTogether) {
     struct Case {
         CatalogEntry entry;
-        bool file, folder;
+        bool file, folder, store;
     } cases[] = {
-        {newEntry("A.PS", "PS", "FB", 80), true, false},
-        {newEntry("A.DA", "DA", "F", 100), true, false},
-        {newEntry("A.PO", "PO", "FB", 80), false, true},
-        {newEntry("A.KSDS", "KSDS", "", 80, 0, 8), false, false},
+        {newEntry("A.PS", "PS", "FB", 80), true, false, false},
+        {newEntry("A.DA", "DA", "F", 100), true, false, false},
+        {newEntry("A.PO", "PO", "FB", 80), false, true, false},
+        {newEntry("A.KSDS", "KSDS", "", 80, 0, 8), true, false, true},
+        {newEntry("A.RRDS", "RRDS", "", 80), true, false, true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.entry.dsname);
@@ -103,7 +105,9 @@ TEST_F(DefineDataSet, MakesRowAndDataTogether) {
         const fs::path data = fs::path(rootPath()) / c.entry.dataPath;
         EXPECT_EQ(fs::is_regular_file(data), c.file);
         EXPECT_EQ(fs::is_directory(data), c.folder);
-        if (c.file) {
+        if (c.store) {
+            EXPECT_EQ(openSqliteRecordStore(data.string())->count(), 0);
+        } else if (c.file) {
             EXPECT_EQ(fs::file_size(data), 0u);
         }
         EXPECT_TRUE(processCatalog().find(c.entry.dsname));

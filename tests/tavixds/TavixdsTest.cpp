@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/DataSetRoot.h"
 #include "host/LockFile.h"
+#include "host/Vexa.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -174,13 +176,75 @@ TEST_F(Tavixds, VsamDefinitionsAreStoredForLaterUse) {
                    "MY.KSDS                                      KSDS  -       100    4096      8      2 TAVIX1\n"
                    "MY.RRDS                                      RRDS  -        50    4096      0      0 TAVIX1\n",
          ""},
-        {{"load", "MY.KSDS", "x.txt"}, 255, "", "tavixds: MY.KSDS is a VSAM cluster: load of VSAM clusters is not supported yet\n"},
-        {{"unload", "MY.ESDS", "x.txt"}, 255, "", "tavixds: MY.ESDS is a VSAM cluster: unload of VSAM clusters is not supported yet\n"},
-        {{"print", "MY.RRDS"}, 255, "", "tavixds: MY.RRDS is a VSAM cluster: print of VSAM clusters is not supported yet\n"},
+        {{"print", "MY.RRDS"}, 0, "", ""},
         {{"delete", "MY.KSDS"}, 0, "", ""},
         {{"list", "**.KSDS"}, 0, kHeader, ""},
     });
-    EXPECT_FALSE(work_.exists("x.txt"));
+    EXPECT_FALSE(hasData("MY.KSDS"));
+}
+
+TEST_F(Tavixds, ClustersLoadByKeyAddressAndNumber) {
+    work_.write("keys.txt", "1 CCC z\n2 AAA x\n3 BBB y\n");
+    work_.write("dup.txt", "x AAA\ny AAA\n");
+    work_.write("short.txt", "1 CCC\n1 A\n");
+    work_.write("long.txt", "1 CCC 4567\n2 DDD 45678\n");
+    work_.write("log.txt", "first\nsecond!\n3rd\n");
+    work_.write("slots.txt", "one\ntwo\n");
+    work_.write("gap.txt", "one\n\nthree\n");
+    const std::string keyed = "       1 |2 AAA x| 32204141412078\n"
+                              "       2 |3 BBB y| 33204242422079\n"
+                              "       3 |1 CCC z| 3120434343207A\n";
+    play({
+        {{"define", "MY.KSDS", "--ksds", "--keylen", "3", "--keyoff", "2", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.KSDS", "keys.txt"}, 0, "", ""},
+        {{"print", "MY.KSDS"}, 0, keyed, ""},
+        {{"load", "MY.KSDS", "dup.txt"}, 255, "", "tavixds: dup.txt line 2: the key of the record is the key of an earlier one\n"},
+        {{"load", "MY.KSDS", "short.txt"}, 255, "",
+         "tavixds: short.txt line 2: the record ends before its key (KEYOFF 2, KEYLEN 3)\n"},
+        {{"load", "MY.KSDS", "long.txt"}, 255, "",
+         "tavixds: long.txt line 2: 11 bytes, more than the 10 a record of MY.KSDS holds\n"},
+        {{"print", "MY.KSDS"}, 0, keyed, ""},
+        {{"unload", "MY.KSDS", "keys.out"}, 0, "", ""},
+        {{"define", "MY.ESDS", "--esds", "--lrecl", "20"}, 0, "", ""},
+        {{"load", "MY.ESDS", "log.txt"}, 0, "", ""},
+        {{"print", "MY.ESDS"},
+         0,
+         "       1 |first| 6669727374\n"
+         "       2 |second!| 7365636F6E6421\n"
+         "       3 |3rd| 337264\n",
+         ""},
+        {{"unload", "MY.ESDS", "log.bin", "--binary"}, 0, "", ""},
+        {{"load", "MY.ESDS", "log.bin", "--binary"}, 0, "", ""},
+        {{"define", "MY.RRDS", "--rrds", "--lrecl", "5"}, 0, "", ""},
+        {{"load", "MY.RRDS", "gap.txt"}, 255, "",
+         "tavixds: gap.txt line 2: an empty record (a cluster's records hold 1 byte or more)\n"},
+        {{"load", "MY.RRDS", "slots.txt"}, 0, "", ""},
+        {{"load", "MY.RRDS(M)", "slots.txt"}, 255, "", "tavixds: MY.RRDS is not partitioned: MY.RRDS(M) names no member\n"},
+    });
+    EXPECT_EQ(work_.read("keys.out"), "2 AAA x\n3 BBB y\n1 CCC z\n");
+    EXPECT_EQ(work_.read("log.bin"), std::string("\0\x09\0\0first\0\x0b\0\0second!\0\x07\0\0" "3rd", 27));
+
+    // A program fills slot 5: print shows each record's own number.
+    setenv("TAVIX_DSROOT", root().c_str(), 1);
+    setenv("DD_SLOTS", "DSN=MY.RRDS", 1);
+    tavix::host::resetProcessCatalog();
+    ASSERT_EQ(lorn_initialize(), 0);
+    const int fd = vexa_batch_open(lorn_get_dcbs(lorn_get("SLOTS")), VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
+    ASSERT_GE(fd, 0);
+    int slot = 5;
+    EXPECT_EQ(vexa_batch_write(fd, -1, &slot, 4, "five", 4, VEXA_VSAM_RRDS), 0);
+    EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+    unsetenv("DD_SLOTS");
+    tavix::host::resetProcessCatalog();
+    unsetenv("TAVIX_DSROOT");
+    play({
+        {{"print", "MY.RRDS"},
+         0,
+         "       1 |one| 6F6E65\n"
+         "       2 |two| 74776F\n"
+         "       5 |five| 66697665\n",
+         ""},
+    });
 }
 
 TEST_F(Tavixds, IndexedRecordsLoadByTheirKeyAndComeOutInKeyOrder) {

@@ -1,5 +1,5 @@
 // The handler registry: keys from the DD-name field, one registration per key,
-// lookups, erasure, and the VSAM block that is not served yet.
+// lookups, erasure, and the handler type by the block.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -82,15 +82,14 @@ TEST_F(Registry, AnUnregisteredBlockPrintsTheInvalidDcbMessage) {
     EXPECT_NE(r.output.find("none"), std::string::npos);
 }
 
-TEST_F(Registry, AnAcbIsNotServedYet) {
-    const auto r = runInChild([] {
-        Block b("KSDS    ");
-        b.bytes[0] = 0xA0;
-        b.bytes[26] = 0x40; // whatever its other fields say
-        IOHandlerFactory::CreateIOHandler(b.ptr(), nullptr, nullptr);
-    });
-    EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.output.find("TAVIX: VSAM IS NOT SUPPORTED YET\n"), std::string::npos) << r.output;
+TEST_F(Registry, AnAcbAlwaysGetsTheVsamHandler) {
+    Block b("KSDS    ");
+    b.bytes[0] = 0xA0;
+    b.bytes[26] = 0x40; // whatever its other fields say
+    IOHandler* handler = IOHandlerFactory::CreateIOHandler(b.ptr(), nullptr, nullptr);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetIOHandlerType(), IOHANDLER_VSAM);
+    EXPECT_EQ(handler->GetDDNAME(), "KSDS");
 }
 
 TEST(BlockPointer, BlocksAreCheckedForTheBytesTheirViewReaches) {

@@ -9,7 +9,7 @@
 
 namespace tavix::ds {
 
-DataSetTarget recordTarget(const std::string& argument, const std::string& verb) {
+DataSetTarget recordTarget(const std::string& argument) {
     std::string_view name, member;
     if (!host::splitMemberName(argument, name, member) || !host::isValidDataSetName(name) ||
         (!member.empty() && !host::isValidMemberName(member)))
@@ -21,17 +21,21 @@ DataSetTarget recordTarget(const std::string& argument, const std::string& verb)
     const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
     if (!entry) throw ToolError(dsname + " is not cataloged");
     target.entry = *entry;
-    if (host::isVsamOrganisation(entry->dsorg))
-        throw ToolError(dsname + " is a VSAM cluster: " + verb + " of VSAM clusters is not supported yet");
+    target.path = host::dataSetPath(*entry);
     const bool partitioned = entry->dsorg == "PO";
     if (partitioned && member.empty())
         throw ToolError(dsname + " is partitioned: name a member, " + dsname + "(MEMBER)");
     if (!partitioned && !member.empty())
         throw ToolError(dsname + " is not partitioned: " + target.label + " names no member");
+    if (host::isVsamOrganisation(entry->dsorg)) {
+        target.cluster = true;
+        target.layout = {host::RecordKind::Variable, entry->lrecl + host::kRdwLength, entry->blksize};
+        return target;
+    }
     const std::optional<host::RecordKind> kind = host::recordKindOf(entry->recfm);
     if (!kind) throw ToolError(dsname + " has the unknown record format '" + entry->recfm + "'");
     target.layout = {*kind, entry->lrecl, entry->blksize};
-    target.path = host::dataSetPath(*entry) + (partitioned ? "/" + target.member : "");
+    if (partitioned) target.path += "/" + target.member;
     return target;
 }
 

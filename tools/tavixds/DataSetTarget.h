@@ -13,11 +13,12 @@ struct DataSetTarget {
     std::string member;  // upper case; empty when none
     std::string label;   // NAME or NAME(MEMBER), as messages show it
     std::string path;    // the file that holds the records
-    RecordLayout layout;
+    RecordLayout layout; // a VSAM cluster's: V records of up to LRECL data bytes
+    bool cluster = false;  // a VSAM cluster: records stored without descriptor words
 };
 
-// The cataloged, non-VSAM data set `argument` names, with a member exactly when
-// it is partitioned; ToolError otherwise (the verb named when VSAM refuses).
-DataSetTarget recordTarget(const std::string& argument, const std::string& verb);
+// The cataloged data set `argument` names, with a member exactly when it is
+// partitioned; ToolError otherwise.
+DataSetTarget recordTarget(const std::string& argument);
 
 } // namespace tavix::ds

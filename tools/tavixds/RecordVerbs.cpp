@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "DataSetTarget.h"
-#include "IndexedRecords.h"
 #include "OutputLock.h"
+#include "StoreRecords.h"
 #include "ToolError.h"
 #include "Verbs.h"
 #include "WholeFile.h"
@@ -31,17 +31,26 @@ void checkRead(const std::ifstream& in, const std::string& label) {
     if (in.bad()) throw ToolError("cannot read " + label);
 }
 
-bool isIndexed(const DataSetTarget& target) { return target.entry.dsorg == "IS"; }
+// An indexed data set or a VSAM cluster.
+bool inStore(const DataSetTarget& target) { return target.cluster || target.entry.dsorg == "IS"; }
 
-// Calls onRecord with each record's data (see forEachRecord), an indexed data
-// set's in key order; a member that is missing is named.
-void forEachTargetRecord(const DataSetTarget& target, const std::function<void(std::string_view)>& onRecord) {
+// Calls onRecord with each record's data (see forEachRecord) and number, a
+// stored data set's in store order (see forEachStoreRecord); a member that is
+// missing is named.
+void forEachTargetRecord(const DataSetTarget& target,
+                         const std::function<void(std::string_view, long)>& onRecord) {
     if (!std::filesystem::exists(target.path))
         throw ToolError(target.label + (target.member.empty() ? ": its data are missing" : ": no such member"));
-    if (isIndexed(target)) return forEachIndexedRecord(target, onRecord);
+    if (inStore(target)) return forEachStoreRecord(target, onRecord);
     std::ifstream in = openInput(target.path, target.label);
-    forEachRecord(in, target.layout, target.label, onRecord);
+    long number = 0;
+    forEachRecord(in, target.layout, target.label, [&](std::string_view data) { onRecord(data, ++number); });
     checkRead(in, target.label);
+}
+
+// A record's data as the data set stores it (a cluster's as they are).
+std::string storedForm(const DataSetTarget& target, std::string_view data) {
+    return target.cluster ? std::string(data) : encodeRecord(target.layout.kind, data);
 }
 
 std::string folderOf(const std::string& path) {
@@ -56,7 +65,7 @@ void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSet
     long number = 0;
     if (binary) {
         forEachRecord(in, target.layout, file, [&](std::string_view data) {
-            onRecord(encodeRecord(target.layout.kind, data), file + " record " + std::to_string(++number));
+            onRecord(storedForm(target, data), file + " record " + std::to_string(++number));
         });
         return;
     }
@@ -68,7 +77,7 @@ void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSet
             throw ToolError(where + ": " + std::to_string(line.size()) + " bytes, more than the " +
                             std::to_string(longest) + " a record of " + target.label + " holds");
         if (target.layout.kind == RecordKind::Fixed) line.resize(longest, ' ');
-        onRecord(encodeRecord(target.layout.kind, line), where);
+        onRecord(storedForm(target, line), where);
     }
 }
 
@@ -82,12 +91,12 @@ std::string printable(std::string_view data) {
 } // namespace
 
 void loadVerb(const Invocation& call, std::ostream&) {
-    const DataSetTarget target = recordTarget(call.operands[0], "load");
+    const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
     std::ifstream in = openInput(file, file);
     const OutputLock lock(target.label, target.path);
-    if (isIndexed(target)) {
-        IndexedLoad load(target);
+    if (inStore(target)) {
+        StoreLoad load(target);
         forEachLoadRecord(in, file, target, call.has("binary"),
                           [&](std::string_view record, const std::string& where) { load.add(record, where); });
         checkRead(in, file);
@@ -102,22 +111,21 @@ void loadVerb(const Invocation& call, std::ostream&) {
 }
 
 void unloadVerb(const Invocation& call, std::ostream&) {
-    const DataSetTarget target = recordTarget(call.operands[0], "unload");
+    const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
     WholeFile out(file, folderOf(file));
     const bool binary = call.has("binary");
-    forEachTargetRecord(target, [&](std::string_view data) {
+    forEachTargetRecord(target, [&](std::string_view data, long) {
         out.write(binary ? encodeRecord(target.layout.kind, data) : std::string(data) + '\n');
     });
     out.commit();
 }
 
 void printVerb(const Invocation& call, std::ostream& out) {
-    const DataSetTarget target = recordTarget(call.operands[0], "print");
-    long number = 0;
-    forEachTargetRecord(target, [&](std::string_view data) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%8ld |", ++number);
+    const DataSetTarget target = recordTarget(call.operands[0]);
+    forEachTargetRecord(target, [&](std::string_view data, long number) {
+        char prefix[24];
+        std::snprintf(prefix, sizeof prefix, "%8ld |", number);
         out << prefix << printable(data) << '|' << (data.empty() ? "" : " " + host::hexText(data)) << '\n';
     });
 }

@@ -9,6 +9,7 @@
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/VSAMHandler.h"
 
 namespace tavix::vm {
 
@@ -19,14 +20,33 @@ void endWithInstructionCount(const Logger& logger) {
     std::exit(255);
 }
 
-NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr) {
-    IOHandler* handler = IOHandlerFactory::FindIOHandler(IOHandlerFactory::GetBlockPtr(memory, dcbAddr));
-    if (handler != nullptr && handler->GetIOHandlerType() != IOHANDLER_NVSAM) {
+namespace {
+IOHandler* findHandler(const Memory& memory, uint64_t blockAddr, IOHandlerType type) {
+    IOHandler* handler = IOHandlerFactory::FindIOHandler(IOHandlerFactory::GetBlockPtr(memory, blockAddr));
+    if (handler != nullptr && handler->GetIOHandlerType() != type) {
         ioMessage(VM_IO_INVALID_DCB);
         handler = nullptr;
     }
+    return handler;
+}
+
+IOHandler* requireHandler(Memory& memory, const Logger& logger, uint64_t blockAddr, IOHandlerType type) {
+    IOHandler* handler = findHandler(memory, blockAddr, type);
     if (handler == nullptr) endWithInstructionCount(logger);
-    return static_cast<NVSAMHandler*>(handler);
+    return handler;
+}
+} // namespace
+
+NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr) {
+    return static_cast<NVSAMHandler*>(requireHandler(memory, logger, dcbAddr, IOHANDLER_NVSAM));
+}
+
+VSAMHandler* findAcbHandler(const Memory& memory, uint64_t acbAddr) {
+    return static_cast<VSAMHandler*>(findHandler(memory, acbAddr, IOHANDLER_VSAM));
+}
+
+VSAMHandler* requireAcbHandler(Memory& memory, const Logger& logger, uint64_t acbAddr) {
+    return static_cast<VSAMHandler*>(requireHandler(memory, logger, acbAddr, IOHANDLER_VSAM));
 }
 
 } // namespace tavix::vm

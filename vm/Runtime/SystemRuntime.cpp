@@ -75,10 +75,6 @@ void SystemRuntime::initializeHost() {
     if (rc < 0) reportInitFailure("vexa_batch_initialize() error. errcode(%d)\n", rc, false);
 }
 
-void SystemRuntime::notSupported(const char* routine) {
-    interpreter->fatal(std::string("TAVIX: SYSTEM ROUTINE ") + routine + " IS NOT SUPPORTED YET");
-}
-
 NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) { return requireDcbHandler(*memory, *logger, dcbAddr); }
 
 void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
@@ -174,7 +170,5 @@ void SystemRuntime::POINT() {
     gpr[0]->setUInt64Value(0);
     gpr[15]->setUInt64Value(rc == 0 ? 0 : 4);
 }
-
-void SystemRuntime::VsamIo() { notSupported("VSAM I/O"); }
 
 } // namespace tavix::vm

@@ -12,10 +12,10 @@
 #include "host/Vexa.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
+#include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/SystemRuntime.h"
 #include "vm/Runtime/VsamOptionMask.h"
 #include "vm/io_refactoring/IOFault.h"
-#include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/VSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
 #include "vm/io_refactoring/wrapper/BlockBytes.h"
@@ -149,14 +149,6 @@ const Row* findCode(const Row* rows, std::size_t count, uint16_t code) {
     const Row* end = rows + count;
     const Row* row = std::find_if(rows, end, [code](const Row& r) { return r.code == code; });
     return row == end ? nullptr : row;
-}
-
-// The open VSAM handler registered for the ACB at `acb`; null (after the
-// registry's 4024 message when nothing is registered) otherwise.
-VSAMHandler* vsamHandlerOf(const Memory& memory, uint64_t acb) {
-    IOHandler* handler = IOHandlerFactory::FindIOHandler(IOHandlerFactory::GetBlockPtr(memory, acb));
-    if (handler == nullptr || handler->GetIOHandlerType() != IOHANDLER_VSAM) return nullptr;
-    return static_cast<VSAMHandler*>(handler);
 }
 
 // Whether the next sequential read would give a record. The read peeks: the
@@ -334,7 +326,7 @@ void SystemRuntime::SHOWCBACB40() {
     const uint64_t header = call.header(kAcbKind, kShowcb);
     const uint64_t acb = memory->getUInt32Value(header + kHeaderBlock);
     uint64_t output = memory->getUInt32Value(header + kHeaderLength);
-    VSAMHandler* handler = vsamHandlerOf(*memory, acb);
+    VSAMHandler* handler = findAcbHandler(*memory, acb);
     call.forEachElement(list, [&](uint64_t element) {
         const uint16_t code = memory->getUInt16Value(element);
         const AcbShown* field = findCode(kAcbShown, std::size(kAcbShown), code);
@@ -357,7 +349,7 @@ void SystemRuntime::SHOWCBRPL44() {
     const uint64_t rpl = call.addressAt(header + kHeaderBlock);
     const uint64_t output = call.addressAt(header + kHeaderLength);
     const uint16_t length = memory->getUInt16Value(header + kHeaderShowLength);
-    VSAMHandler* handler = vsamHandlerOf(*memory, call.addressAt(rpl + 24));
+    VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(rpl + 24));
     uint64_t n = 0;
     call.forEachElement(list, [&](uint64_t element) {
         if (length < n + 4) interpreter->fatal("TAVIX: please to make sure the length field in SHOWCB");
@@ -389,7 +381,7 @@ void SystemRuntime::SHOWCBRPL44() {
 void SystemRuntime::SHOWCBRPL76() {
     const ControlBlockCall call = ControlBlockCall(interpreter);
     const uint64_t rpl = call.listAddress();
-    if (vsamHandlerOf(*memory, memory->getUInt32Value(rpl + 24)) == nullptr) {
+    if (findAcbHandler(*memory, memory->getUInt32Value(rpl + 24)) == nullptr) {
         std::printf("SHOWCBRPL76: DATASET IS NOT OPENED FOR TARGET ACB\n");
         std::fflush(stdout);
         return call.returnToCaller(4);
@@ -406,7 +398,7 @@ void SystemRuntime::TESTCBACB56() {
     const ControlBlockCall call = ControlBlockCall(interpreter);
     const uint64_t list = call.listAddress();
     const uint64_t header = call.addressAt(list);
-    const VSAMHandler* handler = vsamHandlerOf(*memory, call.addressAt(header + kHeaderBlock));
+    const VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(header + kHeaderBlock));
     const uint64_t element = memory->getUInt32Value(list + 4) & ~kLastElement;
     const uint16_t code = memory->getUInt16Value(element);
     const uint32_t mask = memory->getUInt32Value(element + kElementOperand);

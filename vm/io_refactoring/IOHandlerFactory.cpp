@@ -5,6 +5,7 @@
 #include "vm/Memory.h"
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/VSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
 #include "vm/io_refactoring/wrapper/BlockBytes.h"
 
@@ -23,8 +24,11 @@ std::string IOHandlerFactory::GetKey(const uint8_t* block) {
 }
 
 IOHandler* IOHandlerFactory::CreateIOHandler(uint8_t* block, Memory* memory, DataArea* dataArea) {
-    if (block[0] == ACBWrapper::kBlockId) ioFatal("TAVIX: VSAM IS NOT SUPPORTED YET");
-    auto* handler = new NVSAMHandler(block, memory, dataArea);
+    IOHandler* handler = nullptr;
+    if (block[0] == ACBWrapper::kBlockId)
+        handler = new VSAMHandler(block, memory, dataArea);
+    else
+        handler = new NVSAMHandler(block, memory, dataArea);
     return InsertIOHandler(block, handler) ? handler : nullptr;
 }
 

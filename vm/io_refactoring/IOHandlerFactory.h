@@ -20,9 +20,8 @@ public:
     // DCB); outside the storage ends with the protection message.
     static uint8_t* GetBlockPtr(const Memory& memory, uint64_t address);
 
-    // A new handler for the block, registered under its key: an ACB (first
-    // byte X'A0') is not served yet and ends the run; any other block gets an
-    // NVSAMHandler. None when the key is registered already (the registered
+    // A new handler for the block, registered under its key: a VSAMHandler for
+    // an ACB (first byte X'A0'), an NVSAMHandler for any other block. None when the key is registered already (the registered
     // handler stays).
     static IOHandler* CreateIOHandler(uint8_t* block, Memory* memory, DataArea* dataArea);
     // The handler registered under the block's key; none prints

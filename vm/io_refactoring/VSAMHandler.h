@@ -13,6 +13,8 @@
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
 #include "vm/io_refactoring/wrapper/RPLWrapper.h"
 
+struct lorn_dcbs;
+
 namespace tavix::vm {
 
 class VSAMOperation;
@@ -36,8 +38,9 @@ public:
     uint32_t GetEXLST() override { return acb_data.GetEXLST(); }
 
     // Requests described by the RPL at that VM address, only after a
-    // successful Open. Put: 0. Get: 0, -2004 or -2003. Point, Delete: the
-    // record operation's result.
+    // successful Open. Put: 0, or -2002 / -2001 (duplicate key, occupied
+    // slot). Get: 0, -2004 or -2003. Point, Delete: the record operation's
+    // result.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
     int Point(uint64_t rpl);
@@ -69,6 +72,13 @@ public:
     bool first_read = true;
 
 private:
+    int OpenSteps(lorn_dcbs*& dcbs);
+    // VM_IO_VEXA_ERROR_FMT1 / FMT2 for SVC 19; -1.
+    int HostError(const char* call, int result) const;
+    int HostErrorWithName(const char* call, int result) const;
+    // Logs the request and points the RPL view and the operation at `rpl`.
+    void Prepare(const char* name, uint64_t rpl);
+
     ACBWrapper acb_data;
     std::unique_ptr<RPLWrapper> rpl_data;
     VEXAWrapper vexa_data;

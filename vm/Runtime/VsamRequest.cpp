@@ -1,0 +1,76 @@
+// The VSAM request routine: GET, PUT, POINT and ERASE of the RPL in register
+// 1, by the request code in the low byte of register 0. The result becomes
+// register 15 and, for end of data and the logical errors, a branch to the
+// exit of the ACB's exit list.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/Vexa.h"
+#include "vm/Interpreter.h"
+#include "vm/Runtime/HandlerLookup.h"
+#include "vm/Runtime/SystemRuntime.h"
+#include "vm/io_refactoring/VSAMHandler.h"
+#include "vm/io_refactoring/wrapper/RPLWrapper.h"
+
+namespace tavix::vm {
+
+namespace {
+
+// Request codes; code 4 has nothing to do.
+struct VsamRequest {
+    int code;
+    int (VSAMHandler::*operation)(uint64_t);
+};
+constexpr std::array<VsamRequest, 5> kRequests{{{0, &VSAMHandler::Get},
+                                                {1, &VSAMHandler::Put},
+                                                {3, &VSAMHandler::Point},
+                                                {4, nullptr},
+                                                {5, &VSAMHandler::Delete}}};
+
+constexpr int kEndOfDataExit = 0, kErrorExit = 2;
+constexpr uint64_t kFailed = 8;
+
+// Logical errors: the program's error exit, register 15 = 8.
+constexpr std::array<int, 5> kLogicalErrors{VEXA_ERR_RECORD_LENGTH, VEXA_ERR_NO_SPACE, VEXA_ERR_NOT_FOUND,
+                                            VEXA_ERR_DUPLICATE, VEXA_ERR_KEY_SEQUENCE};
+
+const VsamRequest* findRequest(int code) {
+    for (const VsamRequest& request : kRequests)
+        if (request.code == code) return &request;
+    return nullptr;
+}
+
+bool isLogicalError(int result) {
+    for (const int code : kLogicalErrors)
+        if (code == result) return true;
+    return false;
+}
+
+} // namespace
+
+void SystemRuntime::VsamIo() {
+    const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
+    VSAMHandler* handler = requireAcbHandler(*memory, *logger, RPLWrapper(rpl, memory).GetACB());
+    const VsamRequest* request = findRequest(static_cast<int>(gpr[0]->getUInt64Value() & 0xFF));
+    if (request == nullptr) {
+        std::printf("TAVIX: while VSAM I/O, not supported I/O type\n");
+        std::fflush(stdout);
+        std::exit(255);
+    }
+    const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
+    int exit = -1;
+    if (result == VEXA_ERR_END_OF_DATA)
+        exit = kEndOfDataExit;
+    else if (isLogicalError(result))
+        exit = kErrorExit;
+    if (exit < 0) {
+        gpr[15]->setUInt64Value(0);
+        return;
+    }
+    const uint32_t address = handler->GetExitAddr(exit);
+    if (address != 0) psw->setPC(address);
+    gpr[15]->setUInt64Value(kFailed);
+}
+
+} // namespace tavix::vm

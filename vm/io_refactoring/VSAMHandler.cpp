@@ -1,0 +1,220 @@
+#include "vm/io_refactoring/VSAMHandler.h"
+
+#include <array>
+#include <cstdio>
+
+#include "host/HostCall.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
+#include "vm/Logger.h"
+#include "vm/Memory.h"
+#include "vm/io_refactoring/IOFault.h"
+#include "vm/io_refactoring/vsam/VSAMESDS.h"
+#include "vm/io_refactoring/vsam/VSAMKSDS.h"
+#include "vm/io_refactoring/vsam/VSAMRRDS.h"
+
+namespace tavix::vm {
+
+namespace {
+
+constexpr int kOpenSvc = 19, kCloseSvc = 20;
+// Bytes of an RPL the requests reach.
+constexpr uint64_t kRplLength = 76;
+constexpr uint8_t kOpenFlag = 0x10;
+// ACB MACRF first byte of an output-only open (OUT alone).
+constexpr uint8_t kOutputOnly = 0x02;
+
+// Feedback codes of the host results; any other result is its own code.
+struct Feedback {
+    int result;
+    int code;
+};
+constexpr int kNoDdEntry = -8201;
+constexpr std::array<Feedback, 8> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+                                             {VEXA_ERR_NOT_FOUND, 16},
+                                             {VEXA_ERR_DUPLICATE, 8},
+                                             {VEXA_ERR_KEY_SEQUENCE, 8},
+                                             {VEXA_ERR_NO_SPACE, 28},
+                                             {VEXA_ERR_RECORD_LENGTH, 12},
+                                             {kNoDdEntry, 128},
+                                             {VEXA_ERR_NO_DD, 128}}};
+
+// Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
+constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
+
+} // namespace
+
+VSAMHandler::VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea) : IOHandler(acb), acb_data(acb) {
+    this->memory = memory;
+    data_area_ = dataArea;
+    io_handler_type = IOHANDLER_VSAM;
+}
+
+VSAMHandler::~VSAMHandler() = default;
+
+void VSAMHandler::SetError(int result, IOOperationType) {
+    // Success of any size is feedback 0.
+    if (result >= 0) {
+        reason_code = 0;
+        return;
+    }
+    reason_code = result;
+    for (const Feedback& f : kFeedback)
+        if (f.result == result) reason_code = f.code;
+}
+
+int VSAMHandler::Open(int) {
+    lorn_dcbs* dcbs = nullptr;
+    const int r = OpenSteps(dcbs);
+    if (r != 0) {
+        if (handle >= 0) TAVIX_HOST_CALL(lorn_discard)(handle);
+        return -1;
+    }
+    open_flag = true;
+    acb_data.SetOFLGS(kOpenFlag);
+    logger->printLog("VSAMHandler::Open() success", Logger::LEVEL_ALL);
+    Init();
+    return 0;
+}
+
+// INIT, ACCESSMODE, OPENMODE and OPEN: 0 when every host call succeeded.
+int VSAMHandler::OpenSteps(lorn_dcbs*& dcbs) {
+    const std::string name = acb_data.GetDDNAME();
+    std::snprintf(ddname, sizeof ddname, "%s", name.c_str());
+    handle = TAVIX_HOST_CALL(lorn_get)(ddname);
+    if (handle < 0) {
+        SetError(VEXA_ERR_NO_DD, OPEN);
+        ioMessage(VM_IO_DD_NOT_FOUND, kOpenSvc, ddname);
+        return -1;
+    }
+    dcbs = TAVIX_HOST_CALL(lorn_get_dcbs)(handle);
+    int scratch = 0;
+    int r = TAVIX_HOST_CALL(vexa_dcb_get_type)(dcbs, &vexa_data.vexa_type, &scratch);
+    if (r < 0) return HostError("vexa_dcb_get_type()", r);
+    r = TAVIX_HOST_CALL(vexa_dcb_get_info)(dcbs, 0, &vexa_data.vexa_stat, nullptr, &vexa_data.vexa_dcb_flag);
+    if (r < 0) return HostError("vexa_dcb_get_info()", r);
+    r = TAVIX_HOST_CALL(vexa_dcb_dsname)(dcbs, 0, dsname);
+    dsname[sizeof dsname - 1] = '\0';
+    if (r < 0) return HostError("vexa_dcb_dsname()", r);
+    const int aix = TAVIX_HOST_CALL(lorn_get_aix_index)(handle);
+    r = TAVIX_HOST_CALL(vexa_dcb_vsamtype)(dcbs, aix, &vsam_type, &rgattr);
+    if (r < 0) return HostErrorWithName("vexa_dcb_vsamtype()", r);
+    r = TAVIX_HOST_CALL(vexa_dcb_key_info)(dcbs, 0, &vexa_data.vexa_key_offset, &vexa_data.vexa_key_length);
+    if (r < 0) return HostErrorWithName("vexa_dcb_key_info()", r);
+
+    // Sequential and direct access whatever MACRF says; output alone only for OUT alone.
+    vexa_data.vexa_open_flag = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT;
+    vexa_data.vexa_open_flag += acb_data.GetMACR1() == kOutputOnly ? VEXA_OPEN_OUTPUT : VEXA_OPEN_INOUT;
+
+    r = TAVIX_HOST_CALL(vexa_batch_open)(dcbs, vexa_data.vexa_open_flag);
+    if (r == VEXA_ERR_LOCKED) {
+        ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
+        return -1;
+    }
+    if (r < 0) return HostErrorWithName("vexa_batch_open", r);
+    fd = r;
+    r = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, aix);
+    if (r < 0) {
+        HostErrorWithName("vexa_batch_default_naix()", r);
+        TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
+        return -1;
+    }
+    return 0;
+}
+
+int VSAMHandler::HostError(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);
+    return -1;
+}
+
+int VSAMHandler::HostErrorWithName(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, call, ddname, dsname, result);
+    return -1;
+}
+
+void VSAMHandler::Init() {
+    logger->printLog("VSAMHandler::Init()", Logger::LEVEL_ALL);
+    switch (vsam_type) {
+    case VSAM_KSDS: io_operation = std::make_unique<VSAMKSDS>(this, memory, data_area_); break;
+    case VSAM_RRDS: io_operation = std::make_unique<VSAMRRDS>(this, memory, data_area_); break;
+    case VSAM_ESDS: io_operation = std::make_unique<VSAMESDS>(this, memory, data_area_); break;
+    default: ioAssert(VM_IO_NOT_SUPPORT_VSAMTYPE, "INIT", vsam_type);
+    }
+}
+
+// The locate-mode buffer goes back to the heap; the open flags stay.
+int VSAMHandler::Close() {
+    if (!open_flag) return 4;
+    open_flag = false;
+    if (io_operation) io_operation->ReleaseBuffer();
+    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
+        ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
+        TAVIX_HOST_CALL(lorn_discard)(handle);
+        return 4;
+    }
+    const int r = TAVIX_HOST_CALL(lorn_discard)(handle);
+    if (r < 0) {
+        ioMessage(VM_IO_VEXA_ERROR_FMT1, kCloseSvc, "lorn_discard()", ddname, r);
+        return 4;
+    }
+    return 0;
+}
+
+void VSAMHandler::SetRPLAddr(uint64_t rpl) {
+    memory->getCheckedPtr(rpl, kRplLength);
+    if (rpl_data)
+        rpl_data->UpdateRPLAddr(rpl);
+    else
+        rpl_data = std::make_unique<RPLWrapper>(rpl, memory);
+}
+
+void VSAMHandler::Prepare(const char* name, uint64_t rpl) {
+    if (logger->checkLogCondition(Logger::LEVEL_ALL)) logger->printLog(name, Logger::LEVEL_ALL);
+    SetRPLAddr(rpl);
+    io_operation->SetRPLData(rpl_data.get());
+    vexa_data.vexa_optcd_flag = 0;
+}
+
+// A duplicate key (or occupied slot) is a logical error the program sees in
+// its feedback code; any other failure ends the run.
+int VSAMHandler::Put(uint64_t rpl) {
+    Prepare("VSAMHandler::Put()", rpl);
+    const int r = io_operation->Put(rpl);
+    SetError(r, PUT);
+    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE) return r;
+    if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
+    return 0;
+}
+
+int VSAMHandler::Get(uint64_t rpl) {
+    Prepare("VSAMHandler::Get()", rpl);
+    const int r = io_operation->Get(rpl);
+    SetError(r, GET);
+    first_read = false;
+    if (r >= 0) return 0;
+    if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_NOT_FOUND) return r;
+    ioAssert(VM_IO_GET_ERROR, ddname, fd, r);
+}
+
+int VSAMHandler::Point(uint64_t rpl) {
+    Prepare("VSAMHandler::Point()", rpl);
+    const int r = io_operation->Point(rpl);
+    SetError(r, POINT);
+    return r;
+}
+
+int VSAMHandler::Delete(uint64_t rpl) {
+    Prepare("VSAMHandler::Delete()", rpl);
+    const int r = io_operation->Delete(rpl);
+    SetError(r, DELETE);
+    return r;
+}
+
+uint32_t VSAMHandler::GetExitAddr(int k) {
+    const uint64_t list = acb_data.GetEXLST();
+    if (list == 0) return 0;
+    if (memory->getUInt16Value(list + kExitListLength) < kExitEntry * (k + 1)) return 0;
+    return memory->getUInt32Value(list + kExitFirst + kExitEntry * k);
+}
+
+} // namespace tavix::vm

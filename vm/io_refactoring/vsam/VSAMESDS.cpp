@@ -1,0 +1,65 @@
+#include "vm/io_refactoring/vsam/VSAMESDS.h"
+
+#include "host/HostCall.h"
+#include "host/Vexa.h"
+#include "vm/Memory.h"
+#include "vm/io_refactoring/VSAMHandler.h"
+
+namespace tavix::vm {
+
+namespace {
+constexpr uint64_t kRplRba = 64;
+constexpr int kRbaLength = 4;
+} // namespace
+
+int VSAMESDS::SetPutArgs(uint64_t rpl) {
+    VSAMOperation::SetPutArgs(rpl);
+    vsam_handler.key = &vsam_handler.RBA;
+    return 0;
+}
+
+int VSAMESDS::SetGetArgs(uint64_t rpl) {
+    VSAMOperation::SetGetArgs(rpl);
+    VSAMHandler& h = vsam_handler;
+    h.key = &h.RBA;
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
+        h.RBA = ArgumentWord();
+        AddOption(VEXA_VSAM_ESDS);
+    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
+        AddOption(VEXA_VSAM_ESDS | (h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT));
+    }
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) AddOption(VEXA_VSAM_UPDATE);
+    return 0;
+}
+
+// Adds at the end, or (UPD) rewrites the record the last GET read.
+int VSAMESDS::Put(uint64_t rpl) {
+    Log("VSAMESDS::Put()");
+    SetPutArgs(rpl);
+    VSAMHandler& h = vsam_handler;
+    int r = 0;
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) {
+        AddOption(VEXA_VSAM_ESDS);
+        r = TAVIX_HOST_CALL(vexa_batch_rewrite)(FD(), -1, &h.RBA, kRbaLength, h.buf, h.buf_length, Options());
+    } else {
+        AddOption(VEXA_VSAM_ESDS | VEXA_VSAM_APPEND);
+        r = TAVIX_HOST_CALL(vexa_batch_write)(FD(), -1, &h.RBA, kRbaLength, h.buf, h.buf_length, Options());
+    }
+    if (r >= 0) SetRBA();
+    return r;
+}
+
+int VSAMESDS::Get(uint64_t rpl) {
+    Log("VSAMESDS::Get()");
+    SetGetArgs(rpl);
+    int length = 0;
+    const int r = ReadRecord(&vsam_handler.RBA, kRbaLength, length);
+    if (r >= 0) SetRBA();
+    return r;
+}
+
+void VSAMESDS::SetRBA() {
+    memory->setInt32Value(rpl_data->GetRPLAddr() + kRplRba, vsam_handler.RBA);
+}
+
+} // namespace tavix::vm

@@ -1,0 +1,73 @@
+#pragma once
+// Record operations of a VSAM cluster, one subclass per cluster type
+// (VSAMESDS, VSAMKSDS, VSAMRRDS). Each request reads the RPL the handler
+// points it at, builds the option word of the host call in the handler's
+// vexa_optcd_flag, calls the host and writes the outputs back into the RPL and
+// the program's fields. Requests a type does not serve assert
+// VM_IO_NOT_SUPPORT_OPERATION.
+//
+// Record areas, search arguments and the program's fields are range-checked
+// once when a request is prepared; a request outside the storage ends the run
+// with the protection message.
+#include <cstdint>
+
+namespace tavix::vm {
+
+class VSAMHandler;
+class ACBWrapper;
+class RPLWrapper;
+class DataArea;
+class Memory;
+class Logger;
+
+class VSAMOperation {
+public:
+    VSAMOperation(VSAMHandler* handler, Memory* memory, DataArea* dataArea);
+    virtual ~VSAMOperation() = default;
+    VSAMOperation(const VSAMOperation&) = delete;
+    VSAMOperation& operator=(const VSAMOperation&) = delete;
+
+    // The host call's result: 0 or more on success, negative host codes.
+    virtual int Put(uint64_t rpl);
+    virtual int Get(uint64_t rpl);
+    virtual int Point(uint64_t rpl);
+    virtual int Delete(uint64_t rpl);
+    virtual int SetPutArgs(uint64_t rpl);
+    virtual int SetGetArgs(uint64_t rpl);
+    virtual int SetPointArgs(uint64_t rpl);
+    virtual int SetDeleteArgs(uint64_t rpl);
+
+    void SetRPLData(RPLWrapper* view) { rpl_data = view; }
+    // Returns the locate-mode buffer to the heap (at CLOSE).
+    void ReleaseBuffer();
+
+    // Bytes of the locate-mode buffer.
+    static constexpr int kLocateBufferLength = 32760;
+
+protected:
+    // `length` bytes at the VM address, range-checked.
+    uint8_t* HostPtr(uint64_t address, uint64_t length) const;
+    // The program's word at the search-argument address (ESDS RBA, RRDS number).
+    int ArgumentWord() const;
+    // Stores `value` into the program's word at the search-argument address,
+    // unless the RPL has none.
+    void SetArgumentWord(int value);
+    void SetRecordLength(int length);
+    void AddOption(int bits);
+    int Options() const;
+    int FD() const;
+    void Log(const char* name) const;
+    // The read of the handler's area into its length; `length` gets the
+    // record's length.
+    int ReadRecord(const void* key, int keyLength, int& length);
+
+    ACBWrapper& acb_data;
+    RPLWrapper* rpl_data = nullptr;
+    VSAMHandler& vsam_handler;
+    Memory* memory;
+    Logger* logger;
+    DataArea* data_area_;
+    uint64_t system_buffer_addr_ = 0;
+};
+
+} // namespace tavix::vm

@@ -1,0 +1,63 @@
+#include "vm/io_refactoring/vsam/VSAMRRDS.h"
+
+#include "host/HostCall.h"
+#include "host/Vexa.h"
+#include "vm/io_refactoring/VSAMHandler.h"
+
+namespace tavix::vm {
+
+namespace {
+constexpr int kRrnLength = 4;
+} // namespace
+
+// Direct: the number in the search-argument word; sequential: the slot after
+// the position (from slot 1 before the first GET).
+int VSAMRRDS::SetPutArgs(uint64_t rpl) {
+    VSAMOperation::SetPutArgs(rpl);
+    VSAMHandler& h = vsam_handler;
+    h.key = &h.RRN;
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
+        h.RRN = ArgumentWord();
+        AddOption(VEXA_VSAM_RRDS);
+    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
+        AddOption(VEXA_VSAM_RRDS | (h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT));
+    }
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) AddOption(VEXA_VSAM_UPDATE);
+    return 0;
+}
+
+int VSAMRRDS::SetGetArgs(uint64_t rpl) {
+    VSAMOperation::SetGetArgs(rpl);
+    VSAMHandler& h = vsam_handler;
+    h.key = &h.RRN;
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
+        h.RRN = ArgumentWord();
+        AddOption(VEXA_VSAM_RRDS);
+    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
+        AddOption(VEXA_VSAM_RRDS | VEXA_VSAM_NEXT);
+    }
+    return 0;
+}
+
+int VSAMRRDS::Put(uint64_t rpl) {
+    Log("VSAMRRDS::Put()");
+    SetPutArgs(rpl);
+    AddOption(VEXA_VSAM_RRDS);
+    VSAMHandler& h = vsam_handler;
+    const auto write = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD) ? TAVIX_HOST_CALL(vexa_batch_rewrite)
+                                                                        : TAVIX_HOST_CALL(vexa_batch_write);
+    const int r = write(FD(), -1, &h.RRN, kRrnLength, h.buf, h.buf_length, Options());
+    if (r >= 0) SetArgumentWord(h.RRN);
+    return r;
+}
+
+int VSAMRRDS::Get(uint64_t rpl) {
+    Log("VSAMRRDS::Get()");
+    SetGetArgs(rpl);
+    int length = 0;
+    const int r = ReadRecord(&vsam_handler.RRN, kRrnLength, length);
+    if (r >= 0) SetArgumentWord(vsam_handler.RRN);
+    return r;
+}
+
+} // namespace tavix::vm
