@@ -1,0 +1,178 @@
+// VSAM programs end to end: programs/*.asm compiled by tavix with
+// samples/maclib and run by vm_runner with DD_ variables against clusters
+// defined, loaded and read back with tavixds.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "support/ProgramRunner.h"
+
+using namespace tavix::test;
+
+namespace {
+
+std::string lines(const std::vector<std::string>& texts, std::size_t length = 0) {
+    std::string out;
+    for (const auto& t : texts) out += (length != 0 ? fixedRecord(t, length) : t) + "\n";
+    return out;
+}
+
+// Cluster JOB.KSDS (key 3 bytes at 0, 20-byte records) loaded from
+// `records` by tavixds.
+void defineKsds(const DataSetStep& step, const std::vector<std::string>& records) {
+    EXPECT_EQ(step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"}).status,
+              0);
+    if (!records.empty()) {
+        const RunResult loaded = step.tavixds({"load", "JOB.KSDS", step.hostFile("load.txt", lines(records))});
+        EXPECT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+    }
+}
+
+std::string unload(const DataSetStep& step, const std::string& dsname) {
+    const std::string file = step.hostFile("unloaded.txt");
+    const RunResult r = step.tavixds({"unload", dsname, file});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return step.read("unloaded.txt");
+}
+
+// vm_runner ended normally and printed the program's return code.
+void expectRc(const RunResult& run, int rc) {
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("RC=" + std::to_string(rc) + "\n"), std::string::npos) << run.out << run.err;
+}
+
+const std::vector<std::string> kNames = {"010 ALPHA", "020 BRAVO", "030 CHARLIE", "040 DELTA", "050 ECHO"};
+
+TEST(VsamKsds, LoadsInAndOutOfKeyOrderAndCountsDuplicateKeys) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        int duplicates;
+    } cases[] = {
+        {"in key order", kNames, 0},
+        {"out of order with a duplicate", {"040 DELTA", "010 ALPHA", "050 ECHO", "010 AGAIN", "030 CHARLIE", "020 BRAVO"}, 1},
+    };
+    for (const auto& c : cases) {
+        DataSetStep step("KSLOAD");
+        defineKsds(step, {});
+        const RunResult run =
+            step.run({{"SYSIN", step.hostFile("in.txt", lines(c.input))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+        expectRc(run, c.duplicates);
+        EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames, 20)) << c.name;
+    }
+}
+
+TEST(VsamKsds, ReadsByKeyGenericKgeBackwardSkipSequentialAndToTheEnd) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSREAD");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    EXPECT_EQ(step.read("out.txt"), lines({"030 CHARLIE", "NOT FOUND   RC8", "020 BRAVO", "030 CHARLIE", "040 DELTA",
+                                           "010 ALPHA", "050 ECHO", "END OF DATA RC8", "050 ECHO", "040 DELTA",
+                                           "020 BRAVO", "050 ECHO"}));
+}
+
+TEST(VsamKsds, UpdatesAndErases) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSUPD");
+    defineKsds(step, kNames);
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    expectRc(run, 0);
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines({"010 ALPHA", "020 BRAVO2", "040 DELTA", "050 ECHO"}));
+    const RunResult printed = step.tavixds({"print", "JOB.KSDS"});
+    EXPECT_NE(printed.out.find("020 BRAVO2"), std::string::npos) << printed.out;
+}
+
+TEST(VsamKsds, LocateModeReadsThroughOneBuffer) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSLOC");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    std::vector<std::string> expected = kNames;
+    expected.push_back("010 ALPHA");
+    EXPECT_EQ(step.read("out.txt"), lines(expected));
+}
+
+TEST(VsamKsds, ARecordAreaPastTheStorageEndsTheRunWithAMessage) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSBAD");
+    defineKsds(step, kNames);
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS"), std::string::npos) << run.out << run.err;
+}
+
+TEST(VsamEsds, AddsRecordsAndReadsOneBackByItsAddress) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("ESDSRT");
+    ASSERT_EQ(step.tavixds({"define", "JOB.ESDS", "--esds", "--lrecl", "20"}).status, 0);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"ESDS", "DSN=JOB.ESDS,DISP=OLD"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    EXPECT_EQ(step.read("out.txt"), lines({"RBA 00000", "RBA 00010", "RBA 00025", "FIRST", "SECOND RECORD",
+                                           "THIRD RECORD", "SECOND RECORD", "LEN 00015"}));
+    EXPECT_EQ(unload(step, "JOB.ESDS"), lines({fixedRecord("FIRST", 10), fixedRecord("SECOND RECORD", 15),
+                                                fixedRecord("THIRD RECORD", 20)}));
+}
+
+TEST(VsamRrds, WritesAndReadsByNumberPastEmptySlots) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("RRDSNO");
+    ASSERT_EQ(step.tavixds({"define", "JOB.RRDS", "--rrds", "--lrecl", "10"}).status, 0);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"RRDS", "DSN=JOB.RRDS,DISP=OLD"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    EXPECT_EQ(step.read("out.txt"),
+              lines({"SYNAD RC8", "00001 ONE", "00003 THREE", "00005 FIVE", "SYNAD RC8"}));
+}
+
+// The record a PUT was told is written survives the process killed right after.
+TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSKILL");
+    defineKsds(step, kNames);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        chdir(step.dir().path().c_str());
+        setenv("STEPLIB", step.dir().path().c_str(), 1);
+        setenv("TAVIX_DSROOT", step.root().c_str(), 1);
+        setenv("DD_KSDS", "DSN=JOB.KSDS,DISP=OLD", 1);
+        unsetenv("TAVIX_LOG");
+        unsetenv("TAVIX_HOME");
+        const std::string runner = builtProgram("vm_runner");
+        execl(runner.c_str(), runner.c_str(), "KSKILL", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string seen;
+    char buffer[256];
+    ssize_t n = 0;
+    while (seen.find("PUT DONE") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        seen.append(buffer, static_cast<std::size_t>(n));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    ASSERT_NE(seen.find("PUT DONE"), std::string::npos) << seen;
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames) + fixedRecord("060 KILLED", 20) + "\n");
+}
+
+} // namespace
