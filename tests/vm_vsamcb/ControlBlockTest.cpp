@@ -1,14 +1,13 @@
 // GENCB, MODCB, SHOWCB and TESTCB from assembler programs run in the VM: the
 // blocks they build and change, what they show of blocks without an open
 // cluster, and the lists they refuse.
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ProgramText.h"
 #include "ServiceStep.h"
 
 namespace tavix::test {
@@ -16,46 +15,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// One statement over several lines: the first from column 10, the others
-// from column 16, each but the last continued by an X in column 72.
-std::string continued(const std::vector<std::string>& parts) {
-    std::string text;
-    for (std::size_t n = 0; n < parts.size(); ++n) {
-        std::string line = std::string(n == 0 ? 9 : 15, ' ') + parts[n];
-        if (n + 1 < parts.size()) line += std::string(71 - line.size(), ' ') + "X";
-        text += line + "\n";
-    }
-    return text;
-}
-
-// Bytes of a control block as TVXDBGMEM prints them.
-class Bytes {
-public:
-    explicit Bytes(std::size_t length, uint8_t fill = 0) : bytes_(length, fill) {}
-    Bytes& put(std::size_t offset, const std::vector<uint8_t>& values) {
-        for (std::size_t n = 0; n < values.size(); ++n) bytes_[offset + n] = values[n];
-        return *this;
-    }
-    Bytes& text(std::size_t offset, const std::string& chars) {
-        for (std::size_t n = 0; n < chars.size(); ++n) bytes_[offset + n] = static_cast<uint8_t>(chars[n]);
-        return *this;
-    }
-    std::string dump() const {
-        std::string hex;
-        for (uint8_t b : bytes_) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            hex += digits;
-        }
-        char length[32];
-        std::snprintf(length, sizeof length, "%016zu", bytes_.size());
-        return std::string("Length=[") + length + "], Hex=[0x" + hex + "]\n";
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
 
 // A GENCB ACB without a work area gets a zeroed 76-byte block below 16 MB
 // with the fixed fields, then the elements.
