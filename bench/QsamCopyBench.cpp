@@ -9,9 +9,6 @@
 // cp_copy: /bin/cp of the same file, the same counter, for reference.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ChildRun.h"
 
 namespace {
 
@@ -47,37 +46,8 @@ OUTDCB   DCB   DDNAME=SYSUT2,DSORG=PS,MACRF=(PM)
          END
 )";
 
-struct Run {
-    bool ok = false;
-    long maxRssKiB = 0;
-};
-
-// argv[0] with the arguments in `dir`, the environment extended by `env`;
-// output to <dir>/run.log.
-Run runChild(const std::vector<std::string>& args, const std::string& dir,
-             const std::map<std::string, std::string>& env) {
-    Run run;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const std::string log = dir + "/run.log";
-    const pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        unsetenv("TAVIX_LOG");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.maxRssKiB = usage.ru_maxrss;
-    return run;
-}
+using Run = tavix::bench::ChildRun;
+using tavix::bench::runChild;
 
 // A directory with the compiled program and an input of `records` records.
 class Workspace {

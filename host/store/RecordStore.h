@@ -45,6 +45,10 @@ public:
     // Replaces every record by `records` (keys distinct) at once.
     virtual void replaceAll(const std::vector<StoredRecord>& records) = 0;
     virtual long count() = 0;
+    // The reads of a store see the records of one moment, a snapshot, until a
+    // store of the process changes records or a few milliseconds pass. The
+    // snapshot's number while records read since are still current, else 0.
+    virtual unsigned long snapshot() = 0;
 };
 
 // The store in the database file `path`, created when missing. Throws

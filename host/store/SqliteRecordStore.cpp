@@ -1,9 +1,13 @@
 // Keyed records as one SQLite table (key BLOB PRIMARY KEY, data BLOB) in a
 // database file of their own, WAL, every change its own transaction. The
 // statements are prepared once per open store; values are always bound.
+// Reads share one read transaction (a snapshot) until a store of the process
+// changes records or kSnapshotLife has passed, so that other processes'
+// changes show within that time.
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -14,6 +18,11 @@
 namespace tavix::host {
 
 namespace {
+
+constexpr auto kSnapshotLife = std::chrono::milliseconds(10);
+
+unsigned long changesInProcess = 0;
+unsigned long snapshotsBegun = 0;
 
 struct ScanQuery {
     const char* sql;
@@ -50,6 +59,8 @@ public:
             delete_ = prepare("DELETE FROM records WHERE key = ?1");
             deleteAll_ = prepare("DELETE FROM records");
             count_ = prepare("SELECT count(*) FROM records");
+            begin_ = prepare("BEGIN");
+            commit_ = prepare("COMMIT");
         } catch (...) {
             close();
             throw;
@@ -74,6 +85,7 @@ public:
     }
 
     std::optional<StoredRecord> find(std::string_view key) override {
+        reading();
         bind(select_, 1, key);
         const int rc = sqlite3_step(select_);
         std::optional<StoredRecord> record;
@@ -85,6 +97,7 @@ public:
     int scan(Seek seek, std::string_view key, int limit, std::vector<StoredRecord>& out) override {
         const auto index = static_cast<std::size_t>(seek);
         sqlite3_stmt* stmt = scans_[index];
+        reading();
         if (kScans[index].keyed) bind(stmt, 1, key);
         sqlite3_bind_int(stmt, 2, limit);
         int rc = SQLITE_DONE;
@@ -106,6 +119,7 @@ public:
     }
 
     void replaceAll(const std::vector<StoredRecord>& records) override {
+        endRead();
         execute("BEGIN IMMEDIATE");
         try {
             change(deleteAll_, false);
@@ -121,7 +135,13 @@ public:
         }
     }
 
+    unsigned long snapshot() override {
+        expire();
+        return inRead_ ? snapshot_ : 0;
+    }
+
     long count() override {
+        reading();
         const int rc = sqlite3_step(count_);
         const long n = rc == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(count_, 0)) : 0;
         sqlite3_reset(count_);
@@ -151,12 +171,43 @@ private:
     // Runs a statement that changes rows; a key constraint gives false when
     // `refusable`, any other failure throws.
     bool change(sqlite3_stmt* stmt, bool refusable) {
+        endRead();
+        ++changesInProcess;
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc == SQLITE_DONE) return true;
         if (refusable && rc == SQLITE_CONSTRAINT) return false;
         fail();
+    }
+
+    // Begins the read snapshot, or a new one when the last is out of date.
+    void reading() {
+        expire();
+        if (inRead_) return;
+        step(begin_);
+        inRead_ = true;
+        snapshot_ = ++snapshotsBegun;
+        readSince_ = std::chrono::steady_clock::now();
+        readChanges_ = changesInProcess;
+    }
+
+    void expire() {
+        if (inRead_ && (readChanges_ != changesInProcess ||
+                        std::chrono::steady_clock::now() - readSince_ > kSnapshotLife))
+            endRead();
+    }
+
+    void endRead() {
+        if (!inRead_) return;
+        inRead_ = false;
+        step(commit_);
+    }
+
+    void step(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) fail();
     }
 
     // Resets a query after its last step; throws when the step failed.
@@ -196,6 +247,12 @@ private:
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     std::vector<sqlite3_stmt*> scans_;  // by Seek
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    bool inRead_ = false;
+    unsigned long snapshot_ = 0;
+    std::chrono::steady_clock::time_point readSince_;
+    unsigned long readChanges_ = 0;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* count_ = nullptr;

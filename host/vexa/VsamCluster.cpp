@@ -18,11 +18,6 @@ constexpr int kLargestBatch = 256;
 // Relative byte addresses and record numbers are 4-byte ints of the program.
 constexpr std::uint64_t kLargestNumber = INT32_MAX;
 
-unsigned long& processChanges() {
-    static unsigned long changes = 0;
-    return changes;
-}
-
 bool has(int flags, int flag) { return (flags & flag) != 0; }
 
 // The 4-byte host int of a numbered request; false when key is none.
@@ -53,8 +48,6 @@ int VsamCluster::start() {
         return VEXA_ERR_IO;
     }
 }
-
-void VsamCluster::changed() { ++processChanges(); }
 
 void VsamCluster::moveTo(Place place, const std::string& key) {
     place_ = place;
@@ -101,7 +94,7 @@ const StoredRecord* VsamCluster::lookup(const std::string& key, bool generic, bo
 }
 
 const StoredRecord* VsamCluster::sequential(bool backward, bool peek) {
-    const bool aheadValid = aheadChanges_ == processChanges() && aheadNext_ < aheadCount_;
+    const bool aheadValid = aheadNext_ < aheadCount_ && aheadSnapshot_ == store_->snapshot();
     if (backward || !aheadValid) {
         static constexpr Seek kForward[] = {Seek::First, Seek::From, Seek::After};
         static constexpr Seek kBackward[] = {Seek::Last, Seek::UpTo, Seek::Before};
@@ -110,7 +103,7 @@ const StoredRecord* VsamCluster::sequential(bool backward, bool peek) {
         if (!backward) batch = aheadBatch_ = std::clamp(aheadBatch_ * 2, kFirstBatch, kLargestBatch);
         aheadNext_ = 0;
         aheadCount_ = store_->scan(backward ? kBackward[place] : kForward[place], key_, batch, ahead_);
-        aheadChanges_ = processChanges();
+        aheadSnapshot_ = store_->snapshot();
         if (aheadCount_ == 0) return nullptr;
         if (backward) aheadCount_ = 0;  // nothing read ahead backwards
     }
@@ -192,25 +185,20 @@ int VsamCluster::writeSlot(const void* key, const void* data, int length, int fl
 int VsamCluster::write(const void* key, int keyLength, const void* data, int length, int flags) {
     const int size = recordLength(data, length);
     if (size < 0) return size;
-    int result = 0;
     switch (shape_.kind) {
     case ClusterKind::KeySequenced: {
         std::string storeKey;
-        result = requestKey(nullptr, shape_.keyLength, data, VEXA_VSAM_KEY_IN_RECORD, false, storeKey);
-        if (result == 0 && !store_->add(storeKey, std::string_view(static_cast<const char*>(data),
-                                                                   static_cast<std::size_t>(size))))
-            result = VEXA_ERR_DUPLICATE;
-        break;
+        const int result = requestKey(nullptr, shape_.keyLength, data, VEXA_VSAM_KEY_IN_RECORD, false, storeKey);
+        if (result < 0) return result;
+        const std::string_view record(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        return store_->add(storeKey, record) ? 0 : VEXA_ERR_DUPLICATE;
     }
-    case ClusterKind::EntrySequenced: result = append(key, data, size); break;
+    case ClusterKind::EntrySequenced: return append(key, data, size);
     case ClusterKind::Relative:
-        result = keyLength == sizeof(int) || has(flags, VEXA_VSAM_FIRST | VEXA_VSAM_NEXT)
-                     ? writeSlot(key, data, size, flags)
-                     : VEXA_ERR_BAD_REQUEST;
-        break;
+        if (keyLength != sizeof(int) && !has(flags, VEXA_VSAM_FIRST | VEXA_VSAM_NEXT)) return VEXA_ERR_BAD_REQUEST;
+        return writeSlot(key, data, size, flags);
     }
-    if (result == 0) changed();
-    return result;
+    return VEXA_ERR_BAD_REQUEST;
 }
 
 int VsamCluster::rewrite(const void* key, int keyLength, const void* data, int length, int flags) {
@@ -228,7 +216,6 @@ int VsamCluster::rewrite(const void* key, int keyLength, const void* data, int l
     }
     if (!store_->replace(storeKey, std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size))))
         return VEXA_ERR_NOT_FOUND;
-    changed();
     return 0;
 }
 
@@ -248,9 +235,7 @@ int VsamCluster::erase(const void* key, int keyLength, int flags) {
     std::string storeKey;
     const int result = requestKey(key, keyLength, nullptr, flags, false, storeKey);
     if (result < 0) return result;
-    if (!store_->erase(storeKey)) return VEXA_ERR_NOT_FOUND;
-    changed();
-    return 0;
+    return store_->erase(storeKey) ? 0 : VEXA_ERR_NOT_FOUND;
 }
 
 } // namespace tavix::host

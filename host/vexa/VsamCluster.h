@@ -55,8 +55,6 @@ private:
     int append(const void* key, const void* data, int length);
     int writeSlot(const void* key, const void* data, int length, int flags);
     void moveTo(Place place, const std::string& key);
-    // Tells the other descriptors of the process that records changed.
-    void changed();
 
     std::string path_;
     ClusterShape shape_;
@@ -65,14 +63,13 @@ private:
     Place place_ = Place::BeforeFirst;
     std::string key_;
     // Records read ahead for forward sequential reads: ahead_[aheadNext_ ..
-    // aheadCount_) follow the position, while no record of the process changed
-    // since they were read (aheadChanges_).
+    // aheadCount_) follow the position while the store's snapshot they were
+    // read in is current (aheadSnapshot_, see RecordStore::snapshot).
     std::vector<StoredRecord> ahead_;
     int aheadNext_ = 0;
     int aheadCount_ = 0;
     int aheadBatch_ = 0;
-    unsigned long aheadChanges_ = 0;
-    StoredRecord found_;  // the record of the last lookup
+    unsigned long aheadSnapshot_ = 0;
 };
 
 } // namespace tavix::host

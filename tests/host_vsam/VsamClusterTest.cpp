@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "HostIoTest.h"
+#include "support/ChildProcess.h"
 
 namespace tavix::test {
 namespace {
@@ -303,6 +304,21 @@ TEST_F(VsamIo, TwoDescriptorsKeepTheirOwnPositionsAndSeeEachOthersChanges) {
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "6 AAB", 0}), 0);
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "3 ABC long", 0}), 0);
     EXPECT_EQ(run(writer, {Call::Read, NEXT, "", "6 AAB", 0}), 0);
+}
+
+TEST_F(VsamIo, AnotherProgramsChangesShowWithinTheirTime) {
+    loadKeyed(kFive);
+    const int reader = openCluster("KSDS");
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "1 AAA", 0}), 0);
+    host::resetProcessCatalog();  // no catalog connection crosses the fork
+    const ChildResult child = runInChild([this] {
+        const int fd = open("KSDS", kUpdate);
+        _exit(fd >= 0 && putKeyed(fd, "6 AAB") == 0 ? 0 : 1);
+    });
+    ASSERT_EQ(child.status, 0) << child.output;
+    usleep(50000);  // more than a reader keeps one snapshot
+    EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "6 AAB", 0}), 0);
 }
 
 TEST_F(VsamIo, OutputOnlyOpensLockAndInputOutputOpensShare) {

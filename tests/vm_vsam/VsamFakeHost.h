@@ -23,7 +23,7 @@ struct VsamFakeHost {
     // negative. None left: reads end of data, the other calls 0.
     struct Answer {
         int result = 0;
-        std::string record;
+        std::string record{};
         int number = -1;
     };
     std::deque<Answer> answers;
@@ -34,7 +34,7 @@ struct VsamFakeHost {
         std::string key;
         int keyLength;
         int flags;
-        std::string data; // written records
+        std::string data{}; // written records
         bool operator==(const Call&) const = default;
     };
     std::vector<Call> calls;

@@ -39,9 +39,9 @@ enum Request { Get, Put, Point, Erase };
 struct Step {
     Request request;
     uint32_t optcd = KEY | SEQ;
-    std::string arg;
+    std::string arg{};
     int number = 0;
-    std::string area;
+    std::string area{};
     uint16_t keyLength = 0;
     uint32_t recLen = 0;
 };

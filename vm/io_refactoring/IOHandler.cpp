@@ -1,6 +1,10 @@
 #include "vm/io_refactoring/IOHandler.h"
 
+#include "host/HostCall.h"
+#include "host/Lorn.h"
+#include "host/Vexa.h"
 #include "vm/Logger.h"
+#include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
@@ -10,5 +14,43 @@ IOHandler::IOHandler() : logger(Logger::getInstance()) {}
 IOHandler::IOHandler(uint8_t* block) : cb_ptr(block), logger(Logger::getInstance()) {}
 
 std::string IOHandler::GetDDNAME() const { return block::ddnameOf(cb_ptr); }
+
+namespace {
+constexpr int kOpenSvc = 19, kCloseSvc = 20;
+} // namespace
+
+int IOHandler::OpenInHost(lorn_dcbs* dcbs, int openMode) {
+    const int r = TAVIX_HOST_CALL(vexa_batch_open)(dcbs, openMode);
+    if (r == VEXA_ERR_LOCKED) {
+        ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
+        return -1;
+    }
+    if (r < 0) {
+        ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, "vexa_batch_open", ddname, dsname, r);
+        return -1;
+    }
+    fd = r;
+    const int n = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, TAVIX_HOST_CALL(lorn_get_aix_index)(handle));
+    if (n < 0) {
+        ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, "vexa_batch_default_naix()", ddname, dsname, n);
+        TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
+        return -1;
+    }
+    return 0;
+}
+
+int IOHandler::CloseInHost() {
+    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
+        ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
+        TAVIX_HOST_CALL(lorn_discard)(handle);
+        return 4;
+    }
+    const int r = TAVIX_HOST_CALL(lorn_discard)(handle);
+    if (r < 0) {
+        ioMessage(VM_IO_VEXA_ERROR_FMT1, kCloseSvc, "lorn_discard()", ddname, r);
+        return 4;
+    }
+    return 0;
+}
 
 } // namespace tavix::vm

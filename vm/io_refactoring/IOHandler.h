@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct lorn_dcbs;
+
 namespace tavix::vm {
 
 class DataArea;
@@ -40,6 +42,14 @@ public:
     std::string GetDDNAME() const;
 
 protected:
+    // vexa_batch_open of the DD's data set with `openMode` (its descriptor in
+    // fd), then its default alternate index: 0, or -1 after the message of
+    // SVC 19 (4006 naming the call, 4007 when another process holds it).
+    int OpenInHost(lorn_dcbs* dcbs, int openMode);
+    // vexa_batch_close and the release of the DD entry: 0, or 4 after the
+    // message of SVC 20.
+    int CloseInHost();
+
     bool open_flag = false;
     int fd = -1;
     int handle = -1; // DD-table index; negative while none is held

@@ -18,7 +18,7 @@ namespace tavix::vm {
 
 namespace {
 
-constexpr int kOpenSvc = 19, kCloseSvc = 20;
+constexpr int kOpenSvc = 19;
 
 // Open-mode bits by the low four bits of the OPEN option; a message ends the run.
 struct OpenMode {
@@ -226,25 +226,7 @@ int NVSAMHandler::StepOpenMode() {
     return 0;
 }
 
-int NVSAMHandler::StepOpen() {
-    const int r = TAVIX_HOST_CALL(vexa_batch_open)(Dcbs(), vexa_data.vexa_open_flag);
-    if (r < 0 && r != VEXA_ERR_LOCKED) {
-        HostErrorWithName("vexa_batch_open", r);
-        return -1;
-    }
-    fd = r;
-    if (r == VEXA_ERR_LOCKED) {
-        ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
-        return -1;
-    }
-    const int n = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, TAVIX_HOST_CALL(lorn_get_aix_index)(handle));
-    if (n < 0) {
-        HostErrorWithName("vexa_batch_default_naix()", n);
-        TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
-        return -1;
-    }
-    return 0;
-}
+int NVSAMHandler::StepOpen() { return OpenInHost(Dcbs(), vexa_data.vexa_open_flag); }
 
 void NVSAMHandler::Init() {
     logger->printLog("NVSAMHandler::Init()", Logger::LEVEL_ALL);
@@ -267,17 +249,7 @@ int NVSAMHandler::Close() {
     }
     open_flag = false;
     dcb_data.SetOFLGS(DCBWrapper::kOpenFlag);
-    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
-        ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
-        TAVIX_HOST_CALL(lorn_discard)(handle);
-        return 4;
-    }
-    const int r = TAVIX_HOST_CALL(lorn_discard)(handle);
-    if (r < 0) {
-        ioMessage(VM_IO_VEXA_ERROR_FMT1, kCloseSvc, "lorn_discard()", ddname, r);
-        return 4;
-    }
-    return 0;
+    return CloseInHost();
 }
 
 int NVSAMHandler::Put(uint64_t address) {

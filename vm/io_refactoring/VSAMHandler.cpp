@@ -17,7 +17,7 @@ namespace tavix::vm {
 
 namespace {
 
-constexpr int kOpenSvc = 19, kCloseSvc = 20;
+constexpr int kOpenSvc = 19;
 // Bytes of an RPL the requests reach.
 constexpr uint64_t kRplLength = 76;
 constexpr uint8_t kOpenFlag = 0x10;
@@ -64,9 +64,7 @@ void VSAMHandler::SetError(int result, IOOperationType) {
 }
 
 int VSAMHandler::Open(int) {
-    lorn_dcbs* dcbs = nullptr;
-    const int r = OpenSteps(dcbs);
-    if (r != 0) {
+    if (OpenSteps() != 0) {
         if (handle >= 0) TAVIX_HOST_CALL(lorn_discard)(handle);
         return -1;
     }
@@ -78,7 +76,7 @@ int VSAMHandler::Open(int) {
 }
 
 // INIT, ACCESSMODE, OPENMODE and OPEN: 0 when every host call succeeded.
-int VSAMHandler::OpenSteps(lorn_dcbs*& dcbs) {
+int VSAMHandler::OpenSteps() {
     const std::string name = acb_data.GetDDNAME();
     std::snprintf(ddname, sizeof ddname, "%s", name.c_str());
     handle = TAVIX_HOST_CALL(lorn_get)(ddname);
@@ -87,7 +85,7 @@ int VSAMHandler::OpenSteps(lorn_dcbs*& dcbs) {
         ioMessage(VM_IO_DD_NOT_FOUND, kOpenSvc, ddname);
         return -1;
     }
-    dcbs = TAVIX_HOST_CALL(lorn_get_dcbs)(handle);
+    lorn_dcbs* dcbs = TAVIX_HOST_CALL(lorn_get_dcbs)(handle);
     int scratch = 0;
     int r = TAVIX_HOST_CALL(vexa_dcb_get_type)(dcbs, &vexa_data.vexa_type, &scratch);
     if (r < 0) return HostError("vexa_dcb_get_type()", r);
@@ -96,8 +94,7 @@ int VSAMHandler::OpenSteps(lorn_dcbs*& dcbs) {
     r = TAVIX_HOST_CALL(vexa_dcb_dsname)(dcbs, 0, dsname);
     dsname[sizeof dsname - 1] = '\0';
     if (r < 0) return HostError("vexa_dcb_dsname()", r);
-    const int aix = TAVIX_HOST_CALL(lorn_get_aix_index)(handle);
-    r = TAVIX_HOST_CALL(vexa_dcb_vsamtype)(dcbs, aix, &vsam_type, &rgattr);
+    r = TAVIX_HOST_CALL(vexa_dcb_vsamtype)(dcbs, TAVIX_HOST_CALL(lorn_get_aix_index)(handle), &vsam_type, &rgattr);
     if (r < 0) return HostErrorWithName("vexa_dcb_vsamtype()", r);
     r = TAVIX_HOST_CALL(vexa_dcb_key_info)(dcbs, 0, &vexa_data.vexa_key_offset, &vexa_data.vexa_key_length);
     if (r < 0) return HostErrorWithName("vexa_dcb_key_info()", r);
@@ -106,20 +103,7 @@ int VSAMHandler::OpenSteps(lorn_dcbs*& dcbs) {
     vexa_data.vexa_open_flag = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT;
     vexa_data.vexa_open_flag += acb_data.GetMACR1() == kOutputOnly ? VEXA_OPEN_OUTPUT : VEXA_OPEN_INOUT;
 
-    r = TAVIX_HOST_CALL(vexa_batch_open)(dcbs, vexa_data.vexa_open_flag);
-    if (r == VEXA_ERR_LOCKED) {
-        ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
-        return -1;
-    }
-    if (r < 0) return HostErrorWithName("vexa_batch_open", r);
-    fd = r;
-    r = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, aix);
-    if (r < 0) {
-        HostErrorWithName("vexa_batch_default_naix()", r);
-        TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
-        return -1;
-    }
-    return 0;
+    return OpenInHost(dcbs, vexa_data.vexa_open_flag);
 }
 
 int VSAMHandler::HostError(const char* call, int result) const {
@@ -147,17 +131,7 @@ int VSAMHandler::Close() {
     if (!open_flag) return 4;
     open_flag = false;
     if (io_operation) io_operation->ReleaseBuffer();
-    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
-        ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
-        TAVIX_HOST_CALL(lorn_discard)(handle);
-        return 4;
-    }
-    const int r = TAVIX_HOST_CALL(lorn_discard)(handle);
-    if (r < 0) {
-        ioMessage(VM_IO_VEXA_ERROR_FMT1, kCloseSvc, "lorn_discard()", ddname, r);
-        return 4;
-    }
-    return 0;
+    return CloseInHost();
 }
 
 void VSAMHandler::SetRPLAddr(uint64_t rpl) {

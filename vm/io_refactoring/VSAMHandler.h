@@ -13,8 +13,6 @@
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
 #include "vm/io_refactoring/wrapper/RPLWrapper.h"
 
-struct lorn_dcbs;
-
 namespace tavix::vm {
 
 class VSAMOperation;
@@ -72,7 +70,7 @@ public:
     bool first_read = true;
 
 private:
-    int OpenSteps(lorn_dcbs*& dcbs);
+    int OpenSteps();
     // VM_IO_VEXA_ERROR_FMT1 / FMT2 for SVC 19; -1.
     int HostError(const char* call, int result) const;
     int HostErrorWithName(const char* call, int result) const;

@@ -22,12 +22,7 @@ int VSAMESDS::SetGetArgs(uint64_t rpl) {
     VSAMOperation::SetGetArgs(rpl);
     VSAMHandler& h = vsam_handler;
     h.key = &h.RBA;
-    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
-        h.RBA = ArgumentWord();
-        AddOption(VEXA_VSAM_ESDS);
-    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
-        AddOption(VEXA_VSAM_ESDS | (h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT));
-    }
+    SetNumber(h.RBA, VEXA_VSAM_ESDS, h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT);
     if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) AddOption(VEXA_VSAM_UPDATE);
     return 0;
 }

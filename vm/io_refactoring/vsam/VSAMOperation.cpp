@@ -78,6 +78,15 @@ void VSAMOperation::SetArgumentWord(int value) {
     if (rpl_data->GetKey() != 0) memory->setInt32Value(rpl_data->GetKey(), value);
 }
 
+void VSAMOperation::SetNumber(int& number, int type, int sequential) {
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
+        number = ArgumentWord();
+        AddOption(type);
+    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
+        AddOption(type | sequential);
+    }
+}
+
 void VSAMOperation::SetRecordLength(int length) {
     memory->setUInt32Value(rpl_data->GetRPLAddr() + kRplRecordLength, static_cast<uint32_t>(length));
 }

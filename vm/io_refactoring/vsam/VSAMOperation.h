@@ -53,6 +53,10 @@ protected:
     // unless the RPL has none.
     void SetArgumentWord(int value);
     void SetRecordLength(int length);
+    // Entry-sequenced and relative-record requests: `type` and, for a direct
+    // request, `number` (RBA, RRN) from the search-argument word; for a
+    // sequential one the flag `sequential`.
+    void SetNumber(int& number, int type, int sequential);
     void AddOption(int bits);
     int Options() const;
     int FD() const;

@@ -16,12 +16,7 @@ int VSAMRRDS::SetPutArgs(uint64_t rpl) {
     VSAMOperation::SetPutArgs(rpl);
     VSAMHandler& h = vsam_handler;
     h.key = &h.RRN;
-    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
-        h.RRN = ArgumentWord();
-        AddOption(VEXA_VSAM_RRDS);
-    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
-        AddOption(VEXA_VSAM_RRDS | (h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT));
-    }
+    SetNumber(h.RRN, VEXA_VSAM_RRDS, h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT);
     if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) AddOption(VEXA_VSAM_UPDATE);
     return 0;
 }
@@ -30,12 +25,7 @@ int VSAMRRDS::SetGetArgs(uint64_t rpl) {
     VSAMOperation::SetGetArgs(rpl);
     VSAMHandler& h = vsam_handler;
     h.key = &h.RRN;
-    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR)) {
-        h.RRN = ArgumentWord();
-        AddOption(VEXA_VSAM_RRDS);
-    } else if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_SEQ)) {
-        AddOption(VEXA_VSAM_RRDS | VEXA_VSAM_NEXT);
-    }
+    SetNumber(h.RRN, VEXA_VSAM_RRDS, VEXA_VSAM_NEXT);
     return 0;
 }
 

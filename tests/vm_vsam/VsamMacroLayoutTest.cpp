@@ -1,0 +1,49 @@
+// The VSAM macros' expansions, byte for byte: programs/VLAYOUT.asm places an
+// ACB, an RPL, an exit list and a GET RPL= at known offsets; the expected
+// bytes are written from the block layouts the system reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DataSetStep.h"
+#include "support/AsmoReader.h"
+
+using namespace tavix::test;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+
+TEST(VsamMacroLayout, ExpansionsPlaceTheFieldsTheSystemReads) {
+    DataSetStep step("VLAYOUT");
+    const AsmoObject object = readAsmo(step.dir().path() / "VLAYOUT.asmo");
+    ASSERT_TRUE(object.problems.empty()) << object.problems.front();
+    const std::string image(object.image.begin(), object.image.end());
+    ASSERT_EQ(image.size(), 300u);
+
+    // ACB: identifier, length 76, request routine word (OPEN fills it), MACRF
+    // KEY+SEQ+DIR+IN+OUT and SKP, one string, DSORG X'0008', EXLST at 36
+    // (152), DD name, open flags X'02'.
+    EXPECT_EQ(image.substr(0, 76), bytes({0xA0, 0x10, 0, 76}) + zeros(8) + bytes({0x9E, 0x10, 0, 1}) + zeros(8) +
+                                       bytes({0x80, 0, 0, 8}) + zeros(8) + bytes({0, 0, 0, 152}) + "KSDS    " +
+                                       bytes({0x02}) + zeros(27));
+    // RPL: length 76, key length 3, ACB (0), area (180), search argument
+    // (176), OPTCD DIR+KGE and KEY+BWD+UPD, record length 80, area length 100.
+    EXPECT_EQ(image.substr(76, 76), bytes({0, 0x10, 0, 76}) + zeros(8) + bytes({0, 0, 0, 1, 0, 3}) + zeros(6) +
+                                        zeros(4) + zeros(4) + bytes({0, 0, 0, 180, 0, 0, 0, 176, 0x44, 0x92, 0, 0}) +
+                                        zeros(4) + bytes({0, 0, 0, 80, 0, 0, 0, 100}) + zeros(12) +
+                                        bytes({0x40, 0}) + zeros(6));
+    // Exit list: length 15, EODAD (172) given, LERAD none, SYNAD (174) given.
+    EXPECT_EQ(image.substr(152, 20), bytes({0x81, 0, 0, 15, 0, 0x80, 0, 0, 0, 172, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 174}));
+    // GET RPL=: LA 1,RPL1; LA 0,0; SR 15,15; ICM 15,7,25(1); L 15,8(,15); BALR 14,15.
+    EXPECT_EQ(image.substr(280, 20), bytes({0x41, 0x10, 0xF0, 76, 0x41, 0, 0, 0, 0x1B, 0xFF, 0xBF, 0xF7, 0x10, 25,
+                                            0x58, 0xF0, 0xF0, 8, 0x05, 0xEF}));
+}
+
+} // namespace
