@@ -33,5 +33,32 @@ TEST(RecordStore, KeysCompareAsUnsignedBytes) {
     EXPECT_EQ(store->find("K2")->data, "two");
 }
 
+TEST(RecordStore, ScansGoEitherWayFromAKeyOrAnEnd) {
+    TempDir dir;
+    const auto store = host::openSqliteRecordStore((dir.path() / "scan.db").string());
+    for (const char* key : {"A", "B", "C", "D"}) ASSERT_TRUE(store->add(key, std::string("data ") + key));
+    struct Case {
+        host::Seek seek;
+        const char* key;
+        std::vector<std::string> keys;  // the first two the scan gives
+    } cases[] = {
+        {host::Seek::First, "", {"A", "B"}}, {host::Seek::Last, "", {"D", "C"}},
+        {host::Seek::From, "B", {"B", "C"}}, {host::Seek::After, "B", {"C", "D"}},
+        {host::Seek::UpTo, "C", {"C", "B"}}, {host::Seek::Before, "C", {"B", "A"}},
+        {host::Seek::From, "BA", {"C", "D"}}, {host::Seek::Before, "A", {}},
+    };
+    std::vector<host::StoredRecord> out(3, {"stale", "stale"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("from '") + c.key + "'");
+        const int count = store->scan(c.seek, c.key, 2, out);
+        std::vector<std::string> keys;
+        for (int i = 0; i < count; ++i) {
+            keys.push_back(out[static_cast<std::size_t>(i)].key);
+            EXPECT_EQ(out[static_cast<std::size_t>(i)].data, "data " + keys.back());
+        }
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
 } // namespace
 } // namespace tavix::test

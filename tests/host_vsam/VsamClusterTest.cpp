@@ -221,6 +221,7 @@ TEST_F(VsamIo, RecordLengthsOutsideTheClusterOrTheAreaAreRefused) {
                      {Call::Read, NEXT, "", "1 AAA", 0},
                      {Call::Read, NEXT, "", "2 AB", VEXA_ERR_RECORD_LENGTH},  // an area of 4 bytes
                      {Call::Read, NEXT, "", "3 ABC long", 0},                // the long one was passed
+                     {Call::Read, IN_RECORD, "BBB", "2 AB", VEXA_ERR_RECORD_LENGTH},  // no room for the key
                  });
     play("ESDS", {
                      {Call::Write, ESDS | VEXA_VSAM_APPEND, "", "", VEXA_ERR_RECORD_LENGTH},
