@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tavix::bench {
 
@@ -35,6 +38,31 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.maxRssKiB = usage.ru_maxrss;
     return run;
+}
+
+WorkDir::WorkDir(const std::string& tag) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / (tag + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    fs::create_directories(root());
+}
+
+WorkDir::~WorkDir() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+bool WorkDir::compile(const std::string& name, const std::string& source, const std::string& bin,
+                      const std::string& maclib) const {
+    std::ofstream(dir_ + "/" + name + ".asm") << source;
+    return ok() && runChild({bin + "/tavix", name + ".asm"}, dir_, {{"TAVIX_HOME", bin + "/.."}, {"TAVIX_MACLIB", maclib}}).ok;
+}
+
+std::string WorkDir::log() const {
+    std::ifstream in(dir_ + "/run.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace tavix::bench

@@ -17,4 +17,27 @@ struct ChildRun {
 ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
                   const std::map<std::string, std::string>& env);
 
+// A fresh directory /dev/shm/<tag>XXXXXX (the temporary directory when there
+// is no /dev/shm) holding a data-set root "root"; removed with the object.
+class WorkDir {
+public:
+    explicit WorkDir(const std::string& tag);
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    bool ok() const { return !dir_.empty(); }
+    const std::string& path() const { return dir_; }
+    std::string root() const { return dir_ + "/root"; }
+    // Writes <name>.asm and compiles it with <bin>/tavix and the macro
+    // library `maclib`: whether tavix succeeded.
+    bool compile(const std::string& name, const std::string& source, const std::string& bin,
+                 const std::string& maclib) const;
+    // What the last child wrote (run.log).
+    std::string log() const;
+
+private:
+    std::string dir_;
+};
+
 } // namespace tavix::bench

@@ -9,7 +9,6 @@
 // cp_copy: /bin/cp of the same file, the same counter, for reference.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,13 +51,8 @@ using tavix::bench::runChild;
 // A directory with the compiled program and an input of `records` records.
 class Workspace {
 public:
-    explicit Workspace(long records) {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "tavix_qsam_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
-        fs::create_directories(fs::path(dir_) / "root");
-        std::ofstream(dir_ + "/QCOPY.asm") << kCopySource;
+    explicit Workspace(long records) : dir_("tavix_qsam_bench_") {
+        if (!dir_.ok()) return;
         std::ofstream input(inputPath(), std::ios::binary);
         char record[81];
         for (long i = 0; i < records; ++i) {
@@ -66,26 +60,16 @@ public:
             input.write(record, 80);
         }
         input.close();
-        const std::string bin = TAVIX_BIN_DIR;
-        ok_ = input.good() && runChild({bin + "/tavix", "QCOPY.asm"}, dir_,
-                                       {{"TAVIX_HOME", bin + "/.."}, {"TAVIX_MACLIB", TAVIX_MACLIB_DIR}})
-                                  .ok;
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        ok_ = input.good() && dir_.compile("QCOPY", kCopySource, TAVIX_BIN_DIR, TAVIX_MACLIB_DIR);
     }
     bool ok() const { return ok_; }
-    const std::string& dir() const { return dir_; }
-    std::string inputPath() const { return dir_ + "/in.dat"; }
-    std::string outputPath() const { return dir_ + "/out.dat"; }
-    std::string log() const {
-        std::ifstream in(dir_ + "/run.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string& dir() const { return dir_.path(); }
+    std::string inputPath() const { return dir() + "/in.dat"; }
+    std::string outputPath() const { return dir() + "/out.dat"; }
+    std::string log() const { return dir_.log(); }
 
 private:
-    std::string dir_;
+    tavix::bench::WorkDir dir_;
     bool ok_ = false;
 };
 

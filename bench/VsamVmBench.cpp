@@ -12,7 +12,6 @@
 // vsam_host_bench.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +27,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr long kRandomReads = 100000;
 
@@ -138,52 +136,36 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // A directory with the three programs compiled for `records` records.
 class Workspace {
 public:
-    explicit Workspace(long records) {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "tavix_vsam_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
-        fs::create_directories(fs::path(dir_) / "root");
-        const std::string bin = TAVIX_BIN_DIR;
-        ok_ = true;
+    explicit Workspace(long records) : dir_("tavix_vsam_bench_") {
+        ok_ = dir_.ok();
         const std::pair<const char*, const char*> programs[] = {
             {"VSLOAD", kLoadSource}, {"VSSEQ", kSequentialSource}, {"VSRAND", kRandomSource}};
         for (const auto& [name, source] : programs) {
-            std::ofstream(dir_ + "/" + name + ".asm")
-                << replaced(replaced(source, "@COUNT@", std::to_string(records)), "@READS@",
-                            std::to_string(kRandomReads));
-            ok_ = ok_ && runChild({bin + "/tavix", std::string(name) + ".asm"}, dir_,
-                                  {{"TAVIX_HOME", bin + "/.."}, {"TAVIX_MACLIB", TAVIX_MACLIB_DIR}})
-                             .ok;
+            const std::string text = replaced(replaced(source, "@COUNT@", std::to_string(records)), "@READS@",
+                                              std::to_string(kRandomReads));
+            ok_ = ok_ && dir_.compile(name, text, TAVIX_BIN_DIR, TAVIX_MACLIB_DIR);
         }
     }
-    ~Workspace() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
     bool ok() const { return ok_; }
-    std::string log() const {
-        std::ifstream in(dir_ + "/run.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string log() const { return dir_.log(); }
     // A fresh, empty cluster.
     bool define() const {
         const std::string bin = TAVIX_BIN_DIR;
-        const std::map<std::string, std::string> env = {{"TAVIX_DSROOT", dir_ + "/root"}};
-        runChild({bin + "/tavixds", "delete", "BENCH.KSDS"}, dir_, env);
+        const std::map<std::string, std::string> env = {{"TAVIX_DSROOT", dir_.root()}};
+        runChild({bin + "/tavixds", "delete", "BENCH.KSDS"}, dir_.path(), env);
         return runChild({bin + "/tavixds", "define", "BENCH.KSDS", "--ksds", "--keylen", "8", "--keyoff", "0",
                          "--lrecl", "100"},
-                        dir_, env)
+                        dir_.path(), env)
             .ok;
     }
     Run step(const char* program) const {
         const std::string bin = TAVIX_BIN_DIR;
-        return runChild({bin + "/vm_runner", program}, dir_,
-                        {{"STEPLIB", dir_}, {"TAVIX_DSROOT", dir_ + "/root"}, {"DD_KSDS", "DSN=BENCH.KSDS,DISP=OLD"}});
+        return runChild({bin + "/vm_runner", program}, dir_.path(),
+                        {{"STEPLIB", dir_.path()}, {"TAVIX_DSROOT", dir_.root()}, {"DD_KSDS", "DSN=BENCH.KSDS,DISP=OLD"}});
     }
 
 private:
-    std::string dir_;
+    tavix::bench::WorkDir dir_;
     bool ok_ = false;
 };
 

@@ -114,6 +114,18 @@ TEST(VsamKsds, ARecordAreaPastTheStorageEndsTheRunWithAMessage) {
     EXPECT_NE(run.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS"), std::string::npos) << run.out << run.err;
 }
 
+// End of data without an exit list goes on after the GET with register 15 =
+// 8; request code 4 does nothing; code 2 ends the run.
+TEST(VsamRequest, EndOfDataWithoutExitsAndTheRequestCodes) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("VSREQ");
+    defineKsds(step, kNames);
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("CODE 4 DONE\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("TAVIX: while VSAM I/O, not supported I/O type\n"), std::string::npos) << run.out;
+}
+
 TEST(VsamEsds, AddsRecordsAndReadsOneBackByItsAddress) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("ESDSRT");

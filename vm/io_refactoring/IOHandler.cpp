@@ -19,20 +19,27 @@ namespace {
 constexpr int kOpenSvc = 19, kCloseSvc = 20;
 } // namespace
 
+int IOHandler::HostError(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);
+    return -1;
+}
+
+int IOHandler::HostErrorWithName(const char* call, int result) const {
+    ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, call, ddname, dsname, result);
+    return -1;
+}
+
 int IOHandler::OpenInHost(lorn_dcbs* dcbs, int openMode) {
     const int r = TAVIX_HOST_CALL(vexa_batch_open)(dcbs, openMode);
     if (r == VEXA_ERR_LOCKED) {
         ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
         return -1;
     }
-    if (r < 0) {
-        ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, "vexa_batch_open", ddname, dsname, r);
-        return -1;
-    }
+    if (r < 0) return HostErrorWithName("vexa_batch_open", r);
     fd = r;
     const int n = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, TAVIX_HOST_CALL(lorn_get_aix_index)(handle));
     if (n < 0) {
-        ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, "vexa_batch_default_naix()", ddname, dsname, n);
+        HostErrorWithName("vexa_batch_default_naix()", n);
         TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
         return -1;
     }

@@ -49,6 +49,10 @@ protected:
     // vexa_batch_close and the release of the DD entry: 0, or 4 after the
     // message of SVC 20.
     int CloseInHost();
+    // VM_IO_VEXA_ERROR_FMT1 (FMT2: with the data-set name) for a failed call
+    // of SVC 19; -1.
+    int HostError(const char* call, int result) const;
+    int HostErrorWithName(const char* call, int result) const;
 
     bool open_flag = false;
     int fd = -1;

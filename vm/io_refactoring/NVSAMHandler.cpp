@@ -58,14 +58,6 @@ NVSAMHandler::~NVSAMHandler() = default;
 
 lorn_dcbs* NVSAMHandler::Dcbs() const { return TAVIX_HOST_CALL(lorn_get_dcbs)(handle); }
 
-void NVSAMHandler::HostError(const char* call, int result) const {
-    ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);
-}
-
-void NVSAMHandler::HostErrorWithName(const char* call, int result) const {
-    ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, call, ddname, dsname, result);
-}
-
 int NVSAMHandler::Open(int option) {
     open_operation = option;
     static constexpr std::array<Step, 8> kSteps{&NVSAMHandler::StepInit,       &NVSAMHandler::StepRecfm,

@@ -76,9 +76,6 @@ private:
     int StepOpen();
 
     lorn_dcbs* Dcbs() const;
-    // VM_IO_VEXA_ERROR_FMT1 / FMT2 for SVC 19.
-    void HostError(const char* call, int result) const;
-    void HostErrorWithName(const char* call, int result) const;
 
     DCBWrapper dcb_data;
     VEXAWrapper vexa_data;

@@ -106,16 +106,6 @@ int VSAMHandler::OpenSteps() {
     return OpenInHost(dcbs, vexa_data.vexa_open_flag);
 }
 
-int VSAMHandler::HostError(const char* call, int result) const {
-    ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);
-    return -1;
-}
-
-int VSAMHandler::HostErrorWithName(const char* call, int result) const {
-    ioMessage(VM_IO_VEXA_ERROR_FMT2, kOpenSvc, call, ddname, dsname, result);
-    return -1;
-}
-
 void VSAMHandler::Init() {
     logger->printLog("VSAMHandler::Init()", Logger::LEVEL_ALL);
     switch (vsam_type) {

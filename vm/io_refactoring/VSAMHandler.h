@@ -71,9 +71,6 @@ public:
 
 private:
     int OpenSteps();
-    // VM_IO_VEXA_ERROR_FMT1 / FMT2 for SVC 19; -1.
-    int HostError(const char* call, int result) const;
-    int HostErrorWithName(const char* call, int result) const;
     // Logs the request and points the RPL view and the operation at `rpl`.
     void Prepare(const char* name, uint64_t rpl);
 
