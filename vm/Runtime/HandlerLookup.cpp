@@ -21,12 +21,17 @@ void endWithInstructionCount(const Logger& logger) {
 }
 
 namespace {
-IOHandler* requireHandler(Memory& memory, const Logger& logger, uint64_t blockAddr, IOHandlerType type) {
+IOHandler* findHandler(const Memory& memory, uint64_t blockAddr, IOHandlerType type) {
     IOHandler* handler = IOHandlerFactory::FindIOHandler(IOHandlerFactory::GetBlockPtr(memory, blockAddr));
     if (handler != nullptr && handler->GetIOHandlerType() != type) {
         ioMessage(VM_IO_INVALID_DCB);
         handler = nullptr;
     }
+    return handler;
+}
+
+IOHandler* requireHandler(Memory& memory, const Logger& logger, uint64_t blockAddr, IOHandlerType type) {
+    IOHandler* handler = findHandler(memory, blockAddr, type);
     if (handler == nullptr) endWithInstructionCount(logger);
     return handler;
 }
@@ -34,6 +39,10 @@ IOHandler* requireHandler(Memory& memory, const Logger& logger, uint64_t blockAd
 
 NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr) {
     return static_cast<NVSAMHandler*>(requireHandler(memory, logger, dcbAddr, IOHANDLER_NVSAM));
+}
+
+VSAMHandler* findAcbHandler(const Memory& memory, uint64_t acbAddr) {
+    return static_cast<VSAMHandler*>(findHandler(memory, acbAddr, IOHANDLER_VSAM));
 }
 
 VSAMHandler* requireAcbHandler(Memory& memory, const Logger& logger, uint64_t acbAddr) {

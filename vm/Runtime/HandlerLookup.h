@@ -15,8 +15,12 @@ class VSAMHandler;
 // instruction-count line and status 255.
 NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr);
 
+// The VSAM handler registered for the ACB at `acbAddr` (the ACB's range is
+// checked first); none, or a DCB's handler: the 4024 message and null.
+VSAMHandler* findAcbHandler(const Memory& memory, uint64_t acbAddr);
+
 // The VSAM handler registered for the ACB at `acbAddr`, with the same ending
-// when there is none or it serves a DCB.
+// as requireDcbHandler when there is none or it serves a DCB.
 VSAMHandler* requireAcbHandler(Memory& memory, const Logger& logger, uint64_t acbAddr);
 
 // The instruction-count line, then status 255.

@@ -75,10 +75,6 @@ void SystemRuntime::initializeHost() {
     if (rc < 0) reportInitFailure("vexa_batch_initialize() error. errcode(%d)\n", rc, false);
 }
 
-void SystemRuntime::notSupported(const char* routine) {
-    interpreter->fatal(std::string("TAVIX: SYSTEM ROUTINE ") + routine + " IS NOT SUPPORTED YET");
-}
-
 NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) { return requireDcbHandler(*memory, *logger, dcbAddr); }
 
 void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
@@ -174,15 +170,5 @@ void SystemRuntime::POINT() {
     gpr[0]->setUInt64Value(0);
     gpr[15]->setUInt64Value(rc == 0 ? 0 : 4);
 }
-
-void SystemRuntime::SHOWCBRPL0() { notSupported("SHOWCB RPL"); }
-void SystemRuntime::GENCBACB8() { notSupported("GENCB ACB"); }
-void SystemRuntime::GENCBRPL12() { notSupported("GENCB RPL"); }
-void SystemRuntime::MODCBACB24() { notSupported("MODCB ACB"); }
-void SystemRuntime::MODCBRPL28() { notSupported("MODCB RPL"); }
-void SystemRuntime::SHOWCBACB40() { notSupported("SHOWCB ACB"); }
-void SystemRuntime::SHOWCBRPL44() { notSupported("SHOWCB RPL"); }
-void SystemRuntime::TESTCBACB56() { notSupported("TESTCB ACB"); }
-void SystemRuntime::SHOWCBRPL76() { notSupported("SHOWCB RPL"); }
 
 } // namespace tavix::vm

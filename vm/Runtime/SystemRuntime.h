@@ -1,8 +1,8 @@
 #pragma once
 // The system routines behind the stub addresses: the record access methods
 // (PUT, GET, READ, WRITE, CHECK, SETL, NOTE, POINT), the VSAM request routine
-// (VsamRequest.cpp), TIME and TIMEUSED. The VSAM control-block routines end
-// the run with a message until they are served.
+// (VsamRequest.cpp), the VSAM control-block routines GENCB, MODCB, SHOWCB and
+// TESTCB (VsamControlBlocks.cpp), TIME and TIMEUSED.
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -68,7 +68,6 @@ public:
 
 private:
     explicit SystemRuntime(Interpreter* interpreter);
-    [[noreturn]] void notSupported(const char* routine);
     void initializeHost();
 
     // The non-VSAM handler of the DCB at `dcbAddr`; none: the registry's
