@@ -91,14 +91,7 @@ private:
 class SqliteCatalogStore : public CatalogStore {
 public:
     explicit SqliteCatalogStore(const std::string& root)
-        : file_(root + "/" + kCatalogFile), db_(openSqliteFile(file_, "catalog")) {
-        try {
-            Statement(db_, kCreateTable, file_).step();
-        } catch (...) {
-            sqlite3_close(db_);
-            throw;
-        }
-    }
+        : file_(root + "/" + kCatalogFile), db_(openSqliteFile(file_, "catalog", kCreateTable)) {}
     ~SqliteCatalogStore() override { sqlite3_close(db_); }
 
     std::optional<CatalogEntry> find(const std::string& dsname) override {

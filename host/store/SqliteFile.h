@@ -6,8 +6,9 @@
 
 namespace tavix::host {
 
-// Opens `file` (created when missing) in WAL mode, waiting on other writers.
-// Throws std::runtime_error "<what> <file>: <reason>" when it cannot.
-sqlite3* openSqliteFile(const std::string& file, const std::string& what);
+// Opens `file` (created when missing) in WAL mode, waiting on other writers,
+// and runs `schema` (statements that create what is missing). Throws
+// std::runtime_error "<what> <file>: <reason>" when it cannot.
+sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
 } // namespace tavix::host

@@ -46,12 +46,11 @@ constexpr const char* kCreateTable =
 class SqliteRecordStore : public RecordStore {
 public:
     explicit SqliteRecordStore(const std::string& path)
-        : file_(path), db_(openSqliteFile(file_, "record store")) {
+        : file_(path), db_(openSqliteFile(file_, "record store", kCreateTable)) {
         try {
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.
             execute("PRAGMA synchronous=NORMAL");
-            execute(kCreateTable);
             insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");
             update_ = prepare("UPDATE records SET data = ?2 WHERE key = ?1");
             select_ = prepare("SELECT key, data FROM records WHERE key = ?1");

@@ -123,7 +123,8 @@ TEST(CatalogStore, ProcessesWritingAtOnceLoseNoRow) {
                 auto catalog = openSqliteCatalog(root.path().string());
                 for (int i = 0; i < kRowsEach; ++i)
                     if (!catalog->add(entry("P" + std::to_string(p) + ".R" + std::to_string(i)))) ++failures;
-            } catch (...) {
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "child: %s\n", error.what());
                 failures = 100;
             }
             _exit(failures);
