@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vm/Memory.h"
+#include "vm/Runtime/SVCRuntime.h"
 
 namespace tavix::vm {
 
@@ -32,11 +33,6 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
-[[noreturn]] void endWith(const std::string& line) {
-    say(line.c_str());
-    std::exit(255);
-}
-
 // One text unit: its key bytes, and its values at +4 (halfword length, bytes).
 struct TextUnit {
     const Memory& memory;
@@ -59,7 +55,7 @@ struct TextUnit {
     // The first value's bytes.
     std::string value() const { return text(address + 4); }
     [[noreturn]] void keyError(uint8_t verb, const char* which) const {
-        endWith(std::string("DYNALLOC: not supported ") + which + " in text unit: verbCode(" + std::to_string(verb) +
+        SVCRuntime::endWithLine(std::string("DYNALLOC: not supported ") + which + " in text unit: verbCode(" + std::to_string(verb) +
                 "), key field1(" + std::to_string(key1) + "), key field2(" + std::to_string(key2) + ")");
     }
 };
@@ -69,7 +65,7 @@ std::string cutAtBlank(const std::string& value) { return value.substr(0, value.
 int code(const CodeTable& table, uint8_t byte, const char* what) {
     for (const auto& [value, hostCode] : table)
         if (value == byte) return hostCode;
-    endWith(std::string("DYNALLOC: not supported ") + what);
+    SVCRuntime::endWithLine(std::string("DYNALLOC: not supported ") + what);
 }
 
 // Fills the request from the text units of verb 1 and 2.
@@ -120,7 +116,7 @@ public:
             name(request_.ddname, unit, "DD name");
         } else if (unit.key2 == 5) {
             const uint8_t byte = unit.byte();
-            if (byte != 0x02 && byte != 0x04 && byte != 0x08) endWith("DYNALLOC: not supported normal disposition");
+            if (byte != 0x02 && byte != 0x04 && byte != 0x08) SVCRuntime::endWithLine("DYNALLOC: not supported normal disposition");
         } else {
             unit.keyError(kVerbUnallocate, "key2");
         }
@@ -188,7 +184,7 @@ private:
 
 DynallocRequest readDynallocRequest(const Memory& memory, uint64_t pointerWord) {
     const uint32_t word = memory.getUInt32Value(pointerWord);
-    if ((word & kHighBit) == 0) endWith("DYNALLOC: invalid DYNALLOC PARAM");
+    if ((word & kHighBit) == 0) SVCRuntime::endWithLine("DYNALLOC: invalid DYNALLOC PARAM");
     const uint64_t block = word & ~kHighBit;
     DynallocRequest request;
     request.verb = memory.getUInt8Value(block + 1);

@@ -28,6 +28,8 @@ public:
     static SVCRuntime* getInstance(Interpreter* interpreter, SystemRuntime* systemRuntime);
     // Reset between runs: nothing to reset.
     void clear();
+    // `line` on standard output, then status 255.
+    [[noreturn]] static void endWithLine(const std::string& line);
 
     // Runs the handler of `number`; false when the number is not served.
     bool call(uint8_t number) {
@@ -76,8 +78,6 @@ private:
 
     SVCRuntime(Interpreter* interpreter, SystemRuntime* systemRuntime);
 
-    // `line` on standard output, then status 255.
-    [[noreturn]] static void endWithLine(const std::string& line);
     // A GETMAIN area of `size` bytes; 0 (after the failure line) when the heap refuses.
     uint64_t getmain(uint64_t size, AddressModeType rmode);
     // Frees the GETMAIN area at `addr`; false (after the failure line) when it is none.

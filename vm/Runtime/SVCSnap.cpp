@@ -8,7 +8,6 @@
 #include "host/FieldText.h"
 
 #include "vm/DataArea.h"
-#include "vm/HeapManager.h"
 #include "vm/Memory.h"
 #include "vm/PSW.h"
 #include "vm/Register.h"

@@ -32,14 +32,10 @@ int VSAMESDS::Put(uint64_t rpl) {
     Log("VSAMESDS::Put()");
     SetPutArgs(rpl);
     VSAMHandler& h = vsam_handler;
-    int r = 0;
-    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) {
-        AddOption(VEXA_VSAM_ESDS);
-        r = TAVIX_HOST_CALL(vexa_batch_rewrite)(FD(), -1, &h.RBA, kRbaLength, h.buf, h.buf_length, Options());
-    } else {
-        AddOption(VEXA_VSAM_ESDS | VEXA_VSAM_APPEND);
-        r = TAVIX_HOST_CALL(vexa_batch_write)(FD(), -1, &h.RBA, kRbaLength, h.buf, h.buf_length, Options());
-    }
+    const bool update = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD);
+    AddOption(update ? VEXA_VSAM_ESDS : VEXA_VSAM_ESDS | VEXA_VSAM_APPEND);
+    const auto write = update ? TAVIX_HOST_CALL(vexa_batch_rewrite) : TAVIX_HOST_CALL(vexa_batch_write);
+    const int r = write(FD(), -1, &h.RBA, kRbaLength, h.buf, h.buf_length, Options());
     if (r >= 0) SetRBA();
     return r;
 }
@@ -47,8 +43,7 @@ int VSAMESDS::Put(uint64_t rpl) {
 int VSAMESDS::Get(uint64_t rpl) {
     Log("VSAMESDS::Get()");
     SetGetArgs(rpl);
-    int length = 0;
-    const int r = ReadRecord(&vsam_handler.RBA, kRbaLength, length);
+    const int r = ReadRecord(&vsam_handler.RBA, kRbaLength);
     if (r >= 0) SetRBA();
     return r;
 }

@@ -72,8 +72,7 @@ int VSAMKSDS::Get(uint64_t rpl) {
     } else if (skip) {
         AddOption(VEXA_VSAM_KGE);
     }
-    int length = 0;
-    const int r = ReadRecord(nullptr, h.key_length, length);
+    const int r = ReadRecord(nullptr, h.key_length);
     is_seq_read = r >= 0 && (sequential || skip);
     if (is_seq_read) {
         StoreReadPosition(h.buf + h.GetVEXA().vexa_key_offset, h.key_length);

@@ -3,7 +3,6 @@
 #include "host/HostCall.h"
 #include "host/Vexa.h"
 #include "vm/DataArea.h"
-#include "vm/HeapManager.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
 #include "vm/io_refactoring/IOFault.h"
@@ -100,8 +99,8 @@ void VSAMOperation::Log(const char* name) const {
     if (logger->checkLogCondition(Logger::LEVEL_ALL)) logger->printLog(name, Logger::LEVEL_ALL);
 }
 
-int VSAMOperation::ReadRecord(const void* key, int keyLength, int& length) {
-    length = vsam_handler.buf_length;
+int VSAMOperation::ReadRecord(const void* key, int keyLength) {
+    int length = vsam_handler.buf_length;
     const int r = TAVIX_HOST_CALL(vexa_batch_read2)(FD(), -1, key, keyLength, vsam_handler.buf, &length, Options());
     if (r >= 0) SetRecordLength(length);
     return r;

@@ -61,9 +61,8 @@ protected:
     int Options() const;
     int FD() const;
     void Log(const char* name) const;
-    // The read of the handler's area into its length; `length` gets the
-    // record's length.
-    int ReadRecord(const void* key, int keyLength, int& length);
+    // The read into the handler's area; a record read sets the RPL's RECLEN.
+    int ReadRecord(const void* key, int keyLength);
 
     ACBWrapper& acb_data;
     RPLWrapper* rpl_data = nullptr;

@@ -44,8 +44,7 @@ int VSAMRRDS::Put(uint64_t rpl) {
 int VSAMRRDS::Get(uint64_t rpl) {
     Log("VSAMRRDS::Get()");
     SetGetArgs(rpl);
-    int length = 0;
-    const int r = ReadRecord(&vsam_handler.RRN, kRrnLength, length);
+    const int r = ReadRecord(&vsam_handler.RRN, kRrnLength);
     if (r >= 0) SetArgumentWord(vsam_handler.RRN);
     return r;
 }
