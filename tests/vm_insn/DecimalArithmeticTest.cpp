@@ -340,6 +340,39 @@ TEST(DecimalArithmeticTest, AddAndSubtractCarriesSignsAndOverflow) {
     reference().checkOurs(cases);
 }
 
+// Every pair of sign codes on operand shapes where the sign of the result is
+// decided: terms that cancel, zeros, carries out of the field and borrows.
+const uint8_t kAllSigns[] = {0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
+
+struct LengthPair {
+    uint32_t l1;
+    uint32_t l2;
+};
+const LengthPair kSignLengths[] = {{1, 1}, {1, 16}, {16, 1}, {16, 16}, {11, 10}};
+
+TEST(DecimalArithmeticTest, AddAndSubtractEverySignPair) {
+    Generator gen;
+    std::vector<RefCase> cases;
+    for (const LengthPair& l : kSignLengths)
+        for (uint8_t s1 : kAllSigns)
+            for (uint8_t s2 : kAllSigns) {
+                const u128 full1 = pow10(digitsOf(l.l1)) - 1;
+                const u128 full2 = pow10(digitsOf(l.l2)) - 1;
+                const u128 common = std::min(full1, full2);
+                const Operand shapes[][2] = {
+                    {{gen.operand(l.l1).mag, s1, l.l1}, {gen.operand(l.l2).mag, s2, l.l2}},
+                    {{common / 7, s1, l.l1}, {common / 7, s2, l.l2}}, // equal magnitudes
+                    {{0, s1, l.l1}, {0, s2, l.l2}},
+                    {{full1, s1, l.l1}, {1, s2, l.l2}},             // a carry out of every digit
+                    {{pow10(digitsOf(l.l1) - 1), s1, l.l1}, {full2, s2, l.l2}}, // borrows
+                };
+                for (const auto& shape : shapes)
+                    for (const char* mn : {"AP", "SP"})
+                        cases.push_back(addCase(mn, shape[0], shape[1]));
+            }
+    reference().checkOurs(cases);
+}
+
 TEST(DecimalArithmeticTest, OverlappingOperands) {
     std::vector<RefCase> cases = {
         makeCase("AP X,X doubles", "AP 0(3,11),0(3,11)", area({0x00, 0x45, 0x6D}, {}), area({0x00, 0x91, 0x2D}, {}), 0,
@@ -414,6 +447,23 @@ TEST(DecimalArithmeticTest, CompareEveryLengthPair) {
     reference().checkOurs(cases);
 }
 
+// Every length pair; the sign codes follow the lengths, so every pair of
+// them meets every pair of length classes.
+TEST(DecimalArithmeticTest, CompareEverySignPairAndLength) {
+    const uint8_t accepted[] = {0xC, 0xD, 0xF};
+    std::vector<RefCase> cases;
+    for (uint32_t l1 = 1; l1 <= 16; ++l1)
+        for (uint32_t l2 = 1; l2 <= 16; ++l2) {
+            const uint8_t s1 = accepted[l1 % 3];
+            const uint8_t s2 = accepted[(l1 / 3 + l2) % 3];
+            // The same digits, then values one apart in the last digit.
+            const u128 mag = (pow10(digitsOf(std::min(l1, l2))) - 1) / 3;
+            cases.push_back(compareCase({mag, s1, l1}, {mag, s2, l2}));
+            cases.push_back(compareCase({mag, s1, l1}, {mag + 1, s2, l2}));
+        }
+    reference().checkOurs(cases);
+}
+
 // ---- MP and DP
 
 TEST(DecimalArithmeticTest, MultiplyLengthsFitAndOverflow) {
@@ -459,6 +509,27 @@ TEST(DecimalArithmeticTest, DivideQuotientAndRemainder) {
     cases.push_back(makeCase("DP with a longer divisor", "DP 8(2,11),16(3,11)",
                              area({0x01, 0x0C}, {0x00, 0x00, 0x7C}, 8), area({0x01, 0x0C}, {0x00, 0x00, 0x7C}, 8),
                              2, 2));
+    reference().checkOurs(cases);
+}
+
+// Operands beyond 64 bits, every sign pair: products and quotients carry
+// through the wide part, zeros keep the sign by the rules of algebra.
+TEST(DecimalArithmeticTest, MultiplyAndDivideWideOperandsEverySignPair) {
+    std::vector<RefCase> cases;
+    for (uint8_t s1 : kAllSigns)
+        for (uint8_t s2 : kAllSigns) {
+            cases.push_back(multiplyCase({parseMag("1234567890123456"), s1, 16}, {parseMag("987654321012345"), s2, 8}));
+            cases.push_back(multiplyCase({parseMag("99999999999999999999"), s1, 16}, {parseMag("99999999999"), s2, 6}));
+            cases.push_back(multiplyCase({parseMag("999999999999999999999"), s1, 16}, {parseMag("99999999999"), s2, 6}));
+            cases.push_back(multiplyCase({0, s1, 16}, {parseMag("9999999999999999999999999"), s2, 13}));
+            cases.push_back(divideCase({parseMag("9876543210987654321098765432109"), s1, 16},
+                                       {parseMag("123456789012345678901"), s2, 11}));
+            cases.push_back(divideCase({parseMag("98765432109876543210987654321"), s1, 16},
+                                       {parseMag("123456789012345678901"), s2, 11}));
+            cases.push_back(divideCase({parseMag("98765432109876543210987654321"), s1, 16},
+                                       {parseMag("98765432109876543210987654321"), s2, 15}));
+            cases.push_back(divideCase({parseMag("1000000000000000000000"), s1, 12}, {parseMag("7"), s2, 1}));
+        }
     reference().checkOurs(cases);
 }
 

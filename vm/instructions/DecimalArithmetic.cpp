@@ -1,9 +1,10 @@
 // Packed-decimal add, subtract, zero-and-add, compare, multiply, divide,
-// shift-and-round and test. The arithmetic runs in decNumber's 32-digit
-// context. AP, SP, MP and DP raise the data exception (code 7) for an invalid
-// digit or sign, ZAP for a second-operand sign other than C, D or F; CP ends
-// the run for a sign other than C, D or F. Decimal overflow only sets
-// condition code 3; no decimal interruption is raised.
+// shift-and-round and test. Additions, comparisons and shifts work on the
+// operands' digit nibbles directly, MP and DP on their binary values. AP, SP,
+// MP and DP raise the data exception (code 7) for an invalid digit or sign,
+// ZAP for a second-operand sign other than C, D or F; CP ends the run for a
+// sign other than C, D or F. Decimal overflow only sets condition code 3; no
+// decimal interruption is raised.
 #include <cstring>
 
 #include "vm/InterruptHandler.h"
@@ -15,36 +16,19 @@ namespace tavix::vm {
 
 namespace {
 
+using packed::Digits;
 using packed::Operand;
 
-// Fresh copy of the decimal context (its status is per operation).
-decContext decimalContext() {
-    static const decContext base = [] {
-        decContext c;
-        packed::initContext(&c);
-        return c;
-    }();
-    return base;
-}
-
-// 10 to the power `exponent`.
-void powerOfTen(decNumber* number, uint32_t exponent) {
-    decNumberZero(number);
-    number->lsu[0] = 1;
-    number->exponent = static_cast<int32_t>(exponent);
-}
-
 // 0 zero (negative zero included), 1 negative, 2 positive.
-int signCode(const decNumber& value) {
-    if (decNumberIsZero(&value)) return 0;
-    return decNumberIsNegative(&value) ? 1 : 2;
+int signCode(Digits digits, bool negative) {
+    if (digits == 0) return 0;
+    return negative ? 1 : 2;
 }
 
 // The same for an operand in storage: an invalid one counts as zero.
-int signCode(const Operand& op) {
-    if (!op.valid() || op.allZero()) return 0;
-    return op.negative() ? 1 : 2;
-}
+int signCode(const Operand& op) { return op.valid() ? signCode(op.digits(), op.negative()) : 0; }
+
+uint8_t signNibble(bool negative) { return negative ? packed::kMinusSign : packed::kPlusSign; }
 
 // Raises the data exception (interruption code 7) unless `valid`. Without an
 // SPIE exit the run ends there; with one it returns true and the instruction
@@ -56,29 +40,36 @@ bool dataExceptionRaised(InterruptHandler& handler, bool valid) {
     return true;
 }
 
-// AP and SP: first operand = first +/- second (both valid); the condition code.
+// AP and SP: first operand = first +/- second (both valid); the condition
+// code. A zero sum is negative only when both terms are.
 int addDecimal(Memory& memory, uint64_t addr1, uint32_t l1, const Operand& op1, const Operand& op2, bool subtract) {
-    decNumber x;
-    decNumber y;
-    packed::toNumber(op1, &x);
-    packed::toNumber(op2, &y);
-    decContext context = decimalContext();
-    decNumber r;
-    if (subtract)
-        decNumberSubtract(&r, &x, &y, &context);
-    else
-        decNumberAdd(&r, &x, &y, &context);
-    const uint32_t digits = packed::digitCount(l1);
-    int cc = signCode(r);
-    if (!decNumberIsZero(&r) && r.digits > static_cast<int32_t>(digits)) {
-        // Keep the low-order digits and the sign.
-        decNumber modulus;
-        powerOfTen(&modulus, digits);
-        decNumberRemainder(&r, &r, &modulus, &context);
-        cc = 3;
+    const Digits x = op1.digits();
+    const Digits y = op2.digits();
+    const bool xNegative = op1.negative();
+    const bool yNegative = op2.negative() != subtract;
+    Digits sum;
+    bool negative;
+    if (xNegative == yNegative) {
+        sum = packed::addDigits(x, y);
+        negative = xNegative;
+    } else if (x >= y) {
+        sum = packed::subtractDigits(x, y);
+        negative = xNegative && sum != 0;
+    } else {
+        sum = packed::subtractDigits(y, x);
+        negative = yNegative;
     }
-    packed::fromNumber(memory, addr1, l1, &r);
-    return cc;
+    // Too long: the low-order digits and the sign are kept.
+    const bool lost = packed::writeDigits(memory, addr1, l1, sum, signNibble(negative));
+    return lost ? 3 : signCode(sum, negative);
+}
+
+// A valid operand's value as a number that orders like it: its digit nibbles,
+// negated for a minus sign (so both zeros are equal). Invalid ones are zero.
+__int128 orderKey(const Operand& op) {
+    if (!op.valid()) return 0;
+    const auto digits = static_cast<__int128>(op.digits());
+    return op.negative() ? -digits : digits;
 }
 
 } // namespace
@@ -134,14 +125,9 @@ void Interpreter::executeCP(InsnAt<I_INSTR_CP> pc, int64_t d1, uint32_t l1, Regi
         packed::dataException("OP1 HAS INVALID SIGN VALUE.", logger->getInstCount());
     if (!packed::isAcceptedSign(op2.sign))
         packed::dataException("OP2 HAS INVALID SIGN VALUE", logger->getInstCount());
-    decNumber x;
-    decNumber y;
-    packed::toNumber(op1, &x);
-    packed::toNumber(op2, &y);
-    decContext context = decimalContext();
-    decNumber r;
-    decNumberCompare(&r, &x, &y, &context);
-    setCC(signCode(r));
+    const __int128 x = orderKey(op1);
+    const __int128 y = orderKey(op2);
+    setCC(x == y ? 0 : x < y ? 1 : 2);
     nextInstruction(pc);
 }
 
@@ -152,14 +138,12 @@ void Interpreter::executeMP(InsnAt<I_INSTR_MP> pc, int64_t d1, uint32_t l1, Regi
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
-    decNumber x;
-    decNumber y;
-    packed::toNumber(op1, &x);
-    packed::toNumber(op2, &y);
-    decContext context = decimalContext();
-    decNumber r;
-    decNumberMultiply(&r, &x, &y, &context);
-    packed::fromNumber(*memory, addr1, l1, &r);
+    unsigned __int128 product;
+    const bool wide = __builtin_mul_overflow(packed::binaryOf(op1.digits()), packed::binaryOf(op2.digits()), &product);
+    bool lost;
+    const Digits digits = packed::digitsOf(product, lost);
+    if (!wide && !lost && (digits >> (4 * packed::digitCount(l1))) == 0)
+        packed::writeDigits(*memory, addr1, l1, digits, signNibble(op1.negative() != op2.negative()));
     nextInstruction(pc);
 }
 
@@ -175,17 +159,16 @@ void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Regi
     if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
     if (op2.allZero()) divideByZero(*logger);
     if (l2 <= l1) {
-        decNumber x;
-        decNumber y;
-        packed::toNumber(op1, &x);
-        packed::toNumber(op2, &y);
-        decContext context = decimalContext();
-        decNumber quotient;
-        decNumber remainder;
-        decNumberDivideInteger(&quotient, &x, &y, &context);
-        decNumberRemainder(&remainder, &x, &y, &context);
-        if (l1 > l2) packed::fromNumber(*memory, addr1, l1 - l2, &quotient);
-        packed::fromNumber(*memory, addr1 + (l1 - l2), l2, &remainder);
+        const unsigned __int128 dividend = packed::binaryOf(op1.digits());
+        const unsigned __int128 divisor = packed::binaryOf(op2.digits());
+        bool lost;
+        const Digits quotient = packed::digitsOf(dividend / divisor, lost);
+        const Digits remainder = packed::digitsOf(dividend % divisor, lost);
+        const uint32_t quotientLength = l1 - l2;
+        if (quotientLength > 0 && (quotient >> (4 * packed::digitCount(quotientLength))) == 0)
+            packed::writeDigits(*memory, addr1, quotientLength, quotient,
+                                signNibble(op1.negative() != op2.negative()));
+        packed::writeDigits(*memory, addr1 + quotientLength, l2, remainder, signNibble(op1.negative()));
     }
     nextInstruction(pc);
 }
@@ -199,39 +182,37 @@ void Interpreter::executeSRP(InsnAt<I_INSTR_SRP> pc, int64_t d1, uint32_t l1, Re
     const int32_t shift = field >= 32 ? static_cast<int32_t>(field) - 64 : static_cast<int32_t>(field);
     const Operand op = packed::read(*memory, addr1, l1);
     const uint32_t n = op.count();
-    uint8_t digits[packed::kMaxDigits];
-    for (uint32_t i = 0; i < n; ++i)
-        digits[i] = op.digit(i);
-    uint8_t result[packed::kMaxDigits];
+    const Digits digits = op.digits();
+    Digits result = 0;
     bool overflow = false;
     if (shift >= 0) {
         const uint32_t s = static_cast<uint32_t>(shift);
-        for (uint32_t i = 0; i < n; ++i)
-            result[i] = i + s < n ? digits[i + s] : 0;
-        for (uint32_t i = 0; i < s && i < n; ++i)
-            overflow |= digits[i] != 0;
+        if (s < n) {
+            result = (digits << (4 * s)) & ((Digits{1} << (4 * n)) - 1);
+            overflow = (digits >> (4 * (n - s))) != 0;
+        } else {
+            overflow = digits != 0;
+        }
     } else {
         const uint32_t s = static_cast<uint32_t>(-shift);
-        for (uint32_t i = 0; i < n; ++i)
-            result[i] = i >= s ? digits[i - s] : 0;
-        const uint32_t g = s <= n ? digits[n - s] : 0;
-        if (i3 + g > 9) {
-            for (uint32_t i = n; i-- > 0;) {
-                if (result[i] < 9) {
-                    ++result[i];
+        if (s < n) result = digits >> (4 * s);
+        const uint32_t last = s <= n ? static_cast<uint32_t>(digits >> (4 * (s - 1))) & 0x0F : 0;
+        if (i3 + last > 9) {
+            // Add one: nibbles of 9 or more become 0 until one below 9 takes it.
+            for (uint32_t k = 0; k < n; ++k) {
+                const Digits nibble = Digits{0x0F} << (4 * k);
+                if ((result & nibble) < (Digits{9} << (4 * k))) {
+                    result += Digits{1} << (4 * k);
                     break;
                 }
-                result[i] = 0;
+                result &= ~nibble;
             }
         }
     }
     packed::writeDigits(*memory, addr1, l1, result, op.sign);
-    bool zero = true;
-    for (uint32_t i = 0; i < n; ++i)
-        zero &= result[i] == 0;
     if (overflow)
         setCC(3);
-    else if (zero)
+    else if (result == 0)
         setCC(0);
     else
         setCC(packed::isPlusSign(op.sign) ? 2 : 1);

@@ -1,6 +1,5 @@
 // Packed-decimal operands: reading, writing and the conversions to and from
-// decNumber and integers. An operand is handled as one 128-bit number of
-// nibbles; decNumber's units of three digits map to 12-bit fields of it.
+// binary integers. An operand is handled as one 128-bit number of nibbles.
 #include "vm/instructions/PackedDecimal.h"
 
 #include <array>
@@ -14,13 +13,13 @@ namespace tavix::vm::packed {
 
 namespace {
 
-static_assert(DECDPUN == 3, "units of three digits are assumed");
-
 using u128 = unsigned __int128;
 
-constexpr uint32_t kMaxUnits = 11; // 31 digits
+constexpr uint64_t kTen8 = 100000000ull;
 constexpr uint64_t kTen9 = 1000000000ull;
-constexpr uint64_t kTen18 = kTen9 * kTen9;
+constexpr uint64_t kTen12 = 1000000000000ull;
+constexpr uint64_t kTen16 = kTen8 * kTen8;
+constexpr uint64_t kTen19 = kTen9 * kTen9 * 10;
 
 // Lengths come from 4-bit length fields or fixed sizes; anything else is a
 // caller's mistake, stopped before a buffer is overrun.
@@ -107,10 +106,13 @@ constexpr std::array<uint16_t, 1000> kUnitNibbles = [] {
     return table;
 }();
 
-// The three digits in the low 12 bits of `nibbles` as a number 0-999.
-inline uint32_t unitOf(uint64_t nibbles) {
-    const uint32_t f = static_cast<uint32_t>(nibbles) & 0xFFF;
-    return (f >> 8) * 100 + ((f >> 4) & 0x0F) * 10 + (f & 0x0F);
+// The 16 digit nibbles of `x` (all 0-9) as a binary number: pairs of
+// digits, then of pairs, and so on, each combined in one step.
+inline uint64_t binaryOf16(uint64_t x) {
+    x = (x & 0x0F0F0F0F0F0F0F0Full) + ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
+    x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
+    x = (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
+    return (x & 0xFFFFFFFFull) + (x >> 32) * kTen8;
 }
 
 // Nine digits (below 10^9) as 36 bits of nibbles.
@@ -123,30 +125,6 @@ inline uint64_t nineDigits(uint64_t r) {
 inline u128 digitNibbles(uint64_t m) {
     const uint64_t q = m / kTen9;
     return (u128{kUnitNibbles[q / kTen9]} << 72) | (u128{nineDigits(q % kTen9)} << 36) | nineDigits(m % kTen9);
-}
-
-// Stores the digit nibbles `digits` (digit 0 lowest) and `sign` as the
-// `length` bytes at `bytes`; true when nonzero digits do not fit.
-bool storeDigits(uint8_t* bytes, uint32_t length, u128 digits, uint8_t sign) {
-    const uint32_t shift = 4 * digitCount(length); // at most 124
-    const bool lost = (digits >> shift) != 0;
-    digits &= (u128{1} << shift) - 1;
-    storeBytes(bytes, length, (digits << 4) | sign);
-    return lost;
-}
-
-// Digit nibbles of a magnitude of up to 128 bits; `lost` when it has more
-// than 31 digits (the low-order 31 are returned).
-u128 magnitudeNibbles(u128 magnitude, bool& lost) {
-    if (magnitude <= UINT64_MAX) {
-        lost = false;
-        return digitNibbles(static_cast<uint64_t>(magnitude));
-    }
-    u128 digits = 0;
-    for (uint32_t i = 0; i < kMaxDigits; ++i, magnitude /= 10)
-        digits |= (magnitude % 10) << (4 * i);
-    lost = magnitude != 0;
-    return digits;
 }
 
 } // namespace
@@ -163,94 +141,48 @@ Operand read(const Memory& memory, uint64_t addr, uint32_t length) {
     return op;
 }
 
-void writeDigits(Memory& memory, uint64_t addr, uint32_t length, const uint8_t* digits, uint8_t sign) {
-    checkLength(length);
-    uint8_t* bytes = memory.getCheckedPtr(addr, length);
-    const uint32_t count = digitCount(length);
-    u128 value = sign & 0x0F;
-    for (uint32_t i = 0; i < count; ++i)
-        value |= u128{static_cast<uint8_t>(digits[i] & 0x0F)} << (4 * (count - i));
-    storeBytes(bytes, length, value);
+u128 binaryOf(Digits digits) {
+    const uint64_t high = static_cast<uint64_t>(digits >> 64);
+    const uint64_t low = binaryOf16(static_cast<uint64_t>(digits));
+    return high == 0 ? u128{low} : u128{binaryOf16(high)} * kTen16 + low;
 }
 
-void toNumber(const Operand& op, decNumber* number) {
-    decNumberZero(number);
-    if (!op.valid()) return;
-    const u128 digits = op.bcd >> 4;
-    if (digits != 0) {
-        const uint64_t high = static_cast<uint64_t>(digits >> 64);
-        const uint64_t low = static_cast<uint64_t>(digits);
-        const uint32_t bits = high != 0 ? 128 - static_cast<uint32_t>(__builtin_clzll(high))
-                                        : 64 - static_cast<uint32_t>(__builtin_clzll(low));
-        const uint32_t n = (bits + 3) / 4;
-        const uint32_t units = (n + 2) / 3;
-        // Units 0-4 (15 digits) from the low word, the rest from bits 60 up.
-        uint64_t rest = low;
-        for (uint32_t k = 0; k < units && k < 5; ++k, rest >>= 12)
-            number->lsu[k] = static_cast<decNumberUnit>(unitOf(rest));
-        rest = static_cast<uint64_t>(digits >> 60);
-        for (uint32_t k = 5; k < units; ++k, rest >>= 12)
-            number->lsu[k] = static_cast<decNumberUnit>(unitOf(rest));
-        number->digits = static_cast<int32_t>(n);
+Digits digitsOf(u128 magnitude, bool& lost) {
+    if (magnitude <= UINT64_MAX) {
+        lost = false;
+        return digitNibbles(static_cast<uint64_t>(magnitude));
     }
-    if (op.negative()) number->bits = DECNEG;
+    // The low 19 digits, then up to 12 above them.
+    const u128 high = magnitude / kTen19;
+    const uint64_t low = static_cast<uint64_t>(magnitude - high * kTen19);
+    lost = high >= kTen12;
+    const uint64_t top = static_cast<uint64_t>(lost ? high % kTen12 : high);
+    return (Digits{digitNibbles(top)} << 76) | digitNibbles(low);
+}
+
+bool writeDigits(Memory& memory, uint64_t addr, uint32_t length, Digits digits, uint8_t sign) {
+    checkLength(length);
+    uint8_t* bytes = memory.getCheckedPtr(addr, length);
+    const uint32_t shift = 4 * digitCount(length); // at most 124
+    const bool lost = (digits >> shift) != 0;
+    digits &= (u128{1} << shift) - 1;
+    storeBytes(bytes, length, (digits << 4) | (sign & 0x0F));
+    return lost;
 }
 
 __int128 toInteger(const Operand& op) {
     if (!op.valid()) return 0;
-    const u128 digits = op.bcd >> 4;
-    uint64_t low = 0;  // units 0 to 5: digits 0-17
-    uint64_t high = 0; // units 6 to 10: digits 18-30
-    for (uint32_t k = 6; k-- > 0;)
-        low = low * 1000 + unitOf(static_cast<uint64_t>(digits >> (12 * k)));
-    for (uint32_t k = kMaxUnits; k-- > 6;)
-        high = high * 1000 + unitOf(static_cast<uint64_t>(digits >> (12 * k)));
-    const __int128 value = static_cast<__int128>(high) * kTen18 + low;
+    const __int128 value = static_cast<__int128>(binaryOf(op.digits()));
     return op.negative() ? -value : value;
 }
 
-bool fromNumber(Memory& memory, uint64_t addr, uint32_t length, const decNumber* number) {
-    checkLength(length);
-    if (!decNumberIsFinite(number) || number->exponent < 0) return false;
-    u128 digits = 0;
-    if (!decNumberIsZero(number)) {
-        const int64_t total = int64_t{number->digits} + number->exponent;
-        if (total > static_cast<int64_t>(digitCount(length))) return false;
-        if (number->exponent == 0) {
-            const uint32_t units = (static_cast<uint32_t>(number->digits) + 2) / 3;
-            if (units > kMaxUnits) return false;
-            for (uint32_t k = 0; k < units; ++k)
-                digits |= u128{kUnitNibbles[number->lsu[k] % 1000]} << (12 * k);
-        } else {
-            // Trailing zeros in the exponent: digit by digit.
-            uint8_t bcd[DECNUMDIGITS];
-            decNumberGetBCD(number, bcd);
-            for (int32_t i = 0; i < number->digits; ++i)
-                digits = (digits << 4) | bcd[i];
-            digits <<= 4 * number->exponent;
-        }
-    }
-    storeDigits(memory.getCheckedPtr(addr, length), length, digits,
-                decNumberIsNegative(number) ? kMinusSign : kPlusSign);
-    return true;
-}
-
 bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value) {
-    checkLength(length);
     const u128 magnitude =
         value < 0 ? static_cast<u128>(0) - static_cast<u128>(value) : static_cast<u128>(value);
     bool wide;
-    const u128 digits = magnitudeNibbles(magnitude, wide);
-    const bool lost =
-        storeDigits(memory.getCheckedPtr(addr, length), length, digits, value < 0 ? kMinusSign : kPlusSign);
+    const Digits digits = digitsOf(magnitude, wide);
+    const bool lost = writeDigits(memory, addr, length, digits, value < 0 ? kMinusSign : kPlusSign);
     return wide || lost;
-}
-
-void initContext(decContext* context) {
-    decContextDefault(context, DEC_INIT_BASE);
-    context->digits = 32;
-    context->round = DEC_ROUND_HALF_UP;
-    context->traps = 0;
 }
 
 void dataException(const char* text, uint64_t instCount) {
