@@ -123,6 +123,7 @@ inline uint64_t nineDigits(uint64_t r) {
 
 // All 20 digits of `m` as nibbles (digit 0 in the low nibble).
 inline u128 digitNibbles(uint64_t m) {
+    if (m < kTen9) return nineDigits(m);
     const uint64_t q = m / kTen9;
     return (u128{kUnitNibbles[q / kTen9]} << 72) | (u128{nineDigits(q % kTen9)} << 36) | nineDigits(m % kTen9);
 }

@@ -11,6 +11,9 @@
 
 #include "vm/Memory.h"
 
+// The functions here are called only inside the library: direct calls, no PLT.
+#pragma GCC visibility push(hidden)
+
 namespace tavix::vm::packed {
 
 constexpr uint32_t kMaxLength = 16;                 // bytes
@@ -104,3 +107,5 @@ bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value)
 [[noreturn]] void dataException(const char* text, uint64_t instCount);
 
 } // namespace tavix::vm::packed
+
+#pragma GCC visibility pop
