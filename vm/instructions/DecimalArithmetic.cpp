@@ -161,7 +161,7 @@ void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Regi
     if (l2 <= l1) {
         const unsigned __int128 dividend = packed::binaryOf(op1.digits());
         const unsigned __int128 divisor = packed::binaryOf(op2.digits());
-        bool lost;
+        bool lost; // never: both are below 10^31
         const Digits quotient = packed::digitsOf(dividend / divisor, lost);
         const Digits remainder = packed::digitsOf(dividend % divisor, lost);
         const uint32_t quotientLength = l1 - l2;
