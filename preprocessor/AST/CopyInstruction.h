@@ -13,7 +13,7 @@ public:
     CopyInstruction(Node* position, const std::string& member, IdentVarExpression* memberVar,
                     IdentSeqExpression* label);
 
-    std::string getMember() const { return Member; }
+    const std::string& getMember() const { return Member; }
     IdentVarExpression* getMemberVar() const { return MemberVar; }
 
 private:

@@ -32,7 +32,7 @@ public:
 
     DCDSType getType() const { return DCDSKind; }
     void setType(DCDSType type) { DCDSKind = type; }
-    std::string getName() const { return Name; }
+    const std::string& getName() const { return Name; }
     void setName(const std::string& name) { Name = name; }
     int32_t getDuplication() const { return Duplication; }
     DCOperandType getOperandType() const { return OperandType; }
@@ -40,7 +40,7 @@ public:
     int32_t getScale() const { return Scale; }
     int32_t getExponent() const { return Exponent; }
     bool getIsBitLength() const { return IsBitLength; }
-    std::string getNominalValue() const { return NominalValue; }
+    const std::string& getNominalValue() const { return NominalValue; }
 
     // Takes every described field of `other`; position, label and links stay.
     void overwrite(DCDSInstruction* other);

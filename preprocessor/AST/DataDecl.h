@@ -28,7 +28,7 @@ public:
     DataDecl(DataDeclType type, const std::string& name, LitExpression* dim, MacroParamValue* initValue);
 
     DataDeclType getType() const { return Type; }
-    std::string getName() const { return Name; }
+    const std::string& getName() const { return Name; }
     LitExpression* getDim() const { return Dim; }
     void setDim(LitExpression* dim) { Dim = dim; }
     MacroParamValue* getInitValue() const { return InitValue; }

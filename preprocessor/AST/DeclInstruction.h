@@ -25,7 +25,7 @@ class DeclareItem : public Node {
 public:
     DeclareItem(Node* position, const std::string& name, LitExpression* dimension);
 
-    std::string getName() const { return Name; }
+    const std::string& getName() const { return Name; }
     LitExpression* getDimension() const { return Dimension; }
 
 private:

@@ -13,7 +13,7 @@ public:
     FuncExpression(Node* position, const std::string& type, LitExpression* parameter);
 
     // The function name as written.
-    std::string getType() const { return FuncName; }
+    const std::string& getType() const { return FuncName; }
     LitExpression* getParameter() const { return Parameter; }
 
 private:

@@ -23,7 +23,7 @@ class IdentExpression : public Expression {
 public:
     IdentType getType() const { return IdentKind; }
     // The symbol as written, with its "&" or ".".
-    std::string getData() const { return Data; }
+    const std::string& getData() const { return Data; }
 
     // An unbound copy of the subclass given by the tag.
     IdentExpression* clone();

@@ -34,7 +34,7 @@ public:
                 const std::string& labelText = "");
 
     InstType getType() const { return Type; }
-    std::string getLabel() const { return Label; }
+    const std::string& getLabel() const { return Label; }
     Instruction* getNext() const { return Next; }
     void setNext(Instruction* next) { Next = next; }
     Block* getParent() const { return Parent; }

@@ -23,7 +23,7 @@ public:
 
     LitExprType getType() const { return LitType; }
     void setType(LitExprType type) { LitType = type; }
-    std::string getData() const { return Data; }
+    const std::string& getData() const { return Data; }
 
     LitExpression* clone();
 

@@ -16,7 +16,7 @@ public:
                      MacroParamList* parameterList);
 
     IdentOrdExpression* getNameField() const { return NameField; }
-    std::string getMacroName() const { return MacroName; }
+    const std::string& getMacroName() const { return MacroName; }
     MacroParamList* getParameterList() const { return ParameterList; }
 
     size_t getParameterListSize() const { return ParameterList->size(); }

@@ -37,7 +37,7 @@ public:
                           MacroParamList* parameterList);
 
     IdentVarExpression* getNameField() const { return NameField; }
-    std::string getMacroName() const { return MacroName; }
+    const std::string& getMacroName() const { return MacroName; }
 
     size_t getParameterListSize() const;
     // Without parameters: "Null Reference" report and an empty range.

@@ -22,7 +22,7 @@ public:
     MacroParamValue(Node* position, const std::string& value, MacroParamValueList* valueList = nullptr,
                     bool helpParsing = false);
 
-    std::string getValue() const { return Value; }
+    const std::string& getValue() const { return Value; }
     MacroParamValueList* getValueList() const { return ValueList; }
     // True while the value only collects the items of a sublist being parsed.
     bool getHelpParsing() const { return HelpParsing; }

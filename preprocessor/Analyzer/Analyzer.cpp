@@ -18,19 +18,33 @@ Analyzer::Analyzer(Macro* openCode, Macro* currentMacro)
 
 void Analyzer::report() { reportASTError("Analyze Failed"); }
 
+namespace {
+
+// Names are short: compared in line, without a library call per candidate.
+bool isNamed(const DataDecl* decl, const std::string& name) {
+    if (decl == nullptr) return false;
+    const std::string& declared = decl->getName();
+    if (declared.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (declared[i] != name[i]) return false;
+    return true;
+}
+
+} // namespace
+
 DataDecl* Analyzer::findDataDecl(const std::string& name) const {
     if (CurrentMacro != nullptr) {
         for (auto it = CurrentMacro->getDataListBegin(); it != CurrentMacro->getDataListEnd(); ++it)
-            if (*it != nullptr && (*it)->getName() == name) return *it;
+            if (isNamed(*it, name)) return *it;
         DataDecl* nameField = CurrentMacro->getNameFieldDecl();
-        if (nameField != nullptr && nameField->getName() == name) return nameField;
+        if (isNamed(nameField, name)) return nameField;
     }
     if (GlobalSymbolTable::getGlobalDataListSize() != 0)
         for (DataDecl* decl : GlobalSymbolTable::getGlobalDataList())
-            if (decl != nullptr && decl->getName() == name) return decl;
+            if (isNamed(decl, name)) return decl;
     if (CurrentMacro != nullptr)
         for (auto it = CurrentMacro->getImplicitDataListBegin(); it != CurrentMacro->getImplicitDataListEnd(); ++it)
-            if (*it != nullptr && (*it)->getName() == name) return *it;
+            if (isNamed(*it, name)) return *it;
     return nullptr;
 }
 

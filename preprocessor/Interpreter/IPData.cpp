@@ -1,7 +1,6 @@
 #include "preprocessor/Interpreter/IPData.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -18,36 +17,58 @@ namespace tavix::preprocessor {
 
 namespace {
 
+// The clock as local time. Converted again only when the second changed:
+// every macro call asks for it, and the conversion is costly.
 std::tm localNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    static std::time_t converted = -1;
+    static std::tm parts{};
+    const std::time_t now = std::time(nullptr);
+    if (now != converted) {
+        localtime_r(&now, &parts);
+        converted = now;
+    }
     return parts;
+}
+
+// Appends the last `width` decimal digits of a value from 0, zero-padded.
+void appendDigits(std::string& text, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text.append(digits, static_cast<size_t>(width));
 }
 
 // "HH.MM"
 std::string timeText() {
     std::tm now = localNow();
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d.%02d", now.tm_hour % 100, now.tm_min % 100);
+    std::string text;
+    appendDigits(text, now.tm_hour % 100, 2);
+    text += '.';
+    appendDigits(text, now.tm_min % 100, 2);
     return text;
 }
 
 // "MM/DD/YY"
 std::string dateText() {
     std::tm now = localNow();
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%02d", (now.tm_mon + 1) % 100, now.tm_mday % 100,
-                  (now.tm_year + 1900) % 100);
+    std::string text;
+    appendDigits(text, (now.tm_mon + 1) % 100, 2);
+    text += '/';
+    appendDigits(text, now.tm_mday % 100, 2);
+    text += '/';
+    appendDigits(text, (now.tm_year + 1900) % 100, 2);
     return text;
 }
 
 // "YYYYMMDD"
 std::string dateTextLong() {
     std::tm now = localNow();
-    char text[16];
-    std::snprintf(text, sizeof(text), "%04d%02d%02d", (now.tm_year + 1900) % 10000, (now.tm_mon + 1) % 100,
-                  now.tm_mday % 100);
+    std::string text;
+    appendDigits(text, (now.tm_year + 1900) % 10000, 4);
+    appendDigits(text, (now.tm_mon + 1) % 100, 2);
+    appendDigits(text, now.tm_mday % 100, 2);
     return text;
 }
 
@@ -98,7 +119,7 @@ Data arithValue(int32_t number) {
 void IPData::interpret(DataDecl* decl) {
     if (decl == nullptr) return;
     decl->pushStack();
-    const std::string name = decl->getName();
+    const std::string& name = decl->getName();
     IPPCB* pcb = IPPCB::getPCB();
     if (name == "&SYSECT") {
         storeFirst(decl, charValue(pcb->getSYSECT()));
@@ -124,7 +145,7 @@ void IPData::interpret(DataDecl* decl) {
 void IPData::interpretGlobal(DataDecl* decl) {
     if (decl == nullptr) return;
     if (!decl->isAllocated()) allocateStorage(decl);
-    const std::string name = decl->getName();
+    const std::string& name = decl->getName();
     if (name == "&SYSDATC") {
         storeFirst(decl, charValue(dateTextLong()));
     } else if (name == "&SYSDATE") {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "preprocessor/LineHandler/SynonymChain.h"
@@ -87,7 +88,7 @@ private:
     int32_t DebugFlow = 0;
     bool ErrorFlag = false;
     SynonymMap OpSynMap;
-    std::map<std::string, int32_t> OrdinarySymbolMap;
+    std::unordered_map<std::string, int32_t> OrdinarySymbolMap;
     std::set<std::string> SynonymTargets;
 };
 

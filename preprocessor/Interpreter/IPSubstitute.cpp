@@ -123,9 +123,8 @@ std::string IPSubstitute::interpret(std::string text) {
             result += '&';
             pos = amp + 2;
         } else {
-            std::string rest = text.substr(amp);
-            size_t length = getDelimiterPos(rest);
-            result += substitute(rest.substr(0, length));
+            size_t length = getDelimiterPos(std::string_view(text).substr(amp));
+            result += substitute(text.substr(amp, length));
             pos = amp + length;
             // The concatenation period after a reference.
             if (pos < text.size() && text[pos] == '.')
@@ -138,7 +137,7 @@ std::string IPSubstitute::interpret(std::string text) {
     return result;
 }
 
-size_t IPSubstitute::getDelimiterPos(const std::string& text) {
+size_t IPSubstitute::getDelimiterPos(std::string_view text) {
     int depth = 0;
     for (size_t i = 1; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tavix::preprocessor {
 
@@ -15,7 +16,7 @@ public:
 
 private:
     // Length of the reference at the start of text (which begins with "&").
-    size_t getDelimiterPos(const std::string& text);
+    size_t getDelimiterPos(std::string_view text);
     // Character value of one reference.
     std::string substitute(const std::string& reference);
 };

@@ -3,7 +3,9 @@
 // its column layout.
 #include "preprocessor/Interpreter/Interpreter.h"
 
+#include <initializer_list>
 #include <iostream>
+#include <string_view>
 
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/AST.h"
@@ -23,6 +25,14 @@
 namespace tavix::preprocessor {
 
 namespace {
+
+// True when the word is one of the listed words (lengths compared first).
+inline bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
+    for (std::string_view listed : words)
+        if (word == listed)
+            return true;
+    return false;
+}
 
 void trimTrailingSpace(std::string& text) {
     size_t end = text.find_last_not_of(" \t\f\v\n\r");
@@ -82,11 +92,11 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
     bool bySynonym = resolved != operation;
     operation = std::move(resolved);
 
-    if (operation == "TITLE" || operation == "SPACE" || operation == "PRINT")
+    if (isOneOf(operation, {"TITLE", "SPACE", "PRINT"}))
         return "";
 
     if (!ExecHandler::getInstance()->isEnabled() &&
-        (operation == "DFHEIENT" || operation == "DFHEISTG" || operation == "DFHEIEND") &&
+        isOneOf(operation, {"DFHEIENT", "DFHEISTG", "DFHEIEND"}) &&
         !InterpreterRun::current().cicsReported) {
         InterpreterRun::current().cicsReported = true;
         TavixErrorHandler::getErrorHandler()->pushSevere(INTERPRETER_CICS_MACRO_FOUND,
@@ -140,8 +150,7 @@ std::string Interpreter::emitInstruction(ModelInstruction* inst, const std::stri
                                          const std::string& operation, const std::string& operand, bool bySynonym) {
     IPPCB* pcb = IPPCB::getPCB();
     bool plainName = name.find('.') == std::string::npos;
-    if (operation == "START" || operation == "CSECT" || operation == "RSECT" || operation == "DSECT" ||
-        operation == "COM") {
+    if (isOneOf(operation, {"START", "CSECT", "RSECT", "DSECT", "COM"})) {
         if (plainName) {
             pcb->setSYSECT(name);
             pcb->setSYSLOC(name);
@@ -149,7 +158,7 @@ std::string Interpreter::emitInstruction(ModelInstruction* inst, const std::stri
     } else if (operation == "LOCTR") {
         if (plainName)
             pcb->setSYSLOC(name);
-    } else if (operation == "DC" || operation == "DS") {
+    } else if (isOneOf(operation, {"DC", "DS"})) {
         // A statement that reads as written was recorded with the blocks;
         // one without a name defines no symbol.
         if (plainName && !name.empty() && (bySynonym || !BlockHandler::recordsSymbolAsWritten(*inst)))
@@ -177,6 +186,7 @@ std::string Interpreter::layoutLine(const std::string& name, const std::string& 
                                     const std::string& text) {
     bool sequence = !name.empty() && name[0] == '.';
     std::string line;
+    line.reserve(name.size() + operation.size() + text.size() + 24);
     if (name.size() < 12) {
         if (!sequence)
             line = name;
@@ -203,8 +213,7 @@ std::string Interpreter::layoutLine(const std::string& name, const std::string& 
 }
 
 bool Interpreter::hasNoOperand(const std::string& operation) {
-    return operation == "COM" || operation == "CSECT" || operation == "CXD" || operation == "DSECT" ||
-           operation == "EJECT" || operation == "LTORG" || operation == "REPRO" || operation == "RSECT";
+    return isOneOf(operation, {"COM", "CSECT", "CXD", "DSECT", "EJECT", "LTORG", "REPRO", "RSECT"});
 }
 
 } // namespace tavix::preprocessor

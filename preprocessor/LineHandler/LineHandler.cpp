@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "preprocessor/LineHandler/OpcodeTable.h"
 
@@ -22,9 +23,23 @@ bool isSymbolChar(char c)
            c == '@' || c == '_';
 }
 
-bool beginsWith(const std::string& text, const char* prefix)
+// The text without its leading and trailing blanks and tabs, in place.
+std::string_view trimmedView(std::string_view text)
 {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlankOrTab(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlankOrTab(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
 }
 
 // Bytes that cannot be seen in a source line, and what they do to a statement.
@@ -91,6 +106,7 @@ void LineHandler::initialize()
     HasLastOperandChar = false;
     LastOperandChar = 0;
     IsSkipCard = false;
+    RunEnd = 0;
     ByteNotes.clear();
     Name.clear();
     OpCode.clear();
@@ -100,15 +116,7 @@ void LineHandler::initialize()
 
 std::string LineHandler::trim(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlankOrTab(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlankOrTab(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return std::string(trimmedView(text));
 }
 
 int LineHandler::getLine(std::istream* in)
@@ -202,7 +210,7 @@ bool LineHandler::isContinueLine() const
 
 bool LineHandler::opCodeBeginsExec() const
 {
-    return beginsWith(trim(OpCode), "EXEC");
+    return beginsWith(trimmedView(OpCode), "EXEC");
 }
 
 int LineHandler::readStatement(std::istream* in)
@@ -256,9 +264,9 @@ int LineHandler::readStatement(std::istream* in)
             State = FIELD_REMARK;
         }
         // A field left blank so far starts again; text cut by column 72 is joined.
-        if (State == FIELD_NAME && trim(Name).empty()) {
+        if (State == FIELD_NAME && trimmedView(Name).empty()) {
             Name.clear();
-        } else if (State == FIELD_OPCODE && trim(OpCode).empty()) {
+        } else if (State == FIELD_OPCODE && trimmedView(OpCode).empty()) {
             OpCode.clear();
         }
         analyzeLine(start);
@@ -268,6 +276,7 @@ int LineHandler::readStatement(std::istream* in)
 
 void LineHandler::transitState(FieldState state)
 {
+    flushRun();
     if (state != FIELD_NONE) {
         State = state;
         return;
@@ -284,7 +293,7 @@ void LineHandler::transitState(FieldState state)
         break;
     case FIELD_OPERAND:
         // Inner blanks of an EXEC CICS command stay in its operand.
-        if (opCodeBeginsExec() && beginsWith(trim(Operand), "CICS")) {
+        if (opCodeBeginsExec() && beginsWith(trimmedView(Operand), "CICS")) {
             break;
         }
         State = FIELD_REMARK;
@@ -300,7 +309,7 @@ bool LineHandler::isQuoteForLiteral(int column) const
         return true;
     }
     if (BracketCount <= 0) {
-        const std::string op = trim(OpCode);
+        const std::string_view op = trimmedView(OpCode);
         if (op == "DC" || op == "DS") {
             return true;
         }
@@ -342,6 +351,7 @@ void LineHandler::analyzeLine(int start)
             }
             break;
         case '\'':
+            flushRun();
             if (isQuoteForLiteral(column)) {
                 InQuote = !InQuote;
             }
@@ -372,23 +382,29 @@ void LineHandler::analyzeLine(int start)
             c = static_cast<char>(c - 'a' + 'A');
             Line[column - 1] = c;
         }
-        switch (State) {
-        case FIELD_NAME:
-            Name.push_back(c);
-            break;
-        case FIELD_OPCODE:
-            OpCode.push_back(c);
-            break;
-        case FIELD_OPERAND:
-            Operand.push_back(c);
+        if (State == FIELD_NAME || State == FIELD_OPCODE || State == FIELD_OPERAND) {
+            if (RunEnd == 0) {
+                RunBegin = column;
+            }
+            RunEnd = column;
+        }
+        if (State == FIELD_OPERAND) {
             ++OperandCount;
             LastOperandChar = c;
             HasLastOperandChar = true;
-            break;
-        default:
-            break;
         }
     }
+    flushRun();
+}
+
+void LineHandler::flushRun()
+{
+    if (RunEnd == 0) {
+        return;
+    }
+    std::string* field = State == FIELD_NAME ? &Name : State == FIELD_OPCODE ? &OpCode : &Operand;
+    field->append(Line + RunBegin - 1, static_cast<std::size_t>(RunEnd - RunBegin + 1));
+    RunEnd = 0;
 }
 
 std::string LineHandler::getName() const
@@ -403,7 +419,7 @@ std::string LineHandler::getOpCode() const
 
 std::string LineHandler::getOperand() const
 {
-    return trim(Operand.substr(0, static_cast<size_t>(OperandCount)));
+    return std::string(trimmedView(std::string_view(Operand).substr(0, static_cast<size_t>(OperandCount))));
 }
 
 std::string LineHandler::getOrgLine() const

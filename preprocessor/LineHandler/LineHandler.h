@@ -77,6 +77,9 @@ private:
     void noteTabInField(int column);
     void analyzeLine(int start);
     void transitState(FieldState state);
+    // Appends the columns RunBegin..RunEnd of the card to the field of the
+    // current state: a field's text is taken a run of columns at a time.
+    void flushRun();
     bool isQuoteForLiteral(int column) const;
     bool isContinueLine() const;
     void handleOpSyn(const std::string& name, const std::string& operand);
@@ -95,6 +98,8 @@ private:
     std::string OpCode;
     std::string Operand;
     int OperandCount = 0;
+    int RunBegin = 0;
+    int RunEnd = 0; // 0: no run pending
     int LineCount = 0;
     bool IsSkipCard = false;
     // The line being read: at most MaxLineLength characters, read in place.

@@ -74,12 +74,22 @@ std::string OpcodeTable::lookupOpSyn(const std::string& word) const
 
 bool OpcodeTable::isMacro(const std::string& word) const
 {
-    return !NonMacro.lookupNonMacro(word);
+    auto known = MacroWordAnswers.find(word);
+    if (known == MacroWordAnswers.end()) {
+        // A source of endless different words does not grow the memo without bound.
+        constexpr std::size_t MaxRemembered = 4096;
+        if (MacroWordAnswers.size() >= MaxRemembered) {
+            MacroWordAnswers.clear();
+        }
+        known = MacroWordAnswers.emplace(word, !NonMacro.lookupNonMacro(word)).first;
+    }
+    return known->second;
 }
 
 void OpcodeTable::removeKeyword(const std::string& word)
 {
     NonMacro.removeInstructionWord(word);
+    MacroWordAnswers.clear();
 }
 
 void OpcodeTable::reset()
@@ -88,6 +98,7 @@ void OpcodeTable::reset()
     OpCodeMap = std::move(fresh.OpCodeMap);
     OpSynMap.clear();
     NonMacro = std::move(fresh.NonMacro);
+    MacroWordAnswers.clear();
 }
 
 } // namespace tavix::preprocessor

@@ -4,6 +4,7 @@
 // assembler mnemonics that tells instructions from macro calls.
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "assembler/ASTGenerator/ASMKeyword.h"
 
@@ -123,6 +124,9 @@ private:
     std::map<std::string, OpCodeType> OpCodeMap;
     SynonymMap OpSynMap;
     ASMKeyword NonMacro;
+    // isMacro's answers by word: every model statement asks, and the
+    // mnemonic list is a large ordered map. Emptied when the list changes.
+    mutable std::unordered_map<std::string, bool> MacroWordAnswers;
 };
 
 } // namespace tavix::preprocessor

@@ -3,6 +3,9 @@
 namespace tavix::preprocessor {
 
 std::string removeOperandRemark(const std::string& operand) {
+    // Only a blank can end the operand.
+    if (operand.find(' ') == std::string::npos)
+        return operand;
     bool inString = false;
     int depth = 0;
     for (size_t i = 0; i < operand.size(); ++i) {

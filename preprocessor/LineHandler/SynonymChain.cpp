@@ -6,6 +6,9 @@ namespace tavix::preprocessor {
 
 std::string followSynonyms(const SynonymMap& synonyms, const std::string& word)
 {
+    if (synonyms.empty()) {
+        return word;
+    }
     auto it = synonyms.find(word);
     if (it == synonyms.end()) {
         return word;
