@@ -3,6 +3,7 @@
 // vm_loop_insn: a counting loop of five instructions (AR, LR, ST, L, BCT), run
 // through TAVIX_VM_ENTRY for 10^8 simulated instructions per call; reports
 // simulated instructions per second with logging off (insn_per_sec).
+// vm_tight_insn: the same on a loop of four (AR, LR, ST, BCT).
 // vm_create_and_empty_run: a fresh process creates the machine and runs a
 // program that returns at once; reports the time of that first entry call
 // (manual time) and the process's resident and peak resident size (rss_mb, hwm_mb).
@@ -27,27 +28,42 @@ namespace {
 
 using tavix::bench::statement;
 
-constexpr long kIterations = 20000000; // five instructions each
+// 10^8 simulated instructions per run: the loop's instructions and BCT, `passes` times.
+constexpr long kLoopPasses = 20000000;  // five instructions each
+constexpr long kTightPasses = 25000000; // four instructions each
 
-std::string loopSource() {
-    return statement("LOOPB", "CSECT", "") + statement("", "USING", "LOOPB,12") + statement("", "LR", "12,15") +
+// A counting loop: AR, LR, ST, then `extra` (if any), then BCT back to the AR.
+std::string countingLoop(const std::string& name, const std::string& extra, long passes) {
+    return statement(name, "CSECT", "") + statement("", "USING", name + ",12") + statement("", "LR", "12,15") +
            statement("", "L", "4,COUNT") + statement("", "LA", "2,0") + statement("", "LA", "3,1") +
-           statement("LOOP", "AR", "2,3") + statement("", "LR", "5,2") + statement("", "ST", "5,SAVE") +
-           statement("", "L", "6,SAVE") + statement("", "BCT", "4,LOOP") + statement("", "LA", "15,0") +
-           statement("", "BR", "14") + statement("COUNT", "DC", "F'" + std::to_string(kIterations) + "'") +
-           statement("SAVE", "DS", "F") + statement("", "END", "");
+           statement("LOOP", "AR", "2,3") + statement("", "LR", "5,2") + statement("", "ST", "5,SAVE") + extra +
+           statement("", "BCT", "4,LOOP") + statement("", "LA", "15,0") + statement("", "BR", "14") +
+           statement("COUNT", "DC", "F'" + std::to_string(passes) + "'") + statement("SAVE", "DS", "F") +
+           statement("", "END", "");
 }
+
+std::string loopSource() { return countingLoop("LOOPB", statement("", "L", "6,SAVE"), kLoopPasses); }
+std::string tightSource() { return countingLoop("TIGHTB", "", kTightPasses); }
 
 std::string emptySource() { return statement("EMPTY", "CSECT", "") + statement("", "BR", "14") + statement("", "END", ""); }
 
-// Assembles both programs once and points STEPLIB at them.
-void programDir() { tavix::bench::assemblePrograms("vm_loop_bench", {{"LOOPB", loopSource()}, {"EMPTY", emptySource()}}); }
+// Assembles the programs once and points STEPLIB at them.
+void programDir() {
+    tavix::bench::assemblePrograms("vm_loop_bench",
+                                   {{"LOOPB", loopSource()}, {"TIGHTB", tightSource()}, {"EMPTY", emptySource()}});
+}
 
 void BM_vm_loop_insn(benchmark::State& state) {
     programDir();
     tavix::bench::measureEntryRuns(state, "LOOPB");
 }
 BENCHMARK(BM_vm_loop_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_vm_tight_insn(benchmark::State& state) {
+    programDir();
+    tavix::bench::measureEntryRuns(state, "TIGHTB");
+}
+BENCHMARK(BM_vm_tight_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // In the child: the first entry call of the process, timed, then the sizes.
 // EMPTY returns at once, so its return code is its entry address (register 15).

@@ -5,8 +5,10 @@
 // (MVC, CLC, XC, OC, NC, TR) and 6 decimal (PACK, AP, ZAP, CP, UNPK, CVD), run
 // through TAVIX_VM_ENTRY for 10^8 simulated instructions per call; reports
 // simulated instructions per second with logging off (insn_per_sec).
+// vm_batch_insn: the same on a loop of eleven like a record loop of a batch
+// program (L, A, ST, MVC, CLC, AP, IC, STC, SLL, N, BCT).
 //
-// The program is assembled by bin/tavixa into a temporary directory that
+// The programs are assembled by bin/tavixa into a temporary directory that
 // STEPLIB names.
 #include <benchmark/benchmark.h>
 
@@ -122,11 +124,59 @@ std::string mixedSource() {
            identityTable() + statement("", "END", "");
 }
 
+constexpr long kBatchIterations = 9090909; // eleven instructions each
+
+std::string batchSource() {
+    return lines({
+        {"BATCHB", "CSECT", ""},
+        {"", "USING", "BATCHB,12"},
+        {"", "LR", "12,15"},
+        {"", "L", "4,COUNT"},
+        {"", "ZAP", "ACC(8),ZERO(1)"},
+        {"LOOP", "L", "5,FW1"},
+        {"", "A", "5,FW2"},
+        {"", "ST", "5,FW3"},
+        {"", "MVC", "RECB(20),RECA"},
+        {"", "CLC", "KEY1(4),KEY2"},
+        {"", "AP", "ACC(8),ONE(1)"},
+        {"", "IC", "7,BYTE"},
+        {"", "STC", "7,OUTB"},
+        {"", "SLL", "7,1"},
+        {"", "N", "5,MASKW"},
+        {"", "BCT", "4,LOOP"},
+        {"", "LA", "15,0"},
+        {"", "BR", "14"},
+        {"COUNT", "DC", "F'" + std::to_string(kBatchIterations) + "'"},
+        {"FW1", "DC", "F'1000'"},
+        {"FW2", "DC", "F'250'"},
+        {"FW3", "DS", "F"},
+        {"MASKW", "DC", "X'00FF00FF'"},
+        {"RECA", "DC", "CL20'ABCDEFGHIJKLMNOPQRST'"},
+        {"RECB", "DS", "CL20"},
+        {"KEY1", "DC", "CL4'K001'"},
+        {"KEY2", "DC", "CL4'K002'"},
+        {"ACC", "DS", "PL8"},
+        {"ONE", "DC", "P'1'"},
+        {"ZERO", "DC", "P'0'"},
+        {"BYTE", "DC", "X'5A'"},
+        {"OUTB", "DS", "X"},
+        {"", "END", ""},
+    });
+}
+
+void programs() { tavix::bench::assemblePrograms("vm_mixed_bench", {{"MIXB", mixedSource()}, {"BATCHB", batchSource()}}); }
+
 void BM_vm_mixed_insn(benchmark::State& state) {
-    tavix::bench::assemblePrograms("vm_mixed_bench", {{"MIXB", mixedSource()}});
+    programs();
     tavix::bench::measureEntryRuns(state, "MIXB");
 }
 BENCHMARK(BM_vm_mixed_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_vm_batch_insn(benchmark::State& state) {
+    programs();
+    tavix::bench::measureEntryRuns(state, "BATCHB");
+}
+BENCHMARK(BM_vm_batch_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -1,6 +1,6 @@
-// The dispatch: the table entry of every instruction row (decode, trace line,
-// execute<mnemonic>), the table of 256 first bytes and the tables of the extended
-// groups.
+// The dispatch: the table entries of every instruction row (decode, trace line
+// in the traced one, execute<mnemonic>), the tables of 256 first bytes (traced,
+// fast and slow) and the tables of the extended groups.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,16 +35,10 @@ inline constexpr TraceText kTraceText = makeTraceText(*findMachineInstructionRow
 
 // ---- the table entry of a row: decode by format, trace line, execute<mnemonic>.
 
-// The trace line only when wanted. The traced path is a function of its own, so that
-// the other one keeps no frame and ends in a jump to execute<mnemonic>.
-#define TAVIX_TRACED(TRACE, EXECUTE)                          \
-    if (__builtin_expect(in.tracing(), 0)) {                  \
-        [=, &in]() __attribute__((noinline, cold)) {          \
-            in.TRACE;                                         \
-            in.EXECUTE;                                       \
-        }();                                                  \
-        return;                                               \
-    }                                                         \
+// The trace line only in the traced handler (the trace helper tests the
+// logger's flag); the fast handler decodes and executes.
+#define TAVIX_TRACED(TRACE, EXECUTE) \
+    if constexpr (Traced) in.TRACE;  \
     in.EXECUTE;
 
 #define TAVIX_TEXT(MN) kTraceText<I_INSTR_##MN>.data()
@@ -154,29 +148,39 @@ inline constexpr TraceText kTraceText = makeTraceText(*findMachineInstructionRow
     in.resolveOperandSSE(pc, d1, b1, d2, b2); \
     TAVIX_TRACED(traceSSE(pc, TAVIX_TEXT(MN), d1, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, *b2))
 
-#define TAVIX_DISPATCH(NAME, VARIANT) \
-    void dispatch##NAME(Interpreter& in, uint64_t pc) { TAVIX_VM_FORMAT(VARIANT, TAVIX_BODY_)(NAME) }
+#define TAVIX_DISPATCH(NAME, VARIANT)                       \
+    template <bool Traced>                                  \
+    uint64_t dispatch##NAME(Interpreter& in, uint64_t pc) { \
+        TAVIX_VM_FORMAT(VARIANT, TAVIX_BODY_)(NAME)         \
+        return in.nextAddress();                            \
+    }
 #define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_DISPATCH(NAME, VARIANT))
 #define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, TAVIX_DISPATCH(NAME, VARIANT))
 #include "common/MachineInstructions.def"
 #undef TAVIX_PSEUDO
 #undef TAVIX_MACHINE
 
-void dispatchUnknown(Interpreter& in, uint64_t pc) { in.interpretUnknown(pc); }
+uint64_t dispatchUnknown(Interpreter& in, uint64_t pc) {
+    in.interpretUnknown(pc);
+    return in.nextAddress();
+}
 
 // ---- the tables
 
 struct Row {
     unsigned opcode; // as in the list: X'18', X'B904', X'A704', X'E304'
-    InsnHandler handler;
+    InsnHandler fast;
+    InsnHandler traced;
 };
 
 constexpr Row rows[] = {
-#define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, {OPCODE, &dispatch##NAME}, )
-#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, {OPCODE, &dispatch##NAME}, )
+#define ROW(NAME, OPCODE) {OPCODE, &dispatch##NAME<false>, &dispatch##NAME<true>}
+#define TAVIX_MACHINE(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, ROW(NAME, OPCODE), )
+#define TAVIX_PSEUDO(NAME, OPCODE, VARIANT, SIDES, NOTES) TAVIX_IF_VM(SIDES, ROW(NAME, OPCODE), )
 #include "common/MachineInstructions.def"
 #undef TAVIX_PSEUDO
 #undef TAVIX_MACHINE
+#undef ROW
 };
 
 // The extended groups: the first byte, where the member is read, and its width.
@@ -224,39 +228,39 @@ struct Tables {
     std::array<std::array<InsnHandler, 256>, 10> groups{};
 };
 
-template <unsigned Op1>
-void dispatchGroup(Interpreter& in, uint64_t pc);
+template <unsigned Op1, bool Traced>
+uint64_t dispatchGroup(Interpreter& in, uint64_t pc);
 
 template <unsigned Op1>
-constexpr InsnHandler groupHandler() {
-    return &dispatchGroup<Op1>;
+constexpr InsnHandler groupHandler(bool traced) {
+    return traced ? &dispatchGroup<Op1, true> : &dispatchGroup<Op1, false>;
 }
 
-constexpr InsnHandler groupHandlerOf(unsigned op1) {
+constexpr InsnHandler groupHandlerOf(unsigned op1, bool traced) {
     switch (op1) {
-    case 0x01: return groupHandler<0x01>();
-    case 0xA5: return groupHandler<0xA5>();
-    case 0xA7: return groupHandler<0xA7>();
-    case 0xB2: return groupHandler<0xB2>();
-    case 0xB9: return groupHandler<0xB9>();
-    case 0xC0: return groupHandler<0xC0>();
-    case 0xC2: return groupHandler<0xC2>();
-    case 0xE3: return groupHandler<0xE3>();
-    case 0xE5: return groupHandler<0xE5>();
-    default: return groupHandler<0xEB>();
+    case 0x01: return groupHandler<0x01>(traced);
+    case 0xA5: return groupHandler<0xA5>(traced);
+    case 0xA7: return groupHandler<0xA7>(traced);
+    case 0xB2: return groupHandler<0xB2>(traced);
+    case 0xB9: return groupHandler<0xB9>(traced);
+    case 0xC0: return groupHandler<0xC0>(traced);
+    case 0xC2: return groupHandler<0xC2>(traced);
+    case 0xE3: return groupHandler<0xE3>(traced);
+    case 0xE5: return groupHandler<0xE5>(traced);
+    default: return groupHandler<0xEB>(traced);
     }
 }
 
 // A row that breaks the rules stops the compilation here (a throw in a
 // constant evaluation): member outside its group's width, second part on a
 // plain first byte, or one opcode given twice.
-constexpr Tables buildTables() {
+constexpr Tables buildTables(bool traced) {
     Tables t;
     for (auto& h : t.primary) h = &dispatchUnknown;
     for (auto& g : t.groups)
         for (auto& h : g) h = &dispatchUnknown;
     for (unsigned op1 = 0; op1 < 256; ++op1)
-        if (memberOf(op1) != Member::None) t.primary[op1] = groupHandlerOf(op1);
+        if (memberOf(op1) != Member::None) t.primary[op1] = groupHandlerOf(op1, traced);
     for (const Row& row : rows) {
         if (row.opcode > 0xFFFF) throw "opcode above X'FFFF'";
         const bool twoBytes = row.opcode > 0xFF;
@@ -266,22 +270,24 @@ constexpr Tables buildTables() {
         if (member == Member::None) {
             if (twoBytes) throw "second opcode part on a first byte without group";
             if (t.primary[op1] != &dispatchUnknown) throw "opcode given twice";
-            t.primary[op1] = row.handler;
+            t.primary[op1] = traced ? row.traced : row.fast;
             continue;
         }
         if (!twoBytes) throw "group first byte without member";
         if (op2 > (member == Member::Low4 ? 0x0Fu : 0xFFu)) throw "group member out of range";
         auto& slot = t.groups[groupIndex(op1)][op2];
         if (slot != &dispatchUnknown) throw "opcode given twice";
-        slot = row.handler;
+        slot = traced ? row.traced : row.fast;
     }
     return t;
 }
 
-constexpr Tables tables = buildTables();
+// The fast tables (no trace line) and the traced ones.
+template <bool Traced>
+constexpr Tables tables = buildTables(Traced);
 
-template <unsigned Op1>
-void dispatchGroup(Interpreter& in, uint64_t pc) {
+template <unsigned Op1, bool Traced>
+uint64_t dispatchGroup(Interpreter& in, uint64_t pc) {
     constexpr Member member = memberOf(Op1);
     Memory* memory = in.getMemory();
     unsigned secondByte;
@@ -291,11 +297,17 @@ void dispatchGroup(Interpreter& in, uint64_t pc) {
         secondByte = memory->getUInt8Value(pc + 1) & 0x0F;
     else
         secondByte = memory->getUInt8Value(pc + 1);
-    tables.groups[groupIndex(Op1)][secondByte](in, pc);
+    return tables<Traced>.groups[groupIndex(Op1)][secondByte](in, pc);
 }
 
 } // namespace
 
-const std::array<InsnHandler, 256> dispatchTable = tables.primary;
+const std::array<InsnHandler, 256> dispatchTable = tables<true>.primary;
+const std::array<InsnHandler, 256> fastDispatchTable = tables<false>.primary;
+const std::array<InsnHandler, 256> slowDispatchTable = [] {
+    std::array<InsnHandler, 256> t{};
+    t.fill(&Interpreter::slowStep);
+    return t;
+}();
 
 } // namespace tavix::vm

@@ -19,8 +19,9 @@
 //     }
 //
 // For every row the build generates the declaration of execute<mnemonic> in
-// Interpreter and the table entry that decodes the operands, writes the trace line
-// (level 3) and calls execute<mnemonic>; the family writes execute<mnemonic>, without
+// Interpreter and two table entries that decode the operands and call
+// execute<mnemonic>: the traced one writes the trace line (level 3) first, the fast
+// one never does (see Interpreter::run); the family writes execute<mnemonic>, without
 // trace line and without length: `pc` carries the row's length (InsnAt). A first byte
 // or a group member without a row raises the operation exception. A row given twice
 // does not compile; a row without execute routine does not link.

@@ -26,6 +26,8 @@ using NativeProgram = int (*)(char*, char*, char*, char*, char*, char*, char*, c
 Interpreter::Interpreter(DataArea* dataArea, Loader* loader, Logger* logger)
     : loader(loader), logger(logger), dataArea(dataArea), memory(dataArea->getMemory()), psw(dataArea->getPSW()) {
     for (int n = 0; n < 16; ++n) gpr[n] = dataArea->getRegister(n);
+    regs = dataArea->getRegister(0);
+    image = memory->getBase();
     interruptHandler = InterruptHandler::getInstance(this);
     cicsRuntime = CicsRuntime::getInstance(this);
     systemRuntime = SystemRuntime::getInstance(this);
@@ -51,6 +53,24 @@ void Interpreter::init(uint64_t saveArea, uint64_t entryAddr, const std::string&
     if (entryAddr == kExitAddress || loader->findProgramELF(static_cast<int64_t>(entryAddr)) != nullptr)
         TavixErrorHandler::getErrorHandler()->assertNow(VM_PROGRAM_NOT_FOUND, 255, "PROGRAM NAME = " + programName,
                                                         logger->getInstCount());
+}
+
+void Interpreter::run() {
+    // Locals: no handler replaces the logger, the PSW or the image.
+    Logger* const log = logger;
+    PSW* const status = psw;
+    const InsnHandler* const tables[2] = {fastDispatchTable.data(), slowDispatchTable.data()};
+    uint64_t pc = static_cast<uint64_t>(status->getPC());
+    do {
+        const uint8_t firstByte = *fetch(pc, 1);
+        log->addInstCount();
+        pc = tables[log->isSlowPath()][firstByte](*this, pc);
+    } while (!status->IsVmExit());
+}
+
+uint64_t Interpreter::slowStep(Interpreter& in, uint64_t pc) {
+    in.beforeInstruction(pc);
+    return dispatchTable[in.image[pc]](in, pc);
 }
 
 void Interpreter::beforeInstruction(uint64_t pc) {

@@ -1,7 +1,7 @@
 #pragma once
-// The instruction interpreter: one instruction per interpretInst call, the
-// operand decoders, the effective-address rule, the branch routing (exit
-// address, native programs, system stubs), the trace lines the dispatch
+// The instruction interpreter: the run loop, one instruction per interpretInst
+// call, the operand decoders, the effective-address rule, the branch routing
+// (exit address, native programs, system stubs), the trace lines the dispatch
 // writes and the helpers that execute routines share (condition code, next
 // instruction).
 //
@@ -37,6 +37,14 @@ public:
 
     // Runs one instruction; returns the PSW's VM-exit flag after it.
     inline bool interpretInst();
+    // Runs instructions until the VM-exit flag is set. The handler table is
+    // chosen per instruction by the logger's slow-path flag: the fast table
+    // writes no trace line; the slow one (slowStep for every first byte) does
+    // the per-instruction bookkeeping and runs the traced handler.
+    void run();
+    static uint64_t slowStep(Interpreter& in, uint64_t pc);
+    // The PSW's instruction address (what a handler returns).
+    uint64_t nextAddress() const { return static_cast<uint64_t>(psw->getPC()); }
 
     // Operand decoders: one output place per delivered field.
     inline void resolveOperandI(uint64_t pc, int8_t& i1);
@@ -81,7 +89,7 @@ public:
     // Taken branch from the instruction at `pc` of length `size` to `addr`:
     // the exit address ends the run, a native program is called, a stub
     // address runs its system routine, any other address is branched to.
-    inline void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
+    __attribute__((always_inline)) inline void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
     template <InstructionType Type>
     void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) { branchToTargetAddress(pc, addr, pc.length); }
     // The routing of a masked target that is not a plain branch (or under EX).
@@ -141,8 +149,6 @@ public:
     void traceSSe(uint64_t pc, const char* text, const Register& r1, const Register& r3, const Register& b2,
                   int64_t d2, const Register& b4, int64_t d4);
     void traceSSE(uint64_t pc, const char* text, int64_t d1, const Register& b1, int64_t d2, const Register& b2);
-    // Whether trace lines may be wanted (the trace helpers test it first).
-    bool tracing() const { return logger->isSlowPath(); }
 
     // Ends the process: the instruction count line, `text` on its own line, status 255.
     [[noreturn]] void fatal(const std::string& text);
@@ -190,7 +196,10 @@ private:
     void beforeInstruction(uint64_t pc);
     // Host pointer to the `length` instruction bytes at `pc` (checked fetch).
     inline const uint8_t* fetch(uint64_t pc, uint64_t length);
-    Register* reg(unsigned n) const { return gpr[n & 15]; }
+    // Register n of the data area's array (no table load on the decode path).
+    Register* reg(unsigned n) const { return regs + (n & 15); }
+    // What an index or base register adds to an address: 0 for register 0.
+    inline uint64_t addressPart(const Register& r) const;
 
     Loader* loader;
     Logger* logger;
@@ -202,6 +211,8 @@ private:
     SVCRuntime* svcRuntime;
     SystemRuntime* systemRuntime;
     Register* gpr[16];
+    Register* regs;      // the data area's sixteen general registers, in order
+    uint8_t* image;      // start of storage (Memory::getBase)
     bool m_exFlag = false;
     bool m_exBranchFlag = false;
     // execute (EX) state: EX's pc + 4 and the instruction count of its target.

@@ -6,10 +6,11 @@
 // Level and start-after count come from TAVIX_LOG and the "BATCH" or "ONLINE"
 // section of $TAVIX_HOME/config/log.conf ("TAVIX_LOG_LEVEL", "TAVIX_LOG_AFTER").
 //
-// The interpreter asks one flag per instruction, isSlowPath(): true when a
+// The interpreter reads one flag per instruction, isSlowPath(): true when a
 // label line, count prefix, trace line, watch or the debug hook could be
-// wanted. It is recomputed whenever the level, the watches or the debug state
-// change, so an instruction with logging off pays the count and one test.
+// wanted; it picks the handler table of the next instruction. It is recomputed
+// whenever the level, the watches or the debug state change, so an instruction
+// with logging off pays the count and one table choice.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -10,9 +10,16 @@
 
 namespace tavix::vm {
 
-using InsnHandler = void (*)(Interpreter&, uint64_t pc);
-// Indexed by the first byte of an instruction (vm/InstructionTable.cpp).
+// Runs the instruction at `pc`; returns the PSW's instruction address after it
+// (read where the execute routine stored it, so an inlined routine hands it over
+// in a register).
+using InsnHandler = uint64_t (*)(Interpreter&, uint64_t pc);
+// Indexed by the first byte of an instruction (vm/InstructionTable.cpp): the
+// handlers that write trace lines when the logger wants them, those that never
+// do, and slowStep for every byte.
 extern const std::array<InsnHandler, 256> dispatchTable;
+extern const std::array<InsnHandler, 256> fastDispatchTable;
+extern const std::array<InsnHandler, 256> slowDispatchTable;
 
 inline bool Interpreter::interpretInst() {
     const uint64_t pc = static_cast<uint64_t>(psw->getPC());
@@ -26,7 +33,7 @@ inline bool Interpreter::interpretInst() {
 // One compare: `length` (1 to 6) bytes at `pc` lie in the image.
 inline const uint8_t* Interpreter::fetch(uint64_t pc, uint64_t length) {
     if (__builtin_expect(pc > Memory::kSize - length, 0)) Memory::protectionFault(pc);
-    return memory->getBase() + pc;
+    return image + pc;
 }
 
 namespace insn_detail {
@@ -247,21 +254,24 @@ inline void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint6
     routeBranch(pc, virtualAddr, size);
 }
 
+inline uint64_t Interpreter::addressPart(const Register& r) const { return &r == regs ? 0 : r.getUInt64Value(); }
+
 inline int64_t Interpreter::resolveAddress(const Register* indexReg, const Register* baseReg,
                                            int64_t displacement) const {
     uint64_t sum = static_cast<uint64_t>(displacement);
-    if (indexReg != nullptr && indexReg != gpr[0]) sum += indexReg->getUInt64Value();
-    if (baseReg != nullptr && baseReg != gpr[0]) sum += baseReg->getUInt64Value();
+    if (indexReg != nullptr) sum += addressPart(*indexReg);
+    if (baseReg != nullptr) sum += addressPart(*baseReg);
     return static_cast<int64_t>(maskAddress(sum));
 }
 
 inline int64_t Interpreter::resolveAddress(const Register& indexReg, const Register& baseReg,
                                            int64_t displacement) const {
-    return resolveAddress(&indexReg, &baseReg, displacement);
+    return static_cast<int64_t>(
+        maskAddress(static_cast<uint64_t>(displacement) + addressPart(indexReg) + addressPart(baseReg)));
 }
 
 inline int64_t Interpreter::resolveAddress(const Register& baseReg, int64_t displacement) const {
-    return resolveAddress(nullptr, &baseReg, displacement);
+    return static_cast<int64_t>(maskAddress(static_cast<uint64_t>(displacement) + addressPart(baseReg)));
 }
 
 inline uint64_t Interpreter::resolveOpcodeSize(uint64_t addr) { return memory->getUInt8Value(addr) == 0x01 ? 2 : 1; }

@@ -62,8 +62,7 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
         initFlag = false;
     }
 
-    while (!interpreter->interpretInst()) {
-    }
+    interpreter->run();
 
     loader->freeSaveArea(saveArea);
     loader->freeParameterAddressList(paramAddrList);

@@ -1,6 +1,6 @@
 // Programs assembled by tavixa and run through TAVIX_VM_ENTRY (vm_runner):
-// operation exceptions, the instruction trace and log.conf, native calls with
-// a nested entry run.
+// operation exceptions, the instruction trace and log.conf, tracing and watches
+// switched by the program, native calls with a nested entry run.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -186,6 +186,28 @@ TEST(InterpreterRun, LogConfSectionsAndStartAfter) {
         }
         EXPECT_EQ(contains(traced, "[0000"), c.countPrefix) << c.what << "\n" << r.out;
     }
+}
+
+// The program switches tracing on and off and adds a register watch while it
+// runs: each takes effect from the next instruction on.
+TEST(InterpreterRun, TracingAndWatchesSwitchedByTheProgramActFromTheNextInstruction) {
+    const Programs programs({"LOGSW"});
+    const RunResult r = programs.run({"LOGSW"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const long e = numberBefore(r.out, "  ==>  LA      5,2(0,0)\n") - 8;
+    ASSERT_GT(e, 0) << r.out;
+    const std::string expected = "TAVIX: TVXDBGREG[203], SET TAVIX_LOG_LEVEL[3]\n" + std::to_string(e + 8) +
+                                 "  ==>  LA      5,2(0,0)\n" + std::to_string(e + 12) +
+                                 "  ==>  DBGREG  200\n"
+                                 "TAVIX: TVXDBGREG[200], SET TAVIX_LOG_LEVEL[0]\n"
+                                 "TAVIX: TVXDBGREG[105], ADD WATCH REGISTER [5]\n"
+                                 "TAVIX: WATCHING REGISTER = R5\n"
+                                 "REG = [5]\nOLD=[0x0000000000000000]\nNEW=[0x0000000000000003]\n"
+                                 "REG = [5]\nOLD=[0x0000000000000003]\nNEW=[0x0000000000000004]\n";
+    EXPECT_TRUE(contains(r.out, expected)) << r.out;
+    const std::string first = std::to_string(e + 8) + "  ==>", last = std::to_string(e + 12) + "  ==>";
+    EXPECT_EQ(r.out.find("==>"), r.out.find(first) + first.size() - 3) << "nothing traced before: " << r.out;
+    EXPECT_EQ(r.out.rfind("==>"), r.out.find(last) + last.size() - 3) << "nothing traced after: " << r.out;
 }
 
 TEST(InterpreterRun, NativeProgramRunsNestedAndReturnsAfterTheBranch) {
