@@ -1,8 +1,10 @@
 // ASMNode's file-name intern table: one per process, never freed.
+#include <array>
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "assembler/AST/ASMNode.h"
 
@@ -10,10 +12,16 @@ namespace tavix::assembler {
 
 namespace {
 
+// Names are found by number in chunks that never move, so a reader takes no lock.
+constexpr uint32_t CHUNK_SIZE = 1024;
+constexpr uint32_t CHUNK_COUNT = 4096;
+
 struct FileNameTable {
     std::mutex mutex;
-    std::unordered_set<std::string> names; // elements never move nor die
-    std::atomic<const std::string*> last{nullptr};
+    std::unordered_map<std::string, uint32_t> numbers; // name to number, 1 and up
+    std::array<std::atomic<const std::string**>, CHUNK_COUNT> chunks{};
+    uint32_t nextNumber = 1;
+    std::atomic<uint32_t> last{0}; // the number given out last
 };
 
 FileNameTable& fileNameTable() {
@@ -22,26 +30,47 @@ FileNameTable& fileNameTable() {
     return *table;
 }
 
+// Not constinit: clang 14 cannot evaluate libstdc++'s std::string constructor at compile
+// time. Nodes made during static initialization only hold its number.
+const std::string emptyFileName{};
+
 } // namespace
 
-// Not constinit: clang 14 cannot evaluate libstdc++'s std::string constructor at compile
-// time. Nodes made during static initialization only take its address.
-const std::string ASMNode::emptyFileName{};
+const std::string& ASMNode::fileNameOf(uint32_t number) {
+    if (number == EMPTY_FILE_NUMBER) {
+        return emptyFileName;
+    }
+    const std::string** chunk = fileNameTable().chunks[number / CHUNK_SIZE].load(std::memory_order_acquire);
+    return *chunk[number % CHUNK_SIZE];
+}
 
-const std::string* ASMNode::internFileName(const std::string& name) {
+uint32_t ASMNode::internFileName(const std::string& name) {
     if (name.empty()) {
-        return &emptyFileName;
+        return EMPTY_FILE_NUMBER;
     }
     FileNameTable& table = fileNameTable();
     // Fast path: a source's nodes mostly share one name.
-    const std::string* last = table.last.load(std::memory_order_acquire);
-    if (last != nullptr && *last == name) {
+    const uint32_t last = table.last.load(std::memory_order_acquire);
+    if (last != EMPTY_FILE_NUMBER && fileNameOf(last) == name) {
         return last;
     }
     std::lock_guard<std::mutex> lock(table.mutex);
-    const std::string* interned = &*table.names.insert(name).first;
-    table.last.store(interned, std::memory_order_release);
-    return interned;
+    const auto [found, added] = table.numbers.emplace(name, table.nextNumber);
+    const uint32_t number = found->second;
+    if (added) {
+        if (number / CHUNK_SIZE >= CHUNK_COUNT) {
+            throw std::length_error("too many source file names");
+        }
+        std::atomic<const std::string**>& chunk = table.chunks[number / CHUNK_SIZE];
+        if (chunk.load(std::memory_order_relaxed) == nullptr) {
+            chunk.store(new const std::string*[CHUNK_SIZE](), std::memory_order_release);
+        }
+        // The map's keys never move nor die.
+        chunk.load(std::memory_order_relaxed)[number % CHUNK_SIZE] = &found->first;
+        ++table.nextNumber;
+    }
+    table.last.store(number, std::memory_order_release);
+    return number;
 }
 
 } // namespace tavix::assembler

@@ -4,8 +4,9 @@
 // Every node of the assembler's syntax tree derives from ASMNode, which is the
 // node's source location (line, column, length: a TavixSourceLocation, so the
 // error handler takes a node wherever it takes a location) plus the name of its
-// file. File names are interned: every node points at one shared, never freed
-// copy of its file name (assembler/AST/ASMNode.cpp).
+// file. File names are interned: every node holds the number of one shared, never
+// freed copy of its file name (assembler/AST/ASMNode.cpp), which fits in the room
+// the location leaves before the next 8-byte boundary.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,23 +18,22 @@ namespace tavix::assembler {
 class ASMNode : public TavixSourceLocation {
 public:
     // Empty file name; line, column and length 0.
-    ASMNode() : fileName(&emptyFileName) {}
+    ASMNode() = default;
 
     // Stores the four values passed.
     ASMNode(std::string fileName, uint32_t lineNo, uint32_t charPos, uint32_t length)
         : TavixSourceLocation(lineNo, charPos, length),
-          fileName(fileName.empty() ? &emptyFileName : internFileName(fileName)) {}
+          fileNumber(fileName.empty() ? EMPTY_FILE_NUMBER : internFileName(fileName)) {}
 
     // Location of a node made from a parent node (which may be null): line,
     // column and length of the parent (0 for a null parent); the file name is
     // always the empty text.
     explicit ASMNode(const ASMNode* node)
-        : TavixSourceLocation(node != nullptr ? TavixSourceLocation(*node) : TavixSourceLocation()),
-          fileName(&emptyFileName) {}
+        : TavixSourceLocation(node != nullptr ? TavixSourceLocation(*node) : TavixSourceLocation()) {}
 
     // A node of the same file as sameFile (sharing its file name) at another place.
     ASMNode(const ASMNode& sameFile, uint32_t lineNo, uint32_t charPos, uint32_t length)
-        : TavixSourceLocation(lineNo, charPos, length), fileName(sameFile.fileName) {}
+        : TavixSourceLocation(lineNo, charPos, length), fileNumber(sameFile.fileNumber) {}
 
     // Copies all four fields, the file name included.
     ASMNode(const ASMNode& other) = default;
@@ -42,15 +42,17 @@ public:
     // The only virtual operation: a node may be destroyed through its base.
     virtual ~ASMNode() = default;
 
-    const std::string& getFileName() const { return *fileName; }
+    const std::string& getFileName() const { return fileNameOf(fileNumber); }
 
 private:
-    const std::string* fileName; // interned, never null
+    // The empty file name has number 0.
+    static constexpr uint32_t EMPTY_FILE_NUMBER = 0;
+    uint32_t fileNumber = EMPTY_FILE_NUMBER; // interned name
 
-    // The shared empty file name.
-    static const std::string emptyFileName;
-    // The process-wide shared copy of name (never freed).
-    static const std::string* internFileName(const std::string& name);
+    // The number of the process-wide shared copy of name (never freed).
+    static uint32_t internFileName(const std::string& name);
+    // The interned name of a number internFileName gave out.
+    static const std::string& fileNameOf(uint32_t number);
 };
 
 } // namespace tavix::assembler

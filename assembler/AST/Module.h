@@ -43,6 +43,9 @@ public:
     bool getDebugScannerFlag() const { return debugScannerFlag; }
     void setTraceFlag(bool flag) { traceFlag = flag; }
     bool getTraceFlag() const { return traceFlag; }
+    // Debugging information goes into the object: the generator keeps a debug record per statement.
+    void setDebuggingInfoFlag(bool flag) { debuggingInfoFlag = flag; }
+    bool getDebuggingInfoFlag() const { return debuggingInfoFlag; }
     void setInstructionInfoFlag(bool flag) { instructionInfoFlag = flag; }
     bool getInstructionInfoFlag() const { return instructionInfoFlag; }
 
@@ -98,6 +101,7 @@ private:
     bool debugParserFlag = false;
     bool debugScannerFlag = false;
     bool traceFlag = false;
+    bool debuggingInfoFlag = false;
     bool instructionInfoFlag = false;
     std::map<std::string, Instruction*> labelMap;
     std::map<std::string, LOCTR*> loctrMap;

@@ -2,12 +2,10 @@
 // Containers of node pointers shared by the syntax tree and the module model. There are
 // a few of them for every statement: the vectors, which are nodes themselves, keep their
 // elements in the node pool; the statement lists, which the module and its sections hold
-// and which may outlive the nodes, in the small-object pool.
-#include <list>
+// and which may outlive the nodes, on the heap.
 #include <vector>
 
 #include "assembler/AST/NodePool.h"
-#include "assembler/AST/SmallObjectPool.h"
 
 namespace tavix::assembler {
 
@@ -23,6 +21,6 @@ template <>
 inline constexpr bool poolMayForget<OperandVec> = true;
 template <>
 inline constexpr bool poolMayForget<ExpressionVec> = true;
-using InstructionList = std::list<Instruction*, PoolAllocator<Instruction*>>;
+using InstructionList = std::vector<Instruction*>; // statements in source order
 
 } // namespace tavix::assembler

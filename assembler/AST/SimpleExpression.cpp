@@ -6,12 +6,12 @@
 namespace tavix::assembler {
 
 SimpleExpression::SimpleExpression(const ASMNode* node, SimpleType simpleType, Token* token, Expression* subExpr)
-    : Expression(node, SIMPLE), token(token), simpleType(simpleType), subExpr(subExpr) {}
+    : Expression(node, SIMPLE), simpleType(simpleType), token(token), subExpr(subExpr) {}
 
 SimpleExpression::SimpleExpression(std::string data)
     : Expression(SIMPLE, std::string(), 0, 0, 0),
-      token(newNode<Token>(std::move(data))),
       simpleType(OPTION),
+      token(newNode<Token>(std::move(data))),
       subExpr(nullptr) {}
 
 namespace {

@@ -46,8 +46,8 @@ public:
     void setSubExpr(Expression* expression) { subExpr = expression; }
 
 private:
+    SimpleType simpleType; // first: fills the room left after the base's fields
     Token* token;
-    SimpleType simpleType;
     Expression* subExpr;
 };
 

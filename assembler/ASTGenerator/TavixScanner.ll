@@ -112,6 +112,19 @@ void countColumns(int length)
     colNo += static_cast<unsigned>(length);
 }
 
+// A single character of machine and assembler operands: a Token for a term or an operator
+// whose position the parser keeps (location counter, signs, operators, the parenthesis that
+// opens a grouped operand); none for the separators ',' ')' and '.'.
+Token* operandCharacterToken(const char* text)
+{
+    const char c = text[0];
+    if (c == ',' || c == ')' || c == '.') {
+        countColumns(1);
+        return nullptr;
+    }
+    return matchToken(text, 1);
+}
+
 void lineEnd(tavix::assembler::TavixParser::location_type* location)
 {
     location->lines(1);
@@ -291,7 +304,7 @@ TYPE_LETTERS    (CA|CE|CU|EH|EB|ED|DH|DB|DD|LH|LB|LQ|FD|AD|VD|JD|QD|QY|RD|SY|LD|
                                 BEGIN(DATA_OPERANDS);
                                 return '=';
                             }
-<OPERANDS>.                 { value->tok = matchToken(yytext, yyleng); return characterKind(yytext); }
+<OPERANDS>.                 { value->tok = operandCharacterToken(yytext); return characterKind(yytext); }
 
  /* ---- Quoted string of an operand --------------------------------------------------- */
 <QUOTED>[^']+               { _lex_quoted_string.append(yytext, yyleng); countColumns(yyleng); }

@@ -104,8 +104,10 @@ void ASMGenerator::printTextRecord(const TextRecord& record) const {
 }
 
 void ASMGenerator::reserveStatementRecords(size_t statements) {
-    records.debugRecordVector.reserve(records.debugRecordVector.size() + statements);
-    kept<ProgramDebugRecord>().reserve(kept<ProgramDebugRecord>().size() + statements);
+    if (module.getDebuggingInfoFlag()) {
+        records.debugRecordVector.reserve(records.debugRecordVector.size() + statements);
+        kept<ProgramDebugRecord>().reserve(kept<ProgramDebugRecord>().size() + statements);
+    }
     records.textRecordVector.reserve(records.textRecordVector.size() + statements);
     kept<TextRecord>().reserve(kept<TextRecord>().size() + statements);
     labelRecordMap.reserve(labelRecordMap.size() + statements / 4);

@@ -140,7 +140,9 @@ void ASMGenerator::translateInst(Instruction& instruction) {
     if (listInstructions) {
         allInstList.push_back(mnemonic);
     }
-    addDebugRecord(new ProgramDebugRecord(mnemonic, name, static_cast<int32_t>(instruction.getLineNo()), location));
+    if (module.getDebuggingInfoFlag()) {
+        addDebugRecord(new ProgramDebugRecord(mnemonic, name, static_cast<int32_t>(instruction.getLineNo()), location));
+    }
 }
 
 } // namespace tavix::assembler

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     module.setDebugParserFlag(debugParserFlag);
     module.setDebugScannerFlag(debugScannerFlag);
     module.setTraceFlag(traceFlag);
+    module.setDebuggingInfoFlag(debugging_info);
     module.setInstructionInfoFlag(instructionInfoFlag);
 
     TavixAstFactory factory(module);
