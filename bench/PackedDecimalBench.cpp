@@ -17,12 +17,11 @@
 
 namespace {
 
-using tavix::bench::statement;
 
 constexpr long kIterations = 1000000; // fourteen instructions each
 
 std::string decimalSource() {
-    const std::vector<std::vector<std::string>> rows = {
+    return tavix::bench::statements({
         {"DECB", "CSECT", ""},
         {"", "USING", "DECB,12"},
         {"", "LR", "12,15"},
@@ -60,10 +59,7 @@ std::string decimalSource() {
         {"BIG2", "DS", "PL16"},
         {"PROD", "DS", "PL10"},
         {"", "END", ""},
-    };
-    std::string text;
-    for (const auto& row : rows) text += statement(row[0], row[1], row[2]);
-    return text;
+    });
 }
 
 void BM_packed_decimal_insn(benchmark::State& state) {
@@ -74,11 +70,4 @@ BENCHMARK(BM_packed_decimal_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tavix::bench::removePrograms();
-    return 0;
-}
+int main(int argc, char** argv) { return tavix::bench::runBenchmarks(argc, argv); }

@@ -87,6 +87,21 @@ const std::string& assemblePrograms(const char* tag, const std::vector<std::pair
     return dir;
 }
 
+std::string statements(const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const auto& row : rows) text += statement(row[0], row[1], row[2]);
+    return text;
+}
+
+int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    removePrograms();
+    return 0;
+}
+
 void removePrograms() {
     std::string& dir = programDirectory();
     if (dir.empty()) return;

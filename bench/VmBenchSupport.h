@@ -13,6 +13,8 @@ namespace tavix::bench {
 
 // One statement: name padded to 12 columns, operation to 10.
 std::string statement(const std::string& name, const std::string& op, const std::string& operands);
+// The statements of rows {name, operation, operands}, in order.
+std::string statements(const std::vector<std::vector<std::string>>& rows);
 
 // Runs args[0] with the arguments; standard output into *out when given.
 // Returns the exit status, or -1 when the program could not run or was killed.
@@ -25,6 +27,9 @@ const std::string& assemblePrograms(const char* tag, const std::vector<std::pair
 
 // Removes the directory made by assemblePrograms, if any.
 void removePrograms();
+
+// The main() of a benchmark program: runs the registered benchmarks, then removePrograms().
+int runBenchmarks(int argc, char** argv);
 
 // Runs `program` through TAVIX_VM_ENTRY once per iteration (after one untimed
 // run that creates the machine and loads it) and reports insn_per_sec and

@@ -23,12 +23,6 @@ using tavix::bench::statement;
 
 constexpr long kIterations = 2500000; // forty instructions each
 
-std::string lines(const std::vector<std::vector<std::string>>& rows) {
-    std::string text;
-    for (const auto& row : rows) text += statement(row[0], row[1], row[2]);
-    return text;
-}
-
 // A 256-byte translate table that maps every byte to itself.
 std::string identityTable() {
     std::string text;
@@ -47,7 +41,7 @@ std::string identityTable() {
 std::string mixedSource() {
     // Every branch goes to the next statement, taken or not, so each pass
     // runs all forty instructions.
-    return lines({
+    return tavix::bench::statements({
                {"MIXB", "CSECT", ""},
                {"", "USING", "MIXB,12"},
                {"", "LR", "12,15"},
@@ -127,7 +121,7 @@ std::string mixedSource() {
 constexpr long kBatchIterations = 9090909; // eleven instructions each
 
 std::string batchSource() {
-    return lines({
+    return tavix::bench::statements({
         {"BATCHB", "CSECT", ""},
         {"", "USING", "BATCHB,12"},
         {"", "LR", "12,15"},
@@ -180,11 +174,4 @@ BENCHMARK(BM_vm_batch_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tavix::bench::removePrograms();
-    return 0;
-}
+int main(int argc, char** argv) { return tavix::bench::runBenchmarks(argc, argv); }
