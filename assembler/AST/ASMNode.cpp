@@ -1,4 +1,4 @@
-// ASMNode's file-name intern table: one per process, never freed.
+// ASMNode's name intern table (file and section names): one per process, never freed.
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -36,22 +36,22 @@ const std::string emptyFileName{};
 
 } // namespace
 
-const std::string& ASMNode::fileNameOf(uint32_t number) {
-    if (number == EMPTY_FILE_NUMBER) {
+const std::string& ASMNode::nameOf(uint32_t number) {
+    if (number == EMPTY_NAME_NUMBER) {
         return emptyFileName;
     }
     const std::string** chunk = fileNameTable().chunks[number / CHUNK_SIZE].load(std::memory_order_acquire);
     return *chunk[number % CHUNK_SIZE];
 }
 
-uint32_t ASMNode::internFileName(const std::string& name) {
+uint32_t ASMNode::internName(const std::string& name) {
     if (name.empty()) {
-        return EMPTY_FILE_NUMBER;
+        return EMPTY_NAME_NUMBER;
     }
     FileNameTable& table = fileNameTable();
     // Fast path: a source's nodes mostly share one name.
     const uint32_t last = table.last.load(std::memory_order_acquire);
-    if (last != EMPTY_FILE_NUMBER && fileNameOf(last) == name) {
+    if (last != EMPTY_NAME_NUMBER && nameOf(last) == name) {
         return last;
     }
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -59,7 +59,7 @@ uint32_t ASMNode::internFileName(const std::string& name) {
     const uint32_t number = found->second;
     if (added) {
         if (number / CHUNK_SIZE >= CHUNK_COUNT) {
-            throw std::length_error("too many source file names");
+            throw std::length_error("too many source file or section names");
         }
         std::atomic<const std::string**>& chunk = table.chunks[number / CHUNK_SIZE];
         if (chunk.load(std::memory_order_relaxed) == nullptr) {

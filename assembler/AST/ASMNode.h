@@ -6,7 +6,8 @@
 // error handler takes a node wherever it takes a location) plus the name of its
 // file. File names are interned: every node holds the number of one shared, never
 // freed copy of its file name (assembler/AST/ASMNode.cpp), which fits in the room
-// the location leaves before the next 8-byte boundary.
+// the location leaves before the next 8-byte boundary. Other names shared by many
+// nodes (section names) use the same table through internName and nameOf.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,17 +43,20 @@ public:
     // The only virtual operation: a node may be destroyed through its base.
     virtual ~ASMNode() = default;
 
-    const std::string& getFileName() const { return fileNameOf(fileNumber); }
+    const std::string& getFileName() const { return nameOf(fileNumber); }
+
+    // The empty name has number 0.
+    static constexpr uint32_t EMPTY_NAME_NUMBER = 0;
+    // The number of the process-wide shared copy of name (never freed).
+    static uint32_t internName(const std::string& name);
+    // The interned name of a number internName gave out.
+    static const std::string& nameOf(uint32_t number);
 
 private:
-    // The empty file name has number 0.
-    static constexpr uint32_t EMPTY_FILE_NUMBER = 0;
+    static constexpr uint32_t EMPTY_FILE_NUMBER = EMPTY_NAME_NUMBER;
     uint32_t fileNumber = EMPTY_FILE_NUMBER; // interned name
 
-    // The number of the process-wide shared copy of name (never freed).
-    static uint32_t internFileName(const std::string& name);
-    // The interned name of a number internFileName gave out.
-    static const std::string& fileNameOf(uint32_t number);
+    static uint32_t internFileName(const std::string& name) { return internName(name); }
 };
 
 } // namespace tavix::assembler

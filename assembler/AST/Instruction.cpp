@@ -69,7 +69,7 @@ const std::string& Instruction::getOpcodeString() const {
 }
 
 void Instruction::printInstructionBuildInform() const {
-    std::cout << "+ building section .asmi source line: " << getLineNo() << " (" << sectionName << ": "
+    std::cout << "+ building section .asmi source line: " << getLineNo() << " (" << getSectionName() << ": "
               << getOpcodeString() << ")" << std::endl;
 }
 

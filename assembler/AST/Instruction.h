@@ -6,6 +6,7 @@
 
 #include "assembler/AST/ASMNode.h"
 #include "assembler/AST/NodeContainers.h"
+#include "assembler/AST/NodePool.h"
 #include "common/CommDef.h"
 
 namespace tavix::assembler {
@@ -45,8 +46,11 @@ public:
     void setInstructionSizeInt(int64_t size) { instructionSize = size; }
     int64_t getLocationCounterInt() const { return locationCounter; }
     void setLocationCounter(int64_t lc) { locationCounter = lc; }
-    const std::string& getSectionName() const { return sectionName; }
-    void setSectionName(std::string name) { sectionName = std::move(name); }
+    const std::string& getSectionName() const { return nameOf(sectionNameNumber); }
+    void setSectionName(const std::string& name) { sectionNameNumber = internName(name); }
+    // The section name by its number in the node name table (ASMNode::internName).
+    uint32_t getSectionNameNumber() const { return sectionNameNumber; }
+    void setSectionNameNumber(uint32_t number) { sectionNameNumber = number; }
     uint64_t getElementSize() const { return elementSize; }
     void setElementSize(uint64_t size) { elementSize = size; }
     void setAssemblerInstruction(bool flag) { assemblerInstructionFlag = flag; }
@@ -64,7 +68,7 @@ private:
     bool translated = false;
     bool assemblerInstructionFlag = false;
     bool csectFlag = false;
-    std::string sectionName;
+    uint32_t sectionNameNumber = EMPTY_NAME_NUMBER; // interned
     Word* name;
     Word* opcode;
     OperandVec* operandVec;
@@ -72,5 +76,9 @@ private:
     int64_t locationCounter = 0;
     uint64_t elementSize = 0;
 };
+
+// Only plain values and pointers to pooled objects: the pool need not destroy it.
+template <>
+inline constexpr bool poolMayForget<Instruction> = true;
 
 } // namespace tavix::assembler

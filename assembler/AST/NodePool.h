@@ -28,6 +28,13 @@ namespace tavix::assembler {
 template <class T>
 inline constexpr bool poolMayForget = std::is_trivially_destructible_v<T>;
 
+// Whether release() may skip this one object's destructor, decided when it is made: for
+// classes whose objects own memory only sometimes (a token's text outside its inline room).
+template <class T>
+bool poolMayForgetObject(const T&) {
+    return false;
+}
+
 class NodePool {
 public:
     // Bytes of a block; blocks are aligned to their size.
@@ -48,6 +55,13 @@ public:
 
     // Number of objects the pool holds.
     static std::size_t size();
+
+    // Makes release() destroy a pooled node that poolMayForgetObject let it forget and
+    // that has come to own memory since.
+    static void rememberForgottenNode(ASMNode* node) {
+        --cursors.forgotten;
+        recordNode(node);
+    }
 
     using Destroy = void (*)(void*);
     // How release() destroys an object that is no syntax-tree node.
@@ -96,6 +110,8 @@ private:
             void* memory = carve(sizeof(T), alignof(T));
             T* object = ::new (memory) T(std::forward<A>(a)...);
             if constexpr (poolMayForget<T>) {
+                ++cursors.forgotten;
+            } else if (poolMayForgetObject(*object)) {
                 ++cursors.forgotten;
             } else if constexpr (std::is_base_of_v<ASMNode, T>) {
                 recordNode(object);

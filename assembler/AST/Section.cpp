@@ -28,8 +28,8 @@ std::string qualifierOf(const ASMNode* node) {
 } // namespace
 
 Section::Section(std::string sectionName, SectionType sectionType)
-    : sectionName(std::move(sectionName)), sectionType(sectionType) {
-    addAndGetLOCTR(this->sectionName);
+    : sectionNameNumber(ASMNode::internName(sectionName)), sectionType(sectionType) {
+    addAndGetLOCTR(std::move(sectionName));
 }
 
 Section::~Section() {
@@ -55,7 +55,7 @@ LOCTR* Section::addAndGetLOCTR(std::string loctrName) {
         CurrentLOCTR = found->second;
         return CurrentLOCTR;
     }
-    CurrentLOCTR = new LOCTR(loctrName, sectionName);
+    CurrentLOCTR = new LOCTR(loctrName, getSectionName());
     loctrList.push_back(CurrentLOCTR);
     loctrIndex.emplace(std::move(loctrName), CurrentLOCTR);
     return CurrentLOCTR;
@@ -71,7 +71,7 @@ int32_t Section::insertBaseRegiseter(uint8_t regNo, int64_t start, int64_t end) 
     if (regNo >= SectionBaseRegInfo::REGISTER_COUNT) {
         return -1;
     }
-    currentUsingTable()->SetBaseReg(regNo, start, end, sectionName);
+    currentUsingTable()->SetBaseReg(regNo, start, end, getSectionName());
     return 0;
 }
 
@@ -84,9 +84,9 @@ int32_t Section::eraseBaseRegister(uint8_t regNo) {
 }
 
 Section::BaseChoice Section::chooseBaseRegister(int64_t lc, const ASMNode* node) const {
-    const auto choice = currentUsingTable()->ChooseBase(sectionName, lc, qualifierOf(node));
+    const auto choice = currentUsingTable()->ChooseBase(getSectionName(), lc, qualifierOf(node));
     if (!choice) {
-        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, node, sectionName);
+        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, node, getSectionName());
         return {};
     }
     return {choice->regNo, choice->start};

@@ -25,7 +25,9 @@ public:
     Section(const Section&) = delete;
     Section& operator=(const Section&) = delete;
 
-    const std::string& getSectionName() const { return sectionName; }
+    const std::string& getSectionName() const { return ASMNode::nameOf(sectionNameNumber); }
+    // The name's number in the node name table (ASMNode::internName).
+    uint32_t getSectionNameNumber() const { return sectionNameNumber; }
     SectionType getSectionType() const { return sectionType; }
 
     // Appends to the current location counter.
@@ -66,7 +68,7 @@ private:
     BaseChoice chooseBaseRegister(int64_t lc, const ASMNode* node) const;
 
     uint8_t baseRegNo = 255;
-    std::string sectionName;
+    uint32_t sectionNameNumber; // interned: every statement of the section shares it
     SectionType sectionType;
     InstructionList instructionList;
     LOCTRList loctrList;

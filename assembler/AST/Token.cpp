@@ -12,4 +12,19 @@ Token::Token(std::string data) : data(std::move(data)) {}
 
 Token::Token(const ASMNode* asmNode, std::string data) : ASMNode(asmNode), data(std::move(data)) {}
 
+void Token::setData(std::string text) {
+    if (!holdsTextInPlace()) {
+        data = std::move(text);
+        return;
+    }
+    // The pool may have forgotten this token: keep a short text in place, and have the
+    // pool destroy the token once its text needs memory of its own.
+    if (text.size() <= IN_PLACE_TEXT) {
+        data.assign(text);
+        return;
+    }
+    data = std::move(text);
+    NodePool::rememberForgottenNode(this);
+}
+
 } // namespace tavix::assembler

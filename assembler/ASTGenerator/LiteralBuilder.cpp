@@ -22,7 +22,7 @@ void registerLiteral(Module& module, const std::string& text, const std::string&
     auto* literal = newNode<Instruction>(constant, text, constant);
     module.insertLabel(label, literal);
     if (const Section* section = module.getUnnamedControlSection()) {
-        literal->setSectionName(section->getSectionName());
+        literal->setSectionNameNumber(section->getSectionNameNumber());
     }
     module.addLiteral(literal);
 }

@@ -55,7 +55,7 @@ void assignLiteralSections(Module& module, Section* endOfInputSection)
             continue;
         }
         if (owner != nullptr) {
-            literal->setSectionName(owner->getSectionName());
+            literal->setSectionNameNumber(owner->getSectionNameNumber());
         } else {
             TavixErrorHandler::getErrorHandler()->pushError(
                 CODEGEN_UNNAMED_SECTION, literal, "NO CONTROL SECTION FOR LITERAL " + literal->getNameString());
@@ -80,7 +80,7 @@ void placeLiteralPool(Module& module, Section* section)
 
 void addToSection(Section& section, Instruction* statement)
 {
-    statement->setSectionName(section.getSectionName());
+    statement->setSectionNameNumber(section.getSectionNameNumber());
     section.addInstruction(statement);
 }
 

@@ -135,4 +135,30 @@ TEST_F(NodePoolTest, AdoptedObjectsAreReleasedInOrderWithCarvedOnes) {
     EXPECT_EQ(destroyed(), (std::vector<int>{3, 2, 1}));
 }
 
+// A token's text may grow out of its inline room or shrink into it after the token was
+// made; the pool still counts it once and frees its text on release (the leak checker of
+// the sanitizer build sees any text left behind).
+TEST_F(NodePoolTest, TokenTextsThatChangeSizeAreFreedOnRelease) {
+    const std::string longText(40, 'L');
+    struct Case {
+        std::string first;
+        std::string second;
+    };
+    const std::array<Case, 4> cases{{
+        {"SHORT", "TINY"},
+        {"SHORT", longText},
+        {longText, "TINY"},
+        {longText, longText + longText},
+    }};
+    for (const Case& c : cases) {
+        NodePool::release();
+        auto* token = newNode<Token>(c.first);
+        token->setData(c.second);
+        EXPECT_EQ(token->getString(), c.second);
+        EXPECT_EQ(NodePool::size(), 1u);
+        NodePool::release();
+        EXPECT_EQ(NodePool::size(), 0u);
+    }
+}
+
 } // namespace
