@@ -6,11 +6,14 @@
 // vm_tight_insn: the same on a loop of four (AR, LR, ST, BCT).
 // vm_create_and_empty_run: a fresh process creates the machine and runs a
 // program that returns at once; reports the time of that first entry call
-// (manual time) and the process's resident and peak resident size (rss_mb, hwm_mb).
+// (manual time), the page faults it took (faults: first touches of code, heap
+// and storage pages, the bulk of its time) and the process's resident and peak
+// resident size (rss_mb, hwm_mb).
 //
 // The programs are assembled by bin/tavixa into a temporary directory that
 // STEPLIB names.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -65,21 +68,29 @@ void BM_vm_tight_insn(benchmark::State& state) {
 }
 BENCHMARK(BM_vm_tight_insn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// In the child: the first entry call of the process, timed, then the sizes.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// In the child: the first entry call of the process, timed, its page faults, then the sizes.
 // EMPTY returns at once, so its return code is its entry address (register 15).
 int createChild() {
+    const long faultsBefore = minorFaults();
     const auto start = std::chrono::steady_clock::now();
     const int rc = TAVIX_VM_ENTRY("EMPTY", nullptr, 0);
     const auto end = std::chrono::steady_clock::now();
+    const long faults = minorFaults() - faultsBefore;
     long rss = 0, hwm = 0;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmRSS:", 0) == 0) rss = std::strtol(line.c_str() + 6, nullptr, 10);
         if (line.rfind("VmHWM:", 0) == 0) hwm = std::strtol(line.c_str() + 6, nullptr, 10);
     }
-    std::printf("rc=%d us=%lld rss_kb=%ld hwm_kb=%ld\n", rc,
+    std::printf("rc=%d us=%lld faults=%ld rss_kb=%ld hwm_kb=%ld\n", rc,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(end - start).count()),
-                rss, hwm);
+                faults, rss, hwm);
     return 0;
 }
 
@@ -88,6 +99,7 @@ std::string selfPath;
 void BM_vm_create_and_empty_run(benchmark::State& state) {
     programDir();
     double rssMb = 0, hwmMb = 0;
+    long faultSum = 0;
     for (auto _ : state) {
         std::string out;
         if (tavix::bench::runProcess({selfPath, "--create-child"}, &out) != 0) {
@@ -96,17 +108,20 @@ void BM_vm_create_and_empty_run(benchmark::State& state) {
         }
         int rc = -1;
         long long us = 0;
-        long rss = 0, hwm = 0;
+        long faults = 0, rss = 0, hwm = 0;
         const std::size_t at = out.find("rc=");
         if (at == std::string::npos ||
-            std::sscanf(out.c_str() + at, "rc=%d us=%lld rss_kb=%ld hwm_kb=%ld", &rc, &us, &rss, &hwm) != 4) {
+            std::sscanf(out.c_str() + at, "rc=%d us=%lld faults=%ld rss_kb=%ld hwm_kb=%ld", &rc, &us, &faults, &rss,
+                        &hwm) != 5) {
             state.SkipWithError(("unexpected child output: " + out).c_str());
             break;
         }
         state.SetIterationTime(static_cast<double>(us) / 1e6);
+        faultSum += faults;
         rssMb = std::max(rssMb, rss / 1024.0);
         hwmMb = std::max(hwmMb, hwm / 1024.0);
     }
+    if (state.iterations() > 0) state.counters["faults"] = static_cast<double>(faultSum) / state.iterations();
     state.counters["rss_mb"] = rssMb;
     state.counters["hwm_mb"] = hwmMb;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace tavix::vm {
 
@@ -51,21 +52,19 @@ uint64_t HeapManager::tryAllocHeap(uint64_t size, bool getmainFlag, AddressModeT
 uint64_t HeapManager::take(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode) {
     const int c = sizeClass(size);
     const int arena = amode == AMODE_24 ? 0 : 1;
-    auto& used = usedMap[arena][c];
 
     if (sharedFlag) {
-        for (const auto& [start, heap] : used)
-            if (heap.sharedFlag) return start;
+        for (const auto& [start, block] : usedBlocks)
+            if (block.heap.sharedFlag && block.where.arena == arena && block.where.sizeClass == c) return start;
     }
 
-    auto& freeList = freeMap[arena][c];
-    if (!freeList.empty()) {
-        auto it = freeList.begin();
-        Heap heap = it->second;
-        freeList.erase(it);
+    auto lowest = freeBlocks.lower_bound(FreeKey{arena, c, 0});
+    if (lowest != freeBlocks.end() && lowest->first.arena == arena && lowest->first.sizeClass == c) {
+        Heap heap = lowest->second;
+        freeBlocks.erase(lowest);
         heap.getmainFlag = getmainFlag;
         heap.sharedFlag = sharedFlag;
-        used.emplace(heap.start, heap);
+        usedBlocks.emplace(heap.start, Block{heap, {arena, c}});
         return heap.start;
     }
 
@@ -75,63 +74,56 @@ uint64_t HeapManager::take(uint64_t size, bool getmainFlag, bool sharedFlag, Add
     const int64_t end = *next + static_cast<int64_t>(blockSize(c));
     if (arena == 0 ? end >= *stackPtr : end > static_cast<int64_t>(kArena1End)) return 0;
     *next = end;
-    used.emplace(start, Heap{sharedFlag, getmainFlag, start});
+    usedBlocks.emplace(start, Block{Heap{sharedFlag, getmainFlag, start}, {arena, c}});
     return start;
 }
 
 HeapManager::Where HeapManager::findUsed(uint64_t pos) const {
-    for (int arena = 0; arena < kArenas; ++arena)
-        for (int c = 0; c < kClasses; ++c)
-            if (usedMap[arena][c].count(pos) != 0) return {arena, c};
-    return {};
+    auto it = usedBlocks.find(pos);
+    return it == usedBlocks.end() ? Where{} : it->second.where;
+}
+
+void HeapManager::release(std::unordered_map<uint64_t, Block>::iterator it) {
+    const Block block = it->second;
+    usedBlocks.erase(it);
+    freeBlocks.emplace(FreeKey{block.where.arena, block.where.sizeClass, block.heap.start}, block.heap);
 }
 
 uint64_t HeapManager::deallocHeap(uint64_t pos) {
-    const Where w = findUsed(pos);
-    if (w.arena < 0) return 0;
-    auto& used = usedMap[w.arena][w.sizeClass];
-    auto it = used.find(pos);
-    if (!it->second.getmainFlag) return 0;
-    Heap heap = it->second;
-    heap.sharedFlag = false;
-    used.erase(it);
-    freeMap[w.arena][w.sizeClass].emplace(pos, heap);
+    auto it = usedBlocks.find(pos);
+    if (it == usedBlocks.end() || !it->second.heap.getmainFlag) return 0;
+    it->second.heap.sharedFlag = false;
+    release(it);
     return pos;
 }
 
 uint64_t HeapManager::releaseHeap(uint64_t pos) {
-    const Where w = findUsed(pos);
-    if (w.arena < 0) return 0;
-    auto& used = usedMap[w.arena][w.sizeClass];
-    auto it = used.find(pos);
-    if (it->second.sharedFlag) return 0;
-    Heap heap = it->second;
-    used.erase(it);
-    freeMap[w.arena][w.sizeClass].emplace(pos, heap);
+    auto it = usedBlocks.find(pos);
+    if (it == usedBlocks.end() || it->second.heap.sharedFlag) return 0;
+    release(it);
     return pos;
 }
 
 uint64_t HeapManager::findHeap(uint64_t pos) const {
-    const Where w = findUsed(pos);
-    if (w.arena < 0) return 0;
-    return usedMap[w.arena][w.sizeClass].at(pos).getmainFlag ? pos : 0;
+    auto it = usedBlocks.find(pos);
+    return it != usedBlocks.end() && it->second.heap.getmainFlag ? pos : 0;
 }
 
 int HeapManager::usedClassAt(uint64_t pos) const { return findUsed(pos).sizeClass; }
 
+std::size_t HeapManager::freeCount(int arena, int sizeClass) const {
+    std::size_t n = 0;
+    for (auto it = freeBlocks.lower_bound(FreeKey{arena, sizeClass, 0});
+         it != freeBlocks.end() && it->first.arena == arena && it->first.sizeClass == sizeClass; ++it)
+        ++n;
+    return n;
+}
+
 void HeapManager::clear() {
-    for (int arena = 0; arena < kArenas; ++arena) {
-        for (int c = 0; c < kClasses; ++c) {
-            auto& used = usedMap[arena][c];
-            for (auto it = used.begin(); it != used.end();) {
-                if (it->second.sharedFlag) {
-                    ++it;
-                    continue;
-                }
-                freeMap[arena][c].emplace(it->first, it->second);
-                it = used.erase(it);
-            }
-        }
+    for (auto it = usedBlocks.begin(); it != usedBlocks.end();) {
+        auto next = std::next(it);
+        if (!it->second.heap.sharedFlag) release(it);
+        it = next;
     }
 }
 

@@ -3,6 +3,7 @@
 // requests, growing from 8196 toward the entry stack; arena 1 from 0x1000000
 // for the others), each cut into power-of-two blocks by size class, with a
 // free list per class. Blocks are never joined or split.
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -57,22 +58,35 @@ public:
     // Inspection: the class of the block in use starting at `pos`, or -1.
     int usedClassAt(uint64_t pos) const;
     // Number of free blocks of an arena and class.
-    std::size_t freeCount(int arena, int sizeClass) const { return freeMap[arena][sizeClass].size(); }
+    std::size_t freeCount(int arena, int sizeClass) const;
 
 private:
     struct Where {
         int arena = -1;
         int sizeClass = -1;
     };
+    struct Block {
+        Heap heap;
+        Where where;
+    };
+    // A free block's place: arena, class, start (the lowest start of a class first).
+    struct FreeKey {
+        int arena;
+        int sizeClass;
+        uint64_t start;
+        auto operator<=>(const FreeKey&) const = default;
+    };
     Where findUsed(uint64_t pos) const;
     // A block of the request's class (size 1 to kMaxAllocSize - 1): a free one,
     // else a fresh one when the arena has room for it; 0 when it has not.
     uint64_t take(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode);
+    // Moves the block in use at `it` to the free blocks.
+    void release(std::unordered_map<uint64_t, Block>::iterator it);
     [[noreturn]] static void overflow();
 
-    // Free blocks in address order: the lowest free block of a class is handed out first.
-    std::map<uint64_t, Heap> freeMap[kArenas][kClasses];
-    std::unordered_map<uint64_t, Heap> usedMap[kArenas][kClasses];
+    // Blocks never overlap, so a start names one block in use.
+    std::map<FreeKey, Heap> freeBlocks;
+    std::unordered_map<uint64_t, Block> usedBlocks;
     int64_t* stackPtr;
     int64_t* heapPtr24;
     int64_t* heapPtr31;

@@ -250,8 +250,10 @@ void Loader::clear(bool cicsFlag) {
     GlobalEntryMap.clear();
     GlobalLabelMap.clear();
     ProgramMap.clear();
-    SystemProgramMap.clear();
     systemProgramSize = 0;
+    // Low storage, below the exit address 8192, goes back to zeros (a new machine's
+    // storage is all zeros from the start).
+    dataArea->getMemory()->set(0, 0, 8192);
     loadAllSystemProgram();
     loadAllSystemData();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program loader: object files and native programs, their entries, labels and
 // symbols, the system stubs and the low-storage control blocks.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -197,7 +198,9 @@ private:
     std::map<std::string, InternalSymbol> internalSymbolMap;
     std::map<int64_t, InternalSymbol> internalSymbolLCMap;
     std::map<int64_t, std::string> GlobalLabelMap;
-    std::map<RuntimeType, int64_t> SystemProgramMap;
+    // The stub address of each system routine type, kNoStub for none.
+    static constexpr int64_t kNoStub = -1;
+    std::array<int64_t, CICS_RUNTIME_DFHEAI0 + 1> systemProgramAddr{};
     uint64_t systemProgramSize = 0;
     AddressModeType global_amode = AMODE_ANY;
     AddressModeType global_rmode = AMODE_ANY;

@@ -1,8 +1,9 @@
 // Loading object files into storage; external references; modes of object programs.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -17,15 +18,20 @@ namespace tavix::vm {
 
 namespace {
 
-// The first "<dir>/<name>.asmo" of the directories that is a readable regular file.
-std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName) {
+// The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
+// one the current load request has read already counts without a look.
+std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
+                           const std::map<std::string, ObjectFile>& readAlready) {
     for (const std::string& dir : dirs) {
         const std::string path = (dir.back() == '/' ? dir : dir + "/") + programName + ".asmo";
+        if (readAlready.count(path) != 0)
+            return path;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-            std::fclose(file);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
             return path;
         }
     }
@@ -78,7 +84,7 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     const std::vector<std::string> dirs = splitPath(libPath);
     if (dirs.empty())
         return -1;
-    const std::string path = findObjectFile(dirs, programName);
+    const std::string path = findObjectFile(dirs, programName, walkedObjects);
     if (path.empty())
         return -1;
 
@@ -231,7 +237,7 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
     visited.push_back(fileName);
     if (!isValidProgramName(fileName))
         return;
-    const std::string path = findObjectFile(searchDirectories(), fileName);
+    const std::string path = findObjectFile(searchDirectories(), fileName, walkedObjects);
     ObjectFile parsed;
     // A file that cannot be read counts as absent here; loading it reads it again and
     // reports why. A sound one is kept for its load.

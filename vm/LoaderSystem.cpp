@@ -12,11 +12,14 @@
 namespace tavix::vm {
 
 int64_t Loader::loadSystemProgram(RuntimeType type, int64_t addr, int64_t size) {
-    SystemProgramMap.emplace(type, addr);
+    // A type keeps its first address.
+    if (systemProgramAddr[type] == kNoStub)
+        systemProgramAddr[type] = addr;
     return addr + size;
 }
 
 void Loader::loadAllSystemProgram() {
+    systemProgramAddr.fill(kNoStub);
     int64_t addr = systemProgramStart;
     for (int type = SYSTEM_RUNTIME_PUT; type <= SYSTEM_RUNTIME_SHOWCB_RPL_0; ++type)
         addr = loadSystemProgram(static_cast<RuntimeType>(type), addr, 4);
@@ -41,16 +44,16 @@ void Loader::loadAllSystemProgram() {
 }
 
 int64_t Loader::findSystemProgramAddr(RuntimeType systemProgram) const {
-    auto it = SystemProgramMap.find(systemProgram);
-    if (it == SystemProgramMap.end())
+    if (systemProgram < 0 || static_cast<size_t>(systemProgram) >= systemProgramAddr.size() ||
+        systemProgramAddr[systemProgram] == kNoStub)
         plainFatal("SYSTEM PROGRAM NOT FOUND");
-    return it->second;
+    return systemProgramAddr[systemProgram];
 }
 
 RuntimeType Loader::findSystemProgramEnum(int64_t lc, int64_t branchAt) const {
-    for (const auto& [type, addr] : SystemProgramMap) {
-        if (addr == lc)
-            return type;
+    for (size_t type = 0; type < systemProgramAddr.size(); ++type) {
+        if (systemProgramAddr[type] == lc)
+            return static_cast<RuntimeType>(type);
     }
     std::string detail = "TARGET " + describeLocation(static_cast<uint64_t>(lc));
     if (branchAt >= 0)
@@ -99,7 +102,6 @@ void Loader::copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram
 
 void Loader::loadAllSystemData() {
     Memory* memory = dataArea->getMemory();
-    memory->set(0, 0, 8192);
     systemDataAddr = static_cast<int64_t>(dataArea->allocHeap(systemDataSize, false, AMODE_24));
     uint8_t* area = memory->getCheckedPtr(static_cast<uint64_t>(systemDataAddr), systemDataSize);
     SystemDataFactory* factory = SystemDataFactory::GetInstance(static_cast<uint64_t>(systemDataAddr), area, cicsFlag);

@@ -1,7 +1,11 @@
 #include "vm/ObjectFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -51,18 +55,31 @@ bool ObjectFile::fail(const std::string& text) {
 }
 
 bool ObjectFile::read(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return fail("CANNOT BE READ");
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
+    // Room for the whole file and one byte more, so one read takes it and the next sees its end.
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    std::vector<uint8_t> bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 4096);
+    size_t used = 0;
+    bool readError = false;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            readError = n < 0;
+            break;
+        }
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
     if (readError)
         return fail("CANNOT BE READ");
+    bytes.resize(used);
     return parse(std::move(bytes));
 }
 

@@ -58,6 +58,20 @@ TEST(SystemStubs, SameAfterClear) {
     }
 }
 
+TEST(SystemStubs, ClearZeroesLowStorageAgain) {
+    Machine machine;
+    Memory* memory = machine.data().getMemory();
+    // Bytes below the exit address that no control block field covers.
+    const std::vector<uint64_t> addresses = {0, 100, 4095, 4096, 8191};
+    for (uint64_t addr : addresses)
+        memory->setUInt8Value(addr, 0xA5);
+    machine.data().clear();
+    machine.loader().clear(false);
+    for (uint64_t addr : addresses)
+        EXPECT_EQ(memory->getUInt8Value(addr), 0u) << addr;
+    EXPECT_EQ(machine.word(16), static_cast<uint32_t>(machine.loader().getSystemDataAddress()));
+}
+
 TEST(SystemStubs, AddressesStoredIntoControlBlocks) {
     Machine machine;
     Memory* memory = machine.data().getMemory();
