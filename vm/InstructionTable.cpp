@@ -1,6 +1,6 @@
 // The dispatch: the table entries of every instruction row (decode, trace line
-// in the traced one, execute<mnemonic>), the tables of 256 first bytes (traced,
-// fast and slow) and the tables of the extended groups.
+// in the traced one, execute<mnemonic>), the tables of 256 first bytes (traced
+// and fast) and of the extended groups, and the fast run loop.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -148,9 +148,10 @@ inline constexpr TraceText kTraceText = makeTraceText(*findMachineInstructionRow
     in.resolveOperandSSE(pc, d1, b1, d2, b2); \
     TAVIX_TRACED(traceSSE(pc, TAVIX_TEXT(MN), d1, *b1, d2, *b2), execute##MN(TAVIX_AT(MN), d1, *b1, d2, *b2))
 
-#define TAVIX_DISPATCH(NAME, VARIANT)                       \
-    template <bool Traced>                                  \
-    uint64_t dispatch##NAME(Interpreter& in, uint64_t pc) { \
+// Always inlined where called by a constant: the fast loop's switch.
+#define TAVIX_DISPATCH(NAME, VARIANT)                                                   \
+    template <bool Traced>                                                              \
+    __attribute__((always_inline)) inline uint64_t dispatch##NAME(Interpreter& in, uint64_t pc) { \
         TAVIX_VM_FORMAT(VARIANT, TAVIX_BODY_)(NAME)         \
         return in.nextAddress();                            \
     }
@@ -302,12 +303,34 @@ uint64_t dispatchGroup(Interpreter& in, uint64_t pc) {
 
 } // namespace
 
+// The fast table as a switch: each case calls a constant handler, so the
+// compiler inlines the handlers into the loop.
+uint64_t Interpreter::runFast(uint64_t pc) {
+    constexpr auto& fast = tables<false>.primary;
+    Logger* const log = logger;
+    const PSW* const status = psw;
+    uint64_t count = log->getInstCount();
+    do {
+        const uint8_t firstByte = *fetch(pc, 1);
+        log->setInstCount(++count);
+        switch (firstByte) {
+#define TAVIX_CASE(N) \
+    case N: pc = fast[N](*this, pc); break;
+#define TAVIX_CASE16(H)                                                                                       \
+    TAVIX_CASE(H + 0) TAVIX_CASE(H + 1) TAVIX_CASE(H + 2) TAVIX_CASE(H + 3) TAVIX_CASE(H + 4) TAVIX_CASE(H + 5)  \
+    TAVIX_CASE(H + 6) TAVIX_CASE(H + 7) TAVIX_CASE(H + 8) TAVIX_CASE(H + 9) TAVIX_CASE(H + 10)                \
+    TAVIX_CASE(H + 11) TAVIX_CASE(H + 12) TAVIX_CASE(H + 13) TAVIX_CASE(H + 14) TAVIX_CASE(H + 15)
+            TAVIX_CASE16(0x00) TAVIX_CASE16(0x10) TAVIX_CASE16(0x20) TAVIX_CASE16(0x30)
+            TAVIX_CASE16(0x40) TAVIX_CASE16(0x50) TAVIX_CASE16(0x60) TAVIX_CASE16(0x70)
+            TAVIX_CASE16(0x80) TAVIX_CASE16(0x90) TAVIX_CASE16(0xA0) TAVIX_CASE16(0xB0)
+            TAVIX_CASE16(0xC0) TAVIX_CASE16(0xD0) TAVIX_CASE16(0xE0) TAVIX_CASE16(0xF0)
+#undef TAVIX_CASE16
+#undef TAVIX_CASE
+        }
+    } while (!status->breaksLoop());
+    return pc;
+}
+
 const std::array<InsnHandler, 256> dispatchTable = tables<true>.primary;
-const std::array<InsnHandler, 256> fastDispatchTable = tables<false>.primary;
-const std::array<InsnHandler, 256> slowDispatchTable = [] {
-    std::array<InsnHandler, 256> t{};
-    t.fill(&Interpreter::slowStep);
-    return t;
-}();
 
 } // namespace tavix::vm

@@ -32,9 +32,10 @@ Interpreter::Interpreter(DataArea* dataArea, Loader* loader, Logger* logger)
     cicsRuntime = CicsRuntime::getInstance(this);
     systemRuntime = SystemRuntime::getInstance(this);
     svcRuntime = SVCRuntime::getInstance(this, systemRuntime);
+    logger->setSlowPathListener([](void* self) { static_cast<Interpreter*>(self)->psw->requestReload(); }, this);
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() { logger->setSlowPathListener(nullptr, nullptr); }
 
 void Interpreter::clear() {
     interruptHandler->clear();
@@ -56,16 +57,26 @@ void Interpreter::init(uint64_t saveArea, uint64_t entryAddr, const std::string&
 }
 
 void Interpreter::run() {
-    // Locals: no handler replaces the logger, the PSW or the image.
-    Logger* const log = logger;
     PSW* const status = psw;
-    const InsnHandler* const tables[2] = {fastDispatchTable.data(), slowDispatchTable.data()};
     uint64_t pc = static_cast<uint64_t>(status->getPC());
     do {
-        const uint8_t firstByte = *fetch(pc, 1);
-        log->addInstCount();
-        pc = tables[log->isSlowPath()][firstByte](*this, pc);
+        status->clearReload();
+        pc = logger->isSlowPath() ? runSlow(pc) : runFast(pc);
     } while (!status->IsVmExit());
+    // A run nested in an instruction of an outer run moved the outer one's count.
+    status->requestReload();
+}
+
+uint64_t Interpreter::runSlow(uint64_t pc) {
+    Logger* const log = logger;
+    const PSW* const status = psw;
+    uint64_t count = log->getInstCount();
+    do {
+        fetch(pc, 1);
+        log->setInstCount(++count);
+        pc = slowStep(*this, pc);
+    } while (!status->breaksLoop());
+    return pc;
 }
 
 uint64_t Interpreter::slowStep(Interpreter& in, uint64_t pc) {
@@ -91,6 +102,22 @@ void Interpreter::fatal(const std::string& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     std::exit(255);
+}
+
+// A target above the stub area that is no native program, outside EX: the
+// next instruction address. Everything else goes through routeBranch.
+void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size) { takeBranch(pc, addr, size); }
+
+void Interpreter::takeBranch(uint64_t pc, uint64_t addr, uint64_t size) {
+    const uint64_t virtualAddr = maskAddress(addr);
+    const uint64_t systemProgramAddr = static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
+    if (__builtin_expect(virtualAddr > systemProgramAddr && !m_exFlag &&
+                             loader->findProgramELF(static_cast<int64_t>(virtualAddr)) == nullptr,
+                         1)) {
+        psw->setPC(static_cast<int64_t>(virtualAddr));
+        return;
+    }
+    routeBranch(pc, virtualAddr, size);
 }
 
 void Interpreter::routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size) {

@@ -37,10 +37,12 @@ public:
 
     // Runs one instruction; returns the PSW's VM-exit flag after it.
     inline bool interpretInst();
-    // Runs instructions until the VM-exit flag is set. The handler table is
-    // chosen per instruction by the logger's slow-path flag: the fast table
-    // writes no trace line; the slow one (slowStep for every first byte) does
-    // the per-instruction bookkeeping and runs the traced handler.
+    // Runs instructions until the VM-exit flag is set. Instruction address
+    // and count are locals of a loop; the loop is chosen by the logger's
+    // slow-path flag whenever the PSW asks for a reload (the logger's listener
+    // does on every change): the fast one has the handlers that write no trace
+    // line inlined; the slow one does the per-instruction bookkeeping and runs
+    // the traced handler (slowStep).
     void run();
     static uint64_t slowStep(Interpreter& in, uint64_t pc);
     // The PSW's instruction address (what a handler returns).
@@ -89,9 +91,9 @@ public:
     // Taken branch from the instruction at `pc` of length `size` to `addr`:
     // the exit address ends the run, a native program is called, a stub
     // address runs its system routine, any other address is branched to.
-    __attribute__((always_inline)) inline void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
+    void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
     template <InstructionType Type>
-    void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) { branchToTargetAddress(pc, addr, pc.length); }
+    void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) { takeBranch(pc, addr, pc.length); }
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
     // Runs the system routine of the stub at `address`, branched to from `pc`.
@@ -192,6 +194,13 @@ public:
     TAVIX_VM_LOCAL void interpretUnknown(uint64_t pc);
 
 private:
+    // branchToTargetAddress inside the library: out of line, so every branch
+    // routine stays small enough to inline, and called directly.
+    TAVIX_VM_LOCAL __attribute__((noinline)) void takeBranch(uint64_t pc, uint64_t addr, uint64_t size);
+    // The loops of run: until the PSW asks for exit or reload; return the
+    // instruction address reached.
+    uint64_t runFast(uint64_t pc);
+    uint64_t runSlow(uint64_t pc);
     // Label line, count prefix, watches and debug hook (logging, watches or debugger on).
     void beforeInstruction(uint64_t pc);
     // Host pointer to the `length` instruction bytes at `pc` (checked fetch).

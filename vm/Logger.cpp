@@ -112,6 +112,12 @@ void Logger::setDebugActive(bool active) {
 // start-after count that is never reached.
 void Logger::updateSlowPath() {
     slowPath = (Level >= LEVEL_LABEL && enableLogAfter != kNever) || !watchMap.empty() || debugActive;
+    if (slowPathListener != nullptr) slowPathListener(slowPathContext);
+}
+
+void Logger::setSlowPathListener(SlowPathListener listener, void* context) {
+    slowPathListener = listener;
+    slowPathContext = context;
 }
 
 void Logger::printLog(const std::string& text, uint64_t level) {

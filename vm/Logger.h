@@ -6,11 +6,10 @@
 // Level and start-after count come from TAVIX_LOG and the "BATCH" or "ONLINE"
 // section of $TAVIX_HOME/config/log.conf ("TAVIX_LOG_LEVEL", "TAVIX_LOG_AFTER").
 //
-// The interpreter reads one flag per instruction, isSlowPath(): true when a
-// label line, count prefix, trace line, watch or the debug hook could be
-// wanted; it picks the handler table of the next instruction. It is recomputed
-// whenever the level, the watches or the debug state change, so an instruction
-// with logging off pays the count and one table choice.
+// isSlowPath(): true when a label line, count prefix, trace line, watch or the
+// debug hook could be wanted. It is recomputed whenever the level, the watches
+// or the debug state change, and the listener (the interpreter) is told, so
+// the run loop swaps its handler table only then.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,9 +54,16 @@ public:
 
     void addInstCount() { ++instCount; }
     uint64_t getInstCount() const { return instCount; }
+    // The run loop counts in a local and stores the count before each instruction.
+    void setInstCount(uint64_t count) { instCount = count; }
 
-    // Per-instruction gate of the interpreter and the trace helpers.
+    // Per-instruction gate of the single step and the trace helpers; the run
+    // loop picks its handler table by it and is told of every change.
     bool isSlowPath() const { return slowPath; }
+    // Called with `context` whenever the slow-path state may have changed
+    // (level, watches, debug state, clear); null to stop.
+    using SlowPathListener = void (*)(void* context);
+    void setSlowPathListener(SlowPathListener listener, void* context);
     // Called by the debug manager when stepping or breakpoints start or stop.
     void setDebugActive(bool active);
 
@@ -125,6 +131,8 @@ private:
     WatchMap watchMap;
     bool debugActive = false;
     bool slowPath = false;
+    SlowPathListener slowPathListener = nullptr;
+    void* slowPathContext = nullptr;
 };
 
 } // namespace tavix::vm

@@ -15,16 +15,16 @@ namespace tavix::vm {
 // in a register).
 using InsnHandler = uint64_t (*)(Interpreter&, uint64_t pc);
 // Indexed by the first byte of an instruction (vm/InstructionTable.cpp): the
-// handlers that write trace lines when the logger wants them, those that never
-// do, and slowStep for every byte.
+// handlers that write trace lines when the logger wants them (the fast ones
+// are a switch in Interpreter::runFast).
 extern const std::array<InsnHandler, 256> dispatchTable;
-extern const std::array<InsnHandler, 256> fastDispatchTable;
-extern const std::array<InsnHandler, 256> slowDispatchTable;
 
 inline bool Interpreter::interpretInst() {
     const uint64_t pc = static_cast<uint64_t>(psw->getPC());
     const uint8_t firstByte = *fetch(pc, 1);
     logger->addInstCount();
+    // Inside an instruction of a run (EX, a step of OPEN/CLOSE): that run's count moved.
+    psw->requestReload();
     if (__builtin_expect(logger->isSlowPath(), 0)) beforeInstruction(pc);
     dispatchTable[firstByte](*this, pc);
     return psw->IsVmExit();
@@ -237,21 +237,7 @@ inline void Interpreter::resolveOperandSSE(uint64_t pc, int64_t& d1, Register*& 
 }
 
 inline uint64_t Interpreter::maskAddress(uint64_t addr) const {
-    return Register::maskAddress(addr, psw->getAMODE());
-}
-
-// A target above the stub area that is no native program, outside EX: the
-// next instruction address. Everything else goes through routeBranch.
-inline void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size) {
-    const uint64_t virtualAddr = maskAddress(addr);
-    const uint64_t systemProgramAddr = static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
-    if (__builtin_expect(virtualAddr > systemProgramAddr && !m_exFlag &&
-                             loader->findProgramELF(static_cast<int64_t>(virtualAddr)) == nullptr,
-                         1)) {
-        psw->setPC(static_cast<int64_t>(virtualAddr));
-        return;
-    }
-    routeBranch(pc, virtualAddr, size);
+    return addr & psw->getAddressMask();
 }
 
 inline uint64_t Interpreter::addressPart(const Register& r) const { return &r == regs ? 0 : r.getUInt64Value(); }

@@ -1,6 +1,7 @@
 // Programs assembled by tavixa and run through TAVIX_VM_ENTRY (vm_runner):
 // operation exceptions, the instruction trace and log.conf, tracing and watches
-// switched by the program, native calls with a nested entry run.
+// switched by the program, native calls with a nested entry run, the
+// instruction count across nested runs and EX.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -217,6 +218,16 @@ TEST(InterpreterRun, NativeProgramRunsNestedAndReturnsAfterTheBranch) {
     // Bytes 0-3: the native result 1000 + 5; 4-7: register 9 kept (77);
     // 8-11: INNER doubled 21; 12-15: INNER's return code.
     EXPECT_TRUE(contains(r.out, "RC=3\nP0=000003ED0000004D0000002A00000005\n")) << r.out;
+}
+
+TEST(InterpreterRun, CountCoversNestedRunsAndExecutedTargets) {
+    const Programs programs({"CALLCNT", "INNER"});
+    const RunResult r = programs.run({"CALLCNT", "--param-len", "16"});
+    EXPECT_EQ(r.status, 255) << r.out;
+    // CALLCNT's LR, L, BALR; INNER's seven, run nested from NATIVE1; EX and its
+    // LA; the undispatched opcode.
+    EXPECT_TRUE(contains(r.out, "OPCODE = [0x80] AT X'")) << r.out;
+    EXPECT_TRUE(contains(r.out, "(CALLCNT+X'C')\nEXECUTED INSTRUCTION COUNT = [13]\n")) << r.out;
 }
 
 TEST(InterpreterRun, NativeParameterOutsideStorageIsRefused) {

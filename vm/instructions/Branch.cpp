@@ -19,12 +19,17 @@ inline uint64_t relativeTarget(uint64_t pc, int32_t i2) {
     return pc + static_cast<uint64_t>(static_cast<int64_t>(offset));
 }
 
+// Ends the run on a condition code outside 0 to 3 (out of line: keeps the
+// branches small enough to inline).
+__attribute__((noinline, cold)) void invalidConditionCode(int cc, const Logger& logger) {
+    TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_CC, 255, std::to_string(cc), logger.getInstCount());
+}
+
 // Whether the condition code selects a bit of the 4-bit mask; a code outside
 // 0 to 3 ends the run.
 inline bool conditionMet(const PSW& psw, const Logger& logger, unsigned mask) {
     const int cc = psw.getCC();
-    if (__builtin_expect(static_cast<unsigned>(cc) > 3, 0))
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_CC, 255, std::to_string(cc), logger.getInstCount());
+    if (__builtin_expect(static_cast<unsigned>(cc) > 3, 0)) invalidConditionCode(cc, logger);
     return (mask & (8u >> cc)) != 0;
 }
 
