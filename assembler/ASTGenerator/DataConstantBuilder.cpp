@@ -67,18 +67,10 @@ DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplicatio
                                    SimpleExpression* programType, Expression* length, Expression* scale,
                                    Expression* exponent, ExpressionVec* nominalValues)
 {
-    // An omitted length, scale and exponent share one term 0 at the type.
-    Expression* zero = nullptr;
-    const auto orZero = [type, &zero](Expression* part) -> Expression* {
-        if (part != nullptr) {
-            return part;
-        }
-        if (zero == nullptr) {
-            zero = makeDefaultTerm("0", type);
-        }
-        return zero;
+    const auto orZero = [](Expression* part) -> Expression* {
+        return part != nullptr ? part : omittedConstantPart(OmittedValue::ZERO);
     };
-    Expression* const one = duplication != nullptr ? duplication : makeDefaultTerm("1", type);
+    Expression* const one = duplication != nullptr ? duplication : omittedConstantPart(OmittedValue::ONE);
     return newNode<DataExpression>(parent != nullptr ? parent : type, parser_state::currentDataTypeEnum,
                                    parser_state::currentModifierTypeEnum, one, type, programType, orZero(length),
                                    orZero(scale), orZero(exponent), nominalValues);
