@@ -63,9 +63,14 @@ TextRecordData::TextRecordData(uint64_t lc, const uint8_t* bytes, size_t length,
 {
     locationCount = lc;
     this->length = length;
-    dataPtr = std::make_unique<uint8_t[]>(length); // zero-filled
+    // Up to 8 bytes stay in the record, like an instruction's; more get storage of their own.
+    uint8_t* data = instructionBytes.data();
+    if (length > instructionBytes.size()) {
+        dataPtr = std::make_unique<uint8_t[]>(length); // zero-filled
+        data = dataPtr.get();
+    }
     if (bytes != nullptr) {
-        std::copy_n(bytes, length, dataPtr.get());
+        std::copy_n(bytes, length, data);
     }
     is_DS_ = isDS;
 }
