@@ -67,10 +67,18 @@ DataExpression* makeDataExpression(const ASMNode* parent, Expression* duplicatio
                                    SimpleExpression* programType, Expression* length, Expression* scale,
                                    Expression* exponent, ExpressionVec* nominalValues)
 {
-    const auto orZero = [](Expression* part) -> Expression* {
-        return part != nullptr ? part : omittedConstantPart(OmittedValue::ZERO);
+    // An omitted length, scale and exponent share one term 0 at the type.
+    Expression* zero = nullptr;
+    const auto orZero = [type, &zero](Expression* part) -> Expression* {
+        if (part != nullptr) {
+            return part;
+        }
+        if (zero == nullptr) {
+            zero = makeDefaultTerm("0", type);
+        }
+        return zero;
     };
-    Expression* const one = duplication != nullptr ? duplication : omittedConstantPart(OmittedValue::ONE);
+    Expression* const one = duplication != nullptr ? duplication : makeDefaultTerm("1", type);
     return newNode<DataExpression>(parent != nullptr ? parent : type, parser_state::currentDataTypeEnum,
                                    parser_state::currentModifierTypeEnum, one, type, programType, orZero(length),
                                    orZero(scale), orZero(exponent), nominalValues);

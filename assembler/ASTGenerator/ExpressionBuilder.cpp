@@ -18,15 +18,6 @@ SimpleExpression* makeDefaultTerm(const char* digits, const ASMNode* position)
     return makeTerm(SimpleExpression::DECIMAL, newNode<Token>(position, std::string(digits)));
 }
 
-SimpleExpression* omittedConstantPart(OmittedValue value)
-{
-    static Token zeroToken("0");
-    static Token oneToken("1");
-    static SimpleExpression zero(nullptr, SimpleExpression::DECIMAL, &zeroToken, nullptr);
-    static SimpleExpression one(nullptr, SimpleExpression::DECIMAL, &oneToken, nullptr);
-    return value == OmittedValue::ONE ? &one : &zero;
-}
-
 ArithmeticExpression* makeBinary(ArithmeticExpression::ArithmeticType type, Expression* left, Expression* right)
 {
     return newNode<ArithmeticExpression>(left, type, left, right);

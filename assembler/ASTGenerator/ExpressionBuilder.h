@@ -14,12 +14,6 @@ SimpleExpression* makeTerm(SimpleExpression::SimpleType type, Token* token);
 // for an omitted part ("0", "1").
 SimpleExpression* makeDefaultTerm(const char* digits, const ASMNode* position);
 
-// The value a constant's omitted duplication factor (1) or modifier (0) stands for: one
-// term per value shared by every constant, outside the node pool. It can never be wrong,
-// so no diagnostic names it and it carries no position.
-enum class OmittedValue { ZERO, ONE };
-SimpleExpression* omittedConstantPart(OmittedValue value);
-
 // left <op> right, positioned at the left operand.
 ArithmeticExpression* makeBinary(ArithmeticExpression::ArithmeticType type, Expression* left, Expression* right);
 
