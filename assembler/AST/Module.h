@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembler/AST/NodeContainers.h"
+#include "assembler/AST/SmallObjectPool.h"
 
 namespace tavix::assembler {
 
@@ -103,7 +104,10 @@ private:
     bool traceFlag = false;
     bool debuggingInfoFlag = false;
     bool instructionInfoFlag = false;
-    std::map<std::string, Instruction*> labelMap;
+    // Hashed, its entries from the small-object pool: one per named statement.
+    std::unordered_map<std::string, Instruction*, std::hash<std::string>, std::equal_to<std::string>,
+                       PoolAllocator<std::pair<const std::string, Instruction*>>>
+        labelMap;
     std::map<std::string, LOCTR*> loctrMap;
     std::map<std::string, Section*> qualifierMap;
     SectionList sectionList;

@@ -19,10 +19,11 @@ SectionBaseRegInfo* currentUsingTable() {
 }
 
 // The USING label written before an operand's address (Q.FIELD); empty when none.
-std::string qualifierOf(const ASMNode* node) {
+const std::string& qualifierOf(const ASMNode* node) {
+    static const std::string none;
     const auto* operand = dynamic_cast<const Operand*>(node);
     const SimpleExpression* qualifier = operand != nullptr ? operand->getQualifier() : nullptr;
-    return qualifier != nullptr ? qualifier->getSimpleString() : std::string();
+    return qualifier != nullptr ? qualifier->getSimpleString() : none;
 }
 
 } // namespace

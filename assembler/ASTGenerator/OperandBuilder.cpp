@@ -29,15 +29,14 @@ Operand* makeOperandE(SimpleExpression* qualifier, Expression* e)
 
 Operand* makeOperandEE(SimpleExpression* qualifier, Expression* e1, Expression* e2)
 {
-    ExpressionVec* expressions = appendExpression(makeExpressionList(e1), e2);
-    return makeMachineOperand(I_OPER_EE, qualifier, qualifiedPosition(qualifier, e1), expressions);
+    return makeMachineOperand(I_OPER_EE, qualifier, qualifiedPosition(qualifier, e1), makeExpressionList({e1, e2}));
 }
 
 Operand* makeOperandEEE(SimpleExpression* qualifier, Expression* e1, Expression* e2, Expression* e3)
 {
     Expression* middle = e2 != nullptr ? e2 : makeDefaultTerm("0", e1);
-    ExpressionVec* expressions = appendExpression(appendExpression(makeExpressionList(e1), middle), e3);
-    return makeMachineOperand(I_OPER_EEE, qualifier, qualifiedPosition(qualifier, e1), expressions);
+    return makeMachineOperand(I_OPER_EEE, qualifier, qualifiedPosition(qualifier, e1),
+                              makeExpressionList({e1, middle, e3}));
 }
 
 Operand* makeOptionOperand(const ASMNode* position, ExpressionVec* expressions)
@@ -97,6 +96,14 @@ ExpressionVec* makeExpressionList(Expression* first)
     auto* expressions = newNode<ExpressionVec>();
     expressions->push_back(first);
     return expressions;
+}
+
+ExpressionVec* makeExpressionList(std::initializer_list<Expression*> expressions)
+{
+    auto* list = newNode<ExpressionVec>();
+    list->reserve(expressions.size());
+    list->insert(list->end(), expressions.begin(), expressions.end());
+    return list;
 }
 
 ExpressionVec* appendExpression(ExpressionVec* expressions, Expression* expression)

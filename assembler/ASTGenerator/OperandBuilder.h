@@ -1,6 +1,8 @@
 #pragma once
 // Operands: machine operands (e, e(e), e(e,e), e(,e), each optionally qualified) and the
 // option operands of assembler instructions, with the lists that hold them.
+#include <initializer_list>
+
 #include "assembler/AST/NodeContainers.h"
 
 namespace tavix::assembler {
@@ -34,6 +36,9 @@ OperandVec* appendOperand(OperandVec* operands, Operand* operand);
 OperandVec* makeSeparateOptionOperands(Expression* outer, ExpressionVec* inner);
 
 ExpressionVec* makeExpressionList(Expression* first);
+// A list of a known length, in storage of that length (a list grown one by one leaves its
+// outgrown storage in the pool).
+ExpressionVec* makeExpressionList(std::initializer_list<Expression*> expressions);
 ExpressionVec* appendExpression(ExpressionVec* expressions, Expression* expression);
 
 } // namespace tavix::assembler

@@ -59,7 +59,6 @@ void ASMGenerator::releaseRecords() {
 }
 
 void ASMGenerator::generateVMCode() {
-    const Evaluator::LabelMemo labelMemo(*evaluator, module.getInstructionList().size() / 4);
     buildLocationCounter();
     buildVMCode();
     addOptionRecord(new ProgramOptionRecord("", amode, rmode));

@@ -37,18 +37,7 @@ Evaluator* Evaluator::getEvaluator(Module& module)
 
 Instruction* Evaluator::findLabel(const std::string& name)
 {
-    if (!labelMemoOpen) {
-        return module->findInstructionByLabel(name);
-    }
-    const auto remembered = labelMemo.find(name);
-    if (remembered != labelMemo.end()) {
-        return remembered->second;
-    }
-    Instruction* labelled = module->findInstructionByLabel(name);
-    if (labelled != nullptr) {
-        labelMemo.emplace(name, labelled);
-    }
-    return labelled;
+    return module->findInstructionByLabel(name);
 }
 
 int64_t Evaluator::evalRelocExprToInt(const Expression* expr, int8_t& relocCnt, std::string& operandSectionName,

@@ -8,11 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "assembler/AST/SmallObjectPool.h"
 #include "assembler/Codegen/FlatMap.h"
 #include "assembler/Codegen/RelocMap.h"
 
@@ -59,33 +56,8 @@ public:
     // at most once per top-level evaluation.
     uint64_t getSymbolEvaluationCount() const { return symbolEvaluationCount; }
 
-    // The statement labelled name (Module::findInstructionByLabel). While a LabelMemo is
-    // open, a label found is remembered, so that a name used again is not searched for again;
-    // name must then be a text that lasts as long as the memo (a token's text).
+    // The statement labelled name (Module::findInstructionByLabel).
     Instruction* findLabel(const std::string& name);
-
-    // Opened by the code generator for its run, when the module's labels are all known and
-    // the syntax tree's texts stay as they are: a module only ever adds labels and keeps the
-    // first of a name, so a label once found stays right, and the memo ends before the
-    // module can go. `labels` is a guess at the number of names it will hold.
-    class LabelMemo {
-    public:
-        LabelMemo(Evaluator& evaluator, size_t labels) : evaluator(evaluator)
-        {
-            evaluator.labelMemoOpen = true;
-            evaluator.labelMemo.reserve(labels);
-        }
-        ~LabelMemo()
-        {
-            evaluator.labelMemoOpen = false;
-            evaluator.labelMemo.clear();
-        }
-        LabelMemo(const LabelMemo&) = delete;
-        LabelMemo& operator=(const LabelMemo&) = delete;
-
-    private:
-        Evaluator& evaluator;
-    };
 
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -183,10 +155,6 @@ private:
     static const Expression* operandExpression(const Instruction* inst, size_t index);
 
     const Module* module;
-    bool labelMemoOpen = false;
-    std::unordered_map<std::string_view, Instruction*, std::hash<std::string_view>, std::equal_to<std::string_view>,
-                       PoolAllocator<std::pair<const std::string_view, Instruction*>>>
-        labelMemo;
     uint32_t sessionDepth = 0;
     FlatMap<SymbolKey, SymbolResult, SymbolKeyHash> symbolResults;
     uint64_t symbolEvaluationCount = 0;

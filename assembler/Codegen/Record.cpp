@@ -54,7 +54,7 @@ RelocateSymbolRecord::RelocateSymbolRecord(int64_t lc, int64_t elemSize, int64_t
 void TextRecord::encode(uint64_t lc, InstructionFormat format, const InstructionFields& fields)
 {
     locationCount = lc;
-    length = instructionLength(format);
+    length = static_cast<uint32_t>(instructionLength(format));
     static_assert(sizeof(instructionBytes) >= 6, "instructions have at most 6 bytes");
     encodeInstruction(format, fields, instructionBytes.data());
 }
@@ -62,10 +62,15 @@ void TextRecord::encode(uint64_t lc, InstructionFormat format, const Instruction
 TextRecordData::TextRecordData(uint64_t lc, const uint8_t* bytes, size_t length, bool isDS)
 {
     locationCount = lc;
-    this->length = length;
-    dataPtr = std::make_unique<uint8_t[]>(length); // zero-filled
+    this->length = static_cast<uint32_t>(length);
+    // Up to 8 bytes stay in the record, like an instruction's; more get storage of their own.
+    uint8_t* data = instructionBytes.data();
+    if (length > instructionBytes.size()) {
+        dataPtr = std::make_unique<uint8_t[]>(length); // zero-filled
+        data = dataPtr.get();
+    }
     if (bytes != nullptr) {
-        std::copy_n(bytes, length, dataPtr.get());
+        std::copy_n(bytes, length, data);
     }
     is_DS_ = isDS;
 }

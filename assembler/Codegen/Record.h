@@ -178,15 +178,15 @@ protected:
     void encode(uint64_t lc, InstructionFormat format, const InstructionFields& fields);
 
     uint64_t locationCount = 0;
-    size_t length = 0;
     std::unique_ptr<uint8_t[]> dataPtr;
+    uint32_t length = 0; // at most ObjectWriter::maxProgramSize; 4 bytes keep a record per statement small
     bool is_DS_ = false;
     // The bytes of an encoded instruction are kept in the record itself.
     std::array<uint8_t, 8> instructionBytes{};
 };
 
-// Constant or reserved storage (DC, DS, CCW). The bytes are copied; null bytes give
-// `length` zero bytes.
+// Constant or reserved storage (DC, DS, CCW) of at most ObjectWriter::maxProgramSize bytes.
+// The bytes are copied; null bytes give `length` zero bytes.
 class TextRecordData : public TextRecord {
 public:
     TextRecordData(uint64_t lc, const uint8_t* bytes, size_t length, bool isDS);
