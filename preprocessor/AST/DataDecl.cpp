@@ -88,9 +88,13 @@ Data* DataDecl::loadDataForStore(int64_t number, Node* where) {
     return (*Storage)[count - 1];
 }
 
+void DataDecl::FreeStorage::operator()(DataStorage* storage) const {
+    for (Data* element : *storage) delete element;
+    delete storage;
+}
+
 DataStorage* DataDecl::newStorage(uint64_t count) {
-    DataStorage* storage = SpareStorage != nullptr ? SpareStorage : new DataStorage();
-    SpareStorage = nullptr;
+    DataStorage* storage = SpareStorage != nullptr ? SpareStorage.release() : new DataStorage();
     while (storage->size() > count) {
         delete storage->back();
         storage->pop_back();
@@ -103,12 +107,10 @@ DataStorage* DataDecl::newStorage(uint64_t count) {
 
 void DataDecl::releaseFrame() {
     if (Storage != nullptr) {
-        if (SpareStorage == nullptr) {
-            SpareStorage = Storage;
-        } else {
-            for (Data* element : *Storage) delete element;
-            delete Storage;
-        }
+        if (SpareStorage == nullptr)
+            SpareStorage.reset(Storage);
+        else
+            FreeStorage()(Storage);
         Storage = nullptr;
     }
     freeParamValue(DataValue);

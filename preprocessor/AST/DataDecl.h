@@ -4,6 +4,7 @@
 // saved and restored with pushStack/popStack.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,12 @@ private:
     MacroParamValue* ArgValue;
     DataStorage* Storage;
     MacroParamValue* DataValue;
+    // Frees a storage with its elements.
+    struct FreeStorage {
+        void operator()(DataStorage* storage) const;
+    };
     // The storage of the frame released last, kept for the next frame.
-    DataStorage* SpareStorage = nullptr;
+    std::unique_ptr<DataStorage, FreeStorage> SpareStorage;
     std::vector<DataStorage*> StorageStack;
     std::vector<MacroParamValue*> ParamValueStack;
     std::vector<uint64_t> DimSizeStack;
