@@ -2,7 +2,12 @@
 
 namespace tavix::preprocessor {
 
-void Data::initialize() { *this = Data(); }
+void Data::initialize() {
+    AData = 0;
+    BData = false;
+    CData.clear();
+    Number = false;
+}
 
 void Data::store(const Data& other) {
     AData = other.AData;

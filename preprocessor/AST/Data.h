@@ -12,6 +12,8 @@ class Data {
 public:
     Data() = default;
     Data(const Data& other) = default;
+    // Takes the source's text (a new element from a value about to end).
+    Data(Data&& other) noexcept = default;
     Data& operator=(const Data& other) = default;
     // Copies as well: the source keeps its value.
     Data& operator=(Data&& other) { return *this = static_cast<const Data&>(other); }

@@ -41,13 +41,17 @@ Data* DataDecl::loadData(DataVec* subscripts) {
         reportASTError("One dimension is allowed for variable symbol");
         return nullptr;
     case DATA_DECL_S: {
-        Data* value = new Data();
-        if (DataValue != nullptr) value->CData = DataValue->toString(subscripts->cbegin(), subscripts->cend());
+        auto* value = new Data();
+        loadParameterValue(*subscripts, *value);
         return value;
     }
     default:
         return nullptr;
     }
+}
+
+void DataDecl::loadParameterValue(const DataVec& subscripts, Data& value) const {
+    if (DataValue != nullptr) value.CData = DataValue->toString(subscripts.cbegin(), subscripts.cend());
 }
 
 Data* DataDecl::loadData(Data* index) {
@@ -84,10 +88,29 @@ Data* DataDecl::loadDataForStore(int64_t number, Node* where) {
     return (*Storage)[count - 1];
 }
 
+void DataDecl::FreeStorage::operator()(DataStorage* storage) const {
+    for (Data* element : *storage) delete element;
+    delete storage;
+}
+
+DataStorage* DataDecl::newStorage(uint64_t count) {
+    DataStorage* storage = SpareStorage != nullptr ? SpareStorage.release() : new DataStorage();
+    while (storage->size() > count) {
+        delete storage->back();
+        storage->pop_back();
+    }
+    for (Data* element : *storage) element->initialize();
+    storage->reserve(count);
+    while (storage->size() < count) storage->push_back(new Data());
+    return storage;
+}
+
 void DataDecl::releaseFrame() {
     if (Storage != nullptr) {
-        for (Data* element : *Storage) delete element;
-        delete Storage;
+        if (SpareStorage == nullptr)
+            SpareStorage.reset(Storage);
+        else
+            FreeStorage()(Storage);
         Storage = nullptr;
     }
     freeParamValue(DataValue);

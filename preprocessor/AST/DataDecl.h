@@ -4,6 +4,7 @@
 // saved and restored with pushStack/popStack.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     uint64_t getDimSize() const { return DimSize; }
     void setDimSize(uint64_t size) { DimSize = size; }
     void setStorage(DataStorage* storage) { Storage = storage; }
+    // Storage of `count` default elements for a new frame: the storage of
+    // the frame released last when there is one (a macro called again and
+    // again does not allocate its frames anew).
+    DataStorage* newStorage(uint64_t count);
 
     bool isAllocated() const { return Storage != nullptr; }
     // Every element of the current frame back to the Data defaults.
@@ -53,6 +58,8 @@ public:
     // The element a reference with these subscripts denotes (none when out
     // of range); for a parameter a new Data holding the selected text.
     Data* loadData(DataVec* subscripts);
+    // A parameter's value for a reference with these subscripts, into `value`.
+    void loadParameterValue(const DataVec& subscripts, Data& value) const;
     // Element by 1-based number in `index->AData`.
     Data* loadData(Data* index);
     // Element by 0-based index.
@@ -71,8 +78,8 @@ public:
     size_t getStorageSize() const { return Storage != nullptr ? Storage->size() : 0; }
     // Saved frames.
     size_t getFrameDepth() const { return StorageStack.size(); }
-    // Frees the current frame's elements and bound value; the declaration
-    // then has neither.
+    // Releases the current frame's elements and frees its bound value; the
+    // declaration then has neither.
     void releaseFrame();
 
     // Saves the current frame (storage, bound value and dimension size) and
@@ -92,6 +99,12 @@ private:
     MacroParamValue* ArgValue;
     DataStorage* Storage;
     MacroParamValue* DataValue;
+    // Frees a storage with its elements.
+    struct FreeStorage {
+        void operator()(DataStorage* storage) const;
+    };
+    // The storage of the frame released last, kept for the next frame.
+    std::unique_ptr<DataStorage, FreeStorage> SpareStorage;
     std::vector<DataStorage*> StorageStack;
     std::vector<MacroParamValue*> ParamValueStack;
     std::vector<uint64_t> DimSizeStack;

@@ -2,6 +2,7 @@
 // IdentExpression: a symbol reference; the three subclasses are ordinary,
 // sequence and variable symbols, each bound to its target by the analyser.
 
+#include <cstdint>
 #include <string>
 
 #include "preprocessor/AST/Expression.h"
@@ -70,7 +71,20 @@ public:
     ExprVec* getSubscript() const { return Subscript; }
     void setSubscript(ExprVec* subscript) { Subscript = subscript; }
     DataDecl* getTarget() const { return Target; }
-    void setTarget(DataDecl* target) { Target = target; }
+    void setTarget(DataDecl* target) {
+        Target = target;
+        BoundScope = nullptr;
+    }
+    // The target a lookup in `scope` found at declaration generation `generation`.
+    void bindIn(DataDecl* target, const void* scope, uint64_t generation) {
+        Target = target;
+        BoundScope = scope;
+        BoundGeneration = generation;
+    }
+    // True when the target came from a lookup in `scope` at `generation`.
+    bool isBoundIn(const void* scope, uint64_t generation) const {
+        return Target != nullptr && scope != nullptr && BoundScope == scope && BoundGeneration == generation;
+    }
 
     // 0 when there is no subscript sequence.
     size_t getSubscriptSize() const;
@@ -83,6 +97,8 @@ public:
 private:
     ExprVec* Subscript;
     DataDecl* Target;
+    const void* BoundScope = nullptr;
+    uint64_t BoundGeneration = 0;
 };
 
 } // namespace tavix::preprocessor

@@ -4,6 +4,7 @@
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/AST/ASTError.h"
+#include "preprocessor/AST/DeclarationGeneration.h"
 #include "preprocessor/AST/ExpressionDepth.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
 #include "preprocessor/BlockHandler/Block.h"
@@ -53,9 +54,13 @@ bool Analyzer::analyze(IdentVarExpression* expr) {
     if (expr->getSubscriptSize() != 0)
         for (auto it = expr->getSubscriptBegin(); it != expr->getSubscriptEnd(); ++it)
             if (!analyze(*it)) report();
+    // Declarations only come, so a name found here before is found again
+    // while no declaration was added.
+    const uint64_t generation = DeclarationGeneration::current();
+    if (expr->isBoundIn(CurrentMacro, generation)) return true;
     DataDecl* decl = findDataDecl(expr->getData());
     if (decl == nullptr) return false;
-    expr->setTarget(decl);
+    expr->bindIn(decl, CurrentMacro, generation);
     return true;
 }
 
@@ -77,7 +82,7 @@ bool Analyzer::analyze(IdentOrdExpression* expr) {
 
 bool Analyzer::analyze(IdentSeqExpression* expr) {
     if (expr == nullptr) return true;
-    const std::string name = expr->getData();
+    const std::string& name = expr->getData();
     Block* target = nullptr;
     if (CurrentMacro != nullptr) {
         Block* tail = CurrentMacro->getBlockTail();

@@ -33,6 +33,7 @@ Macro::Macro(std::string name)
     BlockHead->setNextBlock(BlockTail);
     BlockTail->setPrevBlock(BlockHead);
     declareSystemVariables();
+    DeclarationGeneration::advance();
 }
 
 void Macro::declareSystemVariables() {
@@ -52,6 +53,7 @@ void Macro::addGlobalDataDecl(DataDecl* decl) {
     if (decl == nullptr || findGlobalDataDecl(decl->getName()) != nullptr)
         return;
     GlobalSymbolTable::getGlobalDataList().push_back(decl);
+    DeclarationGeneration::advance();
 }
 
 DataDecl* Macro::findGlobalDataDecl(const std::string& name) const {

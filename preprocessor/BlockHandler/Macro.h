@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "preprocessor/AST/DeclarationGeneration.h"
+
 namespace tavix::preprocessor {
 
 class Block;
@@ -29,16 +31,25 @@ public:
     const std::string& getName() const { return Name; }
     void setName(const std::string& name) { Name = name; }
     DataDecl* getNameFieldDecl() const { return NameFieldDecl; }
-    void setNameFieldDecl(DataDecl* decl) { NameFieldDecl = decl; }
+    void setNameFieldDecl(DataDecl* decl) {
+        NameFieldDecl = decl;
+        DeclarationGeneration::advance();
+    }
 
     // Local declarations: system variables, parameters, LCLx symbols.
-    void addDataDecl(DataDecl* decl) { LocalData.push_back(decl); }
+    void addDataDecl(DataDecl* decl) {
+        LocalData.push_back(decl);
+        DeclarationGeneration::advance();
+    }
     size_t getDataListSize() const { return LocalData.size(); }
     DataListIt getDataListBegin() { return LocalData.begin(); }
     DataListIt getDataListEnd() { return LocalData.end(); }
 
     // Declarations made for SET targets that were never declared.
-    void addImplicitDataDecl(DataDecl* decl) { ImplicitDataList.push_back(decl); }
+    void addImplicitDataDecl(DataDecl* decl) {
+        ImplicitDataList.push_back(decl);
+        DeclarationGeneration::advance();
+    }
     size_t getImplicitDataListSize() const { return ImplicitDataList.size(); }
     DataListIt getImplicitDataListBegin() { return ImplicitDataList.begin(); }
     DataListIt getImplicitDataListEnd() { return ImplicitDataList.end(); }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "preprocessor/AST/Data.h"
 #include "preprocessor/AST/DataDecl.h"
@@ -119,7 +120,8 @@ Data arithValue(int32_t number) {
 void IPData::interpret(DataDecl* decl) {
     if (decl == nullptr) return;
     decl->pushStack();
-    const std::string& name = decl->getName();
+    // Views compare lengths first: most names differ there.
+    const std::string_view name = decl->getName();
     IPPCB* pcb = IPPCB::getPCB();
     if (name == "&SYSECT") {
         storeFirst(decl, charValue(pcb->getSYSECT()));
@@ -145,7 +147,7 @@ void IPData::interpret(DataDecl* decl) {
 void IPData::interpretGlobal(DataDecl* decl) {
     if (decl == nullptr) return;
     if (!decl->isAllocated()) allocateStorage(decl);
-    const std::string& name = decl->getName();
+    const std::string_view name = decl->getName();
     if (name == "&SYSDATC") {
         storeFirst(decl, charValue(dateTextLong()));
     } else if (name == "&SYSDATE") {
@@ -175,10 +177,7 @@ void IPData::allocateStorage(DataDecl* decl) {
         return;
     }
     decl->setDimSize(count);
-    auto* storage = new DataStorage();
-    storage->reserve(count);
-    for (uint64_t i = 0; i < count; ++i) storage->push_back(new Data());
-    decl->setStorage(storage);
+    decl->setStorage(decl->newStorage(count));
 }
 
 void IPData::unload(DataDecl* decl) {

@@ -1,6 +1,7 @@
 #include "preprocessor/Interpreter/IPExpr.h"
 
 #include <string>
+#include <string_view>
 
 #include "preprocessor/AST/ASTError.h"
 #include "preprocessor/AST/ArithExpression.h"
@@ -328,28 +329,27 @@ Data IPExpr::evaluate(IdentExpression* expr) {
 }
 
 Data IPExpr::evaluate(IdentVarExpression* expr) {
-    bool detached = false;
-    Data* element = load(expr, detached);
-    Data result = *element;
-    if (detached)
-        delete element;
-    return result;
+    Data scratch;
+    Data* element = load(expr, scratch);
+    if (element == &scratch)
+        return scratch;
+    return *element;
 }
 
 Data* IPExpr::loadVar(IdentVarExpression* expr) {
-    bool detached = false;
-    return load(expr, detached);
+    Data scratch;
+    Data* element = load(expr, scratch);
+    return element == &scratch ? new Data(std::move(scratch)) : element;
 }
 
-Data* IPExpr::load(IdentVarExpression* expr, bool& detached) {
-    detached = true;
+Data* IPExpr::load(IdentVarExpression* expr, Data& scratch) {
     if (expr == nullptr) {
         Type = DATA_CAT_C;
-        return new Data();
+        return &scratch;
     }
     DataVec subscripts;
-    subscripts.reserve(expr->getSubscriptSize());
     if (expr->getSubscriptSize() > 0) {
+        subscripts.reserve(expr->getSubscriptSize());
         for (auto it = expr->getSubscriptBegin(); it != expr->getSubscriptEnd(); ++it) {
             IPExpr subscript;
             subscripts.push_back(subscript.convertA(subscript.evaluate(*it)));
@@ -359,9 +359,9 @@ Data* IPExpr::load(IdentVarExpression* expr, bool& detached) {
     if (decl == nullptr) {
         reportASTError("The variable [" + expr->getData() + "] is not declared");
         Type = DATA_CAT_C;
-        return new Data();
+        return &scratch;
     }
-    if (decl->isAllocated() && decl->getName() == "&SYSMAC")
+    if (decl->isAllocated() && std::string_view(decl->getName()) == "&SYSMAC")
         for (Data& subscript : subscripts)
             subscript.AData = wrap32(static_cast<int64_t>(subscript.AData) + 1);
     if (decl->getType() == DATA_DECL_S) {
@@ -371,20 +371,21 @@ Data* IPExpr::load(IdentVarExpression* expr, bool& detached) {
             decl->pushStack();
             IPData::allocateStorage(decl);
         }
-    } else if (!decl->isAllocated()) {
+        Type = DATA_CAT_C;
+        // A parameter's value is made for this reference.
+        decl->loadParameterValue(subscripts, scratch);
+        return &scratch;
+    }
+    if (!decl->isAllocated()) {
         decl->pushStack();
         IPData::allocateStorage(decl);
     }
     Data* element = decl->loadData(&subscripts);
     Type = categoryOf(decl->getType());
-    if (element == nullptr)
-        return new Data();
-    // A parameter's value is a new element made for this reference.
-    detached = decl->getType() == DATA_DECL_S;
-    return element;
+    return element != nullptr ? element : &scratch;
 }
 
-Data IPExpr::convertA(Data data) {
+Data IPExpr::convertA(const Data& data) {
     Data result;
     switch (Type) {
     case DATA_CAT_A: result.AData = data.AData; break;
@@ -396,7 +397,7 @@ Data IPExpr::convertA(Data data) {
     return result;
 }
 
-Data IPExpr::convertB(Data data) {
+Data IPExpr::convertB(const Data& data) {
     Data result;
     switch (Type) {
     case DATA_CAT_A: result.BData = data.AData != 0; break;

@@ -54,13 +54,14 @@ public:
     Data* loadVar(IdentVarExpression* expr);
 
     // Conversions of a value of category Type; Type becomes the target.
-    Data convertA(Data data);
-    Data convertB(Data data);
+    Data convertA(const Data& data);
+    Data convertB(const Data& data);
     Data convertC(Data data);
 
 private:
-    // loadVar; detached is true when the element belongs to no storage (the caller owns it).
-    Data* load(IdentVarExpression* expr, bool& detached);
+    // The element a reference names, or `scratch` holding the value when
+    // the value belongs to no storage (a parameter, an error).
+    Data* load(IdentVarExpression* expr, Data& scratch);
     // Character value as an arithmetic value (B'..' and X'..' texts, else the leading number).
     static int32_t charToArith(const std::string& text);
 

@@ -28,6 +28,7 @@ void IPPCB::reset() {
     ErrorFlag = false;
     OpSynMap.clear();
     OrdinarySymbolMap.clear();
+    UnnamedStatements = 0;
     SynonymTargets.clear();
 }
 
@@ -65,11 +66,16 @@ static bool isCountable(const std::string& name) {
 }
 
 void IPPCB::testAndAddOrdinarySymbol(const std::string& name) {
-    if (isCountable(name))
+    // Most statements have no name: counted without a hash lookup.
+    if (name.empty())
+        ++UnnamedStatements;
+    else if (isCountable(name))
         ++OrdinarySymbolMap[name];
 }
 
 int32_t IPPCB::countOrdinarySymbol(const std::string& name) const {
+    if (name.empty())
+        return UnnamedStatements;
     if (!isCountable(name))
         return 0;
     auto it = OrdinarySymbolMap.find(name);

@@ -89,6 +89,7 @@ private:
     bool ErrorFlag = false;
     SynonymMap OpSynMap;
     std::unordered_map<std::string, int32_t> OrdinarySymbolMap;
+    int32_t UnnamedStatements = 0;
     std::set<std::string> SynonymTargets;
 };
 

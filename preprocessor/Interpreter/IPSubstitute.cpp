@@ -8,6 +8,7 @@
 #include "preprocessor/AST/CharExpression.h"
 #include "preprocessor/AST/ConcatExpression.h"
 #include "preprocessor/AST/ContainsVarInstruction.h"
+#include "preprocessor/AST/DeclarationGeneration.h"
 #include "preprocessor/AST/IdentExpression.h"
 #include "preprocessor/AST/LogicExpression.h"
 #include "preprocessor/AST/RelationalExpression.h"
@@ -27,43 +28,45 @@ bool isNameChar(unsigned char c) {
 }
 
 // Clears the bindings of a parsed reference kept for reuse, so that a name not
-// found in this scope is not read through a binding made in another.
-void unbind(Expression* expr) {
+// found in this scope is not read through a binding made in another. A
+// variable bound by a lookup in `scope` at the current declaration
+// generation keeps its binding: the lookup would find it again.
+void unbind(Expression* expr, const void* scope) {
     if (expr == nullptr)
         return;
     switch (expr->getType()) {
     case EXPR_CHAR: {
         auto* e = static_cast<CharExpression*>(expr);
-        unbind(e->getDuplicate());
-        unbind(e->getSubscriptStart());
-        unbind(e->getSubscriptLen());
+        unbind(e->getDuplicate(), scope);
+        unbind(e->getSubscriptStart(), scope);
+        unbind(e->getSubscriptLen(), scope);
         break;
     }
     case EXPR_ARITH: {
         auto* e = static_cast<ArithExpression*>(expr);
-        unbind(e->getOperand1());
-        unbind(e->getOperand2());
+        unbind(e->getOperand1(), scope);
+        unbind(e->getOperand2(), scope);
         break;
     }
     case EXPR_RELATION: {
         auto* e = static_cast<RelationalExpression*>(expr);
-        unbind(e->getLeft());
-        unbind(e->getRight());
+        unbind(e->getLeft(), scope);
+        unbind(e->getRight(), scope);
         break;
     }
     case EXPR_LOGIC: {
         auto* e = static_cast<LogicExpression*>(expr);
-        unbind(e->getLeft());
-        unbind(e->getRight());
+        unbind(e->getLeft(), scope);
+        unbind(e->getRight(), scope);
         break;
     }
     case EXPR_CONCAT: {
         auto* e = static_cast<ConcatExpression*>(expr);
-        unbind(e->getOperand1());
-        unbind(e->getOperand2());
+        unbind(e->getOperand1(), scope);
+        unbind(e->getOperand2(), scope);
         break;
     }
-    case EXPR_ATTR: unbind(static_cast<AttrExpression*>(expr)->getReference()); break;
+    case EXPR_ATTR: unbind(static_cast<AttrExpression*>(expr)->getReference(), scope); break;
     case EXPR_IDENT: {
         auto* ident = static_cast<IdentExpression*>(expr);
         if (ident->getType() == EXPR_IDENT_ORD) {
@@ -72,10 +75,11 @@ void unbind(Expression* expr) {
             static_cast<IdentSeqExpression*>(ident)->setTarget(nullptr);
         } else if (ident->getType() == EXPR_IDENT_VAR) {
             auto* var = static_cast<IdentVarExpression*>(ident);
-            var->setTarget(nullptr);
+            if (!var->isBoundIn(scope, DeclarationGeneration::current()))
+                var->setTarget(nullptr);
             if (var->getSubscriptSize() > 0)
                 for (auto it = var->getSubscriptBegin(); it != var->getSubscriptEnd(); ++it)
-                    unbind(*it);
+                    unbind(*it, scope);
         }
         break;
     }
@@ -164,10 +168,12 @@ std::string IPSubstitute::substitute(const std::string& reference) {
         return reference;
     }
     IPPCB* pcb = IPPCB::getPCB();
-    unbind(ident);
     if (pcb->getOpenCode() != nullptr) {
         Analyzer analyzer(pcb->getOpenCode(), pcb->getCurrentMacro());
+        unbind(ident, analyzer.getCurrentMacro());
         analyzer.analyze(ident);
+    } else {
+        unbind(ident, nullptr);
     }
     IPExpr expr;
     return expr.convertC(expr.evaluate(ident)).CData;

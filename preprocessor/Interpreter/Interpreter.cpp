@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <iostream>
+#include <string_view>
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/AST/ASTError.h"
@@ -133,7 +134,7 @@ void Interpreter::run(Macro* macro) {
             break;
         if (PC == block->getInstTail()) {
             Block* next = block->getNextBlock();
-            if (next == nullptr || next->getLabel() == "_BLOCK_TAIL_")
+            if (next == nullptr || std::string_view(next->getLabel()) == "_BLOCK_TAIL_")
                 break;
             PC = next->getInstHead();
         }

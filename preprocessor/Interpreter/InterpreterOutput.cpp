@@ -155,7 +155,7 @@ std::string Interpreter::emitInstruction(ModelInstruction* inst, const std::stri
             pcb->setSYSECT(name);
             pcb->setSYSLOC(name);
         }
-    } else if (operation == "LOCTR") {
+    } else if (std::string_view(operation) == "LOCTR") {
         if (plainName)
             pcb->setSYSLOC(name);
     } else if (isOneOf(operation, {"DC", "DS"})) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "preprocessor/AST/DeclarationGeneration.h"
 #include "preprocessor/AST/Node.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
@@ -16,6 +17,7 @@ InterpreterRun& InterpreterRun::current() {
 
 void InterpreterRun::restart() {
     current() = InterpreterRun();
+    DeclarationGeneration::advance();
 }
 
 size_t recordedErrors() {

@@ -121,7 +121,7 @@ private:
     OpcodeTable(const OpcodeTable&) = delete;
     OpcodeTable& operator=(const OpcodeTable&) = delete;
 
-    std::map<std::string, OpCodeType> OpCodeMap;
+    std::unordered_map<std::string, OpCodeType> OpCodeMap;
     SynonymMap OpSynMap;
     ASMKeyword NonMacro;
     // isMacro's answers by word: every model statement asks, and the

@@ -235,6 +235,32 @@ TEST(AnalyzerScope, SearchOrder) {
     EXPECT_EQ(findSet(mac2, "&NF2")->getTarget()->getTarget(), mac2->getNameFieldDecl());
 }
 
+TEST(AnalyzerScope, ABindingFollowsTheScopeAndLaterDeclarations) {
+    // One reference analysed in turn as part of two macros that both declare
+    // the name, then after a local declaration of a name it found as a global.
+    static int runs = 0;
+    const std::string global = "&BFG" + std::to_string(++runs);
+    Macro* open = build("         GBLA  " + global + "\n" +
+                        macroText("BF1", "", "         LCLA  &BFL\n&BFL     SETA  " + global + "\n") +
+                        macroText("BF2", "", "         LCLA  &BFL\n"));
+    Macro* first = child(open, "BF1");
+    Macro* second = child(open, "BF2");
+    IdentVarExpression* target = findSet(first, "&BFL")->getTarget();
+    for (Macro* scope : {first, second, first, second}) {
+        Analyzer analyzer(open, scope);
+        ASSERT_TRUE(analyzer.analyze(target));
+        EXPECT_EQ(target->getTarget(), localDecl(scope, "&BFL")) << scope->getName();
+    }
+    auto* source = static_cast<IdentVarExpression*>(findSet(first, "&BFL")->getSource());
+    Analyzer analyzer(open, first);
+    ASSERT_TRUE(analyzer.analyze(source));
+    EXPECT_EQ(source->getTarget(), open->findGlobalDataDecl(global));
+    auto* local = new DataDecl(DATA_DECL_A, global, nullptr, nullptr);
+    first->addDataDecl(local);
+    ASSERT_TRUE(analyzer.analyze(source));
+    EXPECT_EQ(source->getTarget(), local);
+}
+
 TEST(AnalyzerScope, NamesAreComparedExactly) {
     Macro* open = build("         LCLA  &ABC\n&ABCD    SETA  &ABC\n");
     EXPECT_EQ(analyzeMacro(open, nullptr).err, "");
