@@ -94,7 +94,10 @@ const StoredRecord* VsamCluster::lookup(const std::string& key, bool generic, bo
 }
 
 const StoredRecord* VsamCluster::sequential(bool backward, bool peek) {
-    const bool aheadValid = aheadNext_ < aheadCount_ && aheadSnapshot_ == store_->snapshot();
+    // A snapshot that ended right after the scan gives 0, and so does every
+    // later call: 0 never vouches for the records read ahead.
+    const bool aheadValid =
+        aheadNext_ < aheadCount_ && aheadSnapshot_ != 0 && aheadSnapshot_ == store_->snapshot();
     if (backward || !aheadValid) {
         static constexpr Seek kForward[] = {Seek::First, Seek::From, Seek::After};
         static constexpr Seek kBackward[] = {Seek::Last, Seek::UpTo, Seek::Before};
