@@ -78,11 +78,6 @@ uint64_t HeapManager::take(uint64_t size, bool getmainFlag, bool sharedFlag, Add
     return start;
 }
 
-HeapManager::Where HeapManager::findUsed(uint64_t pos) const {
-    auto it = usedBlocks.find(pos);
-    return it == usedBlocks.end() ? Where{} : it->second.where;
-}
-
 void HeapManager::release(std::unordered_map<uint64_t, Block>::iterator it) {
     const Block block = it->second;
     usedBlocks.erase(it);
@@ -107,16 +102,6 @@ uint64_t HeapManager::releaseHeap(uint64_t pos) {
 uint64_t HeapManager::findHeap(uint64_t pos) const {
     auto it = usedBlocks.find(pos);
     return it != usedBlocks.end() && it->second.heap.getmainFlag ? pos : 0;
-}
-
-int HeapManager::usedClassAt(uint64_t pos) const { return findUsed(pos).sizeClass; }
-
-std::size_t HeapManager::freeCount(int arena, int sizeClass) const {
-    std::size_t n = 0;
-    for (auto it = freeBlocks.lower_bound(FreeKey{arena, sizeClass, 0});
-         it != freeBlocks.end() && it->first.arena == arena && it->first.sizeClass == sizeClass; ++it)
-        ++n;
-    return n;
 }
 
 void HeapManager::clear() {

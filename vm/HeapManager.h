@@ -55,15 +55,10 @@ public:
     static int sizeClass(uint64_t size);
     static uint64_t blockSize(int sizeClass) { return uint64_t{16} << sizeClass; }
 
-    // Inspection: the class of the block in use starting at `pos`, or -1.
-    int usedClassAt(uint64_t pos) const;
-    // Number of free blocks of an arena and class.
-    std::size_t freeCount(int arena, int sizeClass) const;
-
 private:
     struct Where {
-        int arena = -1;
-        int sizeClass = -1;
+        int arena;
+        int sizeClass;
     };
     struct Block {
         Heap heap;
@@ -76,7 +71,6 @@ private:
         uint64_t start;
         auto operator<=>(const FreeKey&) const = default;
     };
-    Where findUsed(uint64_t pos) const;
     // A block of the request's class (size 1 to kMaxAllocSize - 1): a free one,
     // else a fresh one when the arena has room for it; 0 when it has not.
     uint64_t take(uint64_t size, bool getmainFlag, bool sharedFlag, AddressModeType amode);

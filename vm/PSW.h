@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/CommDef.h"
+#include "vm/Register.h"
 
 namespace tavix::vm {
 
@@ -49,9 +50,7 @@ public:
     }
 
 private:
-    static constexpr uint64_t maskOf(AddressModeType mode) {
-        return mode == AMODE_24 ? 0xFFFFFFull : (mode == AMODE_31 ? 0x7FFFFFFFull : ~0ull);
-    }
+    static constexpr uint64_t maskOf(AddressModeType mode) { return Register::maskAddress(~0ull, mode); }
 
     int8_t cc = 0;
     int64_t pc = 0;

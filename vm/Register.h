@@ -42,7 +42,7 @@ public:
     // All 64 bits become the masked address (the high word is 0 under 24 and 31).
     void setAddressValue(uint64_t address, AddressModeType mode) { value = maskAddress(address, mode); }
 
-    static uint64_t maskAddress(uint64_t v, AddressModeType mode) {
+    static constexpr uint64_t maskAddress(uint64_t v, AddressModeType mode) {
         if (mode == AMODE_24) return v & 0xFFFFFFull;
         if (mode == AMODE_31) return v & 0x7FFFFFFFull;
         return v;

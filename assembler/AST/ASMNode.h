@@ -24,7 +24,7 @@ public:
     // Stores the four values passed.
     ASMNode(std::string fileName, uint32_t lineNo, uint32_t charPos, uint32_t length)
         : TavixSourceLocation(lineNo, charPos, length),
-          fileNumber(fileName.empty() ? EMPTY_FILE_NUMBER : internFileName(fileName)) {}
+          fileNumber(internName(fileName)) {}
 
     // Location of a node made from a parent node (which may be null): line,
     // column and length of the parent (0 for a null parent); the file name is
@@ -53,10 +53,7 @@ public:
     static const std::string& nameOf(uint32_t number);
 
 private:
-    static constexpr uint32_t EMPTY_FILE_NUMBER = EMPTY_NAME_NUMBER;
-    uint32_t fileNumber = EMPTY_FILE_NUMBER; // interned name
-
-    static uint32_t internFileName(const std::string& name) { return internName(name); }
+    uint32_t fileNumber = EMPTY_NAME_NUMBER; // interned name
 };
 
 } // namespace tavix::assembler
