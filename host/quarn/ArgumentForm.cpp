@@ -11,10 +11,7 @@ bool isDecimal(std::string_view arg) {
 }
 
 bool isSymbol(std::string_view arg) {
-    return !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$' || c == '_' ||
-               c == '&' || c == '.';
-    });
+    return !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return isSymbolChar(c) || c == '.'; });
 }
 
 // T'..' for the type letter T.
@@ -24,6 +21,10 @@ bool isTypedTerm(std::string_view arg, char type) {
 }
 
 } // namespace
+
+bool isSymbolChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$' || c == '_' || c == '&';
+}
 
 bool isRegisterNumber(std::string_view arg) {
     return (arg.size() == 1 && isDecimal(arg)) || (arg.size() == 2 && arg[0] == '1' && arg[1] >= '0' && arg[1] <= '5');

@@ -4,6 +4,7 @@
 
 namespace quarn {
 
+bool isSymbolChar(char c);                    // letter, digit, @ # $ _ or & of a variable
 bool isRegisterNumber(std::string_view arg);  // 0 .. 15
 bool isQuotedString(std::string_view arg);    // 'text'
 bool isHexTerm(std::string_view arg);         // X'..'

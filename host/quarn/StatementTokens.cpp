@@ -2,16 +2,14 @@
 
 #include <cctype>
 
+#include "host/quarn/ArgumentForm.h"
+
 namespace quarn {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool endsWord(char c) { return isBlank(c) || c == '(' || c == ')' || c == ';' || c == '\''; }
-
-bool isSymbolChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$' || c == '_' || c == '&';
-}
 
 // A quote at text[at] that follows a lone L and precedes a symbol: L'NAME.
 bool isLengthReferenceQuote(std::string_view text, std::size_t at) {
@@ -20,8 +18,7 @@ bool isLengthReferenceQuote(std::string_view text, std::size_t at) {
     if (at >= 2 && isSymbolChar(text[at - 2]))
         return false;
     const char next = text[at + 1];
-    return std::isalpha(static_cast<unsigned char>(next)) || next == '@' || next == '#' || next == '$' ||
-           next == '&';
+    return isSymbolChar(next) && !std::isdigit(static_cast<unsigned char>(next));
 }
 
 // Index of the quote closing the string opened at text[open], or npos.

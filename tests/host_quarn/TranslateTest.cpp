@@ -80,6 +80,8 @@ const std::vector<Case> kCases = {
     {"EXEC CICS RELEASE PROGRAM('PROGB');", 0x0E0A, 1, 0, 1, {{0, DV_CHAR, "'PROGB'"}}},
     {"EXEC CICS WRITEQ TD QUEUE('CSMT') FROM('IT''S (OK)') LENGTH(X'0A');", 0x0802, 7, 0, 3,
      {{0, DV_CHAR, "'CSMT'"}, {1, DA_VOID, "'IT''S (OK)'"}, {2, DV_INT16, "X'0A'", 1}}},
+    {"EXEC CICS SEND TEXT FROM('A;B') LENGTH(3) ERASE;", 0x1806, 3, 1, 2,
+     {{0, DA_VOID, "'A;B'"}, {1, DV_INT16, "3", 1}}},
     {"EXEC CICS WRITE FILE(&FILE) FROM(&REC.X) RIDFLD(KEY+(2*3)) LENGTH(&LEN);", 0x0604, 0xF, 0, 4,
      {{0, DV_CHAR, "&FILE"}, {1, DA_VOID, "&REC.X"}, {2, DA_VOID, "KEY+(2*3)"}, {3, DV_INT16, "&LEN", 0}}},
     {"EXEC  CICS   ASKTIME  ABSTIME (  NOW  )   ;  ", 0x1002, 1, 0, 1, {{0, DA_PK8, "NOW"}}},
