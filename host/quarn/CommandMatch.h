@@ -1,0 +1,20 @@
+#pragma once
+// Finds the command a statement's leading words name.
+#include <cstddef>
+#include <span>
+
+#include "host/quarn/QuarnCommandTable.h"
+#include "host/quarn/StatementTokens.h"
+
+namespace quarn {
+
+struct CommandMatch {
+    const QuarnCommand* command = nullptr; // null: no command of the table
+    std::size_t wordsUsed = 0;             // leading tokens that are the command's words
+};
+
+// The command with the most matching words wins. A word written with an
+// argument stays an option (RECEIVE MAP('M1') names MAP as an option too).
+CommandMatch matchCommand(std::span<const QuarnToken> tokens);
+
+} // namespace quarn
