@@ -18,7 +18,7 @@
 #include "preprocessor/Interpreter/InterpreterRun.h"
 #include "preprocessor/LineHandler/OpcodeTable.h"
 #include "preprocessor/LineHandler/OperandRemark.h"
-#include "preprocessor/Preprocessor/ExecHandler.h"
+#include "preprocessor/ExecHandler/ExecHandler.h"
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/MacroFactory.h"
 

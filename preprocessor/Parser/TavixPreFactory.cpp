@@ -11,7 +11,7 @@
 #include "preprocessor/AST/ModelInstruction.h"
 #include "preprocessor/AST/Node.h"
 #include "preprocessor/LineHandler/LineHandler.h"
-#include "preprocessor/Preprocessor/ExecHandler.h"
+#include "preprocessor/ExecHandler/ExecHandler.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
 

@@ -14,7 +14,7 @@
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Parser/TavixPreFactory.h"
-#include "preprocessor/Preprocessor/ExecHandler.h"
+#include "preprocessor/ExecHandler/ExecHandler.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix::preprocessor {

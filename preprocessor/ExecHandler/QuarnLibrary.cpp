@@ -1,0 +1,53 @@
+// Loading and calling the EXEC CICS translator library.
+#include "preprocessor/ExecHandler/QuarnLibrary.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <iostream>
+#include <string>
+
+#include "error/TavixErrorHandler.h"
+
+namespace tavix::preprocessor {
+
+namespace {
+
+using QuarnEntry = int (*)(const char*, quarn_result_t*, int, int, int);
+
+void reportNotFound(const std::string& path)
+{
+    TavixErrorHandler::getErrorHandler()->printError(PREPROCESSOR_CICS_NOT_FOUND, path, 0);
+}
+
+} // namespace
+
+int callQuarnLibrary(const char* cicsstmt, quarn_result_t* result, int pgmlang, int dbg, int flags)
+{
+    const char* home = std::getenv("STONEGATE_HOME");
+    if (home == nullptr || *home == '\0') {
+        // Without a home there is no library to look for: no fixed system path is tried.
+        reportNotFound("$STONEGATE_HOME/lib/libquarn.so (STONEGATE_HOME is not set)");
+        return -1;
+    }
+    std::string path = home;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += "lib/libquarn.so";
+    if (void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL)) {
+        dlerror();
+        auto entry = reinterpret_cast<QuarnEntry>(dlsym(library, "quarn_translate"));
+        if (entry != nullptr) {
+            const int rc = entry(cicsstmt, result, pgmlang, dbg, flags);
+            dlclose(library);
+            return rc;
+        }
+        const char* error = dlerror();
+        std::cerr << (error != nullptr ? error : "quarn_translate not found") << std::endl;
+        dlclose(library);
+    }
+    reportNotFound(path);
+    return -1;
+}
+
+} // namespace tavix::preprocessor
