@@ -1,7 +1,8 @@
 // EXEC CICS translation through bin/tavixpp: a source of 2,000 EXEC CICS LINK
 // statements against the same source with a plain instruction in their place
-// (statements per second at the margin), and what opening, looking up and
-// closing the translator library costs per statement (it is done for each).
+// (statements per second at the margin; tavixpp opens and closes the
+// translator library for each statement, which is most of that time), and
+// the open/lookup/close round trip in this process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,7 +67,9 @@ void BM_ExecCicsStatements(benchmark::State& state)
 
 BENCHMARK(BM_ExecCicsStatements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 
-// The per-statement library round trip alone, in this process.
+// The library round trip in this process. Here the library can stay mapped
+// after the first close (its unique symbols bind to its own copies), so this
+// is the lower bound of what tavixpp pays per statement, not that cost.
 void BM_TranslatorOpenClose(benchmark::State& state)
 {
     const std::string path = translatorHome + "/lib/libquarn.so";
