@@ -143,7 +143,7 @@ void CicsRuntime::prepareSet(CicsArguments& args, int setSlot) {
 void CicsRuntime::defaultReadnextLength(CicsArguments& args) {
     constexpr int setSlot = 3;
     constexpr int lengthSlot = 4;
-    if (!args.present(setSlot) || args.record().arg[lengthSlot].dv_void != nullptr) return;
+    if (!args.present(setSlot) || args.present(lengthSlot)) return;
     readnextLength[0] = kReadnextDefaultLength >> 8;
     readnextLength[1] = kReadnextDefaultLength & 0xFF;
     args.setArgValueFlag(lengthSlot);
@@ -154,7 +154,8 @@ void CicsRuntime::copyReturnedData(CicsArguments& args, int setSlot, int lengthS
     if (!args.present(setSlot) || hostEibField(cics::kEibRespOffset) != 0) return;
     const char* data;
     std::memcpy(&data, setCell, sizeof data);
-    // The length halfword: by value, or where the LENGTH argument points.
+    // The length halfword: by value, or where the LENGTH argument points. With
+    // no length the data cannot be copied: the SET field stays as it was.
     const _cics_ecpi_arg_t& lengthArg = args.record().arg[lengthSlot];
     const auto* lengthBytes = reinterpret_cast<const uint8_t*>(
         args.passesValue(lengthSlot) ? lengthArg.dv_alphanumeric : lengthArg.dv_char);
