@@ -70,6 +70,18 @@ TEST_F(ContextTest, AnUndefinedAreaNumberIsReportedAndRegistersNothing) {
     for (int valid : {1, 4, 8, 16, 32}) EXPECT_EQ(cics().getBlock(valid).ptr, nullptr) << valid;
 }
 
+TEST_F(ContextTest, ClearForgetsTheAreasAndTheHandleLabels) {
+    run("CICSBAD", "SETLBL");
+    char cwa[8] = {};
+    TAVIX_PUSH_CICS_CWA(cwa, 8);
+    ASSERT_NE(cics().getExitAddr(13), 0u);
+    ASSERT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, cwa);
+    TAVIX_VM_CLEAR();
+    EXPECT_EQ(cics().getExitAddr(13), 0u);
+    EXPECT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, nullptr);
+    EXPECT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).addr, 0u);
+}
+
 TEST_F(ContextTest, LinkKeepsRegistersConditionCodeAndHandleLabels) {
     host().handleIdx = 1;
     host().onCall = [](_cics_ecpi_args_t& args) {
