@@ -1,0 +1,69 @@
+#pragma once
+// File control for a CICS transaction run: READ, WRITE, REWRITE, DELETE and
+// browsing over the VSAM clusters of the data-set layer. A FILE name is the DD
+// name: file FILE is the cluster DD_<FILE> names.
+//
+// Keys (RIDFLD): a key-sequenced cluster takes the key bytes; an
+// entry-sequenced cluster takes the relative byte address and a relative-record
+// cluster the record number, both as the 4-byte big-endian value the program
+// holds. Records are returned whole: lengths, INTO and LENGERR are the
+// caller's business.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavix::cicstx {
+
+// CICS response codes used here (public RESP values).
+enum CicsResp : int32_t {
+    RESP_NORMAL = 0,
+    RESP_FILENOTFOUND = 12,
+    RESP_NOTFND = 13,
+    RESP_DUPREC = 14,
+    RESP_INVREQ = 16,
+    RESP_IOERR = 17,
+    RESP_NOTOPEN = 19,
+    RESP_ENDFILE = 20,
+    RESP_LENGERR = 22,
+    RESP_QZERO = 23,
+    RESP_QIDERR = 44
+};
+
+// The outcome of one request: the record read and its key (RIDFLD value).
+struct FileResult {
+    int32_t resp = RESP_NORMAL;
+    int32_t resp2 = 0;
+    std::string record;
+    std::string key;
+};
+
+enum class KeyMatch { Equal, Generic, AtOrAfter }; // EQUAL / GENERIC (KEYLENGTH shorter) / GTEQ
+
+// One per transaction run; closes everything in its destructor.
+class CicsFileControl {
+public:
+    CicsFileControl();
+    ~CicsFileControl();
+    CicsFileControl(const CicsFileControl&) = delete;
+    CicsFileControl& operator=(const CicsFileControl&) = delete;
+
+    // file: the FILE name (1-8 chars, trailing blanks ignored) = the DD name (DD_<FILE>).
+    FileResult read(std::string_view file, std::string_view key, KeyMatch match, bool update);
+    FileResult write(std::string_view file, std::string_view key, std::string_view record);
+    FileResult rewrite(std::string_view file, std::string_view record); // after READ UPDATE
+    FileResult erase(std::string_view file, std::optional<std::string_view> key); // DELETE [RIDFLD]
+    FileResult startBrowse(std::string_view file, std::string_view reqid, std::string_view key, KeyMatch match);
+    FileResult readNext(std::string_view file, std::string_view reqid);
+    FileResult readPrev(std::string_view file, std::string_view reqid);
+    FileResult endBrowse(std::string_view file, std::string_view reqid);
+    FileResult resetBrowse(std::string_view file, std::string_view reqid, std::string_view key, KeyMatch match);
+
+private:
+    struct OpenFile;
+    std::map<std::string, std::unique_ptr<OpenFile>, std::less<>> files_;
+};
+
+} // namespace tavix::cicstx
