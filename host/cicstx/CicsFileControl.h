@@ -25,6 +25,7 @@ enum CicsResp : int32_t {
     RESP_DUPREC = 14,
     RESP_INVREQ = 16,
     RESP_IOERR = 17,
+    RESP_NOSPACE = 18,
     RESP_NOTOPEN = 19,
     RESP_ENDFILE = 20,
     RESP_LENGERR = 22,
@@ -41,6 +42,9 @@ struct FileResult {
 };
 
 enum class KeyMatch { Equal, Generic, AtOrAfter }; // EQUAL / GENERIC (KEYLENGTH shorter) / GTEQ
+
+// A FILE, queue or REQID name as a request gives it, trailing blanks dropped.
+std::string_view resourceName(std::string_view name);
 
 // One per transaction run; closes everything in its destructor.
 class CicsFileControl {
@@ -61,8 +65,21 @@ public:
     FileResult endBrowse(std::string_view file, std::string_view reqid);
     FileResult resetBrowse(std::string_view file, std::string_view reqid, std::string_view key, KeyMatch match);
 
+    // The RIDFLD bytes a full key of the file has: the key length of a
+    // key-sequenced cluster, 4 for the others; 0 when the file cannot be opened.
+    int ridLength(std::string_view file);
+
 private:
     struct OpenFile;
+    struct Browse;
+    // The file opened (for update when asked: reopened if it is read-only),
+    // null with `failure` set when it cannot be.
+    OpenFile* open(std::string_view file, bool update, FileResult& failure);
+    // The file of a browse and in `out` its browse of reqid; null with
+    // `failure` set when there is none.
+    OpenFile* browsing(std::string_view file, std::string_view reqid, Browse*& out, FileResult& failure);
+    FileResult readBrowsing(std::string_view file, std::string_view reqid, bool backward);
+
     std::map<std::string, std::unique_ptr<OpenFile>, std::less<>> files_;
 };
 
