@@ -39,6 +39,13 @@ struct FileResult {
     int32_t resp2 = 0;
     std::string record;
     std::string key;
+
+    // A result that is only its response.
+    static FileResult failure(int32_t resp) {
+        FileResult result;
+        result.resp = resp;
+        return result;
+    }
 };
 
 enum class KeyMatch { Equal, Generic, AtOrAfter }; // EQUAL / GENERIC (KEYLENGTH shorter) / GTEQ
