@@ -114,6 +114,7 @@ TEST_F(TransientData, DdsThatAreNoQueue) {
     setDd("GONE", "DSN=NOT.THERE");
     setDd("MOD", "DSN=TD.QUEUE,DISP=MOD");
     setDd("CAT", "DSN=TD.QUEUE;" + rootPath() + "/more.txt");
+    setDd("NDIR", rootPath() + "/no/such/folder/queue.txt");
     struct Case {
         std::string queue;
         int32_t write, read, erase;
@@ -127,6 +128,7 @@ TEST_F(TransientData, DdsThatAreNoQueue) {
         {"GONE", RESP_NOTOPEN, RESP_NOTOPEN, RESP_NOTOPEN},
         {"MOD", RESP_LENGERR, RESP_QZERO, RESP_INVREQ},  // DELETEQ would keep the records
         {"CAT", RESP_INVREQ, RESP_INVREQ, RESP_INVREQ},
+        {"NDIR", RESP_IOERR, RESP_QZERO, RESP_NORMAL},  // the host refuses the file
     };
     CicsTransientData queues;
     for (const Case& c : cases) {
