@@ -8,6 +8,13 @@
 // cluster the record number, both as the 4-byte big-endian value the program
 // holds. Records are returned whole: lengths, INTO and LENGERR are the
 // caller's business.
+//
+// A file opens on first use, read-only until a request writes (then again for
+// update), and stays open for the run; each write reaches the cluster at once.
+// No DD: FILENOTFOUND; a DD that is no cluster: NOTOPEN. Each browse (REQID,
+// trailing blanks ignored) keeps its own position; a STARTBR at or after a
+// key of all X'FF' stands after the last record, and a READPREV after a
+// READNEXT, or the other way round, reads the same record again.
 #include <cstdint>
 #include <map>
 #include <memory>

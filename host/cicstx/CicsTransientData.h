@@ -4,7 +4,7 @@
 // record as a line on standard output; a host file takes one line per record
 // (WRITEQ appends, READQ reads on line by line, DELETEQ empties the file); a
 // sequential data set (DSN=) takes one record each, through the data-set
-// layer; DUMMY discards what is written. A DD without its queue: QIDERR.
+// layer; DUMMY discards what is written. A queue without its DD: QIDERR.
 #include <map>
 #include <memory>
 #include <string>
