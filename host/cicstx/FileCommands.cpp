@@ -7,13 +7,13 @@
 #include "host/cicstx/BigEndian.h"
 #include "host/cicstx/CicsCommands.h"
 #include "host/cicstx/DataDelivery.h"
+#include "host/cicstx/RecordIdLength.h"
 
 namespace tavix::cicstx {
 
 namespace {
 
 constexpr std::size_t kFileWidth = 8;
-constexpr std::size_t kNumberKeyLength = 4; // RBA, RRN
 constexpr std::size_t kLongestKey = 255;
 
 // The FILE option, which the EIB shows as the resource.
@@ -29,10 +29,9 @@ struct RecordKey {
     bool valid = true;
 };
 
-// The RIDFLD bytes and how they match: KEYLENGTH of them when given (GENERIC
-// needs it), 4 for RBA and RRN, else as many as the longest key, of which file
-// control takes the cluster's key length.
-RecordKey keyOf(const CicsRequest& request, KeyMatch defaultMatch) {
+// The RIDFLD bytes of `file` and how they match: KEYLENGTH of them when given
+// (GENERIC needs it), else the file's record-identifier length.
+RecordKey keyOf(const CicsRequest& request, std::string_view file, KeyMatch defaultMatch) {
     RecordKey key;
     const char* ridfld = request.area("RIDFLD");
     const std::optional<int32_t> keyLength = request.number("KEYLENGTH");
@@ -40,11 +39,8 @@ RecordKey keyOf(const CicsRequest& request, KeyMatch defaultMatch) {
                 : request.has("GTEQ")  ? KeyMatch::AtOrAfter
                 : request.has("EQUAL") ? KeyMatch::Equal
                                        : defaultMatch;
-    std::size_t length = kLongestKey;
-    if (keyLength)
-        length = static_cast<std::size_t>(std::clamp(*keyLength, 0, static_cast<int32_t>(kLongestKey)));
-    else if (request.has("RBA") || request.has("RRN"))
-        length = kNumberKeyLength;
+    const std::size_t length = keyLength ? static_cast<std::size_t>(std::clamp(*keyLength, 0, int32_t{kLongestKey}))
+                                         : recordIdLength(file).value_or(kLongestKey);
     key.valid = ridfld != nullptr && (key.match != KeyMatch::Generic || keyLength) && length > 0;
     if (key.valid) key.bytes = std::string_view(ridfld, length);
     return key;
@@ -74,8 +70,9 @@ Response browseRead(CicsTask& task, const CicsRequest& request, bool backward) {
 // STARTBR and RESETBR: a position, at or after the key unless EQUAL or GENERIC.
 Response positionBrowse(CicsTask& task, const CicsRequest& request, bool reset) {
     const std::optional<std::string> file = fileOf(task, request);
-    const RecordKey key = keyOf(request, KeyMatch::AtOrAfter);
-    if (!file || !key.valid) return {RESP_INVREQ};
+    if (!file) return {RESP_INVREQ};
+    const RecordKey key = keyOf(request, *file, KeyMatch::AtOrAfter);
+    if (!key.valid) return {RESP_INVREQ};
     const std::string reqid = reqidOf(request);
     return responseOf(reset ? task.files().resetBrowse(*file, reqid, key.bytes, key.match)
                             : task.files().startBrowse(*file, reqid, key.bytes, key.match));
@@ -85,8 +82,9 @@ Response positionBrowse(CicsTask& task, const CicsRequest& request, bool reset) 
 
 Response readFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string> file = fileOf(task, request);
-    const RecordKey key = keyOf(request, KeyMatch::Equal);
-    if (!file || !key.valid) return {RESP_INVREQ};
+    if (!file) return {RESP_INVREQ};
+    const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
+    if (!key.valid) return {RESP_INVREQ};
     const FileResult result = task.files().read(*file, key.bytes, key.match, request.has("UPDATE"));
     if (result.resp != RESP_NORMAL) return responseOf(result);
     if (key.match != KeyMatch::Equal) showKey(request, result.key);
@@ -95,9 +93,10 @@ Response readFile(CicsTask& task, const CicsRequest& request) {
 
 Response writeFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string> file = fileOf(task, request);
-    const RecordKey key = keyOf(request, KeyMatch::Equal);
+    if (!file) return {RESP_INVREQ};
+    const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
     const std::optional<std::string_view> record = fromData(request);
-    if (!file || !key.valid) return {RESP_INVREQ};
+    if (!key.valid) return {RESP_INVREQ};
     if (!record) return {RESP_LENGERR};
     return responseOf(task.files().write(*file, key.bytes, *record));
 }
@@ -116,7 +115,7 @@ Response deleteRecord(CicsTask& task, const CicsRequest& request) {
     if (!file) return {RESP_INVREQ};
     std::optional<std::string_view> keyBytes;
     if (request.has("RIDFLD")) {
-        const RecordKey key = keyOf(request, KeyMatch::Equal);
+        const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
         if (!key.valid) return {RESP_INVREQ};
         keyBytes = key.bytes;
     }

@@ -1,0 +1,25 @@
+#include "host/cicstx/RecordIdLength.h"
+
+#include <string>
+
+#include "host/Lorn.h"
+#include "host/Vexa.h"
+
+namespace tavix::cicstx {
+
+namespace {
+constexpr int kKeySequenced = 2;
+constexpr std::size_t kNumberLength = 4;
+} // namespace
+
+std::optional<std::size_t> recordIdLength(std::string_view file) {
+    const int handle = lorn_get(std::string(file).c_str());
+    lorn_dcbs* dcbs = handle < 0 ? nullptr : lorn_get_dcbs(handle);
+    int kind = 0, keyOffset = 0, keyLength = 0;
+    if (dcbs == nullptr || vexa_dcb_vsamtype(dcbs, 0, &kind, nullptr) < 0) return std::nullopt;
+    if (kind != kKeySequenced) return kNumberLength;
+    if (vexa_dcb_key_info(dcbs, 0, &keyOffset, &keyLength) < 0 || keyLength <= 0) return std::nullopt;
+    return static_cast<std::size_t>(keyLength);
+}
+
+} // namespace tavix::cicstx

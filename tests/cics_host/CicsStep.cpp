@@ -1,0 +1,44 @@
+#include "CicsStep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tavix::test {
+
+CicsStep::CicsStep(const std::vector<std::string>& programs) {
+    std::filesystem::create_directories(dir_.path() / "root");
+    RunOptions options;
+    options.workDir = dir_.path();
+    options.env = {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
+                   {"STONEGATE_HOME", std::string(TAVIX_BUILD_DIR)},
+                   {"TAVIX_LOG", std::nullopt}};
+    for (const std::string& program : programs) {
+        const std::string source = program + ".asm";
+        dir_.write(source, readFile(std::filesystem::path(TAVIX_CICS_PROGRAMS) / source));
+        const RunResult compiled = runProgram(builtProgram("tavix"), {"--enable-cics", source}, options);
+        if (compiled.status != 0) ADD_FAILURE() << "tavix --enable-cics " << source << ": " << compiled.out << compiled.err;
+    }
+}
+
+RunResult CicsStep::run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                        const std::string& input) const {
+    RunOptions options;
+    options.workDir = dir_.path();
+    options.input = input;
+    options.env = {{"STEPLIB", dir_.path().string()},
+                   {"TAVIX_DSROOT", (dir_.path() / "root").string()},
+                   {"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
+                   {"TAVIX_LOG", std::nullopt}};
+    for (const auto& [name, value] : env) options.env[name] = value;
+    return runProgram(builtProgram("tavixcics"), args, options);
+}
+
+RunResult CicsStep::tavixds(const std::vector<std::string>& args) const {
+    RunOptions options;
+    options.workDir = dir_.path();
+    options.env = {{"TAVIX_DSROOT", (dir_.path() / "root").string()}};
+    return runProgram(builtProgram("tavixds"), args, options);
+}
+
+} // namespace tavix::test
