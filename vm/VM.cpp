@@ -56,6 +56,23 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     loader->buildParameterAddressList(paramAddrList);
     const int64_t saveArea = loader->buildSaveArea();
 
+    // The run may end by a host exception thrown through the interpreter (a
+    // transaction host ends a program that way): the save area, the parameter
+    // list and the depth are given back on every way out.
+    struct EntryScope {
+        VM& vm;
+        int64_t saveArea;
+        std::vector<int64_t>& paramAddrList;
+        ::tavix_param* param;
+        int paramCnt;
+        ~EntryScope() {
+            vm.loader->freeSaveArea(saveArea);
+            vm.loader->freeParameterAddressList(paramAddrList);
+            vm.loader->storeParameters(param, paramCnt, 0);
+            --vm.entryDepth;
+        }
+    } scope{*this, saveArea, paramAddrList, param, paramCnt};
+
     interpreter->init(static_cast<uint64_t>(saveArea), static_cast<uint64_t>(entryPoint), programName);
     if (initFlag) {
         dataArea->getPSW()->setAMODE(loader->getAddressMode(programName));
@@ -63,11 +80,6 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     }
 
     interpreter->run();
-
-    loader->freeSaveArea(saveArea);
-    loader->freeParameterAddressList(paramAddrList);
-    loader->storeParameters(param, paramCnt, 0);
-    --entryDepth;
     return dataArea->getRegister(15)->getInt32Value();
 }
 

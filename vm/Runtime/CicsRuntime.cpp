@@ -1,104 +1,197 @@
-// CICS data areas registered by native callers and their copies around
-// native calls. EXEC CICS requests and DFHEAI0 are not served yet.
+// The EXEC CICS request path: the parameter list decoded into the host's
+// request record, the command served in the machine or by the host, data the
+// host returns by pointer copied into storage, LINK, and the response step.
 #include "vm/Runtime/CicsRuntime.h"
 
-#include <iostream>
+#include <cstring>
 
+#include "host/HostCall.h"
+#include "host/quarn/QuarnCommandTable.h"
+#include "vm/DataArea.h"
 #include "vm/Interpreter.h"
+#include "vm/Memory.h"
 
 namespace tavix::vm {
 
-CicsRuntime* CicsRuntime::instance = nullptr;
-
-CicsRuntime::CicsRuntime(Interpreter* interpreter)
-    : exitAddr{}, interpreter(interpreter), loader(interpreter->getLoader()), memory(interpreter->getMemory()),
-      dataArea(interpreter->getDataArea()), psw(interpreter->getPSW()) {
-    for (int n = 0; n < 16; ++n) gpr[n] = interpreter->getRegister(n);
-}
-
-CicsRuntime* CicsRuntime::getInstance(Interpreter* interpreter) {
-    if (instance == nullptr) instance = new CicsRuntime(interpreter);
-    return instance;
-}
-
-void CicsRuntime::clear() {
-    for (CicsBlock* block : {&cwa, &twa, &acee, &tctua, &eib, &eis, &comm}) *block = CicsBlock{};
-    for (auto& addr : exitAddr) addr = 0;
-}
-
-void CicsRuntime::TAVIX_EXEC_CICS() { interpreter->fatal("TAVIX: EXEC CICS IS NOT SUPPORTED YET"); }
-
-void CicsRuntime::DFHEAI0() { interpreter->fatal("TAVIX: CICS ROUTINE DFHEAI0 IS NOT SUPPORTED YET"); }
-
-CicsBlock* CicsRuntime::blockOf(int valFlag) {
-    switch (valFlag) {
-    case CICS_COMMAREA: return &comm;
-    case CICS_CWA: return &cwa;
-    case CICS_EIB: return &eib;
-    case CICS_TCTUA: return &tctua;
-    case CICS_TWA: return &twa;
-    default: return nullptr;
-    }
-}
-
-const CicsBlock& CicsRuntime::getBlock(int valFlag) {
-    static const CicsBlock none;
-    const CicsBlock* block = blockOf(valFlag);
-    return block != nullptr ? *block : none;
-}
-
-void CicsRuntime::PushCicsDataArea(int valFlag, char* ptr, uint32_t addr, int length) {
-    CicsBlock* block = blockOf(valFlag);
-    if (block == nullptr) {
-        std::cout << "TAVIX: UNDEFINED CICS DATA AREA" << std::endl;
-        return;
-    }
-    block->ptr = ptr;
-    block->len = length;
-    block->addr = addr;
-}
-
-void CicsRuntime::PopCicsDataArea(int valFlag, uint32_t) {
-    if (blockOf(valFlag) == nullptr) std::cout << "TAVIX: UNDEFINED CICS DATA AREA" << std::endl;
-}
-
 namespace {
-// A block with a host buffer and a positive length: its copy is kept in step.
-bool isMapped(const CicsBlock& block) { return block.ptr != nullptr && block.len > 0; }
+
+using Handling = CicsHandling;
+
+constexpr int kNoSlot = -1;
+
+// How each function code (EIBFN) is served; a SET slot means that the host
+// returns data by pointer, copied into storage afterwards with the length in
+// the LENGTH slot. Codes not listed go to the host only. X'5604' is one of
+// them: our translator has no command with that code, so no list carries it
+// with a known SET and LENGTH slot, and a guessed copy could store into the
+// program at a place it never named.
+struct CommandRule {
+    uint16_t fn;
+    Handling handling;
+    int setSlot = kNoSlot;
+    int lengthSlot = kNoSlot;
+};
+
+constexpr uint16_t kReadnext = 0x060E;
+constexpr uint16_t kReadnextDefaultLength = 220;
+
+constexpr CommandRule kCommandRules[] = {
+    {0x0202, Handling::Address},  {0x0204, Handling::HandleCondition},
+    {0x0402, Handling::Host, 3, 4}, // RECEIVE
+    {0x0602, Handling::Host, 3, 4}, // READ
+    {kReadnext, Handling::Host, 3, 4},
+    {0x0610, Handling::Host, 3, 4}, // READPREV
+    {0x0804, Handling::Host, 2, 3}, // READQ TD
+    {0x0A04, Handling::Host, 3, 4}, // READQ TS
+    {0x0C02, Handling::Getmain},  {0x0C04, Handling::Freemain}, {0x0E02, Handling::Link},
+    {0x0E06, Handling::Load},     {0x0E0A, Handling::Release},
+    {0x100A, Handling::Host, 1, 2}, // RETRIEVE
+    {0x1802, Handling::Host, 3, 4}, // RECEIVE MAP
+};
+
+const CommandRule& ruleOf(uint16_t fn) {
+    static constexpr CommandRule hostOnly{0, Handling::Host};
+    for (const CommandRule& rule : kCommandRules)
+        if (rule.fn == fn) return rule;
+    return hostOnly;
+}
+
+int32_t bigEndianWord(const void* p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return static_cast<int32_t>(__builtin_bswap32(value));
+}
+
 } // namespace
 
-void CicsRuntime::storeQRNParam() {
-    for (CicsBlock* block : {&eib, &cwa, &twa, &comm, &tctua})
-        if (isMapped(*block)) memory->copyTavixToVirtual(block->ptr, block->addr, static_cast<uint64_t>(block->len));
+void CicsRuntime::TAVIX_EXEC_CICS() {
+    CicsArguments args(*interpreter, gpr[1]->getAddressValue(psw->getAMODE()));
+    servedInMachine = false;
+    machineResp = 0;
+    noHandle = (args.optionFlags() >> quarn::kNoHandleFlagBit) & 1;
+
+    // All slots: slot numbers do not follow the positions of the list words.
+    storeQRNParamCICS(kCicsSlots, args.types(), args.record());
+    const CommandRule& rule = ruleOf(args.eibfn());
+    if (rule.setSlot != kNoSlot) prepareSet(args, rule.setSlot);
+    if (rule.fn == kReadnext) defaultReadnextLength(args);
+    serve(args, rule.handling);
+    loadQRNParamCICS();
+    // After the areas came back, so that a SET field in an area keeps the address.
+    if (rule.setSlot != kNoSlot) copyReturnedData(args, rule.setSlot, rule.lengthSlot);
+    handleException(args.respTarget(), args.resp2Target());
 }
 
-void CicsRuntime::loadQRNParam() {
-    for (CicsBlock* block : {&eib, &cwa, &twa, &comm, &tctua})
-        if (isMapped(*block)) memory->copyVirtualToTavix(block->addr, block->ptr, static_cast<uint64_t>(block->len));
-}
-
-CicsBlock* CicsRuntime::holder(const char* p) {
-    const auto host = reinterpret_cast<uintptr_t>(p);
-    const auto base = reinterpret_cast<uintptr_t>(memory->getBase());
-    for (CicsBlock* block : {&eib, &cwa, &twa, &comm, &tctua}) {
-        if (!isMapped(*block)) continue;
-        const uintptr_t start = base + block->addr;
-        if (host >= start && host - start < static_cast<uintptr_t>(block->len)) return block;
+void CicsRuntime::serve(CicsArguments& args, Handling handling) {
+    const auto op = [&args](int slot) { return args.operand(slot); };
+    switch (handling) {
+    case Handling::Host: callHost(args); return;
+    case Handling::HandleCondition: handleCondition(args); return;
+    case Handling::Link: link(args); return;
+    case Handling::Address: address(args.argValueFlags(), op(0), op(1), op(2), op(3), op(4), op(5)); break;
+    case Handling::Getmain: getmain(op(0), op(1), op(2), op(3)); break;
+    case Handling::Freemain: freemain(op(0), op(1)); break;
+    case Handling::Load: load(op(0), op(1), op(2), op(3), op(4), op(7)); break;
+    case Handling::Release: release(op(0)); break;
     }
-    return nullptr;
+    setMachineResponse(machineResp);
 }
 
-void CicsRuntime::storeQRNParamELF(int cnt, char* (&p)[10]) {
-    storeQRNParam();
-    for (int i = 0; i < cnt && i < 10; ++i) {
-        CicsBlock* block = holder(p[i]);
-        if (block == nullptr) continue;
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(p[i]) -
-                                 (reinterpret_cast<uintptr_t>(memory->getBase()) + block->addr);
-        p[i] = block->ptr + offset;
+void CicsRuntime::callHost(CicsArguments& args) {
+    TAVIX_HOST_CALL(EXEC_CICS_CALL)(&args.record());
+    args.storeRegisterOperands();
+}
+
+void CicsRuntime::handleCondition(CicsArguments& args) {
+    for (int k = 0; k + 1 < kCicsSlots; k += 2) {
+        if (!args.present(k)) continue;
+        const uint32_t condition = memory->getUInt32Value(args.address(k));
+        if (condition >= kCicsConditions)
+            interpreter->fatal("TAVIX: EXEC CICS HANDLE CONDITION NUMBER " + std::to_string(condition) +
+                               " IS OUT OF RANGE (0 TO 127)");
+        const bool labelled = args.present(k + 1);
+        exitAddr[condition] = labelled ? args.address(k + 1) : 0;
+        if (labelled) args.record().arg[k + 1].dv_char = exit_label_[condition].data();
     }
+    callHost(args);
 }
 
-void CicsRuntime::loadQRNParamELF() { loadQRNParam(); }
+void CicsRuntime::link(CicsArguments& args) {
+    const std::size_t depth = contextHandler.size();
+    contextHandler.push(&comm, &eib, &eis, gpr, psw, exitAddr);
+    try {
+        callHost(args);
+    } catch (...) {
+        // The host ends the transaction by an exception: leave the stack as it was.
+        if (contextHandler.size() > depth) contextHandler.pop(&comm, &eib, &eis, gpr, psw, exitAddr);
+        throw;
+    }
+    contextHandler.pop(&comm, &eib, &eis, gpr, psw, exitAddr);
+    // A nested run moved the instruction count the running loop keeps.
+    psw->requestReload();
+}
+
+// ---- SET: the host stores a host pointer (8 bytes) into the SET argument
+
+void CicsRuntime::prepareSet(CicsArguments& args, int setSlot) {
+    if (!args.present(setSlot)) return;
+    std::memset(setCell, 0, sizeof setCell);
+    args.record().arg[setSlot].dv_void = setCell;
+}
+
+void CicsRuntime::defaultReadnextLength(CicsArguments& args) {
+    constexpr int setSlot = 3;
+    constexpr int lengthSlot = 4;
+    if (!args.present(setSlot) || args.record().arg[lengthSlot].dv_void != nullptr) return;
+    readnextLength[0] = kReadnextDefaultLength >> 8;
+    readnextLength[1] = kReadnextDefaultLength & 0xFF;
+    args.setArgValueFlag(lengthSlot);
+    args.record().arg[lengthSlot].dv_void = readnextLength;
+}
+
+void CicsRuntime::copyReturnedData(CicsArguments& args, int setSlot, int lengthSlot) {
+    if (!args.present(setSlot) || hostEibField(cics::kEibRespOffset) != 0) return;
+    const char* data;
+    std::memcpy(&data, setCell, sizeof data);
+    // The length halfword: by value, or where the LENGTH argument points.
+    const _cics_ecpi_arg_t& lengthArg = args.record().arg[lengthSlot];
+    const auto* lengthBytes = reinterpret_cast<const uint8_t*>(
+        args.passesValue(lengthSlot) ? lengthArg.dv_alphanumeric : lengthArg.dv_char);
+    if (data == nullptr || lengthBytes == nullptr) return;
+    const uint64_t length = (uint64_t{lengthBytes[0]} << 8) | lengthBytes[1];
+    const uint64_t block = dataArea->allocHeap(length, false, AMODE_24);
+    memory->copyVirtualToTavix(block, data, length);
+    storeAddress(args.operand(setSlot), block);
+}
+
+// ---- the response
+
+int32_t CicsRuntime::hostEibField(std::size_t offset) const {
+    if (eib.ptr == nullptr || eib.len < static_cast<int32_t>(offset + 4)) return 0;
+    return bigEndianWord(eib.ptr + offset);
+}
+
+void CicsRuntime::setMachineResponse(int32_t resp) {
+    servedInMachine = true;
+    machineResp = resp;
+    if (eib.ptr == nullptr || eib.len < static_cast<int32_t>(cics::kEibResp2Offset + 4)) return;
+    const uint32_t fields[2] = {__builtin_bswap32(static_cast<uint32_t>(resp)), 0};
+    std::memcpy(eib.ptr + cics::kEibRespOffset, fields, sizeof fields);
+}
+
+void CicsRuntime::handleException(uint64_t resp_addr, uint64_t resp2_addr) {
+    const int32_t resp = servedInMachine ? machineResp : hostEibField(cics::kEibRespOffset);
+    const int32_t resp2 = servedInMachine ? 0 : hostEibField(cics::kEibResp2Offset);
+    if (resp_addr != 0 || resp2_addr != 0) {
+        if (resp_addr != 0) memory->setInt32Value(resp_addr, resp);
+        if (resp2_addr != 0) memory->setInt32Value(resp2_addr, resp2);
+        return;
+    }
+    // A command served here answers for itself; the host knows only its own.
+    const bool handled =
+        servedInMachine ? resp != 0 && !noHandle : TAVIX_HOST_CALL(cics_get_handle_idx)() > 0;
+    if (handled && resp >= 0 && resp < kCicsConditions && exitAddr[resp] != 0)
+        psw->setPC(static_cast<int64_t>(exitAddr[resp]));
+}
 
 } // namespace tavix::vm
