@@ -36,17 +36,11 @@ constexpr RespOfResult kResps[] = {
     {VEXA_ERR_LOCKED, RESP_NOTOPEN},
 };
 
-FileResult failed(int32_t resp) {
-    FileResult result;
-    result.resp = resp;
-    return result;
-}
-
 FileResult fromLayer(int result) {
     if (result >= 0) return {};
     const auto* known = std::find_if(std::begin(kResps), std::end(kResps),
                                      [&](const RespOfResult& entry) { return entry.result == result; });
-    return failed(known != std::end(kResps) ? known->resp : RESP_IOERR);
+    return FileResult::failure(known != std::end(kResps) ? known->resp : RESP_IOERR);
 }
 
 // What file control needs of a cluster.
@@ -171,9 +165,9 @@ struct CicsFileControl::Browse {
         atEnd = false;
         direction = 0;
         LayerKey key;
-        if (!layerKey(shape, rid, match, key)) return failed(RESP_INVREQ);
+        if (!layerKey(shape, rid, match, key)) return FileResult::failure(RESP_INVREQ);
         lorn_dcbs* dcbs = ddOf(ddname);
-        if (dcbs == nullptr) return failed(RESP_FILENOTFOUND);
+        if (dcbs == nullptr) return FileResult::failure(RESP_FILENOTFOUND);
         const int opened = vexa_batch_open(dcbs, kOpenInput);
         if (opened < 0) return fromLayer(opened);
         fd = opened;
@@ -190,7 +184,7 @@ struct CicsFileControl::Browse {
     }
 
     FileResult next(const Shape& shape, bool backward) {
-        if (atEnd && !backward) return failed(RESP_ENDFILE);
+        if (atEnd && !backward) return FileResult::failure(RESP_ENDFILE);
         if (direction != 0 && (direction < 0) != backward) {
             // Turning round reads the last record again.
             LayerKey last;
@@ -231,7 +225,7 @@ CicsFileControl::OpenFile* CicsFileControl::open(std::string_view file, bool upd
     if (found == files_.end()) {
         lorn_dcbs* dcbs = name.empty() || name.size() > kLongestName ? nullptr : ddOf(name);
         if (dcbs == nullptr) {
-            failure = failed(RESP_FILENOTFOUND);
+            failure = FileResult::failure(RESP_FILENOTFOUND);
             return nullptr;
         }
         auto opened = std::make_unique<OpenFile>();
@@ -255,7 +249,7 @@ CicsFileControl::OpenFile* CicsFileControl::open(std::string_view file, bool upd
         lorn_dcbs* dcbs = ddOf(name);
         const int fd = dcbs == nullptr ? VEXA_ERR_NO_DD : vexa_batch_open(dcbs, update ? kOpenUpdate : kOpenInput);
         if (fd < 0) {
-            failure = fd == VEXA_ERR_NO_DD ? failed(RESP_FILENOTFOUND) : fromLayer(fd);
+            failure = fd == VEXA_ERR_NO_DD ? FileResult::failure(RESP_FILENOTFOUND) : fromLayer(fd);
             return nullptr;
         }
         opened.fd = fd;
@@ -269,7 +263,7 @@ FileResult CicsFileControl::read(std::string_view file, std::string_view key, Ke
     OpenFile* opened = open(file, update, result);
     if (opened == nullptr) return result;
     LayerKey wanted;
-    if (!layerKey(opened->shape, key, match, wanted)) return failed(RESP_INVREQ);
+    if (!layerKey(opened->shape, key, match, wanted)) return FileResult::failure(RESP_INVREQ);
     result = readOn(opened->fd, opened->shape, wanted, match == KeyMatch::AtOrAfter ? VEXA_VSAM_KGE : 0);
     if (update && result.resp == RESP_NORMAL) opened->held = result.key;
     return result;
@@ -286,12 +280,12 @@ FileResult CicsFileControl::write(std::string_view file, std::string_view key, s
         given.numbered = true;  // the address comes back
         flags |= VEXA_VSAM_APPEND;
     } else if (shape.numbered()) {
-        if (!layerKey(shape, key, KeyMatch::Equal, given)) return failed(RESP_INVREQ);
+        if (!layerKey(shape, key, KeyMatch::Equal, given)) return FileResult::failure(RESP_INVREQ);
     } else {
         // The key lies in the record; a RIDFLD given must agree with it.
         const std::string inRecord = shape.keyOf(std::string(record));
         if (!key.empty() && inRecord.size() == static_cast<std::size_t>(shape.keyLength) && inRecord != key)
-            return failed(RESP_INVREQ);
+            return FileResult::failure(RESP_INVREQ);
         flags |= VEXA_VSAM_KEY_IN_RECORD;
     }
     const int written = vexa_batch_write(opened->fd, kVsam, given.data(), given.length(), record.data(),
@@ -305,7 +299,7 @@ FileResult CicsFileControl::rewrite(std::string_view file, std::string_view reco
     FileResult result;
     OpenFile* opened = open(file, true, result);
     if (opened == nullptr) return result;
-    if (!opened->held) return failed(RESP_INVREQ);
+    if (!opened->held) return FileResult::failure(RESP_INVREQ);
     const Shape& shape = opened->shape;
     LayerKey held;
     layerKey(shape, *opened->held, KeyMatch::Equal, held);
@@ -313,7 +307,7 @@ FileResult CicsFileControl::rewrite(std::string_view file, std::string_view reco
     const std::string inRecord = shape.keyOf(std::string(record));
     if (!shape.numbered() && inRecord.size() == static_cast<std::size_t>(shape.keyLength) &&
         inRecord != *opened->held)
-        return failed(RESP_INVREQ);
+        return FileResult::failure(RESP_INVREQ);
     const int rewritten = vexa_batch_rewrite(opened->fd, kVsam, held.data(), held.length(), record.data(),
                                              static_cast<int>(record.size()), shape.keyFlags());
     result = fromLayer(rewritten);
@@ -328,10 +322,10 @@ FileResult CicsFileControl::erase(std::string_view file, std::optional<std::stri
     FileResult result;
     OpenFile* opened = open(file, true, result);
     if (opened == nullptr) return result;
-    if (!key && !opened->held) return failed(RESP_INVREQ);
+    if (!key && !opened->held) return FileResult::failure(RESP_INVREQ);
     const std::string rid(key ? *key : std::string_view(*opened->held));
     LayerKey named;
-    if (!layerKey(opened->shape, rid, KeyMatch::Equal, named)) return failed(RESP_INVREQ);
+    if (!layerKey(opened->shape, rid, KeyMatch::Equal, named)) return FileResult::failure(RESP_INVREQ);
     const int erased = vexa_batch_delete(opened->fd, kVsam, named.data(), named.length(), opened->shape.keyFlags());
     result = fromLayer(erased);
     if (erased >= 0) {
@@ -347,7 +341,7 @@ CicsFileControl::OpenFile* CicsFileControl::browsing(std::string_view file, std:
     if (opened == nullptr) return nullptr;
     const auto found = opened->browses.find(resourceName(reqid));
     if (found == opened->browses.end()) {
-        failure = failed(RESP_INVREQ);
+        failure = FileResult::failure(RESP_INVREQ);
         return nullptr;
     }
     out = found->second.get();
@@ -360,7 +354,7 @@ FileResult CicsFileControl::startBrowse(std::string_view file, std::string_view 
     OpenFile* opened = open(file, false, result);
     if (opened == nullptr) return result;
     const std::string name(resourceName(reqid));
-    if (opened->browses.count(name) != 0) return failed(RESP_INVREQ);
+    if (opened->browses.count(name) != 0) return FileResult::failure(RESP_INVREQ);
     auto browse = std::make_unique<Browse>();
     result = browse->start(opened->ddname, opened->shape, key, match);
     if (result.resp == RESP_NORMAL) opened->browses.emplace(name, std::move(browse));
@@ -381,7 +375,7 @@ FileResult CicsFileControl::readBrowsing(std::string_view file, std::string_view
     Browse* browse = nullptr;
     OpenFile* opened = browsing(file, reqid, browse, result);
     if (opened == nullptr) return result;
-    if (browse->fd < 0) return failed(RESP_INVREQ);  // a RESETBR that failed
+    if (browse->fd < 0) return FileResult::failure(RESP_INVREQ);  // a RESETBR that failed
     return browse->next(opened->shape, backward);
 }
 

@@ -8,6 +8,13 @@
 // cluster the record number, both as the 4-byte big-endian value the program
 // holds. Records are returned whole: lengths, INTO and LENGERR are the
 // caller's business.
+//
+// A file opens on first use, read-only until a request writes (then again for
+// update), and stays open for the run; each write reaches the cluster at once.
+// No DD: FILENOTFOUND; a DD that is no cluster: NOTOPEN. Each browse (REQID,
+// trailing blanks ignored) keeps its own position; a STARTBR at or after a
+// key of all X'FF' stands after the last record, and a READPREV after a
+// READNEXT, or the other way round, reads the same record again.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,6 +46,13 @@ struct FileResult {
     int32_t resp2 = 0;
     std::string record;
     std::string key;
+
+    // A result that is only its response.
+    static FileResult failure(int32_t resp) {
+        FileResult result;
+        result.resp = resp;
+        return result;
+    }
 };
 
 enum class KeyMatch { Equal, Generic, AtOrAfter }; // EQUAL / GENERIC (KEYLENGTH shorter) / GTEQ

@@ -1,6 +1,7 @@
 // CICS file control over real clusters of the data-set layer: each table a
 // run of requests on one CicsFileControl with the responses and records
 // expected, the cluster's contents then read back through the layer itself.
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -289,6 +290,22 @@ TEST_F(FileControl, FilesTheDdTableDoesNotGiveAsClusters) {
     }
     EXPECT_EQ(files.ridLength("LOG"), 4);
     EXPECT_EQ(files.ridLength("SLOTS"), 4);
+}
+
+TEST_F(FileControl, AClusterTheHostCannotReadIsAnIoError) {
+    host::CatalogEntry entry = newEntry("BAD.KSDS", "KSDS", "", 20, 0, 3, 0);
+    ASSERT_EQ(host::completeNewEntry(entry), "");
+    ASSERT_EQ(host::defineDataSet(entry), 0);
+    ASSERT_TRUE(host::removeData(host::dataSetPath(entry)));
+    {
+        std::ofstream garbage(host::dataSetPath(entry), std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+    setDd("BAD", "DSN=BAD.KSDS");
+    CicsFileControl files;
+    EXPECT_EQ(files.read("BAD", "100", EQ, false).resp, RESP_IOERR);
+    EXPECT_EQ(files.write("BAD", "100", "100 record").resp, RESP_IOERR);
+    EXPECT_EQ(files.startBrowse("BAD", "R", "100", EQ).resp, RESP_IOERR);
 }
 
 TEST_F(FileControl, WritesReachTheClusterAtOnce) {
