@@ -15,9 +15,12 @@ CicsStep::CicsStep(const std::vector<std::string>& programs) {
                    {"TAVIX_LOG", std::nullopt}};
     for (const std::string& program : programs) {
         const std::string source = program + ".asm";
-        dir_.write(source, readFile(std::filesystem::path(TAVIX_CICS_PROGRAMS) / source));
-        const RunResult compiled = runProgram(builtProgram("tavix"), {"--enable-cics", source}, options);
-        if (compiled.status != 0) ADD_FAILURE() << "tavix --enable-cics " << source << ": " << compiled.out << compiled.err;
+        const std::string text = readFile(std::filesystem::path(TAVIX_CICS_PROGRAMS) / source);
+        dir_.write(source, text);
+        std::vector<std::string> args = {source};
+        if (text.find("DFHEIENT") != std::string::npos) args.insert(args.begin(), "--enable-cics");
+        const RunResult compiled = runProgram(builtProgram("tavix"), args, options);
+        if (compiled.status != 0) ADD_FAILURE() << "tavix " << args.front() << " " << source << ": " << compiled.out << compiled.err;
     }
 }
 

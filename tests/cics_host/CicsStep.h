@@ -1,5 +1,6 @@
 #pragma once
-// CICS programs of programs/ compiled by tavix --enable-cics into a directory
+// CICS programs of programs/ compiled by tavix --enable-cics (the others,
+// without DFHEIENT, by plain tavix) into a directory
 // of their own, run by tavixcics (STEPLIB that directory) over a data-set root
 // of their own; tavixds over the same root.
 #include <map>
