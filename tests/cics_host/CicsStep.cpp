@@ -6,7 +6,7 @@
 
 namespace tavix::test {
 
-CicsStep::CicsStep(const std::vector<std::string>& programs) {
+CicsStep::CicsStep(const std::vector<std::string>& programs, const std::string& sourceDir) {
     std::filesystem::create_directories(dir_.path() / "root");
     RunOptions options;
     options.workDir = dir_.path();
@@ -15,7 +15,7 @@ CicsStep::CicsStep(const std::vector<std::string>& programs) {
                    {"TAVIX_LOG", std::nullopt}};
     for (const std::string& program : programs) {
         const std::string source = program + ".asm";
-        const std::string text = readFile(std::filesystem::path(TAVIX_CICS_PROGRAMS) / source);
+        const std::string text = readFile(std::filesystem::path(sourceDir) / source);
         dir_.write(source, text);
         std::vector<std::string> args = {source};
         if (text.find("DFHEIENT") != std::string::npos) args.insert(args.begin(), "--enable-cics");

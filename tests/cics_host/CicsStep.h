@@ -14,8 +14,9 @@ namespace tavix::test {
 
 class CicsStep {
 public:
-    // Fails the test (ADD_FAILURE) when tavix does not compile one of them.
-    explicit CicsStep(const std::vector<std::string>& programs);
+    // <sourceDir>/<program>.asm for each; fails the test (ADD_FAILURE) when
+    // tavix does not compile one of them.
+    explicit CicsStep(const std::vector<std::string>& programs, const std::string& sourceDir = TAVIX_CICS_PROGRAMS);
 
     // tavixcics <args> with the variables of `env` (DD_ ... ) and `input` on
     // standard input.

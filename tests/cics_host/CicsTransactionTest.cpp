@@ -2,6 +2,8 @@
 // tavixcics; standard output is the COMMAREA they return, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,25 @@ TEST(CicsFileControl, ReadsByKeyWithIntoAndSetBrowsesAndTakesNotfndAndLengerr) {
     const RunResult run = step.run({"CICSFIL"}, {{"DD_CICSKS", "DSN=CICS.KSDS"}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "SECOND RECORDFIFTHL0002RHVY01F \n") << run.err;
+}
+
+// The README's sample: a deposit on an account of the cluster, and an account
+// that is not there.
+TEST(CicsSample, DemoAddsTheDepositToTheAccountItReads) {
+    const CicsStep step({"CICSDEMO"}, std::string(TAVIX_SOURCE_DIR) + "/samples");
+    const std::string accounts = (std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / "ACCOUNTS.txt").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"define", "DEMO.ACCOUNTS", "--ksds", "--keylen", "6", "--keyoff", "0", "--lrecl", "33"},
+          std::vector<std::string>{"load", "DEMO.ACCOUNTS", accounts}}) {
+        const RunResult made = step.tavixds(args);
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
+    }
+    const std::map<std::string, std::string> dd = {{"DD_ACCOUNTS", "DSN=DEMO.ACCOUNTS"}};
+    RunResult run = step.run({"CICSDEMO", "--commarea", "ACC0020000250"}, dd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ACC002GRACE HOPPER        0005000\n");
+    run = step.run({"CICSDEMO", "--commarea", "ACC0090000250"}, dd);
+    EXPECT_EQ(run.out, "ACC009 NOT FOUND" + std::string(17, ' ') + "\n");
 }
 
 TEST(CicsProgramControl, SendReceiveFormattimeAssignThenXctlKeepsTheLevel) {
