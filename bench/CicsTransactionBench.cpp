@@ -26,7 +26,8 @@ const char* const kSource = R"(CICSBNCH DFHEIENT
          USING CA,4
          MVC   KEY,CAKEY
          MVC   LEN,=H'100'
-         EXEC CICS READ FILE('BENCHKS') INTO(REC) RIDFLD(KEY) LENGTH(LEN)
+         EXEC CICS READ FILE('BENCHKS') INTO(REC) RIDFLD(KEY)          X
+               LENGTH(LEN)
          L     5,REC+8
          AL    5,REC+12
          ST    5,CASUM

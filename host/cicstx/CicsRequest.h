@@ -36,8 +36,6 @@ public:
     bool hasResp() const;
     bool noHandle() const;
 
-    // Slot k's argument as the record holds it.
-    const _cics_ecpi_arg_t& slot(int k) const { return record_.arg[k]; }
     // Whether slot k holds an argument (argument-value flag below 64, a non-zero
     // entry above, where the flags do not reach).
     bool slotFilled(int k) const;

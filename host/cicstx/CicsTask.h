@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "host/cicstx/CicsConditions.h"
-#include "host/cicstx/CicsFileControl.h"
 #include "host/cicstx/CicsTransientData.h"
 #include "host/cicstx/ExecInterfaceBlock.h"
+#include "host/cicstx/TaskFiles.h"
 #include "host/cicstx/TempStorage.h"
 
 namespace tavix::cicstx {
@@ -64,7 +64,7 @@ public:
     void lendCommarea(ProgramLevel& level, char* area, int32_t length);
 
     TempStorage& tempStorage() { return tempStorage_; }
-    CicsFileControl& files() { return files_; }
+    TaskFiles& files() { return files_; }
     CicsTransientData& transientData() { return transientData_; }
     // The bytes a SET option points the program to, until the next command.
     std::string& setBuffer() { return setBuffer_; }
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<char[]> cwa_;
     std::deque<ProgramLevel> levels_;
     TempStorage tempStorage_;
-    CicsFileControl files_;
+    TaskFiles files_;
     CicsTransientData transientData_;
     std::string setBuffer_;
     int32_t branch_ = 0;

@@ -15,7 +15,7 @@ public:
     // Offsets of the fields the host keeps.
     static constexpr std::size_t kTime = 0, kDate = 4, kTransid = 8, kTaskNumber = 12, kTermid = 16,
                                  kCommareaLength = 24, kAid = 26, kFn = 27, kRcode = 29, kDataSet = 35,
-                                 kReqid = 43, kResource = 51, kResp = cics::kEibRespOffset,
+                                 kResource = 51, kResp = cics::kEibRespOffset,
                                  kResp2 = cics::kEibResp2Offset;
     static constexpr unsigned char kAidEnter = 0x7D;
 

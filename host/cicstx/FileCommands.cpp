@@ -60,8 +60,8 @@ Response browseRead(CicsTask& task, const CicsRequest& request, bool backward) {
     const std::optional<std::string> file = fileOf(task, request);
     if (!file) return {RESP_INVREQ};
     const std::string reqid = reqidOf(request);
-    const FileResult result =
-        backward ? task.files().readPrev(*file, reqid) : task.files().readNext(*file, reqid);
+    CicsFileControl& files = task.files().control();
+    const FileResult result = backward ? files.readPrev(*file, reqid) : files.readNext(*file, reqid);
     if (result.resp != RESP_NORMAL) return responseOf(result);
     showKey(request, result.key);
     return deliverData(task, request, result.record);
@@ -74,8 +74,11 @@ Response positionBrowse(CicsTask& task, const CicsRequest& request, bool reset) 
     const RecordKey key = keyOf(request, *file, KeyMatch::AtOrAfter);
     if (!key.valid) return {RESP_INVREQ};
     const std::string reqid = reqidOf(request);
-    return responseOf(reset ? task.files().resetBrowse(*file, reqid, key.bytes, key.match)
-                            : task.files().startBrowse(*file, reqid, key.bytes, key.match));
+    CicsFileControl& files = task.files().control();
+    const FileResult result = reset ? files.resetBrowse(*file, reqid, key.bytes, key.match)
+                                    : files.startBrowse(*file, reqid, key.bytes, key.match);
+    if (!reset && result.resp == RESP_NORMAL) task.files().noteBrowse(*file, reqid, true);
+    return responseOf(result);
 }
 
 } // namespace
@@ -85,8 +88,10 @@ Response readFile(CicsTask& task, const CicsRequest& request) {
     if (!file) return {RESP_INVREQ};
     const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
     if (!key.valid) return {RESP_INVREQ};
-    const FileResult result = task.files().read(*file, key.bytes, key.match, request.has("UPDATE"));
+    const bool update = request.has("UPDATE");
+    const FileResult result = task.files().control().read(*file, key.bytes, key.match, update);
     if (result.resp != RESP_NORMAL) return responseOf(result);
+    if (update) task.files().noteHeld(*file, true);
     if (key.match != KeyMatch::Equal) showKey(request, result.key);
     return deliverData(task, request, result.record);
 }
@@ -98,7 +103,7 @@ Response writeFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string_view> record = fromData(request);
     if (!key.valid) return {RESP_INVREQ};
     if (!record) return {RESP_LENGERR};
-    return responseOf(task.files().write(*file, key.bytes, *record));
+    return responseOf(task.files().control().write(*file, key.bytes, *record));
 }
 
 Response rewriteFile(CicsTask& task, const CicsRequest& request) {
@@ -106,7 +111,9 @@ Response rewriteFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string_view> record = fromData(request);
     if (!file) return {RESP_INVREQ};
     if (!record) return {RESP_LENGERR};
-    return responseOf(task.files().rewrite(*file, *record));
+    const FileResult result = task.files().control().rewrite(*file, *record);
+    if (result.resp == RESP_NORMAL) task.files().noteHeld(*file, false);
+    return responseOf(result);
 }
 
 // DELETE with RIDFLD, or of the record READ UPDATE read; NUMREC receives 1.
@@ -119,9 +126,11 @@ Response deleteRecord(CicsTask& task, const CicsRequest& request) {
         if (!key.valid) return {RESP_INVREQ};
         keyBytes = key.bytes;
     }
-    const FileResult result = task.files().erase(*file, keyBytes);
-    if (result.resp == RESP_NORMAL)
+    const FileResult result = task.files().control().erase(*file, keyBytes);
+    if (result.resp == RESP_NORMAL) {
+        if (!keyBytes) task.files().noteHeld(*file, false);
         if (char* numrec = request.area("NUMREC")) putHalfword(numrec, 1);
+    }
     return responseOf(result);
 }
 
@@ -133,7 +142,9 @@ Response readPrev(CicsTask& task, const CicsRequest& request) { return browseRea
 Response endBrowse(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string> file = fileOf(task, request);
     if (!file) return {RESP_INVREQ};
-    return responseOf(task.files().endBrowse(*file, reqidOf(request)));
+    const std::string reqid = reqidOf(request);
+    task.files().noteBrowse(*file, reqid, false);
+    return responseOf(task.files().control().endBrowse(*file, reqid));
 }
 
 } // namespace tavix::cicstx

@@ -7,7 +7,8 @@
 
 namespace tavix::cicstx {
 
-// nullopt when the FILE's DD does not name a VSAM cluster.
+// nullopt when the FILE's DD does not name a VSAM cluster. Asked of the
+// catalog once per file and process.
 std::optional<std::size_t> recordIdLength(std::string_view file);
 
 } // namespace tavix::cicstx

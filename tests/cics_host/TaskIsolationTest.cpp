@@ -1,0 +1,40 @@
+// Transactions run one after the other in one process, as a transaction
+// monitor runs them: a run finds nothing the one before it left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CicsStep.h"
+#include "host/cicstx/Transaction.h"
+#include "vm/TavixVM.h"
+
+namespace tavix::test {
+namespace {
+
+TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
+    const CicsStep step({"CICSLFT", "CICSCLN"});
+    const std::string records = step.dir().write("records.txt", "0001FIRST RECORD\n0002SECOND RECORD\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"define", "CICS.KSDS", "--ksds", "--keylen", "4", "--keyoff", "0", "--lrecl", "40"},
+          std::vector<std::string>{"load", "CICS.KSDS", records}}) {
+        const RunResult made = step.tavixds(args);
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
+    }
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    setenv("DD_CICSKS", "DSN=CICS.KSDS", 1);
+    unsetenv("TAVIX_LOG");
+
+    const cicstx::TransactionResult left = cicstx::runTransaction("CICSLFT", "", "LEFT");
+    ASSERT_EQ(left.status, cicstx::TransactionStatus::Ok) << left.message;
+    EXPECT_EQ(left.commarea.value_or(""), "LEFT");
+    TAVIX_VM_CLEAR();
+    const cicstx::TransactionResult clean = cicstx::runTransaction("CICSCLN", "", "CLEN");
+    ASSERT_EQ(clean.status, cicstx::TransactionStatus::Ok) << clean.message;
+    EXPECT_EQ(clean.commarea.value_or(""), "SIQ");
+}
+
+} // namespace
+} // namespace tavix::test
