@@ -23,7 +23,7 @@ TEST_F(CommandTest, AddressGivesTheAreaCopiesToRegistersAndFieldsAndWarnsForTheA
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("TAVIX: [W] ACEE ADDRESS NOT FOUND\n"), std::string::npos) << out;
 
-    ASSERT_EQ(host().reports.size(), 1u);
+    ASSERT_EQ(host().reports.size(), 2u);
     const std::string& report = host().reports[0];
     const uint64_t eib = cics().getBlock(CicsRuntime::CICS_EIB).addr;
     const uint64_t comm = cics().getBlock(CicsRuntime::CICS_COMMAREA).addr;
@@ -34,6 +34,15 @@ TEST_F(CommandTest, AddressGivesTheAreaCopiesToRegistersAndFieldsAndWarnsForTheA
     EXPECT_EQ(word(report, 16), comm);
     EXPECT_EQ(word(report, 20), cics().getBlock(CicsRuntime::CICS_CWA).addr);
     EXPECT_EQ(report.substr(24, 4), "CWA!");
+}
+
+TEST_F(CommandTest, AnArgumentInsideTheCommareaCopyReachesTheHostInItsCommarea) {
+    host().commareaSize = 16;
+    std::memcpy(host().commarea, "ABCDEFGH", 8);
+    run("CICSADDR");
+    ASSERT_EQ(host().reports.size(), 2u);
+    EXPECT_EQ(host().reports[1], "EFGH");
+    EXPECT_EQ(host().requests.back().record.arg[1].dv_char, host().commarea + 4);
 }
 
 TEST_F(CommandTest, GetmainTakesBlocksBelow16MBFilledWithTheInitialImage) {
@@ -48,6 +57,15 @@ TEST_F(CommandTest, GetmainTakesBlocksBelow16MBFilledWithTheInitialImage) {
     EXPECT_EQ(storage(lengthBlock, 40), std::string(40, '\0'));
     // Served in the machine: only the report reached the host.
     EXPECT_EQ(host().requests.size(), 1u);
+}
+
+TEST_F(CommandTest, FreemainReleasesTheBlockARegisterOrAFieldNames) {
+    ::testing::internal::CaptureStdout();
+    run("CICSFREE");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(host().reports.size(), 1u);
+    // Only the second FREEMAIN of the field's block finds nothing.
+    EXPECT_EQ(out, "TAVIX: FREEMAIN ADDRESS NOT FOUND = [" + std::to_string(word(host().reports[0], 4)) + "]\n");
 }
 
 TEST_F(CommandTest, GetmainWithoutSetEndsTheRun) {
@@ -110,6 +128,8 @@ TEST_F(CommandTest, HandleConditionLabelIsTakenWithoutRespAndNotWithIt) {
     EXPECT_STREQ(host().requests[0].record.arg[1].dv_char, "'TAVIX_EXIT_13'");
 }
 
+// LOAD is served in the machine: its response is its own, for RESP, for a
+// HANDLE CONDITION label and in the program's EIB.
 TEST_F(CommandTest, LoadFindsAPaddedNameAndAnswers27ForAnUnknownOne) {
     ::testing::internal::CaptureStdout();
     run("CICSLOAD");
@@ -126,6 +146,8 @@ TEST_F(CommandTest, LoadFindsAPaddedNameAndAnswers27ForAnUnknownOne) {
     EXPECT_EQ(TAVIX_GET_VIRTUAL_ADDR(word(host().reports[0], 0)), entry);
     EXPECT_EQ(word(host().reports[0], 4), 27u);
     EXPECT_EQ(half(host().reports[0], 8), static_cast<uint16_t>(size));
+    EXPECT_EQ(host().reports[0].substr(12, 1), "L");
+    EXPECT_EQ(word(host().reports[0], 16), 27u);
 }
 
 TEST_F(CommandTest, ReleaseOfAProgramNotLoadedEndsTheRun) {

@@ -32,15 +32,15 @@ TEST_F(ContextTest, PrologueFetchesTheCwaOnceAndRefreshesItsCopyAfterwards) {
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_CWA], 1);
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_EIB], 2);
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_COMMAREA], 2);
-    ASSERT_EQ(host().reports.size(), 2u);
+    ASSERT_EQ(host().reports.size(), 4u);
     EXPECT_EQ(host().reports[0].substr(24, 4), "CWA1");
-    EXPECT_EQ(host().reports[1].substr(24, 4), "CWA2");
+    EXPECT_EQ(host().reports[2].substr(24, 4), "CWA2");
 }
 
 TEST_F(ContextTest, ProloguePutsTheEibAndCommareaAddressesIntoTheExecInterfaceStorage) {
     host().commareaSize = 16;
     run("CICSADDR");
-    ASSERT_EQ(host().reports.size(), 1u);
+    ASSERT_EQ(host().reports.size(), 2u);
     // DFHEIBP (offset 92) and DFHEICAP (offset 96) as the program read them.
     EXPECT_EQ(word(host().reports[0], 8), cics().getBlock(CicsRuntime::CICS_EIB).addr);
     EXPECT_EQ(word(host().reports[0], 12), cics().getBlock(CicsRuntime::CICS_COMMAREA).addr);
@@ -70,11 +70,26 @@ TEST_F(ContextTest, AnUndefinedAreaNumberIsReportedAndRegistersNothing) {
     for (int valid : {1, 4, 8, 16, 32}) EXPECT_EQ(cics().getBlock(valid).ptr, nullptr) << valid;
 }
 
+TEST_F(ContextTest, ClearForgetsTheAreasAndTheHandleLabels) {
+    run("CICSBAD", "SETLBL");
+    char cwa[8] = {};
+    TAVIX_PUSH_CICS_CWA(cwa, 8);
+    ASSERT_NE(cics().getExitAddr(13), 0u);
+    ASSERT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, cwa);
+    TAVIX_VM_CLEAR();
+    EXPECT_EQ(cics().getExitAddr(13), 0u);
+    EXPECT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, nullptr);
+    EXPECT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).addr, 0u);
+}
+
 TEST_F(ContextTest, LinkKeepsRegistersConditionCodeAndHandleLabels) {
     host().handleIdx = 1;
     host().onCall = [](_cics_ecpi_args_t& args) {
         const uint16_t fn = __builtin_bswap16(args.fn);
-        if (fn == kLink) TAVIX_VM_ENTRY("CICSSUB", nullptr, 0);
+        if (fn == kLink) {
+            TAVIX_VM_ENTRY("CICSSUB", nullptr, 0);
+            host().setResponse(0); // the LINK's own response
+        }
         if (fn == kRead) host().setResponse(13);
     };
     run("CICSLINK");

@@ -219,7 +219,8 @@ TEST(BranchRouting, StubAreaTargetsRunTheirRoutineOrEndTheRun) {
         {putxStub, "system program not found\n"},
         {8236, "system program not found\n"},
         {writeReadStub, "EXECUTED INSTRUCTION COUNT = ["},
-        {cicsStub, "TAVIX: CICS ROUTINE DFHEAI0 IS NOT SUPPORTED YET"},
+        // The CICS prologue asks the CICS host, which this process does not have.
+        {cicsStub, "TAVIX: HOST FUNCTION NOT AVAILABLE = [cics_env_cwa_size]"},
     };
     for (const auto& c : cases) {
         const ChildResult r = runInChild([&] {

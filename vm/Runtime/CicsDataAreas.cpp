@@ -92,8 +92,7 @@ void CicsRuntime::PopCicsDataArea(int valFlag, uint32_t) {
 // ---- DFHEAI0
 
 void CicsRuntime::DFHEAI0() {
-    const uint32_t eisLengthAddr = gpr[1]->getUInt32Value();
-    if (eisLengthAddr == 0) {
+    if (gpr[1]->getUInt32Value() == 0) {
         // Epilogue: the areas of the program end with it; CWA, TWA and TCTUA stay.
         for (CicsBlock* block : {&comm, &eib, &eis}) {
             if (block->addr == 0) continue;
@@ -111,7 +110,7 @@ void CicsRuntime::DFHEAI0() {
     fetchEib();
 
     eis.ptr = nullptr;
-    eis.len = memory->getUInt16Value(eisLengthAddr);
+    eis.len = memory->getUInt16Value(gpr[1]->getAddressValue(psw->getAMODE()));
     if (eis.len > 0) {
         // The block always holds the two pointer fields, however short the program's storage.
         const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(eis.len), kEisFieldsEnd);

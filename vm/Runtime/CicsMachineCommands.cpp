@@ -85,7 +85,7 @@ void CicsRuntime::getmain(CicsOperand setAddr, CicsOperand flengthAddr, CicsOper
         return;
     const uint64_t block = dataArea->addMain(length, AMODE_24);
     if (block == 0) {
-        machineResp = kNoStorage;
+        request.machineResp = kNoStorage;
         return;
     }
     if (initAddr.present()) memory->set(block, memory->getUInt8Value(initAddr.addr), length);
@@ -135,7 +135,7 @@ void CicsRuntime::load(CicsOperand progNameAddr, CicsOperand setAddr, CicsOperan
     if (entry < 0) {
         std::cout << programNotFoundText("(CICS_LOAD)", name) << "IS NOT FOUND" << std::endl;
         storeFullword(respAddr, kProgramNotFound);
-        machineResp = kProgramNotFound;
+        request.machineResp = kProgramNotFound;
         return;
     }
     const uint64_t size = loader->getProgramSizeTAVIX(name);

@@ -66,9 +66,8 @@ int32_t bigEndianWord(const void* p) {
 
 void CicsRuntime::TAVIX_EXEC_CICS() {
     CicsArguments args(*interpreter, gpr[1]->getAddressValue(psw->getAMODE()));
-    servedInMachine = false;
-    machineResp = 0;
-    noHandle = (args.optionFlags() >> quarn::kNoHandleFlagBit) & 1;
+    request = RequestState{};
+    request.noHandle = (args.optionFlags() >> quarn::kNoHandleFlagBit) & 1;
 
     // All slots: slot numbers do not follow the positions of the list words.
     storeQRNParamCICS(kCicsSlots, args.types(), args.record());
@@ -94,7 +93,7 @@ void CicsRuntime::serve(CicsArguments& args, Handling handling) {
     case Handling::Load: load(op(0), op(1), op(2), op(3), op(4), op(7)); break;
     case Handling::Release: release(op(0)); break;
     }
-    setMachineResponse(machineResp);
+    setMachineResponse(request.machineResp);
 }
 
 void CicsRuntime::callHost(CicsArguments& args) {
@@ -118,6 +117,7 @@ void CicsRuntime::handleCondition(CicsArguments& args) {
 
 void CicsRuntime::link(CicsArguments& args) {
     const std::size_t depth = contextHandler.size();
+    const RequestState linkRequest = request;
     contextHandler.push(&comm, &eib, &eis, gpr, psw, exitAddr);
     try {
         callHost(args);
@@ -127,6 +127,7 @@ void CicsRuntime::link(CicsArguments& args) {
         throw;
     }
     contextHandler.pop(&comm, &eib, &eis, gpr, psw, exitAddr);
+    request = linkRequest;
     // A nested run moved the instruction count the running loop keeps.
     psw->requestReload();
 }
@@ -142,7 +143,7 @@ void CicsRuntime::prepareSet(CicsArguments& args, int setSlot) {
 void CicsRuntime::defaultReadnextLength(CicsArguments& args) {
     constexpr int setSlot = 3;
     constexpr int lengthSlot = 4;
-    if (!args.present(setSlot) || args.record().arg[lengthSlot].dv_void != nullptr) return;
+    if (!args.present(setSlot) || args.present(lengthSlot)) return;
     readnextLength[0] = kReadnextDefaultLength >> 8;
     readnextLength[1] = kReadnextDefaultLength & 0xFF;
     args.setArgValueFlag(lengthSlot);
@@ -153,7 +154,8 @@ void CicsRuntime::copyReturnedData(CicsArguments& args, int setSlot, int lengthS
     if (!args.present(setSlot) || hostEibField(cics::kEibRespOffset) != 0) return;
     const char* data;
     std::memcpy(&data, setCell, sizeof data);
-    // The length halfword: by value, or where the LENGTH argument points.
+    // The length halfword: by value, or where the LENGTH argument points. With
+    // no length the data cannot be copied: the SET field stays as it was.
     const _cics_ecpi_arg_t& lengthArg = args.record().arg[lengthSlot];
     const auto* lengthBytes = reinterpret_cast<const uint8_t*>(
         args.passesValue(lengthSlot) ? lengthArg.dv_alphanumeric : lengthArg.dv_char);
@@ -172,16 +174,16 @@ int32_t CicsRuntime::hostEibField(std::size_t offset) const {
 }
 
 void CicsRuntime::setMachineResponse(int32_t resp) {
-    servedInMachine = true;
-    machineResp = resp;
+    request.servedInMachine = true;
+    request.machineResp = resp;
     if (eib.ptr == nullptr || eib.len < static_cast<int32_t>(cics::kEibResp2Offset + 4)) return;
     const uint32_t fields[2] = {__builtin_bswap32(static_cast<uint32_t>(resp)), 0};
     std::memcpy(eib.ptr + cics::kEibRespOffset, fields, sizeof fields);
 }
 
 void CicsRuntime::handleException(uint64_t resp_addr, uint64_t resp2_addr) {
-    const int32_t resp = servedInMachine ? machineResp : hostEibField(cics::kEibRespOffset);
-    const int32_t resp2 = servedInMachine ? 0 : hostEibField(cics::kEibResp2Offset);
+    const int32_t resp = request.servedInMachine ? request.machineResp : hostEibField(cics::kEibRespOffset);
+    const int32_t resp2 = request.servedInMachine ? 0 : hostEibField(cics::kEibResp2Offset);
     if (resp_addr != 0 || resp2_addr != 0) {
         if (resp_addr != 0) memory->setInt32Value(resp_addr, resp);
         if (resp2_addr != 0) memory->setInt32Value(resp2_addr, resp2);
@@ -189,7 +191,7 @@ void CicsRuntime::handleException(uint64_t resp_addr, uint64_t resp2_addr) {
     }
     // A command served here answers for itself; the host knows only its own.
     const bool handled =
-        servedInMachine ? resp != 0 && !noHandle : TAVIX_HOST_CALL(cics_get_handle_idx)() > 0;
+        request.servedInMachine ? resp != 0 && !request.noHandle : TAVIX_HOST_CALL(cics_get_handle_idx)() > 0;
     if (handled && resp >= 0 && resp < kCicsConditions && exitAddr[resp] != 0)
         psw->setPC(static_cast<int64_t>(exitAddr[resp]));
 }

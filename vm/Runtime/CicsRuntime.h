@@ -133,12 +133,15 @@ private:
     std::string exit_label_[kCicsConditions];
 
     // Per request: the SET cell the host writes its pointer into, the
-    // READNEXT default length, and the response of a command served here.
+    // READNEXT default length, and how the response step answers. LINK keeps
+    // the state of its request across the linked program's requests.
     alignas(8) uint8_t setCell[8] = {};
     uint8_t readnextLength[2] = {};
-    bool servedInMachine = false;
-    int32_t machineResp = 0;
-    bool noHandle = false;
+    struct RequestState {
+        bool servedInMachine = false; // the command's own response, not the host EIB
+        int32_t machineResp = 0;
+        bool noHandle = false;
+    } request;
 
     static CicsRuntime* instance;
 };
