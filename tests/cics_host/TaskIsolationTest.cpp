@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CicsStep.h"
@@ -14,7 +15,7 @@ namespace tavix::test {
 namespace {
 
 TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
-    const CicsStep step({"CICSLFT", "CICSCLN"});
+    const CicsStep step({"CICSLFT", "CICSHLD", "CICSCLN"});
     const std::string records = step.dir().write("records.txt", "0001FIRST RECORD\n0002SECOND RECORD\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"define", "CICS.KSDS", "--ksds", "--keylen", "4", "--keyoff", "0", "--lrecl", "40"},
@@ -27,13 +28,19 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
     setenv("DD_CICSKS", "DSN=CICS.KSDS", 1);
     unsetenv("TAVIX_LOG");
 
-    const cicstx::TransactionResult left = cicstx::runTransaction("CICSLFT", "", "LEFT");
-    ASSERT_EQ(left.status, cicstx::TransactionStatus::Ok) << left.message;
-    EXPECT_EQ(left.commarea.value_or(""), "LEFT");
-    TAVIX_VM_CLEAR();
-    const cicstx::TransactionResult clean = cicstx::runTransaction("CICSCLN", "", "CLEN");
-    ASSERT_EQ(clean.status, cicstx::TransactionStatus::Ok) << clean.message;
-    EXPECT_EQ(clean.commarea.value_or(""), "SIQ");
+    // CICSLFT leaves a browse and a queue, CICSHLD a record held for update;
+    // CICSCLN after each finds none of them.
+    for (const auto& [leaving, returned] : {std::pair{"CICSLFT", "LEFT"}, std::pair{"CICSHLD", "HELD"}}) {
+        SCOPED_TRACE(leaving);
+        const cicstx::TransactionResult left = cicstx::runTransaction(leaving, "", "LEFT");
+        ASSERT_EQ(left.status, cicstx::TransactionStatus::Ok) << left.message;
+        EXPECT_EQ(left.commarea.value_or(""), returned);
+        TAVIX_VM_CLEAR();
+        const cicstx::TransactionResult clean = cicstx::runTransaction("CICSCLN", "", "CLEN");
+        ASSERT_EQ(clean.status, cicstx::TransactionStatus::Ok) << clean.message;
+        EXPECT_EQ(clean.commarea.value_or(""), "BIQ");
+        TAVIX_VM_CLEAR();
+    }
 }
 
 } // namespace

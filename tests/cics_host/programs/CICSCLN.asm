@@ -1,13 +1,16 @@
 * Run after CICSLFT in the same process: finds none of what it left.
-* Returns 3 bytes: S when STARTBR of the same REQID succeeds, I when
-* REWRITE without READ UPDATE answers INVREQ, Q when the queue is gone.
+* Returns 3 bytes: B when READNEXT without STARTBR answers INVREQ, I
+* when REWRITE without READ UPDATE answers INVREQ, Q when the queue is
+* gone.
 CICSCLN  DFHEIENT
          MVC   OUT,=C'---'
          MVC   KEY,=C'0001'
-         EXEC CICS STARTBR FILE('CICSKS') RIDFLD(KEY) RESP(RC)
-         CLC   RC,=F'0'
+         MVC   LEN,=H'40'
+         EXEC CICS READNEXT FILE('CICSKS') INTO(REC) RIDFLD(KEY)       X
+               LENGTH(LEN) RESP(RC)
+         CLC   RC,=F'16'
          BNE   BRDONE
-         MVI   OUT,C'S'
+         MVI   OUT,C'B'
 BRDONE   DS    0H
          EXEC CICS REWRITE FILE('CICSKS') FROM(=C'0001CHANGED')        X
                LENGTH(11) RESP(RC)
