@@ -44,4 +44,18 @@ RunResult CicsStep::tavixds(const std::vector<std::string>& args) const {
     return runProgram(builtProgram("tavixds"), args, options);
 }
 
+bool CicsStep::makeKsds(const std::string& dsname, int keyLength, int lrecl, const std::string& records) const {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"define", dsname, "--ksds", "--keylen", std::to_string(keyLength), "--keyoff", "0",
+                                   "--lrecl", std::to_string(lrecl)},
+          std::vector<std::string>{"load", dsname, records}}) {
+        const RunResult made = tavixds(args);
+        if (made.status != 0) {
+            ADD_FAILURE() << "tavixds " << args.front() << " " << dsname << ": " << made.out << made.err;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tavix::test

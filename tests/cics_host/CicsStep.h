@@ -23,6 +23,9 @@ public:
     RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
                   const std::string& input = "") const;
     RunResult tavixds(const std::vector<std::string>& args) const;
+    // A key-sequenced cluster (key at offset 0) defined and loaded from the
+    // lines of `records` by tavixds; false (with ADD_FAILURE) when tavixds fails.
+    bool makeKsds(const std::string& dsname, int keyLength, int lrecl, const std::string& records) const;
     const TempDir& dir() const { return dir_; }
 
 private:

@@ -49,12 +49,7 @@ INSTANTIATE_TEST_SUITE_P(CicsHost, Transaction, testing::ValuesIn(kCases),
 TEST(CicsFileControl, ReadsByKeyWithIntoAndSetBrowsesAndTakesNotfndAndLengerr) {
     const CicsStep step({"CICSFIL"});
     const std::string records = step.dir().write("records.txt", "0001FIRST RECORD\n0002SECOND RECORD\n0005FIFTH RECORD\n");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"define", "CICS.KSDS", "--ksds", "--keylen", "4", "--keyoff", "0", "--lrecl", "40"},
-          std::vector<std::string>{"load", "CICS.KSDS", records}}) {
-        const RunResult made = step.tavixds(args);
-        ASSERT_EQ(made.status, 0) << made.out << made.err;
-    }
+    ASSERT_TRUE(step.makeKsds("CICS.KSDS", 4, 40, records));
     const RunResult run = step.run({"CICSFIL"}, {{"DD_CICSKS", "DSN=CICS.KSDS"}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "SECOND RECORDFIFTHL0002RHVY01F \n") << run.err;
@@ -65,12 +60,7 @@ TEST(CicsFileControl, ReadsByKeyWithIntoAndSetBrowsesAndTakesNotfndAndLengerr) {
 TEST(CicsSample, DemoAddsTheDepositToTheAccountItReads) {
     const CicsStep step({"CICSDEMO"}, std::string(TAVIX_SOURCE_DIR) + "/samples");
     const std::string accounts = (std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / "ACCOUNTS.txt").string();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"define", "DEMO.ACCOUNTS", "--ksds", "--keylen", "6", "--keyoff", "0", "--lrecl", "33"},
-          std::vector<std::string>{"load", "DEMO.ACCOUNTS", accounts}}) {
-        const RunResult made = step.tavixds(args);
-        ASSERT_EQ(made.status, 0) << made.out << made.err;
-    }
+    ASSERT_TRUE(step.makeKsds("DEMO.ACCOUNTS", 6, 33, accounts));
     const std::map<std::string, std::string> dd = {{"DD_ACCOUNTS", "DSN=DEMO.ACCOUNTS"}};
     RunResult run = step.run({"CICSDEMO", "--commarea", "ACC0020000250"}, dd);
     EXPECT_EQ(run.status, 0) << run.err;

@@ -17,12 +17,7 @@ namespace {
 TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
     const CicsStep step({"CICSLFT", "CICSHLD", "CICSCLN"});
     const std::string records = step.dir().write("records.txt", "0001FIRST RECORD\n0002SECOND RECORD\n");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"define", "CICS.KSDS", "--ksds", "--keylen", "4", "--keyoff", "0", "--lrecl", "40"},
-          std::vector<std::string>{"load", "CICS.KSDS", records}}) {
-        const RunResult made = step.tavixds(args);
-        ASSERT_EQ(made.status, 0) << made.out << made.err;
-    }
+    ASSERT_TRUE(step.makeKsds("CICS.KSDS", 4, 40, records));
     setenv("STEPLIB", step.dir().path().c_str(), 1);
     setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
     setenv("DD_CICSKS", "DSN=CICS.KSDS", 1);
