@@ -32,3 +32,11 @@ DD_SALES="$work/SALES.txt" DD_REPORT='SYSOUT=*' DD_SUMMARY='DSN=SALES.REPORT,DIS
   STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SALESRPT
 echo "== tavixds print SALES.REPORT"
 "$TAVIX_HOME/bin/tavixds" print SALES.REPORT
+echo "== tavix --enable-cics CICSDEMO.asm (a CICS transaction; EXEC CICS by our translator)"
+cp "$top/samples/CICSDEMO.asm" "$top/samples/ACCOUNTS.txt" "$work/"
+STONEGATE_HOME="$TAVIX_HOME" "$TAVIX_HOME/bin/tavix" --enable-cics CICSDEMO.asm
+echo "== tavixds define and load DEMO.ACCOUNTS: the key-sequenced cluster the transaction reads"
+"$TAVIX_HOME/bin/tavixds" define DEMO.ACCOUNTS --ksds --keylen 6 --keyoff 0 --lrecl 33
+"$TAVIX_HOME/bin/tavixds" load DEMO.ACCOUNTS ACCOUNTS.txt
+echo "== CICSDEMO run by tavixcics: deposit 250 on ACC002; the COMMAREA returned is printed"
+STEPLIB="$work" DD_ACCOUNTS=DSN=DEMO.ACCOUNTS "$TAVIX_HOME/bin/tavixcics" CICSDEMO --commarea ACC0020000250

@@ -278,6 +278,7 @@ inline constexpr QuarnCommand kQuarnCommands[] = {
     {"READNEXT", 0x060E, 0, table::kBrowse, 8, 9},
     {"READPREV", 0x0610, 0, table::kBrowse, 8, 9},
     {"ENDBR", 0x0612, 0, table::kEndbr, 3, 4},
+    {"RESETBR", 0x0614, 0, table::kStartbr, 5, 6},
     {"WRITEQ TD", 0x0802, 0, table::kWriteqTd, 4, 5},
     {"READQ TD", 0x0804, 0, table::kReadqTd, 5, 6},
     {"DELETEQ TD", 0x0806, 0, table::kDeleteq, 2, 3},
@@ -324,6 +325,22 @@ inline constexpr QuarnCondition kQuarnConditions[] = {
     {"SPOLBUSY", 88},   {"SPOLERR", 89},    {"NODEIDERR", 90}, {"TASKIDERR", 91},  {"TCIDERR", 92},
     {"DSNNOTFOUND", 93}, {"LOADING", 94},   {"MODELIDERR", 95}, {"OUTDESCRERR", 96}, {"PARTNERIDERR", 97},
     {"PROFILEIDERR", 98}, {"NETNAMEIDERR", 99}, {"LOCKED", 100}, {"RECORDBUSY", 101}};
+
+// The command of function code `fn` (EIBFN); null when none has it.
+constexpr const QuarnCommand* findQuarnCommand(uint16_t fn) {
+    for (const QuarnCommand& command : kQuarnCommands)
+        if (static_cast<uint16_t>(command.fn) == fn)
+            return &command;
+    return nullptr;
+}
+
+// The option `name` of `command`; null when it has none.
+constexpr const QuarnOption* findQuarnOption(const QuarnCommand& command, std::string_view name) {
+    for (const QuarnOption& option : command.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
 
 // Table rules the virtual machine relies on.
 consteval bool quarnCommandIsConsistent(const QuarnCommand& command) {

@@ -1,0 +1,25 @@
+#pragma once
+// Running one CICS transaction in the virtual machine: its first program
+// found along STEPLIB, started with a COMMAREA, served by this library until it
+// returns or abends.
+#include <optional>
+#include <string>
+
+namespace tavix::cicstx {
+
+enum class TransactionStatus { Ok, Abend, ProgramNotFound };
+
+struct TransactionResult {
+    TransactionStatus status = TransactionStatus::Ok;
+    std::string abendCode;                // after an ABEND
+    std::string message;                  // what went wrong, one line; empty when ok
+    std::optional<std::string> commarea;  // the COMMAREA of the top-level RETURN
+    std::string nextTransid;              // the TRANSID of that RETURN
+};
+
+// Runs `program` as transaction `transid` with `commarea` (empty: none). A
+// run leaves nothing behind for the next one; between runs the caller resets
+// the machine (TAVIX_VM_CLEAR).
+TransactionResult runTransaction(const std::string& program, std::string commarea, std::string transid);
+
+} // namespace tavix::cicstx

@@ -1,0 +1,88 @@
+// CICS programs end to end: compiled by tavix --enable-cics, run by
+// tavixcics; standard output is the COMMAREA they return, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CicsStep.h"
+
+namespace tavix::test {
+namespace {
+
+struct TransactionCase {
+    std::string name;
+    std::vector<std::string> programs; // the first one is run
+    std::vector<std::string> args;     // after the program name
+    std::string expected;              // the COMMAREA returned
+};
+
+// A COMMAREA of 100 bytes for a program whose own area is 4 bytes long.
+const std::string kLongCommarea = std::string(50, 'a') + std::string(50, 'z');
+
+const std::vector<TransactionCase> kCases = {
+    {"AddressGetmainLoad", {"CICSBAS", "CICSDAT"}, {"--commarea", "ABCDEFGHIJ", "--transid", "TRN1"},
+     "ABCDTRN1YGOT!TABLEDATA"},
+    {"LinkKeepsRegistersAndSharesTheCommarea", {"CICSLNK", "CICSSUB"}, {}, "FROMSUB REGYPGMY"},
+    {"TemporaryStorageRoundTrip", {"CICSTSQ"}, {}, "BRAVO2DELTAIQALP"},
+    {"CommareaLongerThanTheProgramsArea", {"CICSECH"}, {"--commarea", kLongCommarea},
+     "SEEN" + kLongCommarea.substr(4)},
+};
+
+class Transaction : public testing::TestWithParam<TransactionCase> {};
+
+TEST_P(Transaction, ReturnsItsCommarea) {
+    const TransactionCase& c = GetParam();
+    const CicsStep step(c.programs);
+    std::vector<std::string> args = {c.programs.front()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = step.run(args);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, c.expected + "\n") << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CicsHost, Transaction, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TransactionCase>& info) { return info.param.name; });
+
+TEST(CicsFileControl, ReadsByKeyWithIntoAndSetBrowsesAndTakesNotfndAndLengerr) {
+    const CicsStep step({"CICSFIL"});
+    const std::string records = step.dir().write("records.txt", "0001FIRST RECORD\n0002SECOND RECORD\n0005FIFTH RECORD\n");
+    ASSERT_TRUE(step.makeKsds("CICS.KSDS", 4, 40, records));
+    const RunResult run = step.run({"CICSFIL"}, {{"DD_CICSKS", "DSN=CICS.KSDS"}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "SECOND RECORDFIFTHL0002RHVY01F \n") << run.err;
+}
+
+// The README's sample: a deposit on an account of the cluster, and an account
+// that is not there.
+TEST(CicsSample, DemoAddsTheDepositToTheAccountItReads) {
+    const CicsStep step({"CICSDEMO"}, std::string(TAVIX_SOURCE_DIR) + "/samples");
+    const std::string accounts = (std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / "ACCOUNTS.txt").string();
+    ASSERT_TRUE(step.makeKsds("DEMO.ACCOUNTS", 6, 33, accounts));
+    const std::map<std::string, std::string> dd = {{"DD_ACCOUNTS", "DSN=DEMO.ACCOUNTS"}};
+    RunResult run = step.run({"CICSDEMO", "--commarea", "ACC0020000250"}, dd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ACC002GRACE HOPPER        0005000\n");
+    run = step.run({"CICSDEMO", "--commarea", "ACC0090000250"}, dd);
+    EXPECT_EQ(run.out, "ACC009 NOT FOUND" + std::string(17, ' ') + "\n");
+}
+
+TEST(CicsProgramControl, SendReceiveFormattimeAssignThenXctlKeepsTheLevel) {
+    const CicsStep step({"CICSMSC", "CICSXCT"});
+    const RunResult run = step.run({"CICSMSC"}, {}, "INPUT LINE\nNOT READ\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "HELLO FROM CICSMSC\nINPUTY2024/02/291345304YCICSMSC TAVIX   \n") << run.err;
+}
+
+TEST(CicsProgramControl, HandleAbendProgramRunsBeforeTheTransactionEnds) {
+    const CicsStep step({"CICSHAB", "CICSHEX"});
+    const RunResult run = step.run({"CICSHAB"});
+    EXPECT_EQ(run.status, 255) << run.err;
+    EXPECT_EQ(run.out, "EXIT RAN XYZ1\n");
+    EXPECT_NE(run.err.find("program CICSHAB abended with code XYZ1"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,55 @@
+// tavixcics as a user meets it: a COMMAREA from a file, and the ways a run
+// fails (status 255 with a message on standard error, nothing on standard
+// output).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CicsStep.h"
+
+namespace tavix::test {
+namespace {
+
+TEST(Tavixcics, CommareaComesFromAFileThatTheWordNames) {
+    const CicsStep step({"CICSECH"});
+    const std::string bytes = std::string("1234") + '\0' + "\x01\xFFtail";
+    const std::string file = step.dir().write("commarea.bin", bytes);
+    const RunResult run = step.run({"CICSECH", "--commarea", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "SEEN" + bytes.substr(4) + "\n");
+}
+
+struct FailureCase {
+    std::string name;
+    std::vector<std::string> programs; // compiled
+    std::vector<std::string> args;
+    std::vector<std::string> inMessage; // each found on standard error
+};
+
+const std::vector<FailureCase> kFailures = {
+    {"MissingProgram", {}, {"NOPROG"}, {"NOPROG", "not found"}},
+    {"CommareaOverTheLimit", {"CICSECH"}, {"CICSECH", "--commarea", std::string(32764, 'x')}, {"32764", "32763"}},
+    {"AbendCommand", {"CICSABN"}, {"CICSABN"}, {"transaction CICS", "program CICSABN", "code ABC1"}},
+    {"UnhandledCondition", {"CICSNHD"}, {"CICSNHD", "--transid", "NH"}, {"transaction NH", "CICSNHD", "code AEYH"}},
+    {"NoProgramGiven", {}, {}, {"usage: tavixcics"}},
+    {"UnknownOption", {}, {"CICSABN", "--verbose"}, {"--verbose", "usage: tavixcics"}},
+    {"TransidTooLong", {}, {"CICSABN", "--transid", "TOOLONG"}, {"TRANSID", "usage: tavixcics"}},
+};
+
+class TavixcicsFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TavixcicsFailure, EndsWith255AndAMessage) {
+    const FailureCase& c = GetParam();
+    const CicsStep step(c.programs);
+    const RunResult run = step.run(c.args);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    for (const std::string& part : c.inMessage) EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CicsHost, TavixcicsFailure, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace tavix::test

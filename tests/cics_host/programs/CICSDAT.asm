@@ -1,0 +1,4 @@
+* A table that CICSBAS loads.
+CICSDAT  CSECT
+         DC    C'TABLEDATA'
+         END   CICSDAT

@@ -1,0 +1,11 @@
+* Reached by XCTL from CICSMSC: returns the COMMAREA it was given.
+CICSXCT  DFHEIENT
+         EXEC CICS ADDRESS COMMAREA(4)
+         USING CA,4
+         EXEC CICS RETURN COMMAREA(CADATA) LENGTH(EIBCALEN)
+         DROP  4
+CA       DSECT
+CADATA   DS    CL40
+         DFHEISTG
+         DFHEIEND
+         END   CICSXCT
