@@ -7,7 +7,6 @@
 #include "host/cicstx/BigEndian.h"
 #include "host/cicstx/CicsCommands.h"
 #include "host/cicstx/DataDelivery.h"
-#include "host/cicstx/RecordIdLength.h"
 
 namespace tavix::cicstx {
 
@@ -30,8 +29,9 @@ struct RecordKey {
 };
 
 // The RIDFLD bytes of `file` and how they match: KEYLENGTH of them when given
-// (GENERIC needs it), else the file's record-identifier length.
-RecordKey keyOf(const CicsRequest& request, std::string_view file, KeyMatch defaultMatch) {
+// (GENERIC needs it), else the file's record-identifier length. A file that
+// does not open gets a one-byte key: its request then answers why.
+RecordKey keyOf(CicsTask& task, const CicsRequest& request, std::string_view file, KeyMatch defaultMatch) {
     RecordKey key;
     const char* ridfld = request.area("RIDFLD");
     const std::optional<int32_t> keyLength = request.number("KEYLENGTH");
@@ -40,7 +40,7 @@ RecordKey keyOf(const CicsRequest& request, std::string_view file, KeyMatch defa
                 : request.has("EQUAL") ? KeyMatch::Equal
                                        : defaultMatch;
     const std::size_t length = keyLength ? static_cast<std::size_t>(std::clamp(*keyLength, 0, int32_t{kLongestKey}))
-                                         : recordIdLength(file).value_or(kLongestKey);
+                                         : static_cast<std::size_t>(std::max(task.files().control().ridLength(file), 1));
     key.valid = ridfld != nullptr && (key.match != KeyMatch::Generic || keyLength) && length > 0;
     if (key.valid) key.bytes = std::string_view(ridfld, length);
     return key;
@@ -71,7 +71,7 @@ Response browseRead(CicsTask& task, const CicsRequest& request, bool backward) {
 Response positionBrowse(CicsTask& task, const CicsRequest& request, bool reset) {
     const std::optional<std::string> file = fileOf(task, request);
     if (!file) return {RESP_INVREQ};
-    const RecordKey key = keyOf(request, *file, KeyMatch::AtOrAfter);
+    const RecordKey key = keyOf(task, request, *file, KeyMatch::AtOrAfter);
     if (!key.valid) return {RESP_INVREQ};
     const std::string reqid = reqidOf(request);
     CicsFileControl& files = task.files().control();
@@ -86,7 +86,7 @@ Response positionBrowse(CicsTask& task, const CicsRequest& request, bool reset) 
 Response readFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string> file = fileOf(task, request);
     if (!file) return {RESP_INVREQ};
-    const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
+    const RecordKey key = keyOf(task, request, *file, KeyMatch::Equal);
     if (!key.valid) return {RESP_INVREQ};
     const bool update = request.has("UPDATE");
     const FileResult result = task.files().control().read(*file, key.bytes, key.match, update);
@@ -99,7 +99,7 @@ Response readFile(CicsTask& task, const CicsRequest& request) {
 Response writeFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string> file = fileOf(task, request);
     if (!file) return {RESP_INVREQ};
-    const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
+    const RecordKey key = keyOf(task, request, *file, KeyMatch::Equal);
     const std::optional<std::string_view> record = fromData(request);
     if (!key.valid) return {RESP_INVREQ};
     if (!record) return {RESP_LENGERR};
@@ -122,7 +122,7 @@ Response deleteRecord(CicsTask& task, const CicsRequest& request) {
     if (!file) return {RESP_INVREQ};
     std::optional<std::string_view> keyBytes;
     if (request.has("RIDFLD")) {
-        const RecordKey key = keyOf(request, *file, KeyMatch::Equal);
+        const RecordKey key = keyOf(task, request, *file, KeyMatch::Equal);
         if (!key.valid) return {RESP_INVREQ};
         keyBytes = key.bytes;
     }
