@@ -11,9 +11,8 @@ int parameterCount(const Json::Value& entry) { return static_cast<int>(listKey(e
 
 } // namespace
 
-CobolAsmInterface2::CobolAsmInterface2(const Json::Value& root) : entryListObject(listKey(root, "entry_list")) {
+CobolAsmInterface2::CobolAsmInterface2(const Json::Value& root) : entryListObject(entryList(root)) {
     programName = ifgen::programName(root);
-    if (entryListObject.empty()) throw GeneratorStop("tavixif: entry list not found");
 }
 
 void CobolAsmInterface2::buildFunction() {

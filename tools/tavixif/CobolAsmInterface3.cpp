@@ -40,9 +40,8 @@ std::string ordinalSuffix(int k) {
 
 } // namespace
 
-CobolAsmInterface3::CobolAsmInterface3(const Json::Value& root) : entryListObject(listKey(root, "entry_list")) {
+CobolAsmInterface3::CobolAsmInterface3(const Json::Value& root) : entryListObject(entryList(root)) {
     programName = ifgen::programName(root);
-    if (entryListObject.empty()) throw GeneratorStop("tavixif: entry list not found");
 }
 
 void CobolAsmInterface3::buildFunction() {

@@ -82,6 +82,12 @@ std::string entryName(const Json::Value& entry) {
     return name;
 }
 
+const Json::Value& entryList(const Json::Value& root) {
+    const Json::Value& list = listKey(root, "entry_list");
+    if (list.empty()) throw GeneratorStop("tavixif: entry list not found");
+    return list;
+}
+
 std::string programName(const Json::Value& root) {
     const std::string name = textKey(root, "program_name");
     if (!isSafeProgramName(name))

@@ -32,6 +32,8 @@ bool isCIdentifier(const std::string& name);
 bool isSafeProgramName(const std::string& name);
 // "entry_name" of an entry, which must be a C identifier.
 std::string entryName(const Json::Value& entry);
+// "entry_list" of the root, which must hold at least one entry.
+const Json::Value& entryList(const Json::Value& root);
 // "program_name" of the root, checked as a program name.
 std::string programName(const Json::Value& root);
 
