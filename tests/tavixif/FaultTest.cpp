@@ -1,0 +1,134 @@
+// Descriptions and names that cannot become entry source: a message on
+// standard error, status 255, no completion line and nothing written.
+#include <gtest/gtest.h>
+
+#include "TavixifRun.h"
+#include "support/TempDir.h"
+
+namespace tavix::test {
+namespace {
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* description; // written to desc.json unless null
+    const char* message;     // part of standard error
+};
+
+const std::vector<std::string> kGenerate = {"-i", "desc.json"};
+
+const FaultCase kCases[] = {
+    {"no words at all", {}, nullptr, "Failed to parse input file"},
+    {"a description that does not exist", kGenerate, nullptr, "desc.json: Failed to parse input file"},
+    {"no JSON", kGenerate, R"({"version": 2,)", "desc.json: Failed to parse input file"},
+    {"a root that is no object", kGenerate, R"([1, 2])", "Failed to parse input file"},
+    {"version 4", kGenerate, R"({"version": 4, "program_name": "A"})", "tavixif: unknown version 4"},
+    {"version 0", kGenerate, R"({"version": 0, "program_name": "A"})", "tavixif: unknown version 0"},
+    {"a version that is text", kGenerate, R"({"version": "2"})", "\"version\" must be an integer"},
+    {"version 2 without entry list", kGenerate, R"({"version": 2, "program_name": "A"})",
+     "tavixif: entry list not found"},
+    {"version 3 with an empty entry list", kGenerate, R"({"version": 3, "program_name": "A", "entry_list": []})",
+     "tavixif: entry list not found"},
+    {"an entry without name", kGenerate, R"({"version": 2, "program_name": "A", "entry_list": [{"parameter": []}]})",
+     "tavixif: entry name not found"},
+    {"an entry that is no object", kGenerate, R"({"version": 2, "program_name": "A", "entry_list": ["E"]})",
+     "\"entry_list\" must hold objects"},
+    {"a V parameter in version 2", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E", "parameter": [{"param_type": "V"}]}]})",
+     "tavixif: not supported param type"},
+    {"a version-2 parameter without type", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E", "parameter": [{"param_size": 4}]}]})",
+     "tavixif: not supported param type"},
+    {"a version-3 type unknown", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E",
+         "fixed_parameter_list": [{"param_type": "X", "param_size": 4}]}]})",
+     "tavixif: not supported param type"},
+    {"both parameter lists", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E", "fixed_parameter_list": [],
+         "variable_parameter_list": {"max_length": 2}}]})",
+     "tavixif: you can specify only one parameter list type, not both of them"},
+    {"no parameter list", kGenerate, R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E"}]})",
+     "tavixif: parameter list must be specified"},
+    {"an NP parameter of size 0", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E",
+         "fixed_parameter_list": [{"param_type": "NP"}]}]})",
+     "tavixif: param_size must be given"},
+    {"a variable list without max_length", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E", "variable_parameter_list": {}}]})",
+     "variable parameter list must have more than 0 parameter"},
+    {"max_length above the cap", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E",
+         "variable_parameter_list": {"max_length": 4097}}]})",
+     "\"max_length\" above 4096"},
+    {"a negative param_size in version 1", kGenerate,
+     R"({"program_name": "A", "parameter": [{"param_type": "NP", "param_size": -1}]})",
+     "\"param_size\" must not be negative"},
+    {"a negative P size in version 3", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "E",
+         "fixed_parameter_list": [{"param_type": "P", "param_size": -8}]}]})",
+     "\"param_size\" must not be negative"},
+    {"a param_size that is text", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E",
+         "parameter": [{"param_type": "NP", "param_size": "8"}]}]})",
+     "\"param_size\" must be an integer"},
+    {"a version-1 parameter that is no object", kGenerate, R"({"program_name": "A", "parameter": [5]})",
+     "\"parameter\" must hold objects"},
+    {"an entry name that would become code", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E(); int F"}]})",
+     "is not a C identifier"},
+    {"an entry name beginning with a digit", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "1E", "variable_parameter_list":
+         {"max_length": 1}}]})",
+     "is not a C identifier"},
+    {"a version-1 program name that is no C identifier", kGenerate, R"({"program_name": "MY-PROG"})",
+     "is not a C identifier"},
+    {"a version-1 program name missing", kGenerate, R"({"parameter": []})", "is not a C identifier"},
+    {"a program name with a slash", kGenerate,
+     R"({"version": 2, "program_name": "../A", "entry_list": [{"entry_name": "E"}]})", "program name holds"},
+    {"a program name with a quote", kGenerate,
+     R"({"version": 2, "program_name": "A\", \"B", "entry_list": [{"entry_name": "E"}]})", "program name holds"},
+    {"a program name with a backslash", kGenerate,
+     R"({"version": 3, "program_name": "A\\n", "entry_list": [{"entry_name": "E", "fixed_parameter_list": []}]})",
+     "program name holds"},
+    {"a program name ending a comment", kGenerate,
+     R"({"version": 2, "program_name": "A*/B", "entry_list": [{"entry_name": "E"}]})", "program name holds"},
+    {"a program name with a control character", kGenerate,
+     R"({"version": 2, "program_name": "A\u0001", "entry_list": [{"entry_name": "E"}]})", "program name holds"},
+    {"-g with a slash", {"-g", "sub/PGM"}, nullptr, "tavixif: a name must not"},
+    {"-g with a quote", {"-g", "P\"Q"}, nullptr, "tavixif: a name must not"},
+    {"-g with an empty name", {"-g", ""}, nullptr, "tavixif: a name must not"},
+    {"-p on no JSON", {"-p", "desc.json"}, "{ // unfinished", "desc.json: Failed to parse input file"},
+};
+
+TEST(Fault, NothingIsWrittenAndTheStatusIs255) {
+    for (const FaultCase& fault : kCases) {
+        SCOPED_TRACE(fault.name);
+        TempDir dir;
+        if (fault.description != nullptr) dir.write("desc.json", fault.description);
+        const auto before = filesIn(dir.path());
+        const RunResult run = runTavixif(dir.path(), fault.args);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("complete"), std::string::npos) << run.out;
+        EXPECT_EQ(filesIn(dir.path()), before);
+        if (fault.description != nullptr) {
+            EXPECT_EQ(dir.read("desc.json"), fault.description);
+        }
+    }
+}
+
+TEST(Fault, AnOutputThatCannotBeReplacedIsReportedAndLeftAlone) {
+    TempDir dir;
+    dir.write("desc.json", R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E"}]})");
+    std::filesystem::create_directory(dir.path() / "A_interface.cpp");
+    dir.write("A_interface.cpp/keep", "kept");
+    const RunResult run = runTavixif(dir.path(), {"-i", "desc.json"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("A_interface.cpp"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("complete"), std::string::npos);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"A_interface.cpp", "desc.json"}));
+    EXPECT_EQ(dir.read("A_interface.cpp/keep"), "kept");
+}
+
+} // namespace
+} // namespace tavix::test

@@ -1,0 +1,98 @@
+#include "Description.h"
+
+#include <fstream>
+
+#include "GeneratorStop.h"
+
+namespace tavix::ifgen {
+
+namespace {
+
+[[noreturn]] void badKey(const char* key, const char* what) {
+    throw GeneratorStop(std::string("tavixif: \"") + key + "\" " + what);
+}
+
+} // namespace
+
+Json::Value readDescription(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    Json::Value root;
+    Json::Reader reader;
+    if (!in || !reader.parse(in, root, false))
+        throw GeneratorStop(path + ": Failed to parse input file" +
+                            (in ? "\n" + reader.getFormattedErrorMessages() : std::string()));
+    if (!root.isObject()) throw GeneratorStop(path + ": Failed to parse input file: the root is no object");
+    return root;
+}
+
+std::string textKey(const Json::Value& object, const char* key) {
+    const Json::Value& value = object[key];
+    if (value.isNull()) return "";
+    if (!value.isString()) badKey(key, "must be a string");
+    return value.asString();
+}
+
+int numberKey(const Json::Value& object, const char* key, int absent) {
+    const Json::Value& value = object[key];
+    if (value.isNull()) return absent;
+    if (!value.isInt()) badKey(key, "must be an integer");
+    return value.asInt();
+}
+
+int parameterSize(const Json::Value& parameter) {
+    const int size = numberKey(parameter, "param_size");
+    if (size < 0) badKey("param_size", "must not be negative");
+    return size;
+}
+
+const Json::Value& listKey(const Json::Value& object, const char* key) {
+    const Json::Value& value = object[key];
+    if (!value.isNull() && !value.isArray()) badKey(key, "must be an array");
+    for (const Json::Value& element : value)
+        if (!element.isObject()) badKey(key, "must hold objects");
+    return value;
+}
+
+bool hasContent(const Json::Value& value) { return !value.isNull() && !value.empty(); }
+
+int descriptionVersion(const Json::Value& root) {
+    const Json::Value& version = root["version"];
+    if (!hasContent(version) && (version.isNull() || version.isArray() || version.isObject())) return 1;
+    return numberKey(root, "version");
+}
+
+bool isCIdentifier(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (const char c : name)
+        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+bool isSafeProgramName(const std::string& name) {
+    for (const char c : name)
+        if (c == '/' || c == '"' || c == '\'' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return name.find("*/") == std::string::npos;
+}
+
+std::string entryName(const Json::Value& entry) {
+    if (!entry.isMember("entry_name")) throw GeneratorStop("tavixif: entry name not found");
+    const std::string name = textKey(entry, "entry_name");
+    if (!isCIdentifier(name)) throw GeneratorStop("tavixif: entry name \"" + name + "\" is not a C identifier");
+    return name;
+}
+
+const Json::Value& entryList(const Json::Value& root) {
+    const Json::Value& list = listKey(root, "entry_list");
+    if (list.empty()) throw GeneratorStop("tavixif: entry list not found");
+    return list;
+}
+
+std::string programName(const Json::Value& root) {
+    const std::string name = textKey(root, "program_name");
+    if (!isSafeProgramName(name))
+        throw GeneratorStop("tavixif: program name holds \"/\", a quote, a backslash, \"*/\" or a control character");
+    return name;
+}
+
+} // namespace tavix::ifgen

@@ -1,0 +1,40 @@
+#pragma once
+// Reading an interface description: the JSON document and its keys, each
+// checked for type and range; a bad value stops the run.
+#include <string>
+
+#include <json/json.h>
+
+namespace tavix::ifgen {
+
+// Upper bound of "max_length" (parameter slots of a variable list).
+inline constexpr int kMaxParameterSlots = 4096;
+
+// The parsed document of `path`; comments are accepted and not kept.
+Json::Value readDescription(const std::string& path);
+
+// The text of `key` in `object` ("" when absent or null).
+std::string textKey(const Json::Value& object, const char* key);
+// The integer of `key` in `object` (`absent` when absent or null).
+int numberKey(const Json::Value& object, const char* key, int absent = 0);
+// "param_size" of a parameter: 0 when absent, never negative.
+int parameterSize(const Json::Value& parameter);
+// The array of `key` (null when absent or null).
+const Json::Value& listKey(const Json::Value& object, const char* key);
+// "version": 1 when absent, null, or an empty array or object.
+int descriptionVersion(const Json::Value& root);
+// Whether `value` is present and neither null nor an empty array or object.
+bool hasContent(const Json::Value& value);
+
+// Names that reach generated code or a file name.
+bool isCIdentifier(const std::string& name);
+// A program name: no "/", quote, backslash, "*/" or control character.
+bool isSafeProgramName(const std::string& name);
+// "entry_name" of an entry, which must be a C identifier.
+std::string entryName(const Json::Value& entry);
+// "entry_list" of the root, which must hold at least one entry.
+const Json::Value& entryList(const Json::Value& root);
+// "program_name" of the root, checked as a program name.
+std::string programName(const Json::Value& root);
+
+} // namespace tavix::ifgen
