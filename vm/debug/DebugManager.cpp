@@ -7,7 +7,7 @@
 
 namespace tavix::vm {
 
-DebugManager::DebugManager() : vm(VM::getVMInstance(false)) {}
+DebugManager::DebugManager() : vm_instance(VM::getVMInstance(false)) {}
 
 DebugManager* DebugManager::GetInstance() {
     static DebugManager* instance = new DebugManager();
@@ -17,8 +17,8 @@ DebugManager* DebugManager::GetInstance() {
 void DebugManager::Process(uint64_t) {}
 
 void DebugManager::SetDebugStatus(DebugStatus newStatus) {
-    status = newStatus;
-    Logger::getInstance()->setDebugActive(status != CONTINUE);
+    debug_status = newStatus;
+    Logger::getInstance()->setDebugActive(debug_status != CONTINUE);
 }
 
 } // namespace tavix::vm

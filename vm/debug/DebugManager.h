@@ -1,11 +1,17 @@
 #pragma once
-// The debugger hook of the interpreter. Until the debug server exists the
-// manager only keeps its status: Process returns at once.
+// The debugger hook of the interpreter and the centre of the debug server.
+//
+// The interpreter's fast path never calls Process; the Logger's slow-path flag
+// (setDebugActive) is kept on while the status is not CONTINUE or any
+// breakpoint is set, so Process sees every instruction that can stop.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace tavix::vm {
 
 class VM;
+class CommandManager;
 
 enum DebugStatus : int {
     CONTINUE = 0,
@@ -15,24 +21,31 @@ enum DebugStatus : int {
 
 class DebugManager {
 public:
-    // The process-wide manager, created on first use with status CONTINUE and
-    // no breakpoints; creating it obtains the virtual machine (batch mode).
     static DebugManager* GetInstance();
 
-    // Called before every instruction the interpreter dispatches.
+    // Called before every instruction the interpreter dispatches on its slow path.
     void Process(uint64_t pc);
+    void DebugInit();
 
     void SetDebugStatus(DebugStatus status);
-    DebugStatus GetDebugStatus() const { return status; }
+    DebugStatus GetDebugStatus() const { return debug_status; }
+    void SetDebugSuspend(bool flag) { debug_suspend = flag; }
 
     DebugManager(const DebugManager&) = delete;
     DebugManager& operator=(const DebugManager&) = delete;
 
 private:
     DebugManager();
+    // Keeps the interpreter on its slow path while a stop is possible.
+    void UpdateSlowPath();
 
-    VM* vm;
-    DebugStatus status = CONTINUE;
+    std::string protocol_version;
+    std::string protocol_type;
+    bool debug_suspend = true;
+    bool debug_init_flag = false;
+    DebugStatus debug_status = CONTINUE;
+    std::unique_ptr<CommandManager> cmd_manager;
+    VM* vm_instance;
 };
 
 } // namespace tavix::vm
