@@ -10,6 +10,8 @@ namespace tavix::vm {
 class CommandObject {
 public:
     CommandObject(std::string command, std::string alias);
+    // The command manager owns its commands through this base.
+    virtual ~CommandObject() = default;
 
     virtual std::string CommandHelp() = 0;
     virtual StatusCode Run(const std::string& text) = 0;
@@ -29,8 +31,6 @@ public:
     ResponseObjectType GetResponseType() const { return response_type; }
 
 protected:
-    ~CommandObject() = default;
-
     std::string command;
     std::string alias;
     std::string options;
@@ -49,8 +49,6 @@ public:
     bool CheckCommand(const std::vector<std::string>& words) override;
 
 protected:
-    ~CommandObjectMultiword() = default;
-
     std::string full_command;
     std::string secondary_command;
 };

@@ -1,0 +1,97 @@
+// tavixdbg [--host H] [--token T] PORT
+//
+// Connects to a program stopped by the debug server, prints the packets of
+// the first stop, then sends each line of standard input as a command and
+// prints the reply; after a successful next, step or run it prints the
+// packets of the next stop, or "program ended" when the connection closes.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "DebugClient.h"
+
+using namespace tavix::dbg;
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 10000;
+
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr, "tavixdbg: %s\nusage: tavixdbg [--host H] [--token T] PORT\n", why.c_str());
+    std::exit(2);
+}
+
+// Prints packets up to the last one of a stop (the symbol-watch packet).
+// False when the connection is gone.
+bool printStop(DebugClient& client) {
+    for (;;) {
+        const std::optional<Packet> packet = client.receive(-1);
+        if (!packet) {
+            if (client.closed()) std::cout << "program ended" << std::endl;
+            else std::cout << "error: " << client.error() << std::endl;
+            return false;
+        }
+        std::cout << describe(*packet) << std::flush;
+        if (packet->isResponse() && packet->status == NONE && packet->type == R_SYMBOL) return true;
+    }
+}
+
+bool resumes(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    std::string more;
+    return !(in >> more) && (word == "next" || word == "n" || word == "step" || word == "s" || word == "run" ||
+                             word == "r");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string host = "127.0.0.1";
+    std::string token;
+    int port = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--host" || arg == "--token") && i + 1 < argc) {
+            (arg == "--host" ? host : token) = argv[++i];
+        } else if (port < 0 && !arg.empty() && arg[0] != '-') {
+            char* end = nullptr;
+            const long v = std::strtol(arg.c_str(), &end, 10);
+            if (*end != '\0' || v < 1 || v > 65535) usage("bad port " + arg);
+            port = static_cast<int>(v);
+        } else {
+            usage("unexpected " + arg);
+        }
+    }
+    if (port < 0) usage("no port");
+
+    DebugClient client;
+    if (!client.connect(host, port, kConnectTimeoutMs)) {
+        std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
+        return 1;
+    }
+    if (!token.empty() && !client.sendToken(token)) {
+        std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
+        return 1;
+    }
+    if (!printStop(client)) return 0;
+
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (!client.sendCommand(line)) {
+            std::cout << "program ended" << std::endl;
+            return 0;
+        }
+        const std::optional<Packet> reply = client.receive(-1);
+        if (!reply) {
+            std::cout << (client.closed() ? "program ended" : "error: " + client.error()) << std::endl;
+            return 0;
+        }
+        std::cout << describe(*reply) << std::flush;
+        if (reply->isResponse() && reply->status == COMMAND_SUCCESS && resumes(line) && !printStop(client)) return 0;
+    }
+    return 0;
+}
