@@ -1,0 +1,202 @@
+#include "vm/debug/protocol/TCPStream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "vm/debug/protocol/DataParser.h"
+
+namespace tavix::vm {
+
+namespace {
+
+void printLine(const std::string& text) { std::cout << text << std::endl; }
+
+void closeSocket(int& socket) {
+    if (socket >= 0)
+        ::close(socket);
+    socket = -1;
+}
+
+// Sends all `size` bytes; false when the connection fails (never SIGPIPE).
+bool sendAll(int socket, const uint8_t* bytes, size_t size) {
+    size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::send(socket, bytes + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Receives exactly `size` bytes; false when the peer closes or receiving fails.
+bool receiveAll(int socket, uint8_t* bytes, size_t size) {
+    size_t received = 0;
+    while (received < size) {
+        const ssize_t n = ::recv(socket, bytes + received, size - received, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        received += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Compares in time that does not depend on where the texts differ.
+bool sameSecret(const std::string& given, const std::string& expected) {
+    unsigned difference = given.size() == expected.size() ? 0 : 1;
+    const size_t length = std::max(given.size(), expected.size());
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char a = i < given.size() ? given[i] : 0;
+        const unsigned char b = i < expected.size() ? expected[i] : 0;
+        difference |= a ^ b;
+    }
+    return difference == 0;
+}
+
+// The address to listen on: loopback unless TAVIX_DEBUG_ADDRESS names another.
+bool listenAddress(in_addr& address) {
+    const char* text = std::getenv("TAVIX_DEBUG_ADDRESS");
+    if (text == nullptr) {
+        address.s_addr = htonl(INADDR_LOOPBACK);
+        return true;
+    }
+    if (inet_pton(AF_INET, text, &address) != 1) {
+        printLine(std::string("invalid TAVIX_DEBUG_ADDRESS: ") + text);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TCPStream* TCPStream::GetInstance() {
+    static TCPStream* instance = new TCPStream();
+    return instance;
+}
+
+TCPStream::TCPStream() : CommsInterface(CommsType::SOCKET) {}
+
+TCPStream::~TCPStream() {
+    closeSocket(client_socket);
+    closeSocket(server_socket);
+}
+
+bool TCPStream::Init() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0; // the system picks a free port
+    if (!listenAddress(address.sin_addr))
+        return false;
+
+    server_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server_socket < 0) {
+        printLine("fail to create server socket");
+        return false;
+    }
+    auto fail = [this](const char* message) {
+        printLine(message);
+        closeSocket(server_socket);
+        return false;
+    };
+    if (::bind(server_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return fail("fail to bind");
+    socklen_t length = sizeof address;
+    if (::getsockname(server_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return fail("fail to lookup");
+    if (::listen(server_socket, 5) != 0)
+        return fail("fail to listen");
+    // A front end reads the port from this line and then connects.
+    tcp_port = ntohs(address.sin_port);
+    std::cout << tcp_port.load() << std::endl;
+
+    int accepted;
+    do {
+        accepted = ::accept4(server_socket, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (accepted < 0 && errno == EINTR);
+    if (accepted < 0)
+        return fail("fail to connect with client program (debugger)");
+    // Only this one debugger is ever served.
+    closeSocket(server_socket);
+    client_socket = accepted;
+
+    const char* token = std::getenv("TAVIX_DEBUG_TOKEN");
+    if (token != nullptr && *token != '\0') {
+        // The first packet must be a request that carries the token; it gets no reply.
+        const std::optional<std::vector<uint8_t>> packet = Read();
+        bool granted = false;
+        if (packet) {
+            const InternalDataWrapper first = TavixParser().ParseData(packet->data(), packet->size());
+            granted = first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token);
+        }
+        if (!granted) {
+            printLine("debugger access token refused");
+            closeSocket(client_socket);
+            return false;
+        }
+    }
+    init_flag = true;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> TCPStream::Read() {
+    std::vector<uint8_t> packet(kDebugBlockSize);
+    if (client_socket < 0 || !receiveAll(client_socket, packet.data(), kDebugBlockSize)) {
+        printLine("fail to receive message from sending client");
+        closeSocket(client_socket);
+        return std::nullopt;
+    }
+    const int32_t total_chunk = static_cast<int32_t>(getLE32(&packet[kOffTotalChunk]));
+    if (total_chunk < 1 || total_chunk > kDebugMaxReceiveBlocks) {
+        printLine("invalid packet from debugger: total_chunk " + std::to_string(total_chunk));
+        closeSocket(client_socket);
+        return std::nullopt;
+    }
+    packet.resize(static_cast<size_t>(total_chunk) * kDebugBlockSize);
+    if (!receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize)) {
+        printLine("fail to receive message from sending client");
+        closeSocket(client_socket);
+        return std::nullopt;
+    }
+    return packet;
+}
+
+bool TCPStream::Write(uint8_t* bytes, int32_t length) {
+    if (length < 0)
+        length = 0;
+    const int32_t total_chunk = debugBlockCount(static_cast<size_t>(length));
+    if (length >= static_cast<int32_t>(kOffTotalChunk + 4))
+        putLE32(bytes + kOffTotalChunk, static_cast<uint32_t>(total_chunk));
+
+    bool sent = client_socket >= 0;
+    for (int32_t k = 0; sent && k < total_chunk; ++k) {
+        uint8_t block[kDebugBlockSize] = {};
+        const size_t from = static_cast<size_t>(k) * kDebugBlockSize;
+        const size_t count = std::min(kDebugBlockSize, static_cast<size_t>(length) - from);
+        if (count > 0)
+            std::memcpy(block, bytes + from, count);
+        if (k == 0)
+            putLE32(block + kOffTotalChunk, static_cast<uint32_t>(total_chunk));
+        sent = sendAll(client_socket, block, kDebugBlockSize);
+    }
+    if (!sent) {
+        printLine("fail to send message to client");
+        closeSocket(client_socket);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavix::vm
