@@ -45,11 +45,11 @@ const std::string kHelp = "TVXDBGREG[0-15]: PRINT GPR0~GPR15\n"
                           "TVXDBGREG[255]: FORCE ASSERT TO GENERATE CORE FILE\n";
 
 TEST(DebugPseudoTest, RegisterRequests) {
-    // 3, 16, 255, the unassigned 99 116 199 211 219 221 254, 220, 103 twice, 205.
-    const std::string code = "FE03" "FE10" "FEFF" "FE63" "FE74" "FEC7" "FED3" "FEDB" "FEDD" "FEFE" "FEDC" "FE67"
-                             "FE67" "FECD";
+    // 3, 16, 255, the unassigned 99 116 199 211 219 221 254, 103 twice, 205 (220: below).
+    const std::string code = "FE03" "FE10" "FEFF" "FE63" "FE74" "FEC7" "FED3" "FEDB" "FEDD" "FEFE" "FE67" "FE67"
+                             "FECD";
     const ChildResult child = runIn31(
-        code, 14,
+        code, 13,
         [](VM* vm) {
             for (int n = 0; n < 16; ++n)
                 vm->getDataArea()->getRegister(n)->setUInt64Value(0x0101010101010101ull * static_cast<uint64_t>(n));
@@ -79,14 +79,24 @@ TEST(DebugPseudoTest, RegisterRequests) {
     expected += "TAVIX: TVXDBGREG[255], FORCE ASSERT TO GENERATE CORE FILE\n";
     for (int v : {99, 116, 199, 211, 219, 221, 254})
         expected += "TAVIX: TVXDBGREG[" + std::to_string(v) + "] HAS NO EFFECT\n" + kHelp;
-    expected += "TAVIX: TVXDBGREG[220], CONNECT DEBUGGER\n";
     expected += "TAVIX: TVXDBGREG[103], ADD WATCH REGISTER [3]\nTAVIX: WATCHING REGISTER = R3\n";
     // The watch reports register 3 before the next instruction.
     expected += "REG = [3]\nOLD=[0x0000000000000000]\nNEW=[0x0000000000000001]\n";
     expected += "TAVIX: TVXDBGREG[103], ADD WATCH REGISTER [3]\n";
     expected += "TAVIX: TVXDBGREG[205], SET TAVIX_LOG_LEVEL[5]\n";
-    expected += "level=5 status=1 cc=2 PC=20001c registers kept=1\n";
+    expected += "level=5 status=0 cc=2 PC=20001a registers kept=1\n";
     EXPECT_EQ(child.output, expected);
+}
+
+// 220 hands the program to the debug server: the next instruction would stop
+// (the sessions in vm_debug show that); here only the request itself runs.
+TEST(DebugPseudoTest, ConnectRequestStopsBeforeTheNextInstruction) {
+    const ChildResult child = runIn31("FEDC", 1, [](VM*) {}, [](VM*) {
+        std::printf("status=%d slow path=%d\n", static_cast<int>(DebugManager::GetInstance()->GetDebugStatus()),
+                    Logger::getInstance()->isSlowPath() ? 1 : 0);
+    });
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_EQ(child.output, "TAVIX: TVXDBGREG[220], CONNECT DEBUGGER\nstatus=1 slow path=1\n");
 }
 
 TEST(DebugPseudoTest, HostDebuggerRequestHoldsTheProgram) {

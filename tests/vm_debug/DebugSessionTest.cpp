@@ -1,0 +1,303 @@
+// Whole debugging sessions: DBGPROG (tests/fixtures/vm_debug) runs in
+// vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket.
+// Every receive and every wait for the child is bounded.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DebugClient.h"
+#include "Debuggee.h"
+#include "support/ProgramRunner.h"
+#include "support/VmRunnerRun.h"
+
+namespace tavix::test {
+namespace {
+
+namespace wire = tavix::dbg;
+
+constexpr int kWaitMs = 20000;
+const char* const kHost = "127.0.0.1";
+
+struct Stop {
+    std::vector<uint64_t> breakpoints;
+    wire::Context context;
+    std::vector<wire::MemoryRecord> memory;
+    std::vector<wire::SymbolRecord> symbols;
+};
+
+// The four packets of a stop, in their order.
+std::optional<Stop> receiveStop(wire::DebugClient& client) {
+    Stop stop;
+    const auto list = client.receive(kWaitMs);
+    const auto context = client.receive(kWaitMs);
+    const auto memory = client.receive(kWaitMs);
+    const auto symbols = client.receive(kWaitMs);
+    if (!list || !context || !memory || !symbols) {
+        ADD_FAILURE() << "no stop: " << client.error();
+        return std::nullopt;
+    }
+    EXPECT_TRUE(list->isRequest() && list->type == wire::BREAKPOINT);
+    EXPECT_TRUE(context->isResponse() && context->type == wire::R_CONTEXT && context->status == wire::NONE);
+    EXPECT_TRUE(memory->isResponse() && memory->type == wire::R_MEMORY);
+    EXPECT_TRUE(symbols->isResponse() && symbols->type == wire::R_SYMBOL);
+    const auto b = wire::decodeBreakpoints(*list);
+    const auto c = wire::decodeContext(*context);
+    const auto m = wire::decodeMemory(*memory);
+    const auto s = wire::decodeSymbols(*symbols);
+    if (!b || !c || !m || !s) {
+        ADD_FAILURE() << "a stop packet does not decode";
+        return std::nullopt;
+    }
+    return Stop{*b, *c, *m, *s};
+}
+
+// Sends one command and returns its reply.
+wire::Packet command(wire::DebugClient& client, const std::string& text) {
+    EXPECT_TRUE(client.sendCommand(text)) << text << ": " << client.error();
+    const std::optional<wire::Packet> reply = client.receive(kWaitMs);
+    if (!reply) {
+        ADD_FAILURE() << text << ": no reply: " << client.error();
+        return {};
+    }
+    EXPECT_TRUE(reply->isResponse()) << text;
+    return *reply;
+}
+
+void expectSuccess(wire::DebugClient& client, const std::string& text, uint8_t type) {
+    const wire::Packet reply = command(client, text);
+    EXPECT_EQ(wire::statusName(reply.status), std::string("COMMAND_SUCCESS")) << text << ": " << reply.text();
+    EXPECT_EQ(wire::responseTypeName(reply.type), std::string(wire::responseTypeName(type))) << text;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += two;
+    }
+    return out;
+}
+
+const wire::LocationRow* row(const std::vector<wire::LocationRow>& rows, const std::string& name) {
+    for (const wire::LocationRow& r : rows)
+        if (r.program == "DBGPROG" && r.name == name) return &r;
+    return nullptr;
+}
+
+// Starts DBGPROG, connects, and reads the opening packets.
+struct Session {
+    Debuggee child{"DBGPROG"};
+    wire::DebugClient client;
+    std::vector<std::string> codePath;
+    std::vector<wire::LocationRow> rows;
+    std::optional<Stop> first;
+
+    bool open() {
+        const int port = child.waitForPort();
+        if (port <= 0) {
+            ADD_FAILURE() << "no port line:\n" << child.output();
+            return false;
+        }
+        if (!client.connect(kHost, port, kWaitMs)) {
+            ADD_FAILURE() << client.error();
+            return false;
+        }
+        const auto path = client.receive(kWaitMs);
+        const auto table = client.receive(kWaitMs);
+        if (!path || !table) {
+            ADD_FAILURE() << "no opening packets: " << client.error();
+            return false;
+        }
+        EXPECT_TRUE(path->isRequest() && path->type == wire::PLAIN_TEXT);
+        EXPECT_TRUE(table->isRequest() && table->type == wire::COMMON);
+        codePath = wire::decodeCodePath(*path);
+        const auto decoded = wire::decodeLocationTable(*table);
+        if (decoded) rows = *decoded;
+        first = receiveStop(client);
+        return first.has_value();
+    }
+
+    // Closes the connection and waits for the program's end.
+    void detach() {
+        client.close();
+        EXPECT_TRUE(child.finish()) << child.output();
+    }
+};
+
+TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
+    Session s;
+    ASSERT_TRUE(s.open());
+    EXPECT_FALSE(s.codePath.empty() || s.codePath.front().empty());
+    const wire::LocationRow* loop = row(s.rows, "LOOP");
+    const wire::LocationRow* ret = row(s.rows, "RETURN");
+    const wire::LocationRow* result = row(s.rows, "RESULT");
+    ASSERT_TRUE(loop && ret && result) << "location table rows: " << s.rows.size();
+
+    // First stop: right after the TVXDBGREG (LR 12,15 and the pseudo-instruction: 4 bytes).
+    const int64_t base = s.first->context.gpr[12];
+    EXPECT_EQ(s.first->context.pc, static_cast<uint64_t>(base + 4));
+    EXPECT_EQ(loop->lc, base + 10);
+    EXPECT_TRUE(s.first->breakpoints.empty());
+    EXPECT_TRUE(s.first->memory.empty() && s.first->symbols.empty());
+
+    const wire::Packet unknown = command(s.client, "bogus words");
+    EXPECT_EQ(unknown.status, wire::COMMAND_FAIL);
+    EXPECT_EQ(unknown.type, wire::R_NONE);
+    EXPECT_EQ(unknown.text(), "not supported command: bogus");
+    const wire::Packet refused = command(s.client, "memory 0x3FFFFFFF:2");
+    EXPECT_EQ(refused.status, wire::COMMAND_INVALID_OPTION);
+    EXPECT_EQ(command(s.client, "display RESULT 2:99").status, wire::COMMAND_FAIL) << "past the end of RESULT";
+
+    // next and step: one instruction each.
+    expectSuccess(s.client, "next", wire::R_RUN_STEP);
+    auto stop = receiveStop(s.client);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->context.pc, static_cast<uint64_t>(base + 6));
+    expectSuccess(s.client, "s", wire::R_RUN_STEP);
+    stop = receiveStop(s.client);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->context.pc, static_cast<uint64_t>(loop->lc));
+    EXPECT_EQ(stop->context.gpr[3], 3);
+
+    // A line breakpoint at LOOP (the current PC: run must still execute it),
+    // watches, and a new value for FLAG.
+    char text[96];
+    std::snprintf(text, sizeof text, "break line DBGPROG:%d", loop->line);
+    expectSuccess(s.client, text, wire::R_PLAIN_TEXT);
+    std::snprintf(text, sizeof text, "memory 0x%llx:4", static_cast<unsigned long long>(result->lc));
+    expectSuccess(s.client, text, wire::R_MEMORY);
+    // The offset and length of the refused display above are kept unless given.
+    expectSuccess(s.client, "display RESULT 0:0", wire::R_SYMBOL);
+    expectSuccess(s.client, "display DBGPROG:FLAG", wire::R_SYMBOL);
+    expectSuccess(s.client, "set variable DBGPROG:FLAG:A", wire::R_SYMBOL);
+    expectSuccess(s.client, "run", wire::R_RUN_STEP);
+    stop = receiveStop(s.client);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->breakpoints, std::vector<uint64_t>{static_cast<uint64_t>(loop->lc)});
+    EXPECT_EQ(stop->context.pc, static_cast<uint64_t>(loop->lc));
+    EXPECT_EQ(stop->context.gpr[2], 1) << "one pass of the loop";
+    ASSERT_EQ(stop->memory.size(), 1u);
+    EXPECT_EQ(stop->memory[0].address, static_cast<uint64_t>(result->lc));
+    EXPECT_EQ(hex(stop->memory[0].data), "00000000");
+    ASSERT_EQ(stop->symbols.size(), 2u);
+    EXPECT_EQ(stop->symbols[0].symbol, "FLAG");
+    EXPECT_EQ(hex(stop->symbols[0].data), "41");
+    EXPECT_EQ(stop->symbols[1].symbol, "RESULT");
+    EXPECT_EQ(stop->symbols[1].program, "DBGPROG");
+
+    // Off by address (decimal), on at RETURN by label; the second TVXDBGREG stops there too.
+    expectSuccess(s.client, "break " + std::to_string(loop->lc), wire::R_PLAIN_TEXT);
+    expectSuccess(s.client, "b (DBGPROG)RETURN", wire::R_PLAIN_TEXT);
+    expectSuccess(s.client, "r", wire::R_RUN_STEP);
+    stop = receiveStop(s.client);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->breakpoints, std::vector<uint64_t>{static_cast<uint64_t>(ret->lc)});
+    EXPECT_EQ(stop->context.pc, static_cast<uint64_t>(ret->lc));
+    EXPECT_EQ(stop->context.gpr[2], 3);
+    EXPECT_EQ(stop->context.gpr[15], 3 + 0x41) << "the count plus the FLAG byte set by the debugger";
+    ASSERT_EQ(stop->memory.size(), 1u);
+    EXPECT_EQ(hex(stop->memory[0].data), "00000003") << "the ST seen by the watch";
+    ASSERT_EQ(stop->symbols.size(), 2u);
+    EXPECT_EQ(hex(stop->symbols[1].data), "00000003");
+
+    expectSuccess(s.client, "set register 15:77", wire::R_CONTEXT);
+    expectSuccess(s.client, "memory remove " + std::to_string(stop->memory[0].index), wire::R_MEMORY);
+    expectSuccess(s.client, "run", wire::R_RUN_STEP);
+    EXPECT_TRUE(s.client.waitClosed(kWaitMs)) << "the program ends and closes the connection";
+    s.detach();
+    EXPECT_EQ(s.child.status(), 0) << s.child.output();
+    EXPECT_NE(s.child.output().find("RC=77\n"), std::string::npos) << s.child.output();
+}
+
+TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
+    Debuggee child("DBGPROG");
+    const int port = child.waitForPort();
+    ASSERT_GT(port, 0) << child.output();
+    RunOptions options;
+    options.input = "next\nbogus\nb (DBGPROG)LOOP\n";
+    options.timeoutSeconds = 20;
+    const RunResult dbg = runProgram(builtProgram("tavixdbg"), {"--host", kHost, std::to_string(port)}, options);
+    EXPECT_EQ(dbg.status, 0) << dbg.err;
+    for (const char* expected : {"code path: ", "location table: ", "breakpoints: none\n", "context: pc=",
+                                 "memory: 0 watches\n", "symbols: 0 watches\n", "reply: COMMAND_SUCCESS RUN_STEP\n",
+                                 "reply: COMMAND_FAIL NONE not supported command: bogus\n",
+                                 "reply: COMMAND_SUCCESS PLAIN_TEXT\n"})
+        EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
+
+    // Detached with a breakpoint set: it is cleared, and the second stop finds
+    // the connection gone (sends fail without ending the process).
+    EXPECT_TRUE(child.finish()) << child.output();
+    EXPECT_EQ(child.status(), 0) << child.output();
+    EXPECT_NE(child.output().find("start debug init\n"), std::string::npos);
+    EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
+}
+
+// Packets no debugger should send. Some get replies; the last of each case
+// loses the connection, after which the program runs to its normal end.
+TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
+    auto withTotalChunk = [](std::vector<uint8_t> packet, uint32_t total) {
+        for (int i = 0; i < 4; ++i) packet[5 + i] = static_cast<uint8_t>(total >> (8 * i));
+        return packet;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> ending;
+        bool closeAfter; // close instead of waiting for the server to drop us
+    } cases[] = {
+        {"total_chunk 0", withTotalChunk(wire::frameRequest("next"), 0), false},
+        {"total_chunk 2^31-1", withTotalChunk(wire::frameRequest("next"), 0x7FFFFFFF), false},
+        {"half a block, then close", std::vector<uint8_t>(512, 0), true},
+        {"two blocks announced, one sent, then close", withTotalChunk(wire::frameRequest("next"), 2), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        ASSERT_TRUE(s.open());
+
+        // A command with no zero byte: the text runs to the end of the received blocks.
+        std::vector<uint8_t> noZero = wire::frameRequest("x");
+        std::fill(noZero.begin() + 19, noZero.end(), 'Z');
+        ASSERT_TRUE(s.client.sendRaw(noZero));
+        const auto noZeroReply = s.client.receive(kWaitMs);
+        ASSERT_TRUE(noZeroReply);
+        EXPECT_EQ(noZeroReply->text(), "not supported command: " + std::string(1024 - 19, 'Z'));
+
+        // A huge content_length is not looked at.
+        std::vector<uint8_t> huge = wire::frameRequest("memory 0x7FFFFFFF:16");
+        for (int i = 0; i < 4; ++i) huge[11 + i] = 0xFF;
+        ASSERT_TRUE(s.client.sendRaw(huge));
+        const auto hugeReply = s.client.receive(kWaitMs);
+        ASSERT_TRUE(hugeReply);
+        EXPECT_EQ(hugeReply->status, wire::COMMAND_INVALID_OPTION) << "storage ends at 0x3FFFFFFF";
+
+        // A response from the debugger is ignored: the next request still gets its reply.
+        std::vector<uint8_t> response = wire::frameRequest("run");
+        response[0] = wire::RESPONSE;
+        ASSERT_TRUE(s.client.sendRaw(response));
+        EXPECT_EQ(command(s.client, "set register 99:1").status, wire::COMMAND_INVALID_OPTION);
+        EXPECT_EQ(command(s.client, "break 2147483648").status, wire::COMMAND_INVALID_OPTION);
+
+        ASSERT_TRUE(s.client.sendRaw(c.ending));
+        if (!c.closeAfter) {
+            EXPECT_TRUE(s.client.waitClosed(kWaitMs)) << "the server drops the connection";
+        }
+        s.detach();
+        EXPECT_EQ(s.child.status(), 0) << s.child.output();
+        EXPECT_EQ(s.child.signal(), 0) << s.child.output();
+        EXPECT_NE(s.child.output().find("RC=3\n"), std::string::npos) << s.child.output();
+    }
+}
+
+TEST(DebugSession, AProgramWithoutTheRequestOpensNoServer) {
+    const RunResult run = runVmRunner(VM_DEBUG_OBJECT_DIR, {"NODEBUG"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "RC=7\n");
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace
+} // namespace tavix::test

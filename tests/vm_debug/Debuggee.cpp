@@ -1,0 +1,104 @@
+#include "Debuggee.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+#include "support/ProgramRunner.h"
+
+namespace tavix::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+bool isPortLine(const std::string& line) {
+    if (line.empty() || line.size() > 5) return false;
+    for (char c : line)
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
+    return true;
+}
+
+} // namespace
+
+Debuggee::Debuggee(const std::string& program) {
+    const std::string runner = builtProgram("vm_runner");
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        setenv("STEPLIB", VM_DEBUG_OBJECT_DIR, 1);
+        unsetenv("TAVIX_HOME");
+        unsetenv("TAVIX_LOG");
+        unsetenv("TAVIX_DEBUG_TOKEN");
+        unsetenv("TAVIX_DEBUG_ADDRESS");
+        execl(runner.c_str(), runner.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    outFd = out[0];
+}
+
+Debuggee::~Debuggee() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (outFd >= 0) close(outFd);
+}
+
+bool Debuggee::readSome(int timeoutMs) {
+    pollfd p{outFd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    char buffer[4096];
+    const ssize_t n = read(outFd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+int Debuggee::waitForPort(int timeoutSeconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        for (size_t end = text.find('\n', scanned); end != std::string::npos; end = text.find('\n', scanned)) {
+            const std::string line = text.substr(scanned, end - scanned);
+            scanned = end + 1;
+            if (isPortLine(line)) return std::stoi(line);
+        }
+        if (msLeft(deadline) == 0 || !readSome(msLeft(deadline))) return -1;
+    }
+}
+
+bool Debuggee::finish(int timeoutSeconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool timedOut = false;
+    while (!timedOut) {
+        if (msLeft(deadline) == 0) timedOut = true;
+        else if (!readSome(msLeft(deadline))) break;
+    }
+    if (timedOut) kill(pid, SIGKILL);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    pid = -1;
+    if (WIFEXITED(raw)) exitStatus = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) endSignal = WTERMSIG(raw);
+    return !timedOut;
+}
+
+} // namespace tavix::test

@@ -1,0 +1,39 @@
+#pragma once
+// vm_runner running one program in a child process whose standard output
+// and error are read while it runs: the debug server's port line first,
+// everything else when it ends. Every wait is bounded.
+#include <string>
+#include <sys/types.h>
+
+namespace tavix::test {
+
+class Debuggee {
+public:
+    // Starts vm_runner on `program` found in the fixture objects.
+    explicit Debuggee(const std::string& program);
+    ~Debuggee();
+    Debuggee(const Debuggee&) = delete;
+    Debuggee& operator=(const Debuggee&) = delete;
+
+    // The port printed alone on a line; -1 when none came in time or the child ended.
+    int waitForPort(int timeoutSeconds = 20);
+    // Waits for the child's end (killed after the timeout); true when it ended by itself.
+    bool finish(int timeoutSeconds = 20);
+
+    int status() const { return exitStatus; } // -1 when ended by a signal
+    int signal() const { return endSignal; }
+    const std::string& output() const { return text; }
+
+private:
+    // Reads what is available within `timeoutMs`; false at end of output.
+    bool readSome(int timeoutMs);
+
+    pid_t pid = -1;
+    int outFd = -1;
+    std::string text;
+    size_t scanned = 0;
+    int exitStatus = -1;
+    int endSignal = 0;
+};
+
+} // namespace tavix::test
