@@ -214,13 +214,14 @@ TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
 }
 
 TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
-    Debuggee child("DBGPROG");
+    Debuggee child("DBGPROG", "s3cret");
     const int port = child.waitForPort();
     ASSERT_GT(port, 0) << child.output();
     RunOptions options;
     options.input = "next\nbogus\nb (DBGPROG)LOOP\n";
     options.timeoutSeconds = 20;
-    const RunResult dbg = runProgram(builtProgram("tavixdbg"), {"--host", kHost, std::to_string(port)}, options);
+    const RunResult dbg =
+        runProgram(builtProgram("tavixdbg"), {"--host", kHost, "--token", "s3cret", std::to_string(port)}, options);
     EXPECT_EQ(dbg.status, 0) << dbg.err;
     for (const char* expected : {"code path: ", "location table: ", "breakpoints: none\n", "context: pc=",
                                  "memory: 0 watches\n", "symbols: 0 watches\n", "reply: COMMAND_SUCCESS RUN_STEP\n",
@@ -252,6 +253,8 @@ TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
         {"total_chunk 2^31-1", withTotalChunk(wire::frameRequest("next"), 0x7FFFFFFF), false},
         {"half a block, then close", std::vector<uint8_t>(512, 0), true},
         {"two blocks announced, one sent, then close", withTotalChunk(wire::frameRequest("next"), 2), true},
+        // The reply and the next stop go to a closed connection: no SIGPIPE.
+        {"next, then close at once", wire::frameRequest("next"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,6 +293,14 @@ TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
         EXPECT_EQ(s.child.signal(), 0) << s.child.output();
         EXPECT_NE(s.child.output().find("RC=3\n"), std::string::npos) << s.child.output();
     }
+}
+
+TEST(DebugSession, AServerThatCannotListenEndsTheProgram) {
+    const RunResult run = runVmRunner(VM_DEBUG_OBJECT_DIR, {"DBGPROG"}, {{"TAVIX_DEBUG_ADDRESS", "no-address"}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("start debug init\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fail to connect with debugger\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out;
 }
 
 TEST(DebugSession, AProgramWithoutTheRequestOpensNoServer) {

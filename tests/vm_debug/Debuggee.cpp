@@ -33,7 +33,7 @@ bool isPortLine(const std::string& line) {
 
 } // namespace
 
-Debuggee::Debuggee(const std::string& program) {
+Debuggee::Debuggee(const std::string& program, const std::string& token) {
     const std::string runner = builtProgram("vm_runner");
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -45,7 +45,8 @@ Debuggee::Debuggee(const std::string& program) {
         setenv("STEPLIB", VM_DEBUG_OBJECT_DIR, 1);
         unsetenv("TAVIX_HOME");
         unsetenv("TAVIX_LOG");
-        unsetenv("TAVIX_DEBUG_TOKEN");
+        if (token.empty()) unsetenv("TAVIX_DEBUG_TOKEN");
+        else setenv("TAVIX_DEBUG_TOKEN", token.c_str(), 1);
         unsetenv("TAVIX_DEBUG_ADDRESS");
         execl(runner.c_str(), runner.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);

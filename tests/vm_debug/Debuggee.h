@@ -9,8 +9,9 @@ namespace tavix::test {
 
 class Debuggee {
 public:
-    // Starts vm_runner on `program` found in the fixture objects.
-    explicit Debuggee(const std::string& program);
+    // Starts vm_runner on `program` found in the fixture objects; `token`
+    // (when not empty) is the access token the server asks of a debugger.
+    explicit Debuggee(const std::string& program, const std::string& token = "");
     ~Debuggee();
     Debuggee(const Debuggee&) = delete;
     Debuggee& operator=(const Debuggee&) = delete;
