@@ -45,11 +45,12 @@ std::array<uint8_t, 4> RequestObject::GetReserved() const {
 }
 
 bool RequestObject::ParsePacket() {
+    if (raw_data.size() >= kDebugHeaderSize)
+        std::memcpy(request_header.data(), raw_data.data(), kDebugHeaderSize);
     if (raw_data.size() < kDebugHeaderSize || raw_data[kOffIdentifier] != static_cast<uint8_t>(packet_type)) {
         std::cout << "parse failed" << std::endl;
         return false;
     }
-    std::memcpy(request_header.data(), raw_data.data(), kDebugHeaderSize);
     // The body never reaches past the bytes received.
     const int64_t held = static_cast<int64_t>(raw_data.size() - kDebugHeaderSize);
     const int64_t claimed = static_cast<int32_t>(getLE32(&request_header[kOffRequestContentLength]));

@@ -52,7 +52,7 @@ std::array<uint8_t, 4> ResponseObject::GetReserved() const {
 }
 
 bool ResponseObject::ParsePacket() {
-    if (raw_data.size() < kDebugHeaderSize || raw_data[kOffIdentifier] != static_cast<uint8_t>(packet_type)) {
+    if (raw_data.size() < kDebugHeaderSize) {
         std::cout << "parse failed" << std::endl;
         return false;
     }
@@ -64,6 +64,10 @@ bool ResponseObject::ParsePacket() {
     std::memcpy(request_header.data(), raw_data.data() + kDebugHeaderSize, request_bytes);
     request_object = std::make_unique<RequestObject>();
     request_object->SetHeader(request_header.data());
+    if (raw_data[kOffIdentifier] != static_cast<uint8_t>(packet_type)) {
+        std::cout << "parse failed" << std::endl;
+        return false;
+    }
 
     const int64_t held = static_cast<int64_t>(raw_data.size()) - static_cast<int64_t>(kDebugResponseBodyOffset);
     const int64_t claimed = static_cast<int32_t>(getLE32(&response_header[kOffResponseContentLength]));

@@ -1,0 +1,377 @@
+// The TCP transport on real sockets: the port line, the listening address,
+// block framing both ways, hostile framing, lost peers and the access token.
+// The debugger side is a plain socket that frames its packets itself.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vm/debug/protocol/TCPStream.h"
+
+namespace {
+
+using namespace tavix::vm;
+using namespace std::chrono_literals;
+
+constexpr int kWaitMillis = 20000; // bound of every wait
+
+// Standard output goes to a pipe the test reads line by line; what is left
+// (gtest's own messages among it) is copied back when the capture ends.
+class StdoutPipe {
+public:
+    StdoutPipe() {
+        std::cout.flush();
+        std::fflush(stdout);
+        if (pipe2(fds_, O_CLOEXEC) != 0)
+            std::abort();
+        saved_ = dup(STDOUT_FILENO);
+        dup2(fds_[1], STDOUT_FILENO);
+    }
+    ~StdoutPipe() {
+        std::cout.flush();
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        close(fds_[1]);
+        const std::string rest = buffered_ + drain(0);
+        std::fwrite(rest.data(), 1, rest.size(), stdout);
+        close(fds_[0]);
+    }
+    // The next line without its line end; none when no line comes in time.
+    std::optional<std::string> line() {
+        for (size_t end; (end = buffered_.find('\n')) == std::string::npos;) {
+            const std::string more = drain(kWaitMillis);
+            if (more.empty())
+                return std::nullopt;
+            buffered_ += more;
+        }
+        const size_t end = buffered_.find('\n');
+        std::string text = buffered_.substr(0, end);
+        buffered_.erase(0, end + 1);
+        return text;
+    }
+
+private:
+    // What arrives within `millis` (all that is there when 0).
+    std::string drain(int millis) {
+        std::string text;
+        pollfd ready{fds_[0], POLLIN, 0};
+        while (poll(&ready, 1, text.empty() ? millis : 0) > 0) {
+            char chunk[4096];
+            const ssize_t n = read(fds_[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            text.append(chunk, static_cast<size_t>(n));
+        }
+        return text;
+    }
+    int fds_[2];
+    int saved_;
+    std::string buffered_;
+};
+
+// Sets or removes an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+// A packet as a debugger frames it: header, body, zero padding to whole blocks.
+std::vector<uint8_t> frame(uint8_t identifier, const std::string& body, std::optional<int32_t> total_chunk = {}) {
+    std::vector<uint8_t> packet(19);
+    packet[0] = identifier;
+    putLE32(&packet[11], static_cast<uint32_t>(body.size()));
+    packet.insert(packet.end(), body.begin(), body.end());
+    const size_t blocks = packet.size() / 1024 + 1;
+    packet.resize(blocks * 1024, 0);
+    putLE32(&packet[5], static_cast<uint32_t>(total_chunk.value_or(static_cast<int32_t>(blocks))));
+    return packet;
+}
+
+bool sendAll(int socket, const std::vector<uint8_t>& bytes, size_t segment) {
+    for (size_t at = 0; at < bytes.size(); at += segment) {
+        const size_t n = std::min(segment, bytes.size() - at);
+        if (send(socket, bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n))
+            return false;
+    }
+    return true;
+}
+
+// Exactly n bytes, or none when the connection ends first or nothing comes in time.
+std::optional<std::vector<uint8_t>> receive(int socket, size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = recv(socket, bytes.data() + got, n - got, 0);
+        if (r <= 0)
+            return std::nullopt;
+        got += static_cast<size_t>(r);
+    }
+    return bytes;
+}
+
+// True when the server has closed its end: the next receive sees the end of the stream.
+bool closedByServer(int socket) {
+    char byte;
+    return recv(socket, &byte, 1, 0) == 0;
+}
+
+// Listening sockets on `port` in /proc/net/tcp, as their hex local addresses.
+std::vector<std::string> listeners(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string row;
+    std::getline(table, row);
+    std::vector<std::string> found;
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, ":%04X", port);
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == suffix)
+            found.push_back(local.substr(0, local.size() - 5));
+    }
+    return found;
+}
+
+// One server with Init running on its own thread and one debugger socket.
+class Session {
+public:
+    Session() : init_(std::async(std::launch::async, [this] { return stream.Init(); })) {
+        const std::optional<std::string> line = out.line();
+        if (!line || line->empty() || line->find_first_not_of("0123456789") != std::string::npos) {
+            ADD_FAILURE() << "port line: " << line.value_or("(none)");
+            return;
+        }
+        port = std::stoi(*line);
+        listening = listeners(port);
+        client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval timeout{kWaitMillis / 1000, 0};
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "connect to port " << port;
+    }
+    ~Session() {
+        if (init_.valid()) {
+            // Release an Init still waiting for the token packet.
+            shutdown(client, SHUT_RDWR);
+            init_.wait();
+        }
+        close(client);
+    }
+    // Init's result; a debugger that needs to send first does so before asking.
+    bool initResult() {
+        if (init_.wait_for(std::chrono::milliseconds(kWaitMillis)) != std::future_status::ready) {
+            ADD_FAILURE() << "Init did not return";
+            shutdown(client, SHUT_RDWR);
+        }
+        return init_.get();
+    }
+
+    StdoutPipe out;
+    TCPStream stream;
+    int port = 0;
+    int client = -1;
+    std::vector<std::string> listening; // listeners on the port before accept
+
+private:
+    std::future<bool> init_;
+};
+
+TEST(TCPStream, PortLineThenListenOnTheChosenAddressClosedAfterAccept) {
+    struct Case { const char* address; std::string listener; };
+    for (const Case& c : {Case{nullptr, "0100007F"}, Case{"127.0.0.1", "0100007F"}, Case{"0.0.0.0", "00000000"}}) {
+        SCOPED_TRACE(c.address ? c.address : "(default)");
+        const ScopedEnv address("TAVIX_DEBUG_ADDRESS", c.address);
+        Session session;
+        ASSERT_TRUE(session.initResult());
+        EXPECT_EQ(session.stream.GetPort(), session.port);
+        EXPECT_EQ(session.listening, std::vector<std::string>{c.listener});
+        EXPECT_TRUE(listeners(session.port).empty());
+        EXPECT_TRUE(session.stream.IsInit());
+    }
+}
+
+TEST(TCPStream, UnreadableAddressFailsInit) {
+    for (const char* text : {"localhost", "1.2.3", "", "::1", "127.0.0.1 "}) {
+        SCOPED_TRACE(text);
+        const ScopedEnv address("TAVIX_DEBUG_ADDRESS", text);
+        TCPStream stream;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(stream.Init());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("invalid TAVIX_DEBUG_ADDRESS: ") + text + "\n");
+        EXPECT_FALSE(stream.IsInit());
+        EXPECT_EQ(stream.GetPort(), 0);
+    }
+}
+
+TEST(TCPStream, WriteSendsWholeZeroPaddedBlocks) {
+    Session session;
+    ASSERT_TRUE(session.initResult());
+    for (const int32_t length : {19, 1005, 1023, 1024, 1025, 2048, 3000}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> packet(static_cast<size_t>(length));
+        for (size_t i = 0; i < packet.size(); ++i)
+            packet[i] = static_cast<uint8_t>(i * 7 + 1);
+        packet[1] = packet[2] = packet[3] = packet[4] = 0; // current_chunk
+        ASSERT_TRUE(session.stream.Write(packet.data(), length));
+
+        const uint32_t blocks = static_cast<uint32_t>(length / 1024 + 1);
+        EXPECT_EQ(getLE32(&packet[5]), blocks); // written into the caller's packet too
+        const std::optional<std::vector<uint8_t>> received = receive(session.client, blocks * 1024);
+        ASSERT_TRUE(received);
+        EXPECT_EQ(getLE32(&(*received)[1]), 0u);
+        EXPECT_EQ(getLE32(&(*received)[5]), blocks);
+        EXPECT_TRUE(std::equal(packet.begin(), packet.end(), received->begin()));
+        EXPECT_TRUE(std::all_of(received->begin() + length, received->end(), [](uint8_t b) { return b == 0; }));
+    }
+}
+
+TEST(TCPStream, ReadJoinsBlocksWhateverTheSegments) {
+    Session session;
+    ASSERT_TRUE(session.initResult());
+    struct Case { size_t body_size; size_t segment; };
+    for (const Case& c : {Case{4, 1024}, Case{4, 1}, Case{1005, 100}, Case{2100, 333}}) {
+        SCOPED_TRACE(testing::Message() << c.body_size << " in segments of " << c.segment);
+        const std::vector<uint8_t> packet = frame(0, std::string(c.body_size, 'b'));
+        ASSERT_TRUE(sendAll(session.client, packet, c.segment));
+        const std::optional<std::vector<uint8_t>> read = session.stream.Read();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, packet);
+    }
+}
+
+TEST(TCPStream, TotalChunkOutsideTheLimitClosesTheConnection) {
+    struct Case { int32_t total_chunk; bool accepted; };
+    const Case cases[] = {{0, false}, {-1, false}, {INT32_MIN, false}, {kDebugMaxReceiveBlocks + 1, false},
+                          {INT32_MAX, false}, {kDebugMaxReceiveBlocks, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total_chunk);
+        Session session;
+        ASSERT_TRUE(session.initResult());
+        std::vector<uint8_t> packet = frame(0, "run", c.total_chunk);
+        if (c.accepted)
+            packet.resize(static_cast<size_t>(c.total_chunk) * 1024, 0);
+        auto sent = std::async(std::launch::async, [&] { return sendAll(session.client, packet, packet.size()); });
+        const std::optional<std::vector<uint8_t>> read = session.stream.Read();
+        EXPECT_TRUE(sent.get());
+        if (c.accepted) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->size(), packet.size());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(session.out.line(), "invalid packet from debugger: total_chunk " + std::to_string(c.total_chunk));
+        EXPECT_TRUE(closedByServer(session.client));
+        // Closed by us: nothing blocks any more.
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+        uint8_t reply[19] = {1};
+        EXPECT_FALSE(session.stream.Write(reply, 19));
+        EXPECT_EQ(session.out.line(), "fail to send message to client");
+    }
+}
+
+TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
+    Session session;
+    ASSERT_TRUE(session.initResult());
+    std::vector<uint8_t> packet = frame(0, "next", 3);
+    packet.resize(1024 + 500, 'x');
+    ASSERT_TRUE(sendAll(session.client, packet, packet.size()));
+    shutdown(session.client, SHUT_WR);
+    EXPECT_FALSE(session.stream.Read());
+    EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+    EXPECT_FALSE(session.stream.Read());
+}
+
+TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
+    Session session;
+    ASSERT_TRUE(session.initResult());
+    close(session.client);
+    session.client = -1;
+    std::vector<uint8_t> packet(3000, 1);
+    bool sent = true;
+    for (int attempt = 0; sent && attempt < 100; ++attempt)
+        sent = session.stream.Write(packet.data(), static_cast<int32_t>(packet.size()));
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(session.out.line(), "fail to send message to client");
+    EXPECT_FALSE(session.stream.Write(packet.data(), 19));
+    EXPECT_FALSE(session.stream.Read());
+}
+
+TEST(TCPStream, AccessTokenMustOpenTheConnection) {
+    const std::string token = "s3cret-token";
+    struct Case { uint8_t identifier; std::string body; bool accepted; };
+    const Case cases[] = {
+        {0, token, true},
+        {0, token + std::string(1, '\0') + "ignored", true},
+        {0, "s3cret-toke", false},
+        {0, token + "!", false},
+        {0, "", false},
+        {1, token, false}, // a response never opens
+    };
+    const ScopedEnv env("TAVIX_DEBUG_TOKEN", token.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.identifier) << " " << c.body);
+        Session session;
+        ASSERT_TRUE(sendAll(session.client, frame(c.identifier, c.body), 1024));
+        ASSERT_EQ(session.initResult(), c.accepted);
+        EXPECT_EQ(session.stream.IsInit(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(session.out.line(), "debugger access token refused");
+            EXPECT_TRUE(closedByServer(session.client));
+            continue;
+        }
+        // No reply to the token: the first bytes the debugger gets are the next packet.
+        uint8_t packet[19] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+        ASSERT_TRUE(session.stream.Write(packet, 19));
+        const std::optional<std::vector<uint8_t>> first = receive(session.client, 1024);
+        ASSERT_TRUE(first);
+        EXPECT_EQ((*first)[9], 4);
+        // The token packet is not handed on as a command.
+        ASSERT_TRUE(sendAll(session.client, frame(0, "next"), 1024));
+        const std::optional<std::vector<uint8_t>> next = session.stream.Read();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(std::string(next->begin() + 19, next->begin() + 23), "next");
+    }
+}
+
+TEST(TCPStream, PeerGoneBeforeTheTokenFailsInit) {
+    const ScopedEnv env("TAVIX_DEBUG_TOKEN", "token");
+    Session session;
+    shutdown(session.client, SHUT_WR);
+    EXPECT_FALSE(session.initResult());
+    EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+    EXPECT_EQ(session.out.line(), "debugger access token refused");
+}
+
+} // namespace
