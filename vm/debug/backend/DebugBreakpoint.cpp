@@ -27,7 +27,9 @@ DebugBreakpoint* DebugBreakpoint::GetInstance() {
     return instance;
 }
 
-BreakpointStatus DebugBreakpoint::ToggleBreakpointByLC(uint64_t address) { return toggle(breakpoint_list, address, ""); }
+BreakpointStatus DebugBreakpoint::ToggleBreakpointByLC(uint64_t address) {
+    return toggle(breakpoint_list, address, "");
+}
 
 BreakpointStatus DebugBreakpoint::ToggleBreakpointByLabel(const std::string& label) {
     for (const auto& [address, text] : loader_instance->getLabelMap()) {

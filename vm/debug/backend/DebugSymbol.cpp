@@ -65,8 +65,6 @@ std::string DebugSymbol::GetCurrentProgram() {
 
 void DebugSymbol::ContextUpdate() {
     current_program_name = GetCurrentProgram();
-    if (current_program_name.empty())
-        return;
     for (auto& [name, watch] : watch_symbols) {
         if (watch.symbol_data.getProgramName() != current_program_name)
             continue;
