@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 #include "vm/DataArea.h"
+#include "vm/Loader.h"
 #include "vm/Memory.h"
 #include "vm/VM.h"
 #include "vm/debug/backend/DebugBreakpoint.h"
@@ -163,7 +166,6 @@ TEST(PacketBuilder, StatePacketsFromTheBackEnd) {
     expectPacket(builder.BuildBreakpoint(), {0, 3, 0, 0, 19}, "");
     expectPacket(builder.BuildMemory(), {1, 2, 0, 0, 38}, "");
     expectPacket(builder.BuildSymbol(), {1, 3, 0, 0, 38}, "");
-    expectPacket(builder.BuildCodePath(), {0, 1, 0, 0, 19}, "");
 
     DebugBreakpoint::GetInstance()->ToggleBreakpointByLC(0x4000);
     DebugBreakpoint::GetInstance()->ToggleBreakpointByLC(0x2000);
@@ -197,6 +199,42 @@ TEST(PacketBuilder, EmptyLocationTableEndsTheProcess) {
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.output, "Please to generate asmo file included debugging information. Run the tavix or tavixc "
                              "with -g option\n");
+}
+
+// Runs last: it loads programs into the machine of the test process.
+TEST(PacketBuilder, CodePathAndLocationTableOfLoadedPrograms) {
+    Loader* loader = VM::getVMInstance(false)->getLoader();
+    const tavix::test::TempDir dir;
+    for (const std::string name : {"DBGPKT", "DBGPKT2"}) {
+        // The loader looks for <name>.asmo; the object with debug records is <name>-g.asmo.
+        std::filesystem::copy_file(std::filesystem::path(TAVIX_DEBUG_OBJECT_DIR) / (name + "-g.asmo"),
+                                   dir.path() / (name + ".asmo"));
+        ASSERT_GT(loader->loadAsmProgram(name, name, dir.path().string()), 0) << name;
+    }
+    TavixBuilder builder;
+
+    const std::vector<std::string> paths = loader->getAsmiPath();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(paths[0].ends_with("DBGPKT.asmi")) << paths[0];
+    EXPECT_TRUE(paths[1].ends_with("DBGPKT2.asmi")) << paths[1];
+    expectPacket(builder.BuildCodePath(), {0, 1, 0, 0, 19}, paths[0] + ":" + paths[1]);
+
+    const std::vector<TavixDebugInfo*> table = loader->getDebugLCTable();
+    ASSERT_FALSE(table.empty());
+    const DispatchData packet = builder.BuildLocTbl();
+    ASSERT_EQ(packet.data.size(), 19 + 100 * table.size());
+    EXPECT_EQ(packet.data[0], 0);
+    EXPECT_EQ(packet.data[9], static_cast<uint8_t>(RequestType::COMMON));
+    for (size_t row = 0; row < table.size(); ++row) {
+        SCOPED_TRACE(row);
+        const size_t at = 19 + 100 * row;
+        EXPECT_EQ(textAt(packet.data, at, 34), padded(table[row]->GetOpcodeString(), 34));
+        EXPECT_EQ(textAt(packet.data, at + 68, 20), padded(table[row]->GetProgramName(), 20));
+        EXPECT_EQ(static_cast<int32_t>(getLE32(&packet.data[at + 88])), table[row]->GetLineNo());
+        EXPECT_EQ(static_cast<int64_t>(getLE64(&packet.data[at + 92])), table[row]->GetLocationCounter());
+    }
+    EXPECT_EQ(textAt(packet.data, 19 + 68, 6), "DBGPKT");
+    EXPECT_EQ(textAt(packet.data, packet.data.size() - 100 + 68, 8), padded("DBGPKT2", 8));
 }
 
 } // namespace

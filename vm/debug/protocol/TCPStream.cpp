@@ -118,7 +118,7 @@ bool TCPStream::Init() {
         return fail("fail to lookup");
     if (::listen(server_socket, 5) != 0)
         return fail("fail to listen");
-    // A front end reads the port from this line and then connects.
+    // Printed once listening: a front end that connects on reading it is never refused.
     tcp_port = ntohs(address.sin_port);
     std::cout << tcp_port.load() << std::endl;
 
