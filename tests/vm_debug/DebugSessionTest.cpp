@@ -72,16 +72,6 @@ void expectSuccess(wire::DebugClient& client, const std::string& text, uint8_t t
     EXPECT_EQ(wire::responseTypeName(reply.type), std::string(wire::responseTypeName(type))) << text;
 }
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char two[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X", b);
-        out += two;
-    }
-    return out;
-}
-
 const wire::LocationRow* row(const std::vector<wire::LocationRow>& rows, const std::string& name) {
     for (const wire::LocationRow& r : rows)
         if (r.program == "DBGPROG" && r.name == name) return &r;
@@ -182,10 +172,10 @@ TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
     EXPECT_EQ(stop->context.gpr[2], 1) << "one pass of the loop";
     ASSERT_EQ(stop->memory.size(), 1u);
     EXPECT_EQ(stop->memory[0].address, static_cast<uint64_t>(result->lc));
-    EXPECT_EQ(hex(stop->memory[0].data), "00000000");
+    EXPECT_EQ(wire::hex(stop->memory[0].data), "00000000");
     ASSERT_EQ(stop->symbols.size(), 2u);
     EXPECT_EQ(stop->symbols[0].symbol, "FLAG");
-    EXPECT_EQ(hex(stop->symbols[0].data), "41");
+    EXPECT_EQ(wire::hex(stop->symbols[0].data), "41");
     EXPECT_EQ(stop->symbols[1].symbol, "RESULT");
     EXPECT_EQ(stop->symbols[1].program, "DBGPROG");
 
@@ -200,9 +190,9 @@ TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
     EXPECT_EQ(stop->context.gpr[2], 3);
     EXPECT_EQ(stop->context.gpr[15], 3 + 0x41) << "the count plus the FLAG byte set by the debugger";
     ASSERT_EQ(stop->memory.size(), 1u);
-    EXPECT_EQ(hex(stop->memory[0].data), "00000003") << "the ST seen by the watch";
+    EXPECT_EQ(wire::hex(stop->memory[0].data), "00000003") << "the ST seen by the watch";
     ASSERT_EQ(stop->symbols.size(), 2u);
-    EXPECT_EQ(hex(stop->symbols[1].data), "00000003");
+    EXPECT_EQ(wire::hex(stop->symbols[1].data), "00000003");
 
     expectSuccess(s.client, "set register 15:77", wire::R_CONTEXT);
     expectSuccess(s.client, "memory remove " + std::to_string(stop->memory[0].index), wire::R_MEMORY);

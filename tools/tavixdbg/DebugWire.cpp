@@ -23,6 +23,10 @@ std::string field(const uint8_t* at, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(at), n);
 }
 
+bool isState(const Packet& p, uint8_t identifier, uint8_t type) { return p.identifier == identifier && p.type == type; }
+
+} // namespace
+
 std::string hex(const std::vector<uint8_t>& bytes) {
     std::string out;
     char two[3];
@@ -32,10 +36,6 @@ std::string hex(const std::vector<uint8_t>& bytes) {
     }
     return out;
 }
-
-bool isState(const Packet& p, uint8_t identifier, uint8_t type) { return p.identifier == identifier && p.type == type; }
-
-} // namespace
 
 std::vector<uint8_t> frameBlocks(std::vector<uint8_t> packet) {
     const std::size_t blocks = packet.size() / kBlockSize + 1;

@@ -92,6 +92,8 @@ std::optional<std::vector<SymbolRecord>> decodeSymbols(const Packet& packet);
 
 const char* statusName(uint8_t status);
 const char* responseTypeName(uint8_t type);
+// Bytes as lower-case hexadecimal digits, two per byte.
+std::string hex(const std::vector<uint8_t>& bytes);
 // The packet as the lines tavixdbg prints.
 std::string describe(const Packet& packet);
 
