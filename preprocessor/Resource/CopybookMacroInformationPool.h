@@ -28,6 +28,7 @@ public:
     const std::string& GetName() const { return name_; }
     const std::string& GetParentName() const { return parent_name_; }
     const std::string& GetPath() const { return path_; }
+    void SetParentName(const std::string& parent_name) { parent_name_ = parent_name; }
 
 private:
     TYPE type_;
@@ -41,6 +42,8 @@ public:
     static CopybookMacroInformationPool* GetInstance();
 
     const std::vector<CopybookMacroInformation>& GetCopybookMacroList() const { return copybook_macro_list_; }
+    // The records in place, for a pass that rewrites them after the run.
+    std::vector<CopybookMacroInformation>& GetCopybookMacroList() { return copybook_macro_list_; }
     // A record the list holds already is not added again (a call in a loop
     // or in a macro expanded many times is one record).
     void AddCopybookMacroInformation(const CopybookMacroInformation& record) {
@@ -50,6 +53,7 @@ public:
     const std::vector<CopybookMacroInformation>& GetMissingCopybookMacroList() const {
         return missing_copybook_macro_list_;
     }
+    std::vector<CopybookMacroInformation>& GetMissingCopybookMacroList() { return missing_copybook_macro_list_; }
     void AddMissingCopybookMacroInformation(const CopybookMacroInformation& record) {
         missing_copybook_macro_list_.push_back(record);
     }

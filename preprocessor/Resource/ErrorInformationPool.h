@@ -31,6 +31,8 @@ public:
     static ErrorInformationPool* GetInstance();
 
     const std::vector<ErrorInformation>& GetErrorInformationList() const { return error_information_list_; }
+    // The records in place, for a pass that rewrites them after the run.
+    std::vector<ErrorInformation>& GetErrorInformationList() { return error_information_list_; }
     void AddErrorInformation(const ErrorInformation& record) { error_information_list_.push_back(record); }
     // Empty again (harnesses running many inputs).
     void reset() { error_information_list_.clear(); }

@@ -1,0 +1,89 @@
+// The miner's analysis pass.
+#include "vaded/Analyzer/Analyzer.h"
+
+#include <string>
+
+#include "assembler/ASTGenerator/ASMKeyword.h"
+#include "preprocessor/Resource/CopybookMacroInformationPool.h"
+#include "preprocessor/Resource/ErrorInformationPool.h"
+#include "vaded/Analyzer/SvcOperand.h"
+
+namespace tavix_vaded {
+
+namespace {
+
+using tavix::preprocessor::CopybookMacroInformation;
+using tavix::preprocessor::CopybookMacroInformationPool;
+using tavix::preprocessor::ErrorInformation;
+using tavix::preprocessor::ErrorInformationPool;
+
+constexpr const char* OpenCode = "_OPEN_CODE_";
+constexpr std::string_view Unexpected = "unexpected ";
+constexpr const char* Unknown = "unknown";
+
+constexpr int32_t SyntaxError = 1006;
+constexpr int32_t InternalError = -1;
+
+// The token named after "unexpected " up to the next comma (or the end); "unknown" without one.
+std::string unexpectedToken(const std::string& message)
+{
+    const std::size_t at = message.find(Unexpected);
+    if (at == std::string::npos) {
+        return Unknown;
+    }
+    const std::size_t begin = at + Unexpected.size();
+    const std::size_t comma = message.find(',', at);
+    return message.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+}
+
+} // namespace
+
+int Analyzer::analyze()
+{
+    nameOpenCodeParents(true);
+    setErrorKeywords();
+    nameOpenCodeParents(false);
+    markSupportedInstructions();
+    return 0;
+}
+
+void Analyzer::nameOpenCodeParents(bool missing)
+{
+    CopybookMacroInformationPool* pool = CopybookMacroInformationPool::GetInstance();
+    auto& records = missing ? pool->GetMissingCopybookMacroList() : pool->GetCopybookMacroList();
+    for (CopybookMacroInformation& record : records) {
+        if (record.GetParentName() == OpenCode) {
+            record.SetParentName(source_.GetInputFileName());
+        }
+    }
+}
+
+void Analyzer::setErrorKeywords()
+{
+    for (ErrorInformation& record : ErrorInformationPool::GetInstance()->GetErrorInformationList()) {
+        if (record.GetErrorCode() == SyntaxError) {
+            record.SetKeyword(unexpectedToken(record.GetErrorString()));
+        } else if (record.GetErrorCode() == InternalError) {
+            record.SetKeyword(Unknown);
+        }
+    }
+}
+
+void Analyzer::markSupportedInstructions()
+{
+    const tavix::ASMKeyword keywords;
+    const int svcKind = keywords.lookupInstructionWord("SVC");
+    for (Instruction* instruction : source_.GetProgram()->GetInstructionList()) {
+        const int kind = keywords.lookupInstructionWord(instruction->GetOpcode()->GetValue()->GetData());
+        if (kind == 0) {
+            instruction->SetSupported(false);
+        } else if (kind != svcKind) {
+            instruction->SetSupported(true);
+        } else {
+            const Value* number = svcNumber(*instruction);
+            instruction->SetSupported(number != nullptr && keywords.lookupSvc(number->GetData()));
+        }
+    }
+}
+
+} // namespace tavix_vaded
