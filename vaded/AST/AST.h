@@ -1,0 +1,16 @@
+#pragma once
+// Every class of the miner's syntax tree.
+#include "vaded/AST/AttributeReference.h"
+#include "vaded/AST/DataExpression.h"
+#include "vaded/AST/Expression.h"
+#include "vaded/AST/Instruction.h"
+#include "vaded/AST/Literal.h"
+#include "vaded/AST/Name.h"
+#include "vaded/AST/Node.h"
+#include "vaded/AST/NormalExpression.h"
+#include "vaded/AST/Opcode.h"
+#include "vaded/AST/Operand.h"
+#include "vaded/AST/Program.h"
+#include "vaded/AST/Source.h"
+#include "vaded/AST/Term.h"
+#include "vaded/AST/Value.h"

@@ -1,0 +1,51 @@
+#include "vaded/AST/Node.h"
+
+#include "vaded/Codegen/Visitor.h"
+
+namespace tavix_vaded {
+
+Node::Node() : file_name_("empty") {}
+
+Node::Node(std::string fileName, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec)
+    : file_name_(std::move(fileName)), start_row_(bl), start_col_(bc), end_row_(el), end_col_(ec == 0 ? 0 : ec - 1)
+{
+}
+
+Node::Node(Node* node)
+{
+    SetNode(node);
+}
+
+void Node::SetNode(Node* node)
+{
+    if (node == nullptr) {
+        file_name_.clear();
+        start_row_ = start_col_ = end_row_ = end_col_ = 0;
+        return;
+    }
+    file_name_ = node->file_name_;
+    start_row_ = node->start_row_;
+    start_col_ = node->start_col_;
+    end_row_ = node->end_row_;
+    end_col_ = node->end_col_;
+}
+
+std::string Node::GetLocString() const
+{
+    return "(" + std::to_string(start_row_) + "." + std::to_string(start_col_) + "-" + std::to_string(end_row_) + "." +
+           std::to_string(end_col_) + ")";
+}
+
+std::string Node::GetLocDebug() const
+{
+    const auto slash = file_name_.rfind('/');
+    const std::string base = slash == std::string::npos ? file_name_ : file_name_.substr(slash + 1);
+    return "[" + base + ":" + std::to_string(start_row_) + "]";
+}
+
+void Node::accept(Visitor* v)
+{
+    v->visit(this);
+}
+
+} // namespace tavix_vaded

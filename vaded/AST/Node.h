@@ -1,0 +1,44 @@
+#pragma once
+// Location base of every node of the miner's syntax tree. A position of 0
+// marks a node without a location.
+#include <cstdint>
+#include <string>
+
+namespace tavix_vaded {
+
+class Visitor;
+
+class Node {
+public:
+    // File name "empty", all positions 0.
+    Node();
+    // `ec` points one past the last character; the node keeps the last
+    // column itself (ec - 1; 0 stays 0).
+    Node(std::string fileName, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec);
+    // Copies the location of `node`; null gives an empty name and 0s.
+    explicit Node(Node* node);
+
+    void SetNode(Node* node);
+
+    const std::string& GetFileName() const { return file_name_; }
+    uint32_t GetStartRow() const { return start_row_; }
+    uint32_t GetStartCol() const { return start_col_; }
+    uint32_t GetEndRow() const { return end_row_; }
+    uint32_t GetEndCol() const { return end_col_; }
+
+    // "(row.col-row.col)", for example (3.10-3.14).
+    std::string GetLocString() const;
+    // "[file:row]" with the file name after its last "/".
+    std::string GetLocDebug() const;
+
+    void accept(Visitor* v);
+
+protected:
+    std::string file_name_;
+    uint32_t start_row_ = 0;
+    uint32_t start_col_ = 0;
+    uint32_t end_row_ = 0;
+    uint32_t end_col_ = 0;
+};
+
+} // namespace tavix_vaded
