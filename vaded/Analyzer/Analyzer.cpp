@@ -6,7 +6,7 @@
 #include "assembler/ASTGenerator/ASMKeyword.h"
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
-#include "vaded/Analyzer/SvcOperand.h"
+#include "vaded/AST/AST.h"
 
 namespace tavix_vaded {
 
@@ -34,6 +34,34 @@ std::string unexpectedToken(const std::string& message)
     const std::size_t begin = at + Unexpected.size();
     const std::size_t comma = message.find(',', at);
     return message.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+}
+
+// The value an SVC names: the first term of the first expression of its first
+// operand, when that is a decimal value of a plain expression; else null.
+const Value* svcNumber(const Instruction& instruction)
+{
+    const OperandList* operands = instruction.GetOperandList();
+    if (operands == nullptr || operands->empty() || operands->front() == nullptr) {
+        return nullptr;
+    }
+    const ExpressionList* expressions = operands->front()->GetExpressionList();
+    if (expressions == nullptr || expressions->empty() || expressions->front() == nullptr ||
+        expressions->front()->GetType() != Expression::NORMAL) {
+        return nullptr;
+    }
+    const TermList* terms = static_cast<const NormalExpression*>(expressions->front())->GetTermList();
+    if (terms == nullptr || terms->empty() || terms->front() == nullptr || terms->front()->GetType() != Term::VALUE) {
+        return nullptr;
+    }
+    const auto* value = static_cast<const Value*>(terms->front());
+    return value->GetType() == Value::DECIMAL ? value : nullptr;
+}
+
+// The operation word of an instruction; empty when it has none.
+std::string operationWord(const Instruction& instruction)
+{
+    const Opcode* opcode = instruction.GetOpcode();
+    return opcode != nullptr && opcode->GetValue() != nullptr ? opcode->GetValue()->GetData() : std::string();
 }
 
 } // namespace
@@ -74,7 +102,7 @@ void Analyzer::markSupportedInstructions()
     const tavix::ASMKeyword keywords;
     const int svcKind = keywords.lookupInstructionWord("SVC");
     for (Instruction* instruction : source_.GetProgram()->GetInstructionList()) {
-        const int kind = keywords.lookupInstructionWord(instruction->GetOpcode()->GetValue()->GetData());
+        const int kind = keywords.lookupInstructionWord(operationWord(*instruction));
         if (kind == 0) {
             instruction->SetSupported(false);
         } else if (kind != svcKind) {

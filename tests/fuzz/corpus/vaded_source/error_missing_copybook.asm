@@ -1,0 +1,4 @@
+PROG     CSECT
+         COPY  NOSUCHC1
+         COPY  NOSUCHC2
+         END

@@ -1,0 +1,3 @@
+PROG     CSECT
+         NOSUCHM 1
+         END

@@ -1,0 +1,9 @@
+         SVC   13
+         SVC   013
+         SVC   X'0D'
+         SVC   13+1
+         SVC   200
+         SVC   L'X
+         SVC   =F'13'
+         SVC
+X        DS    F

@@ -1,0 +1,3 @@
+&OP      SETC  'PKU'
+         &OP   1,2
+         LR    1,2
