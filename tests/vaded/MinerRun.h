@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
-#include "TempDir.h"
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
 
 namespace vadedtest {
 
