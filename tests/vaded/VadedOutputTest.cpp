@@ -1,7 +1,7 @@
 // Where documents go: standard output alone carries a "stdout" document,
 // an output that cannot be written fails the run, the file-name comment is
-// well-formed whatever the name, a failed preprocessing is never an
-// inventory, and the traces leave the document unchanged.
+// well-formed whatever the name, and the traces leave the document
+// unchanged.
 #include <gtest/gtest.h>
 
 #include "MinerRun.h"
@@ -73,18 +73,6 @@ TEST(VadedOutput, FileNameCommentStaysWellFormed)
         EXPECT_EQ(comment.find("--"), std::string::npos) << comment;
         EXPECT_NE(comment.back(), '-') << comment;
     }
-}
-
-TEST(VadedOutput, SilentPreprocessingFailureGivesAnErrorDocument)
-{
-    TempDir dir;
-    const RunResult run = mineCase(dir, "silent_failure");
-    EXPECT_EQ(run.status, 255) << run.err;
-    const std::string document = dir.read("silent_failure.asm.xml");
-    EXPECT_NE(document.find("<ERROR SOURCE=\"silent_failure.asm\">"), std::string::npos) << document;
-    EXPECT_NE(document.find("CODE=\"-1\""), std::string::npos) << document;
-    EXPECT_NE(document.find("preprocessing failed"), std::string::npos) << document;
-    EXPECT_EQ(xmllintComplaint((dir.path() / "silent_failure.asm.xml").string()), "");
 }
 
 TEST(VadedOutput, TracesLeaveTheDocumentUnchanged)

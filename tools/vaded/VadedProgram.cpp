@@ -20,8 +20,8 @@ using tavix::preprocessor::ErrorInformationPool;
 
 constexpr int Failure = -1;
 
-// A failed preprocessing always shows in the document: when it left no error
-// record and no missing member, one is added. True when it had to be added.
+} // namespace
+
 bool recordSilentFailure(int preprocessResult, const std::string& input)
 {
     const bool failed = preprocessResult != 0 && preprocessResult != 1;
@@ -33,8 +33,6 @@ bool recordSilentFailure(int preprocessResult, const std::string& input)
         ErrorInformation("preprocessing failed", -1, input, 0, 0, 0, 0));
     return true;
 }
-
-} // namespace
 
 int runVaded(int argc, const char** argv)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The tavix-vaded run: preprocess the source in process, parse every
 // preprocessed line, write the inventory or the error document.
+#include <string>
+
 namespace tavix_vaded {
 
 // One whole run over the argument list; returns the exit status: 0 when a
@@ -8,5 +10,11 @@ namespace tavix_vaded {
 // cannot be written or a failed preprocessing that left no record of its own.
 // A missing input ends the process inside the preprocessor (999).
 int runVaded(int argc, const char** argv);
+
+// A failed preprocessing (a result other than 0 and 1) always shows in the
+// document: when it left no error record and no missing member, an internal
+// error record (code -1, "preprocessing failed", the input name) is added.
+// True when it had to be added.
+bool recordSilentFailure(int preprocessResult, const std::string& input);
 
 } // namespace tavix_vaded
