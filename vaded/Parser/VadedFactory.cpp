@@ -96,7 +96,7 @@ int VadedFactory::run(std::string& instream)
 int VadedFactory::parse(std::string line)
 {
     std::istringstream stream(line);
-    VadedScanner scanner(&stream);
+    VadedScanner scanner(&stream, nullptr);
     Lexer = &scanner;
     VadedParser parser(*this);
     scanner.set_debug(debug_flag_ ? 1 : 0);
