@@ -1,0 +1,95 @@
+#include "vaded/Parser/VadedGrammar.h"
+
+#include <iostream>
+
+#include "preprocessor/Resource/ErrorInformationPool.h"
+
+namespace tavix_vaded {
+
+Node* makeNode(const location& loc)
+{
+    return new Node(loc.begin.filename ? *loc.begin.filename : std::string(), loc.begin.line, loc.begin.column,
+                    loc.end.line, loc.end.column);
+}
+
+std::string take(void* token)
+{
+    std::unique_ptr<std::string> text(static_cast<std::string*>(token));
+    return text ? std::move(*text) : std::string();
+}
+
+void drop(void* token)
+{
+    delete static_cast<std::string*>(token);
+}
+
+const std::string& lineFileName(const std::string& name)
+{
+    static std::string current;
+    current = name;
+    return current;
+}
+
+Operand* emptyOperand()
+{
+    return new Operand(nullptr, nullptr);
+}
+
+NormalExpression* emptyExpression()
+{
+    return new NormalExpression(nullptr, nullptr);
+}
+
+OperandList* quotedOperandField(const location& at, void* token)
+{
+    auto* value = new Value(AT(at), Value::STRING, take(token));
+    auto* expression = new NormalExpression(AT(at), new TermList{value});
+    return new OperandList{new Operand(AT(at), new ExpressionList{expression})};
+}
+
+TermList* decimalList(const location& at, void* token)
+{
+    return new TermList{new Value(AT(at), Value::DECIMAL, take(token))};
+}
+
+TermList* typeList(const location& at, void* token)
+{
+    return new TermList{new Value(AT(at), Value::STRING, take(token))};
+}
+
+TermList* prefixOperator(const location& at, void* operatorToken, void* list)
+{
+    TermList* operand = terms(list);
+    operand->insert(operand->begin(), new Value(AT(at), Value::OPERATOR, take(operatorToken)));
+    return operand;
+}
+
+TermList* joinOperator(void* left, const location& at, void* operatorToken, void* right)
+{
+    std::unique_ptr<TermList> first(terms(left));
+    std::unique_ptr<TermList> second(terms(right));
+    auto* joined = new TermList(*first);
+    joined->push_back(new Value(AT(at), Value::OPERATOR, take(operatorToken)));
+    joined->insert(joined->end(), second->begin(), second->end());
+    return joined;
+}
+
+TermList* concat(void* first, void* second)
+{
+    std::unique_ptr<TermList> head(terms(first));
+    std::unique_ptr<TermList> tail(terms(second));
+    auto* joined = new TermList(*head);
+    joined->insert(joined->end(), tail->begin(), tail->end());
+    return joined;
+}
+
+void reportSyntaxError(const location& loc, const std::string& message)
+{
+    std::cerr << loc << " : " << message << std::endl;
+    const std::string file = loc.begin.filename ? *loc.begin.filename : std::string();
+    tavix::preprocessor::ErrorInformation record(message, 1006, file, loc.begin.line, loc.begin.column, loc.end.line,
+                                                 loc.end.column);
+    tavix::preprocessor::ErrorInformationPool::GetInstance()->AddErrorInformation(record);
+}
+
+} // namespace tavix_vaded

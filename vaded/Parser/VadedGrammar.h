@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the grammar actions (VadedParser.yy): typed views of the
+// untyped semantic values, token texts, term lists and the syntax-error
+// report.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "vaded/AST/AST.h"
+#include "vaded/Parser/VadedFactory.h"
+#include "vaded/Parser/VadedParser.hh"
+#include "vaded/Parser/VadedScanner.h"
+
+namespace tavix_vaded {
+
+// The location node of a span, alive until the end of the full expression
+// (node constructors copy it).
+#define AT(loc) (std::unique_ptr<Node>(makeNode(loc)).get())
+
+inline OperandList* operands(void* v) { return static_cast<OperandList*>(v); }
+inline Expression* expr(void* v) { return static_cast<Expression*>(v); }
+inline TermList* terms(void* v) { return static_cast<TermList*>(v); }
+inline Term* term(void* v) { return static_cast<Term*>(v); }
+
+// The text of a token; the token's string is freed.
+std::string take(void* token);
+// Frees the text of a token the action does not keep.
+void drop(void* token);
+
+// The file name the locations of the line being parsed point to.
+const std::string& lineFileName(const std::string& name);
+
+Operand* emptyOperand();
+NormalExpression* emptyExpression();
+
+// The operand field written as one quoted string: one operand, one
+// expression, one STRING value, all at the string's location.
+OperandList* quotedOperandField(const location& at, void* token);
+
+// [DECIMAL value] of a duplication factor or modifier number.
+TermList* decimalList(const location& at, void* token);
+// [STRING value] of a data type.
+TermList* typeList(const location& at, void* token);
+
+// A unary operator put in front of its operand's terms.
+TermList* prefixOperator(const location& at, void* operatorToken, void* list);
+// left, operator, right as one new list; the operand lists are freed.
+TermList* joinOperator(void* left, const location& at, void* operatorToken, void* right);
+// first's terms, then second's, as one new list; both lists are freed.
+TermList* concat(void* first, void* second);
+
+// The kind of an attribute prefix, carried as a semantic value.
+inline void* attributeValue(AttributeReference::AttributeType type)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(type));
+}
+inline AttributeReference::AttributeType attributeType(void* v)
+{
+    return static_cast<AttributeReference::AttributeType>(reinterpret_cast<intptr_t>(v));
+}
+
+// Syntax error: location and message on standard error, record (code 1006).
+void reportSyntaxError(const location& loc, const std::string& message);
+
+} // namespace tavix_vaded
