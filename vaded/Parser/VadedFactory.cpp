@@ -9,7 +9,7 @@
 #include "vaded/Analyzer/Analyzer.h"
 #include "vaded/Codegen/ErrorXmlEmitVisitor.h"
 #include "vaded/Codegen/XmlEmitVisitor.h"
-#include "vaded/Parser/VadedParser.h"
+#include "vaded/Parser/VadedParser.hh"
 #include "vaded/Parser/VadedScanner.h"
 
 namespace tavix_vaded {
