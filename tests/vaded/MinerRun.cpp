@@ -56,3 +56,10 @@ std::string xmllintComplaint(const std::string& path)
 }
 
 } // namespace vadedtest
+
+// The in-process tables build syntax trees, which live until the process ends
+// as in a run; leak checking would only list them.
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}

@@ -6,4 +6,6 @@
          SVC   L'X
          SVC   =F'13'
          SVC
+SAVE     OPSYN SVC
+         SAVE  120
 X        DS    F

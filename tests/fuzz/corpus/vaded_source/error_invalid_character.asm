@@ -1,0 +1,3 @@
+P        CSECT
+         LR    1,!
+         LR    1,1

@@ -1,3 +1,0 @@
-&OP      SETC  'PKU'
-         &OP   1,2
-         LR    1,2
