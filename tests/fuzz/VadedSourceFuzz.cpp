@@ -23,6 +23,7 @@
 #include "preprocessor/Resource/MacroFactory.h"
 #include "tools/vaded/VadedProgram.h"
 #include "vaded/Codegen/XmlText.h"
+#include "vaded/Parser/VadedScanner.h"
 
 using namespace tavix::preprocessor;
 
@@ -90,6 +91,8 @@ void resetProcessState()
     ExecInformationPool::GetInstance()->reset();
     CopybookMacroInformationPool::GetInstance()->reset();
     TavixErrorHandler::getErrorHandler()->discardEntries();
+    tavix_vaded::data_flag = false;
+    tavix_vaded::paren_count = 0;
 }
 
 std::string readWhole(const std::string& path)

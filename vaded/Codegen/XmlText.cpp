@@ -1,6 +1,7 @@
 // Well-formed texts for the miner's documents.
 #include "vaded/Codegen/XmlText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tavix_vaded {
@@ -54,6 +55,12 @@ std::size_t validSequence(std::string_view text, std::size_t at)
 
 std::string xmlCharacters(std::string_view text)
 {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+    });
+    if (plain) {
+        return std::string(text);
+    }
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
