@@ -11,11 +11,27 @@
 
 namespace tavix_vaded {
 
+namespace {
+
+class Discard : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+} // namespace
+
+std::streambuf& StandardOutputCapture::discard()
+{
+    static auto* const buffer = new Discard; // never destroyed
+    return *buffer;
+}
+
 StandardOutputCapture::StandardOutputCapture()
 {
     std::cout.flush();
     std::fflush(stdout);
-    savedBuffer_ = std::cout.rdbuf(&discard_);
+    savedBuffer_ = std::cout.rdbuf(&discard());
     savedDocumentFd_ = DocumentOutput::standardOutput();
     savedFd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -15,15 +15,12 @@ public:
     StandardOutputCapture(const StandardOutputCapture&) = delete;
     StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
 
-private:
-    // Takes every character and keeps none.
-    class Discard : public std::streambuf {
-    protected:
-        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-    };
+    // The buffer std::cout writes to while captured: takes every character
+    // and keeps none. It lives as long as the process, since streams made
+    // during a capture (scanners' echo streams) keep using it.
+    static std::streambuf& discard();
 
-    Discard discard_;
+private:
     std::streambuf* savedBuffer_ = nullptr;
     int savedFd_ = -1;
     int savedDocumentFd_ = -1;
