@@ -71,6 +71,10 @@ TEST_F(VadedScannerTest, TokensOfLines)
         {"         LR    1,\t2", "OPCODE:LR DECIMAL_INTEGER:1 COMMA:, DECIMAL_INTEGER:2", "1000:\t"},
         {"         DC    A(X + 1)", "OPCODE:DC A_TYPE:A LEFT_PAREN:( SYMBOL:X PLUS:+ DECIMAL_INTEGER:1 RIGHT_PAREN:)",
          "1000:  1000: "},
+        {"         DC    A(C'A'+X'1',L'Y)",
+         "OPCODE:DC A_TYPE:A LEFT_PAREN:( C_TYPE_SELF:C QUOTED_STRING:'A' PLUS:+ X_TYPE_SELF:X QUOTED_STRING:'1' "
+         "COMMA:, LEN_ATTR:L' SYMBOL:Y RIGHT_PAREN:)",
+         ""},
         {"         DC    AL1(I'X)",
          "OPCODE:DC A_TYPE:A L_TYPE:L DECIMAL_INTEGER:1 LEFT_PAREN:( SYMBOL:I SYMBOL:X RIGHT_PAREN:)", "1000:'"},
         // An unclosed nominal value is echoed, not reported.

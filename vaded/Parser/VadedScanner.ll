@@ -60,7 +60,8 @@ void invalidToken(const std::string& text, const tavix_vaded::location& loc)
 
 #define SKIP_COLUMNS() loc->columns(yyleng)
 #define INVALID() invalidToken(std::string(yytext, yyleng), *loc)
-// Where operands go on after a data operand's parentheses or quoted value.
+// The operand state after the operation field and after a data operand's
+// closing parenthesis or quoted value: data operands for DC and DS.
 #define RESUME_OPERANDS() BEGIN(tavix_vaded::data_flag ? DATA_OPERAND : OPERAND_FIELD)
 %}
 
