@@ -177,9 +177,11 @@ void XmlEmitVisitor::visit(Instruction* node)
     handler_.setRetElement(element);
 }
 
-void XmlEmitVisitor::visit(Name* node)
+// NAME and OPCODE: the field's element holding its one value.
+template <typename Field>
+void XmlEmitVisitor::visitField(Field* node, const char* tag)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("NAME");
+    tinyxml2::XMLElement* element = handler_.newRetElement(tag);
     if (node != nullptr) {
         locate(node);
         if (node->GetValue() != nullptr) {
@@ -190,18 +192,9 @@ void XmlEmitVisitor::visit(Name* node)
     handler_.setRetElement(element);
 }
 
-void XmlEmitVisitor::visit(Opcode* node)
-{
-    tinyxml2::XMLElement* element = handler_.newRetElement("OPCODE");
-    if (node != nullptr) {
-        locate(node);
-        if (node->GetValue() != nullptr) {
-            node->GetValue()->accept(this);
-            handler_.appendChildLast(handler_.getRetElement(), element);
-        }
-    }
-    handler_.setRetElement(element);
-}
+void XmlEmitVisitor::visit(Name* node) { visitField(node, "NAME"); }
+
+void XmlEmitVisitor::visit(Opcode* node) { visitField(node, "OPCODE"); }
 
 void XmlEmitVisitor::visit(Operand* node)
 {

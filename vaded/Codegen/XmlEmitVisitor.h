@@ -34,6 +34,8 @@ public:
 private:
     // The element's location attributes, from the node's location part.
     void locate(Node* node);
+    template <typename Field>
+    void visitField(Field* node, const char* tag);
     // The part elements of a data operand or literal, under parent.
     void appendParts(tinyxml2::XMLElement* parent, const DataParts& parts);
     // One element per term present, in position order.
