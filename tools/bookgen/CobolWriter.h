@@ -1,0 +1,26 @@
+#pragma once
+// Writes the analysed DSECTs of topModule as a COBOL copybook of 72-column
+// lines: a level-01 record per DSECT, an elementary item per DS statement,
+// -ORG groups around ORG targets and -RED groups that redefine them.
+#include "AsmRecords.h"
+
+// Where copybooks go. One instance lives for the whole run: next (the index of
+// the next -o name) is never reset.
+struct CopybookOutputs {
+    const char* const* names = nullptr;  // the -o names in command-line order
+    int count = 0;
+    int next = 0;
+    bool displayMode = false;  // also write every line on standard output
+};
+
+// The copybook name for an input path: the next -o name when one is left
+// (consuming it), else the path with its last "." part replaced by ".cpy".
+std::string copybookName(const char* inputPath, CopybookOutputs& outputs);
+
+// Creates the copybook of topModule, converts every DSECT and prints
+// "output filename = %s". Returns 0, or BOOKGEN_FAILURE after the error line
+// (copybook not created, a name or level that no line can hold).
+int convertMacro(const char* inputPath, CopybookOutputs& outputs);
+
+// Releases the input's records and resets the per-input state of topModule and the writer.
+void tidyModule();
