@@ -202,8 +202,10 @@ asmDSection* adDSection(asmDSection* list, asmDSection* section);
 
 // ---- release ------------------------------------------------------------
 
+// Each release takes the record with everything it owns; a token or expression
+// reached twice (shared with a part) is released once. Null is skipped.
 void asmTokenFree(asmToken* token);
-void asmExpressionFree(asmExpression* expression);  // by kind; null is skipped
+void asmExpressionFree(asmExpression* expression);
 void asmSimpleExpressionFree(asmSimpleExpression* expression);
 void asmArithExpressionFree(asmArithmeticExpression* expression);
 void asmDataExpressionFree(asmDataExpression* expression);
@@ -211,6 +213,7 @@ void asmTypeRefExpressionFree(asmTypeRefExpression* expression);
 void asmOperandFree(asmOperand* operand);              // the operand and its expression
 void asmInstructionFree(asmInstruction* statement);    // token, label, every operand of its list
 void asmDSectionFree(asmDSection* section);            // token, name, every statement of its list
+void asmDSectionListFree(asmDSection* list);           // every DSECT of the list
 
 // Releases the record itself (not what it owns) when present.
 template <typename Record>
