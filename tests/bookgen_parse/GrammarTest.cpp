@@ -2,6 +2,7 @@
 // limits (long names, many statements, deep nesting).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "SourceRun.h"
@@ -15,6 +16,11 @@ struct ParseCase {
     std::string records;
     std::string errors;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Grammar : public testing::TestWithParam<ParseCase> {};
 
@@ -53,8 +59,9 @@ const ParseCase kParseCases[] = {
     {"EquWithoutTokenOperand", "R DSECT\nA EQU *\nB DS F\n", 1, "",
      "[PARSER:ERROR:3:2] syntax error, unexpected NAME_ORDINARY_SYMBOL\n"},
     {"DsWithoutType", "R DSECT\n DS 8\n", 1, "", "[PARSER:ERROR:3:1] syntax error, unexpected TOK_EOF\n"},
-    {"OrgTermsWithoutOperator", "R DSECT\n ORG A+4\n", 1, "",
-     "[PARSER:ERROR:2:8] syntax error, unexpected DECIMAL_INTEGER\n"},
+    // The statement list is closed before the second term shows the error.
+    {"OrgTermsWithoutOperator", "R DSECT\n ORG A+4\n", 1, "R{ORG - A}",
+     "[PARSER:ERROR:2:9] syntax error, unexpected DECIMAL_INTEGER, expecting TOK_EOF\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Grammar, testing::ValuesIn(kParseCases),

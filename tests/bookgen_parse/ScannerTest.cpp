@@ -2,6 +2,7 @@
 // what is skipped, what is copied to standard output, and where tokens stand.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct TokenCase {
     std::string text;
     std::vector<ScannedToken> tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ScannerTokens : public testing::TestWithParam<TokenCase> {};
 
@@ -55,7 +61,7 @@ const TokenCase kTokenCases[] = {
     {"DottedLengthReadAsByteLength", " DS CL.8\n",
      {{DS, "DS"}, {C_TYPE, "C"}, {L_TYPE, "L"}, {DECIMAL_INTEGER, "8"}}},
     {"CommasEndNothingInDs", " DS F,H\n", {{DS, "DS"}, {F_TYPE, "F"}, {H_TYPE, "H"}}},
-    {"KeywordInsideAWord", " ADSX\n", {{DS, "DS"}}},
+    {"KeywordInsideAWord", " ADSX\n", {{DS, "DS"}, {X_TYPE, "X"}}},
     {"DsectIsOneToken", "R DSECT\n", {{NAME_ORDINARY_SYMBOL, "R"}, {DSECT, "DSECT"}}},
     {"OtherOperationsLeaveTheirName", "A DC F'1'\n USING R,12\n", {{NAME_ORDINARY_SYMBOL, "A"}}},
     {"LowerCaseOperationIsSkipped", " ds f\n", {}},

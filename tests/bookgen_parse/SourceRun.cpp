@@ -65,8 +65,8 @@ std::string render(const asmExpression* expression)
     }
     case EXPR_TYPE_REF: {
         const auto* ref = static_cast<const asmTypeRefExpression*>(expression);
-        return std::string("LIS"[ref->attrRefType == I_ATTR_LENGTH ? 0 : ref->attrRefType == I_ATTR_INTEGER ? 1 : 2]) +
-               "'" + (ref->simbolExpr ? ref->simbolExpr->simpleString : "?");
+        const char letter = ref->attrRefType == I_ATTR_LENGTH ? 'L' : ref->attrRefType == I_ATTR_INTEGER ? 'I' : 'S';
+        return std::string(1, letter) + "'" + (ref->simbolExpr ? ref->simbolExpr->simpleString : "?");
     }
     }
     return "?";
