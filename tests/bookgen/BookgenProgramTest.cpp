@@ -36,9 +36,9 @@ const std::string kRecordSource = "MYREC    DSECT\n"
                                   "NAME     DS    CL8\n"
                                   "COUNT    DS    F\n";
 
-const std::string kRecordCopybook = "       01  MYREC.\n"
-                                    "           05  NAME PIC X(8).\n"
-                                    "           05  COUNT PIC 1(32) USAGE BIT.\n";
+const std::string kRecordCopybook = "       01 MYREC." + std::string(56, ' ') + "\n"
+                                    "         02 NAME PIC X(0008).\n"
+                                    "         02 COUNT PIC 1(0032) USAGE BIT.\n";
 
 const std::string kUsage = "bookgen: Assembler To Cobol Copybook Generator v3 r4\n"
                            "Usage: bookgen <input_file> [options]\n"
@@ -223,6 +223,11 @@ struct PathCase {
     const char* input;
     const char* copybook;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
 
 class BookgenCopybookPath : public ::testing::TestWithParam<PathCase> {};
 
