@@ -197,10 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Names, BookgenExistingFile, ::testing::Values("MYREC.as
 TEST(BookgenConversion, MacroExpandsIntoCopybookAndTemporariesGo)
 {
     BookgenRun bookgen;
-    const RunResult run = bookgen.run({"MYREC"});
+    const RunResult run = bookgen.run({"-p", "MYREC"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("input filename = MYREC\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("output filename = MYREC.cpy\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "input filename = MYREC\n" + kRecordCopybook + "output filename = MYREC.cpy\n");
     EXPECT_EQ(bookgen.read("MYREC.cpy"), kRecordCopybook);
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"MYREC.cpy"});
 }
