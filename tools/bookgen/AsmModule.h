@@ -1,7 +1,10 @@
 #pragma once
 // The module record of one input: its DSECTs, the label table, and the state
 // the analysis and the copybook writer run on. A single instance, topModule,
-// is set up once and returned to its start state after each input.
+// is set up once and returned to its start state after each input:
+//   parse (fills dsecList) -> analyze() -> reinitSymtab(labelSymtab)
+//   -> convertMacro(path, outputs) -> tidyModule()
+// where a nonzero status from analyze or convertMacro ends the run with it.
 #include "AsmRecords.h"
 #include "LabelTable.h"
 

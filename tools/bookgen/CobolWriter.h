@@ -2,6 +2,11 @@
 // Writes the analysed DSECTs of topModule as a COBOL copybook of 72-column
 // lines: a level-01 record per DSECT, an elementary item per DS statement,
 // -ORG groups around ORG targets and -RED groups that redefine them.
+// Names are taken as written, assembler characters (@ # $) included.
+// Limits: no piece is written past column 72. A name or clause longer than 65
+// characters, a DSECT name longer than 61, or a level deeper than 32 (its number
+// would pass column 72) stops the conversion with an error line and
+// BOOKGEN_FAILURE. The ORG groups are not limited in number.
 #include "AsmRecords.h"
 
 // Where copybooks go. One instance lives for the whole run: next (the index of
