@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds a libFuzzer target (assembler, preprocessor, source miner or virtual machine) with clang, ASan and UBSan
 # in build/fuzz and fuzzes it for the given number of seconds (default 600).
-#   scripts/fuzz.sh [seconds] [asm_parse|asm_assemble|vm_object|vm_debug_packet|pre_reader|pre_source|vaded_source]
+#   scripts/fuzz.sh [seconds] [asm_parse|asm_assemble|vm_object|vm_debug_packet|pre_reader|pre_source|vaded_source|bookgen_source]
 # asm_parse (default): scanner, parser and module building; asm_assemble: whole sources
 # (parse, analysis, generation, object writing); vm_object: object files loaded by the
 # virtual machine; vm_debug_packet: packets received by the debug server; pre_reader: the
 # preprocessor's source reader; pre_source: whole sources through the preprocessor (read,
 # parse, blocks, interpreter); vaded_source: whole sources through the source miner (preprocess,
-# per-line parsing, analysis, XML document).
+# per-line parsing, analysis, XML document); bookgen_source: intermediate sources through bookgen -i
+# in memory (scanner, grammar, size analysis, copybook writer).
 # FUZZ_JOBS=n runs n fuzzing processes in parallel (logs in build/fuzz/<target>/fuzz-<i>.log).
 # Crash, leak and timeout reproducers land in build/fuzz/artifacts/<target>/.
 set -euo pipefail
@@ -26,7 +27,8 @@ case "$target" in
   pre_reader) dict="$top/tests/fuzz/pre_source.dict"; seeds="$top/tests/pre_reader/corpus" ;;
   pre_source) dict="$top/tests/fuzz/pre_source.dict"; seeds="$top/tests/pre_fuzz/corpus"; rss=4096 ;;
   vaded_source) dict="$top/tests/fuzz/pre_source.dict"; seeds="$top/tests/fuzz/corpus/vaded_source"; rss=4096 ;;
-  *) echo "usage: $0 [seconds] [asm_parse|asm_assemble|vm_object|vm_debug_packet|pre_reader|pre_source|vaded_source]" >&2; exit 2 ;;
+  bookgen_source) dict="$top/tests/fuzz/bookgen_source.dict"; seeds="$top/tests/fuzz/corpus/bookgen_source" ;;
+  *) echo "usage: $0 [seconds] [asm_parse|asm_assemble|vm_object|vm_debug_packet|pre_reader|pre_source|vaded_source|bookgen_source]" >&2; exit 2 ;;
 esac
 
 "$top/scripts/install-deps.sh"

@@ -1,0 +1,124 @@
+// bookgen: turns the DSECT data definitions of assembler macros into COBOL
+// copybooks. Each macro is expanded by tavixpp from a one-line source; with
+// -i the inputs are intermediate sources already.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Analysis.h"
+#include "AsmModule.h"
+#include "BookgenArguments.h"
+#include "BookgenParser.hh"
+#include "BookgenScanner.h"
+#include "CobolWriter.h"
+#include "CopybookPath.h"
+#include "MacroName.h"
+#include "OwnedFile.h"
+#include "PreprocessorRun.h"
+
+namespace {
+
+constexpr int kErrorStatus = 8;
+constexpr int kOpenStatus = 3;
+
+// Writes the copybook of an input: to the next -o name when one is left,
+// otherwise beside the input under its copybook name.
+int writeCopybook(const std::string& path, CopybookOutputs& outputs)
+{
+    const std::string name = outputs.next < outputs.count ? outputs.names[outputs.next++] : copybookPathFor(path);
+    const char* names[] = {name.c_str()};
+    CopybookOutputs chosen{names, 1, 0, outputs.displayMode};
+    return convertMacro(path.c_str(), chosen);
+}
+
+// Parses, analyses and converts one intermediate source. `temporary` is the
+// run's own copy of it (null with -i): removed once parsed, kept when the
+// parse fails.
+int convertSource(const char* word, const std::string& path, OwnedFile* temporary, CopybookOutputs& outputs)
+{
+    bookgen_init_parser();
+    FILE* input = std::fopen(path.c_str(), "r");
+    if (input == nullptr) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] Error opening input file: %s\n", word);
+        return kOpenStatus;
+    }
+    yyin = input;
+    const int parsed = yyparse();
+    if (parsed != 0) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] input %s was not preprocessed assembler file\n", path.c_str());
+        std::fclose(input);
+        if (temporary != nullptr)
+            temporary->keep();
+        return parsed;
+    }
+    if (temporary != nullptr)
+        temporary->remove();
+    int status = analyze();
+    if (status == 0) {
+        reinitSymtab(topModule.labelSymtab);
+        status = writeCopybook(path, outputs);
+    }
+    tidyModule();
+    std::fclose(input);
+    return status;
+}
+
+// Expands the macro `name` with tavixpp and converts the expansion. The
+// temporary "<NAME>.asm" and "<NAME>.asmi" are created only when no such
+// files exist; "<NAME>.asm" stays when tavixpp fails, "<NAME>.asmi" when the
+// parse fails.
+int convertMacroName(const char* name, CopybookOutputs& outputs)
+{
+    if (!isValidMacroName(name)) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] Invalid Macro Name\n");
+        return kErrorStatus;
+    }
+    OwnedFile expansion(std::string(name) + ".asmi");
+    if (!expansion.create(""))
+        return kErrorStatus;
+    OwnedFile source(std::string(name) + ".asm");
+    if (!source.create("   " + std::string(name) + "\n")) {
+        expansion.remove();
+        return kErrorStatus;
+    }
+    if (!runPreprocessor(source.path())) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] Preprocessed fail!\n");
+        source.keep();
+        expansion.remove();
+        return kErrorStatus;
+    }
+    source.remove();
+    return convertSource(name, expansion.path(), &expansion, outputs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BookgenArguments arguments;
+    if (const int status = process_args(argc, argv, arguments); status >= 0)
+        return status;
+
+    initModule(topModule);
+
+    if (!arguments.preprocessed && std::getenv("TAVIX_HOME") == nullptr) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] Tavix not installed\n");
+        return kErrorStatus;
+    }
+
+    CopybookOutputs outputs;
+    outputs.names = arguments.output_file_list.data();
+    outputs.count = static_cast<int>(arguments.output_file_list.size());
+    outputs.displayMode = arguments.display_mode;
+
+    int status = 0;
+    for (const char* word : arguments.input_file_list) {
+        std::printf("input filename = %s\n", word);
+        std::fflush(stdout);
+        status = arguments.preprocessed ? convertSource(word, word, nullptr, outputs)
+                                        : convertMacroName(word, outputs);
+        if (status != 0)
+            return status;
+    }
+    return status;
+}
