@@ -6,6 +6,9 @@
 #include "CobolWriter.h"
 #include "support/ProgramRunner.h"
 #include "RecordBuilder.h"
+#include <filesystem>
+#include <iterator>
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -327,13 +330,17 @@ TEST_F(CobolWriterTest, WhatNoLineCanHoldStopsTheRunWithoutPassingColumn72)
         {"a DSECT name of 62 characters", {std::string(62, 'S') + " DSECT", "A DS CL1"},
          "Name does not fit a copybook line: " + std::string(62, 'S') + ".\n"},
     };
+    // A copybook of the same name from an earlier run stays as it was.
+    dir.write("BOOK.cpy", "EARLIER\n");
     for (const Case& c : cases) {
         const Conversion result = convert(c.lines);
         EXPECT_EQ(result.status, BOOKGEN_FAILURE) << c.what;
         EXPECT_EQ(result.err, "[BOOKGEN:ERROR] " + c.error) << c.what;
         EXPECT_EQ(result.out.find("output filename"), std::string::npos) << c.what;
-        for (const std::string& line : linesOf(result.copybook))
-            EXPECT_LE(line.size(), 72u) << c.what;
+        EXPECT_EQ(result.copybook, "EARLIER\n") << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+                  1)
+            << c.what << ": no partial copybook is left";
     }
     // The deepest level that fits ends exactly in column 72.
     deep.resize(31 * 2);
@@ -363,7 +370,7 @@ TEST_F(CobolWriterTest, CopybookNames)
         const char* copybook;
     } cases[] = {
         {"MAC.asmi", "FIRST.cpy"},       {"MAC.asmi", "SECOND.cpy"},  {"MAC.asmi", "MAC.cpy"},
-        {"dir/x.asmi", "dir/x.cpy"},     {"dir.d/x", "dir.cpy"},      {"./x", ".cpy"},
+        {"dir/x.asmi", "dir/x.cpy"},     {"dir.d/x", "dir.d/x.cpy"},  {"./x", "./x.cpy"},
         {"NODOT", "NODOT.cpy"},          {"a.b.c", "a.b.cpy"},
     };
     for (const Case& c : cases)

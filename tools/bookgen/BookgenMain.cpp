@@ -11,7 +11,6 @@
 #include "BookgenParser.hh"
 #include "BookgenScanner.h"
 #include "CobolWriter.h"
-#include "CopybookPath.h"
 #include "MacroName.h"
 #include "OwnedFile.h"
 #include "PreprocessorRun.h"
@@ -20,16 +19,6 @@ namespace {
 
 constexpr int kErrorStatus = 8;
 constexpr int kOpenStatus = 3;
-
-// Writes the copybook of an input: to the next -o name when one is left,
-// otherwise beside the input under its copybook name.
-int writeCopybook(const std::string& path, CopybookOutputs& outputs)
-{
-    const std::string name = outputs.next < outputs.count ? outputs.names[outputs.next++] : copybookPathFor(path);
-    const char* names[] = {name.c_str()};
-    CopybookOutputs chosen{names, 1, 0, outputs.displayMode};
-    return convertMacro(path.c_str(), chosen);
-}
 
 // Parses, analyses and converts one intermediate source. `temporary` is the
 // run's own copy of it (null with -i): removed once parsed, kept when the
@@ -56,7 +45,7 @@ int convertSource(const char* word, const std::string& path, OwnedFile* temporar
     int status = analyze();
     if (status == 0) {
         reinitSymtab(topModule.labelSymtab);
-        status = writeCopybook(path, outputs);
+        status = convertMacro(path.c_str(), outputs);
     }
     tidyModule();
     std::fclose(input);

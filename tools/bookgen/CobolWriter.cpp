@@ -4,12 +4,17 @@
 #include "AsmModule.h"
 #include "BookgenError.h"
 #include "CopybookLine.h"
+#include "CopybookPath.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdarg>
 #include <memory>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,27 +252,39 @@ std::string copybookName(const char* inputPath, CopybookOutputs& outputs)
 {
     if (outputs.next < outputs.count)
         return outputs.names[outputs.next++];
-    std::string name = inputPath;
-    const std::size_t period = name.rfind('.');
-    if (period != std::string::npos)
-        name.erase(period);
-    return name + ".cpy";
+    return copybookPathFor(inputPath);
 }
 
 int convertMacro(const char* inputPath, CopybookOutputs& outputs)
 {
     const std::string name = copybookName(inputPath, outputs);
-    std::unique_ptr<std::FILE, FileCloser> copybook(std::fopen(name.c_str(), "w"));
-    if (!copybook)
+    // Written whole: into a temporary file beside it, renamed once complete.
+    std::string temporary = name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    std::unique_ptr<std::FILE, FileCloser> copybook(fd >= 0 ? ::fdopen(fd, "w") : nullptr);
+    if (!copybook) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
         return bookgenError("Error opening output file: %s\n", name.c_str());
+    }
     Converter converter(copybook.get(), outputs.displayMode);
     for (asmDSection* section = topModule.dsecList ? getDSectionBegin(topModule.dsecList) : nullptr; section;
          section = section->next)
         if (int status = converter.convertSection(section)) {
+            copybook.reset();
+            ::unlink(temporary.c_str());
             std::fflush(stdout);
             return status;
         }
+    const bool written = std::fflush(copybook.get()) == 0 && !std::ferror(copybook.get()) &&
+                         ::fchmod(fd, 0644) == 0;
     copybook.reset();
+    if (!written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return bookgenError("Error opening output file: %s\n", name.c_str());
+    }
     std::printf("output filename = %s\n", name.c_str());
     std::fflush(stdout);
     return 0;
