@@ -20,4 +20,23 @@ struct DataParts {
     void appendText(std::string& text) const;
 };
 
+// Base of the nodes that carry the seven parts: data operands and literals.
+class WithDataParts {
+public:
+    TermList* GetDuplicationFactor() const { return parts_.duplication_factor_; }
+    TermList* GetDataType() const { return parts_.data_type_; }
+    TermList* GetProgramType() const { return parts_.program_type_; }
+    TermList* GetLength() const { return parts_.length_; }
+    TermList* GetScale() const { return parts_.scale_; }
+    TermList* GetExponent() const { return parts_.exponent_; }
+    TermList* GetNominalValue() const { return parts_.nominal_value_; }
+    const DataParts& GetParts() const { return parts_; }
+
+protected:
+    explicit WithDataParts(const DataParts& parts) : parts_(parts) {}
+    ~WithDataParts() = default;
+
+    DataParts parts_;
+};
+
 } // namespace tavix_vaded

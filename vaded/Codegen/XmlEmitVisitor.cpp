@@ -63,13 +63,6 @@ const char* attributeTypeName(AttributeReference::AttributeType type)
     }
 }
 
-template <typename DataNode>
-DataParts partsOf(const DataNode& node)
-{
-    return {node.GetDuplicationFactor(), node.GetDataType(), node.GetProgramType(), node.GetLength(),
-            node.GetScale(),             node.GetExponent(), node.GetNominalValue()};
-}
-
 } // namespace
 
 bool XmlEmitVisitor::EmitXML(Source* source, const std::string& output_file_name)
@@ -243,7 +236,7 @@ void XmlEmitVisitor::visit(DataExpression* node)
     tinyxml2::XMLElement* element = handler_.newRetElement("DATA_EXPRESSION");
     if (node != nullptr) {
         locate(node);
-        appendParts(element, partsOf(*node));
+        appendParts(element, node->GetParts());
     }
     handler_.setRetElement(element);
 }
@@ -253,7 +246,7 @@ void XmlEmitVisitor::visit(Literal* node)
     tinyxml2::XMLElement* element = handler_.newRetElement("LITERAL");
     if (node != nullptr) {
         locate(node);
-        appendParts(element, partsOf(*node));
+        appendParts(element, node->GetParts());
     }
     handler_.setRetElement(element);
 }
