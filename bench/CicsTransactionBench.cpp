@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ChildRun.h"
-#include "host/cicstx/Transaction.h"
+#include "tools/cicstx/Transaction.h"
 #include "vm/TavixVM.h"
 
 namespace {

@@ -8,19 +8,31 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export TAVIX_HOME="$top/build/release"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A batch step run by vm_runner, whose exit status is the step's return code:
+# shown, and the sample stops when it is not the one expected.
+run_step() {
+  local expected=$1 rc=0
+  shift
+  STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" "$@" || rc=$?
+  echo "exit status $rc"
+  if [ "$rc" -ne "$expected" ]; then
+    echo "sample.sh: $1 ended with status $rc, expected $expected" >&2
+    exit 1
+  fi
+}
 cp "$top/samples/SUMTAB.asm" "$work/"
 cd "$work"
 echo "== tavix SUMTAB.asm"
 "$TAVIX_HOME/bin/tavix" SUMTAB.asm
 echo "== SUMTAB.asmi (the preprocessed source)"
 cat SUMTAB.asmi
-echo "== SUMTAB run in the virtual machine: the return code is the sum of the table"
-STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SUMTAB
+echo "== SUMTAB run in the virtual machine: the return code, and vm_runner's exit status, is the sum of the table"
+run_step 10 SUMTAB
 echo "== tavix MACDEMO.asm (macros, a SETA/AIF loop, COPY and a library macro from samples/maclib)"
 cp "$top/samples/MACDEMO.asm" "$work/"
 TAVIX_MACLIB="$top/samples/maclib" "$TAVIX_HOME/bin/tavix" MACDEMO.asm
 echo "== MACDEMO run in the virtual machine: the return code is 42"
-STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" MACDEMO
+run_step 42 MACDEMO
 echo "== tavix SALESRPT.asm (a batch step on data sets, macros from samples/maclib)"
 cp "$top/samples/SALESRPT.asm" "$top/samples/SALES.txt" "$work/"
 TAVIX_MACLIB="$top/samples/maclib" "$TAVIX_HOME/bin/tavix" SALESRPT.asm
@@ -28,8 +40,7 @@ export TAVIX_DSROOT="$work/datasets"
 echo "== tavixds define SALES.REPORT: the cataloged data set the step writes"
 "$TAVIX_HOME/bin/tavixds" define SALES.REPORT --ps --recfm FB --lrecl 80
 echo "== SALESRPT run: reads SALES.txt, totals the amounts, reports to the console and SALES.REPORT"
-DD_SALES="$work/SALES.txt" DD_REPORT='SYSOUT=*' DD_SUMMARY='DSN=SALES.REPORT,DISP=OLD' \
-  STEPLIB="$work" "$TAVIX_HOME/bin/vm_runner" SALESRPT
+DD_SALES="$work/SALES.txt" DD_REPORT='SYSOUT=*' DD_SUMMARY='DSN=SALES.REPORT,DISP=OLD' run_step 0 SALESRPT
 echo "== tavixds print SALES.REPORT"
 "$TAVIX_HOME/bin/tavixds" print SALES.REPORT
 echo "== tavix --enable-cics CICSDEMO.asm (a CICS transaction; EXEC CICS by our translator)"

@@ -23,7 +23,7 @@ TEST(TavixaProgramRun, ControlSectionAfterAnOddOneIsCalledThroughItsVConstant) {
     const Assembly a = assemble(dir, "TWOSECT", readFile(fixture("asm_program/TWOSECT.asmi")));
     ASSERT_EQ(a.run.status, 0) << a.run.out << a.run.err;
     const RunResult run = runInVm(dir, "TWOSECT", "MAIN");
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 42) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=42\n"), std::string::npos) << run.out << run.err;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "HostIoTest.h"
-#include "host/cicstx/CicsFileControl.h"
+#include "tools/cicstx/CicsFileControl.h"
 
 namespace tavix::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HostIoTest.h"
-#include "host/cicstx/CicsTransientData.h"
+#include "tools/cicstx/CicsTransientData.h"
 
 namespace tavix::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/CicsHost.h"
-#include "host/cicstx/CicsConditions.h"
-#include "host/cicstx/CicsTask.h"
-#include "host/cicstx/ProgramEnd.h"
-#include "host/cicstx/ProgramLevels.h"
+#include "tools/cicstx/CicsConditions.h"
+#include "tools/cicstx/CicsTask.h"
+#include "tools/cicstx/ProgramEnd.h"
+#include "tools/cicstx/ProgramLevels.h"
 
 namespace tavix::cicstx {
 namespace {

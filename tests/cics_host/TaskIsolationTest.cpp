@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CicsStep.h"
-#include "host/cicstx/Transaction.h"
+#include "tools/cicstx/Transaction.h"
 #include "vm/TavixVM.h"
 
 namespace tavix::test {

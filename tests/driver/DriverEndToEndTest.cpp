@@ -80,7 +80,7 @@ TEST(DriverEndToEnd, CompilesASourceThatRuns) {
     options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
     options.env["STEPLIB"] = (dir.path() / "src").string();
     const RunResult vm = runProgram(builtProgram("vm_runner"), {"COUNT"}, options);
-    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    ASSERT_EQ(vm.status, 3) << vm.out << vm.err;
     EXPECT_NE(vm.out.find("RC=3\n"), std::string::npos) << vm.out;
 }
 
@@ -93,7 +93,7 @@ TEST(DriverEndToEnd, CompilesTheSampleSourceThatRuns) {
     EXPECT_TRUE(dir.exists("SUMTAB.asmi"));
     ASSERT_TRUE(dir.exists("SUMTAB.asmo"));
     const RunResult vm = runIn(dir, builtProgram("vm_runner"), {"SUMTAB"});
-    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    ASSERT_EQ(vm.status, 10) << vm.out << vm.err;
     EXPECT_NE(vm.out.find("RC=10\n"), std::string::npos) << vm.out;
 }
 
@@ -117,7 +117,7 @@ TEST(DriverEndToEnd, CompilesTheMacroSampleThatRuns) {
     }
     ASSERT_TRUE(dir.exists("MACDEMO.asmo"));
     const RunResult vm = runIn(dir, builtProgram("vm_runner"), {"MACDEMO"});
-    ASSERT_EQ(vm.status, 0) << vm.out << vm.err;
+    ASSERT_EQ(vm.status, 42) << vm.out << vm.err;
     EXPECT_NE(vm.out.find("RC=42\n"), std::string::npos) << vm.out;
 }
 
@@ -142,7 +142,8 @@ TEST(DriverEndToEnd, MissingSourceEndsWith255) {
     EXPECT_FALSE(dir.exists("NONE.asmi"));
 }
 
-// An installed tree is a TAVIX_HOME of its own: tavix finds tavixa in its bin/.
+// An installed tree is a TAVIX_HOME of its own: tavix finds tavixa in its bin/,
+// and vm_runner is installed beside it.
 TEST(DriverEndToEnd, InstalledTreeCompilesByItself) {
     TempDir dir;
     const std::string prefix = (dir.path() / "home").string();
@@ -157,6 +158,11 @@ TEST(DriverEndToEnd, InstalledTreeCompilesByItself) {
     const RunResult tavix = runProgram(prefix + "/bin/tavix", {"-S", "HELLO.asmi"}, options);
     ASSERT_EQ(tavix.status, 0) << tavix.out << tavix.err;
     EXPECT_TRUE(dir.exists("HELLO.asmo"));
+    // The batch step runs with the installed vm_runner.
+    options.env["STEPLIB"] = dir.path().string();
+    const RunResult step = runProgram(prefix + "/bin/vm_runner", {"HELLO"}, options);
+    EXPECT_EQ(step.status, 0) << step.out << step.err;
+    EXPECT_EQ(step.out, "RC=0\n");
 }
 
 } // namespace

@@ -72,11 +72,11 @@ std::vector<HostileCase> vmCases() {
               255, "EXECUTED INSTRUCTION COUNT = [32770]\nTAVIX: LINKAGE STACK FULL (16384 ENTRIES): BAKR AT X'"),
         // A conditional GETMAIN that cannot be served gives register 15 = 4; only an
         // unconditional one ends the run.
-        vmRun("RegisterFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kRegisterForm)}}, 0,
+        vmRun("RegisterFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kRegisterForm)}}, 4,
               "TAVIX: GETMAIN FAILED\nRC=4\n"),
-        vmRun("ListFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kListForm)}}, 0,
+        vmRun("ListFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kListForm)}}, 4,
               "TAVIX: GETMAIN FAILED\nRC=4\n"),
-        vmRun("ConditionalGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(svc120(0))}}, 0,
+        vmRun("ConditionalGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(svc120(0))}}, 4,
               "TAVIX: GETMAIN FAILED\nRC=4\n"),
         vmRun("UnconditionalGetmainAbends", {"GM"}, {{"GM.asmi", getmainBelowTheLine(svc120(2))}}, 1912 & 0xFF,
               "- ABEND=U1912\n"),
@@ -93,7 +93,7 @@ std::vector<HostileCase> vmCases() {
                            "            BR        14\n"
                            "MEG         DC        F'1048576'\n"
                            "            END\n"}},
-              0, "TAVIX: GETMAIN FAILED\nRC=4\n"),
+              4, "TAVIX: GETMAIN FAILED\nRC=4\n"),
         // Programs found but not usable: the warning says what was found.
         vmRun("ObjectFoundWithoutTheEntry", {"NOENT", "OTHER"},
               {{"NOENT.asmi", "NOENT       CSECT\n"

@@ -1,5 +1,7 @@
 #include "VmRunnerRun.h"
 
+#include <string>
+
 namespace tavix::test {
 
 RunResult runVmRunner(const std::string& steplib, const std::vector<std::string>& args,
@@ -8,6 +10,14 @@ RunResult runVmRunner(const std::string& steplib, const std::vector<std::string>
     options.env = {{"STEPLIB", steplib}, {"TAVIX_HOME", std::nullopt}, {"TAVIX_LOG", std::nullopt}};
     for (const auto& [name, value] : env) options.env[name] = value;
     return runProgram(builtProgram("vm_runner"), args, options);
+}
+
+int runnerStatus(const std::string& out) {
+    std::size_t line = out.rfind("RC=");
+    while (line != std::string::npos && line > 0 && out[line - 1] != '\n')
+        line = out.rfind("RC=", line - 1);
+    if (line == std::string::npos) return 0;
+    return static_cast<int>(static_cast<unsigned int>(std::stoi(out.substr(line + 3))) & 0xFFu);
 }
 
 } // namespace tavix::test

@@ -15,4 +15,8 @@ namespace tavix::test {
 RunResult runVmRunner(const std::string& steplib, const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env = {});
 
+// The status vm_runner ends with when it printed `out`: the number of the last
+// "RC=<n>" line cut to 0..255 as a shell cuts it; 0 when there is none.
+int runnerStatus(const std::string& out);
+
 } // namespace tavix::test

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ObtainMissing, testing::ValuesIn(kMissing),
 TEST_F(CatalogStep, ObtainWithOtherListByteTouchesNothing) {
     define({"define", "PAY.MASTER", "--ps", "--recfm", "FB", "--lrecl", "80"});
     const RunResult run = request('N', "PAY.MASTER");
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_EQ(run.status, 77) << run.out << run.err;
     EXPECT_NE(run.out.find(rc(77)), std::string::npos) << run.out << run.err;
     EXPECT_EQ(area(), kUntouched);
 }
@@ -133,7 +133,7 @@ TEST_F(CatalogStep, LocateFindsTheVolumeUnderEitherCatalog) {
         EXPECT_EQ(area(), areaWith(0, bytes({0, 1}) + kUntouched.substr(0, 4) + kVolume)) << catalog;
 
         run = request('L', "PAY.OTHER", {{catalog, "USER.CATALOG"}});
-        ASSERT_EQ(run.status, 0) << catalog << run.out << run.err;
+        ASSERT_EQ(run.status, 4) << catalog << run.out << run.err;
         EXPECT_NE(run.out.find(rc(4)), std::string::npos) << catalog << run.out << run.err;
         EXPECT_EQ(area(), areaWith(0, bytes({0, 0}))) << catalog;
     }
@@ -159,7 +159,7 @@ TEST_F(CatalogStep, CatalogUncatalogsTheName) {
 TEST_F(CatalogStep, InvalidNameAnswers20WithoutCatalog) {
     for (const char letter : {'U', 'L'}) {
         const RunResult run = request(letter, "PAY..MASTER");
-        ASSERT_EQ(run.status, 0) << letter << run.out << run.err;
+        ASSERT_EQ(run.status, 20) << letter << run.out << run.err;
         EXPECT_NE(run.out.find(rc(20)), std::string::npos) << letter << run.out << run.err;
         EXPECT_NE(run.err.find("SVC26: *** invalid dataset name specified - dsname=PAY..MASTER"), std::string::npos)
             << letter << run.err;

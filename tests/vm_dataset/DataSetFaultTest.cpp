@@ -32,13 +32,13 @@ const std::string kLongRecord = std::string("\x00\x1E\x00\x00", 4) + "0123456789
 
 const RecordFault kRecordFaults[] = {
     {"PutFits", "50000C0000", "Y", "", "", 0, "RC=0\n", variableRecord("RD DATA ")},
-    {"PutDescriptorBelowFour", "5000030000", "Y", "", "", 0, "RC=12\n", ""},
-    {"PutDescriptorAboveLrecl", "5000190000", "Y", "", "", 0, "RC=12\n", ""},
+    {"PutDescriptorBelowFour", "5000030000", "Y", "", "", 12, "RC=12\n", ""},
+    {"PutDescriptorAboveLrecl", "5000190000", "Y", "", "", 12, "RC=12\n", ""},
     {"PutWithoutSynad", "5000030000", "N", "", "", 255, "ERRCODE(-2019)", ""},
-    {"GetRecordAboveLrecl", "47", "Y", kLongRecord, ",RECFM=VB,LRECL=24", 0, "RC=12\n", ""},
+    {"GetRecordAboveLrecl", "47", "Y", kLongRecord, ",RECFM=VB,LRECL=24", 12, "RC=12\n", ""},
     {"GetWithoutSynad", "47", "N", kLongRecord, ",RECFM=VB,LRECL=24", 255, "ERRCODE(-2019)", ""},
     // A line data set's records are 80 bytes: a longer line does not fit.
-    {"GetLineAboveLrecl", "47", "Y", std::string(81, 'X') + "\n", "", 0, "RC=12\n", ""},
+    {"GetLineAboveLrecl", "47", "Y", std::string(81, 'X') + "\n", "", 12, "RC=12\n", ""},
 };
 
 class DataSetRecordFault : public testing::TestWithParam<RecordFault> {};
@@ -98,7 +98,7 @@ TEST(DataSetOpenFailure, InvalidNamesReachNoFile) {
                            "DSN=JOB.NINECHARS.OUT,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80",
                            "DSN=JOB.LIB(MEMBER123),DISP=OLD", "DSN=JOB.LIB(../X),DISP=OLD"}) {
         const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", dd}});
-        EXPECT_EQ(run.status, 0) << dd << ": " << run.out << run.err;
+        EXPECT_EQ(run.status, 8) << dd << ": " << run.out << run.err;
         EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << dd << ": " << run.out << run.err;
     }
     EXPECT_EQ(filesUnder(step.root()), before);
@@ -154,7 +154,7 @@ TEST(DataSetOpenFailure, DataSetOpenInAnotherProcessIsLocked) {
     const std::map<std::string, std::string> dds = {{"SYSUT1", step.hostFile("in.txt", "SHARED AT LAST\n")},
                                                     {"SYSUT2", "DSN=JOB.SHARED,DISP=OLD"}};
     const RunResult locked = step.run(dds);
-    EXPECT_EQ(locked.status, 0) << locked.out << locked.err;
+    EXPECT_EQ(locked.status, 8) << locked.out << locked.err;
     EXPECT_NE(locked.out.find("RC=8\n"), std::string::npos) << locked.out << locked.err;
     EXPECT_NE((locked.out + locked.err).find("DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT2)"),
               std::string::npos)

@@ -199,7 +199,7 @@ TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
     expectSuccess(s.client, "run", wire::R_RUN_STEP);
     EXPECT_TRUE(s.client.waitClosed(kWaitMs)) << "the program ends and closes the connection";
     s.detach();
-    EXPECT_EQ(s.child.status(), 0) << s.child.output();
+    EXPECT_EQ(s.child.status(), 77) << s.child.output();
     EXPECT_NE(s.child.output().find("RC=77\n"), std::string::npos) << s.child.output();
 }
 
@@ -222,7 +222,7 @@ TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
     // Detached with a breakpoint set: it is cleared, and the second stop finds
     // the connection gone (sends fail without ending the process).
     EXPECT_TRUE(child.finish()) << child.output();
-    EXPECT_EQ(child.status(), 0) << child.output();
+    EXPECT_EQ(child.status(), 3) << child.output();
     EXPECT_NE(child.output().find("start debug init\n"), std::string::npos);
     EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
 }
@@ -279,7 +279,7 @@ TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
             EXPECT_TRUE(s.client.waitClosed(kWaitMs)) << "the server drops the connection";
         }
         s.detach();
-        EXPECT_EQ(s.child.status(), 0) << s.child.output();
+        EXPECT_EQ(s.child.status(), 3) << s.child.output();
         EXPECT_EQ(s.child.signal(), 0) << s.child.output();
         EXPECT_NE(s.child.output().find("RC=3\n"), std::string::npos) << s.child.output();
     }
@@ -295,7 +295,7 @@ TEST(DebugSession, AServerThatCannotListenEndsTheProgram) {
 
 TEST(DebugSession, AProgramWithoutTheRequestOpensNoServer) {
     const RunResult run = runVmRunner(VM_DEBUG_OBJECT_DIR, {"NODEBUG"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 7) << run.err;
     EXPECT_EQ(run.out, "RC=7\n");
     EXPECT_EQ(run.err, "");
 }

@@ -32,7 +32,7 @@ void runCases(const std::vector<EntryCase>& cases) {
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = runVm(c.args);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.status, runnerStatus(c.out)) << r.out << r.err;
         EXPECT_EQ(r.out, c.out);
     }
 }
@@ -89,7 +89,7 @@ TEST(EntryRun, ANativeProgramRunsANestedEntryOnItsParameter) {
     for (int runs : {1, 2}) {
         const RunResult r =
             runVm({"OUTER", "--param-hex", "0000000000000000", "--runs", std::to_string(runs)}, VM_ENTRY_NATIVE_DIR);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.status, 0xFFFF2F & 0xFF) << r.out << r.err;
         std::string expected;
         for (int i = 0; i < runs; ++i) expected += "RC=16777007\nP0=A3000000A2000000\n";
         EXPECT_EQ(r.out, expected);
@@ -103,7 +103,7 @@ TEST(EntryRun, NestingThroughANativeProgramIsBounded) {
         int status;
         std::string out;
     } cases[] = {
-        {"000000FF", 0, "RC=255\nP0=00000000\n"},
+        {"000000FF", 255, "RC=255\nP0=00000000\n"},
         {"00000100", 255, "TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [DEEP] OF PROGRAM [DEEP]\n"},
         {"7FFFFFFF", 255, "TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [DEEP] OF PROGRAM [DEEP]\n"},
     };
@@ -120,7 +120,7 @@ TEST(EntryRun, NestingThroughANativeProgramIsBounded) {
 TEST(EntryRun, ParameterTraceAtLevel5) {
     const RunResult r = runVm({"MARK3", "--param-hex", "01", "--param-hex", "02", "--param-hex", "0304"},
                               std::nullopt, "YES");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 0xFFFF87 & 0xFF) << r.err;
     const std::string hex = "0x[0-9a-f]+";
     const std::vector<std::string> lines = {
         "load param map\\[0\\] : Addr=\\[16777206\\], Ptr=\\[" + hex + "\\], Length=\\[1\\], Value=\\[0x01\\]",

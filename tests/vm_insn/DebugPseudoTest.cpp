@@ -184,6 +184,7 @@ TEST(DebugPseudoTest, SymbolLayoutNamesProgramAndSymbol) {
                                  "         USING DBGP,15\n"
                                  "         TVXDBGMEM FLD(5),3\n"
                                  "         TVXDBGMEM FLD+1(2),3\n"
+                                 "         SR    15,15\n"
                                  "         BCR   15,14\n"
                                  "FLD      DC    C'HELLO'\n"
                                  "         END\n");

@@ -217,7 +217,7 @@ TEST(LinkageStackTest, ProgramReturnToTheExitAddressEndsTheEntryRun) {
                                  "         END\n");
     ASSERT_EQ(as.run.status, 0) << as.run.out << as.run.err;
     const RunResult run = runVmRunner(dir.path().string(), {"LSTK"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 8) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << run.out;
 }
 

@@ -94,7 +94,7 @@ TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
         const RunResult run =
             runVmRunner(dir.path().string(), {"EDGE", "--param-hex", paramHex(c.address, c.selector)});
         if (c.fault == nullptr) {
-            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.status, 7) << run.out << run.err;
             EXPECT_NE(run.out.find("RC=7"), std::string::npos) << run.out;
         } else {
             EXPECT_EQ(run.status, 255) << run.out << run.err;

@@ -132,7 +132,7 @@ long traceAddress(const std::string& out) { return numberBefore(out, "  ==>  LR 
 TEST(InterpreterRun, TavixLogYesTracesEveryInstructionWithItsCount) {
     const Programs programs({"TRACE"});
     const RunResult r = programs.run({"TRACE"}, {{"TAVIX_LOG", "YES"}});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(r.status, 7) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "RC=7\n")) << r.out;
     const long e = traceAddress(r.out);
     ASSERT_GT(e, 0) << r.out;
@@ -165,7 +165,7 @@ TEST(InterpreterRun, LogConfSectionsAndStartAfter) {
         TempDir home;
         home.write("config/log.conf", c.conf);
         const RunResult r = programs.run(c.args, {{"TAVIX_HOME", home.path().string()}});
-        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+        ASSERT_EQ(r.status, 7) << c.what << "\n" << r.out << r.err;
         if (c.firstTraced == 0) {
             EXPECT_FALSE(contains(r.out, "==>")) << c.what << "\n" << r.out;
             continue;
@@ -214,7 +214,7 @@ TEST(InterpreterRun, TracingAndWatchesSwitchedByTheProgramActFromTheNextInstruct
 TEST(InterpreterRun, NativeProgramRunsNestedAndReturnsAfterTheBranch) {
     const Programs programs({"CALLER", "INNER"});
     const RunResult r = programs.run({"CALLER", "--param-len", "16"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(r.status, 3) << r.out << r.err;
     // Bytes 0-3: the native result 1000 + 5; 4-7: register 9 kept (77);
     // 8-11: INNER doubled 21; 12-15: INNER's return code.
     EXPECT_TRUE(contains(r.out, "RC=3\nP0=000003ED0000004D0000002A00000005\n")) << r.out;

@@ -133,7 +133,7 @@ TEST(OpenExit, AnExitThatEndsTheRunEndsIt) {
     OpenRun run;
     const std::string data = run.file("data.txt", "LINE\n");
     const RunResult r = run.run({"EXITS", "EXITEND"}, {{"DD1", data}});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.status, 42) << r.out << r.err;
     EXPECT_EQ(r.out, "RC=42\n");
     EXPECT_FALSE(r.timedOut);
 }

@@ -60,7 +60,7 @@ TEST_P(ProgramRequest, GivesTheReturnCodeOfTheRequest) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "the tools are not built";
     const ProgramSteps steps;
     const RunResult run = steps.run(GetParam().param);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, GetParam().rc) << run.out << run.err;
     EXPECT_NE(run.out.find(rcLine(GetParam().rc)), std::string::npos) << run.out << run.err;
 }
 
@@ -112,7 +112,7 @@ TEST_P(InvalidProgramName, IsNotFoundByLoadDeleteAndSearch) {
         }
     for (const char letter : {'I', 'D', 'B'}) {
         const RunResult run = steps.run(std::string(1, letter) + name);
-        EXPECT_EQ(run.status, 0) << letter << run.out << run.err;
+        EXPECT_EQ(run.status, 4) << letter << run.out << run.err;
         EXPECT_NE(run.out.find(rcLine(4)), std::string::npos) << letter << run.out << run.err;
         EXPECT_EQ(run.out.find("SEARCHED"), std::string::npos) << letter << run.out << run.err;
     }
@@ -152,7 +152,7 @@ TEST_P(ProgramSearch, FindsAReadableFileOfTheName) {
     const RunResult run = search.inLibraryPath
                               ? steps.run("BPROG    ", {{"LD_LIBRARY_PATH", dir}})
                               : steps.run("BPROG    ", {{"STEPLIB", dir + ":" + steps.steplib()}});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, search.rc) << run.out << run.err;
     EXPECT_NE(run.out.find(rcLine(search.rc)), std::string::npos) << run.out << run.err;
 }
 

@@ -114,7 +114,7 @@ TEST(Stimer, WaitsTheIntervalOrRefusesDigitsThatAreNotDigits) {
         const auto start = std::chrono::steady_clock::now();
         const RunResult r = program.run();
         const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(r.status, 0) << c.interval << r.err;
+        EXPECT_EQ(r.status, c.rc) << c.interval << r.err;
         EXPECT_EQ(r.out, c.output) << c.interval;
         EXPECT_GE(waited.count(), c.leastSeconds) << c.interval;
     }

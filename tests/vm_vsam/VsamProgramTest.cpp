@@ -42,9 +42,9 @@ std::string unload(const DataSetStep& step, const std::string& dsname) {
     return step.read("unloaded.txt");
 }
 
-// vm_runner ended normally and printed the program's return code.
+// vm_runner ended normally with the program's return code, which it printed.
 void expectRc(const RunResult& run, int rc) {
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, rc) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=" + std::to_string(rc) + "\n"), std::string::npos) << run.out << run.err;
 }
 

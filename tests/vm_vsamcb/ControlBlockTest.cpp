@@ -125,7 +125,7 @@ TEST(Showcb, AcbWithoutAnOpenClusterShowsZeros) {
                         "OUT      DC    8X'FF'\n"
                         "MYRPL    DS    XL76\n");
     const RunResult r = program.run();
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(r.status, 4) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("3019: SHOWCB: VSAM DATASET IS NOT OPENED.\n"));
     EXPECT_THAT(r.out, HasSubstr(Bytes(8).dump()));
     EXPECT_THAT(r.out, HasSubstr("SHOWCBRPL76: DATASET IS NOT OPENED FOR TARGET ACB\n"));

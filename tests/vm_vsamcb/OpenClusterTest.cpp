@@ -110,7 +110,7 @@ TEST(TestcbOpen, AttributesOfTheOpenCluster) {
                                 "         LR    15,3\n",
                             kData);
         const RunResult r = program.run(cluster(program, c.type, {}));
-        EXPECT_EQ(r.status, 0) << c.type << c.atrb << r.out << r.err;
+        EXPECT_EQ(r.status, c.holds ? 0 : 2) << c.type << c.atrb << r.out << r.err;
         EXPECT_THAT(r.out, HasSubstr(c.holds ? "RC=0\n" : "RC=2\n")) << c.type << c.atrb;
     }
 }

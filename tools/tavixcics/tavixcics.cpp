@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "host/cicstx/CicsTask.h"
-#include "host/cicstx/Transaction.h"
+#include "tools/cicstx/CicsTask.h"
+#include "tools/cicstx/Transaction.h"
 
 namespace {
 
