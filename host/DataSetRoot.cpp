@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/CommittedFile.h"
+
 namespace tavix::host {
 
 namespace {
@@ -21,6 +23,13 @@ std::string rootFromEnvironment() {
     if (std::string xdg = environment("XDG_DATA_HOME"); !xdg.empty()) return xdg + "/tavix/datasets";
     if (std::string home = environment("HOME"); !home.empty()) return home + "/.local/share/tavix/datasets";
     throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
+}
+
+std::filesystem::path canonicalPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
 }
 
 // A connection a forked child inherited: kept, never used nor closed there
@@ -56,6 +65,12 @@ std::string dataSetRoot() {
     std::filesystem::create_directories(std::filesystem::path(root) / "locks", error);
     if (error) throw std::runtime_error("data-set root " + root + ": " + error.message());
     return root;
+}
+
+bool isUnderDataSetRoot(const std::string& path) {
+    const std::filesystem::path relative =
+        canonicalPath(outputTarget(path)).lexically_relative(canonicalPath(dataSetRootPath()));
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 std::string newDataPath(const std::string& dsname) { return std::string("volumes/") + kRootVolser + "/" + dsname; }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "common/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
 #include "host/RecordFormat.h"
@@ -128,6 +129,8 @@ int deleteDataSet(const std::string& dsname) {
 bool removeData(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
+    // Temporaries that stopped writers left beside the data go too.
+    removeLeftoverTemporaries(path);
     // The journal files of a record store go with it.
     return !error && removeSqliteRecordStore(path);
 }

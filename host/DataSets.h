@@ -26,7 +26,8 @@ int defineDataSet(const CatalogEntry& entry);
 int deleteDataSet(const std::string& dsname);
 
 // Removes data at `path` (a file, a folder, a record store with its journal
-// files); missing data are no error.
+// files) and the temporaries that stopped writers left beside it; missing
+// data are no error.
 // False when the file system refused.
 bool removeData(const std::string& path);
 

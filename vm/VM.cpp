@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CommittedFile.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
@@ -21,6 +22,8 @@ VM* VM::getVMInstance(bool cicsFlag) {
 }
 
 VM::VM(bool cicsFlag) {
+    // A write beyond the file-size limit fails and is reported, never ends the step silently.
+    ignoreFileSizeSignal();
     logger = Logger::getInstance();
     logger->clear(cicsFlag);
     dataArea = new DataArea();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/ObjectRecordLayout.h"
-#include "common/CommFile.h"
+#include "common/CommittedFile.h"
 #include "common/RecordType.h"
 
 namespace tavix::assembler {
@@ -83,11 +83,11 @@ public:
         return true;
     }
 
-    void discard() { file_.discard(); }
+    void discard() { file_.abandon(); }
 
 private:
     std::string name_;
-    WholeFileWriter file_;
+    CommittedFile file_;
 };
 
 // Kind 6: the sum of the control-section sizes (kept at the largest value rather than wrapping).

@@ -10,6 +10,7 @@
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/OperandText.h"
 #include "common/CommFile.h"
+#include "common/CommittedFile.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::assembler {

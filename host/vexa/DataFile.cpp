@@ -1,8 +1,5 @@
 #include "host/vexa/DataFile.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -17,14 +14,6 @@ namespace {
 constexpr std::size_t bufferSize = 1 << 20;
 }
 
-std::string temporaryPathBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".tavix-" + std::to_string(getpid()) + "-" +
-                                    std::to_string(counter++)))
-        .string();
-}
-
 bool isSpecialFile(const std::string& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -34,28 +23,30 @@ bool isSpecialFile(const std::string& path) {
 DataFile::~DataFile() { abandon(); }
 
 int DataFile::open(const std::string& path, FileAccess access) {
-    path_ = path;
+    abandon();
     access_ = access;
-    if (access == FileAccess::Read || isSpecialFile(path)) {
-        file_ = std::fopen(path.c_str(), access == FileAccess::Read ? "rb" : "wb");
+    lastUse_ = LastUse::None;
+    end_ = -1;
+    if (access == FileAccess::Read) {
+        file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
-    } else {
-        temporary_ = temporaryPathBeside(path);
-        std::error_code error;
-        if (access != FileAccess::Replace && fs::exists(path, error)) {
-            fs::copy_file(path, temporary_, fs::copy_options::overwrite_existing, error);
-            if (error) {
-                errno = error.value();
-                return VEXA_ERR_IO;
-            }
-        }
-        file_ = std::fopen(temporary_.c_str(), access == FileAccess::Replace ? "w+b" : "r+b");
-        if (file_ == nullptr && access != FileAccess::Replace) file_ = std::fopen(temporary_.c_str(), "w+b");
-        if (file_ == nullptr) return VEXA_ERR_IO;
-        if (access == FileAccess::Extend) std::fseek(file_, 0, SEEK_END);
+        std::setvbuf(file_, nullptr, _IOFBF, bufferSize);
+        return 0;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, bufferSize);
+    output_ = std::make_unique<CommittedFile>(path);
+    reported_ = false;
+    const auto start = access == FileAccess::Replace ? CommittedFile::Start::Empty : CommittedFile::Start::CopyOfTarget;
+    if (!output_->open(start)) return outputFailure();
+    file_ = output_->stream();
+    if (access == FileAccess::Extend) std::fseek(file_, 0, SEEK_END);
     return 0;
+}
+
+// Reports the output's first failure once: VEXA_ERR_IO.
+int DataFile::outputFailure() {
+    if (!reported_) std::fprintf(stderr, "TAVIX: %s\n", output_->failure().c_str());
+    reported_ = true;
+    return VEXA_ERR_IO;
 }
 
 // A stream switching between reading and writing needs a positioning call.
@@ -82,7 +73,12 @@ int DataFile::writeAt(const void* data, std::size_t size) {
     if (!writable()) return VEXA_ERR_BAD_REQUEST;
     if (lastUse_ == LastUse::Read) std::fseek(file_, 0, SEEK_CUR);
     lastUse_ = LastUse::Write;
-    if (std::fwrite(data, 1, size, file_) != size) return VEXA_ERR_IO;
+    if (output_->failed()) return outputFailure();
+    errno = 0;
+    if (std::fwrite(data, 1, size, file_) != size) {
+        output_->fail(errno);
+        return outputFailure();
+    }
     return 0;
 }
 
@@ -97,36 +93,21 @@ bool DataFile::atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ft
 
 int DataFile::commit(const std::string& target) {
     if (file_ == nullptr) return 0;
-    if (temporary_.empty()) {  // input, or a device written directly
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed || !writable() ? 0 : VEXA_ERR_IO;
+    if (!output_) {  // input
+        abandon();
+        return 0;
     }
-    bool ok = std::fflush(file_) == 0;
-    if (ok && end_ >= 0) ok = ftruncate(fileno(file_), end_) == 0;
-    ok = ok && fsync(fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    std::error_code error;
-    if (ok) fs::rename(temporary_, target.empty() ? path_ : target, error);
-    if (!ok || error) {
-        const int saved = error ? error.value() : errno;
-        fs::remove(temporary_, error);
-        errno = saved;
-        return VEXA_ERR_IO;
-    }
-    temporary_.clear();
+    if (end_ >= 0) output_->truncate(end_);
+    if (!(target.empty() ? output_->commit() : output_->commitAs(target))) return outputFailure();
+    output_.reset();
     return 0;
 }
 
 void DataFile::abandon() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr && !output_) std::fclose(file_);
     file_ = nullptr;
-    if (!temporary_.empty()) {
-        std::error_code error;
-        fs::remove(temporary_, error);
-        temporary_.clear();
-    }
+    output_.reset();
 }
 
 } // namespace tavix::host

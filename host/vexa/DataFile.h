@@ -1,10 +1,14 @@
 #pragma once
 // The host file of an open data set. Input reads the file itself; every
-// other access works on a temporary file beside it that replaces the file
-// when committed, so a data set is written whole or not at all. A device or
-// pipe (/dev/null, a FIFO) is written directly.
+// other access is a CommittedFile: the data set is written whole at commit or
+// not at all, a device or pipe (/dev/null, a FIFO) is written directly, and a
+// path that cannot be written (a directory) is refused at open. The first
+// failure is reported on standard error, naming the file and the cause.
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "common/CommittedFile.h"
 
 namespace tavix::host {
 
@@ -22,7 +26,7 @@ public:
     DataFile& operator=(const DataFile&) = delete;
     ~DataFile();
 
-    // 0, or VEXA_ERR_IO (errno kept) / VEXA_ERR_NOT_FOUND (Read of a missing file).
+    // 0, or VEXA_ERR_IO / VEXA_ERR_NOT_FOUND (Read of a missing file).
     int open(const std::string& path, FileAccess access);
     // The stream, ready for a read at the current position.
     std::FILE* readFile();
@@ -39,7 +43,8 @@ public:
     // The data set ends here after a write (reads stop there).
     bool atWrittenEnd();
 
-    // Replaces the file (or `target` when given) by what was written.
+    // Replaces the file (or `target` when given) by what was written; after a
+    // failed write it abandons instead and gives VEXA_ERR_IO.
     int commit(const std::string& target = "");
     // Closes without changing the file.
     void abandon();
@@ -47,9 +52,11 @@ public:
 private:
     enum class LastUse { None, Read, Write };
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    std::string temporary_;
+    int outputFailure();
+
+    std::FILE* file_ = nullptr;             // the stream read or written
+    std::unique_ptr<CommittedFile> output_; // every access but Read
+    bool reported_ = false;                 // the output's failure is reported
     FileAccess access_ = FileAccess::Read;
     LastUse lastUse_ = LastUse::None;
     long end_ = -1;  // where a sequential write ended the data set; -1 none
@@ -57,8 +64,5 @@ private:
 
 // True when `path` exists and is no regular file (a device or a pipe).
 bool isSpecialFile(const std::string& path);
-
-// A name beside `path` that no listing of member or data-set names matches.
-std::string temporaryPathBeside(const std::string& path);
 
 } // namespace tavix::host

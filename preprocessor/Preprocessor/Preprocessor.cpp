@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/CommFile.h"
+#include "common/CommittedFile.h"
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"

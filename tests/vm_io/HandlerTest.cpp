@@ -205,12 +205,26 @@ TEST_F(Handler, CloseWritesThePendingLocateRecordFirst) {
 TEST_F(Handler, AFailedHostCloseReportsTheDD) {
     const auto r = runInChild([&] {
         NVSAMHandler& h = opened({.lrecl = 10});
-        fakeHost().closeResult = VEXA_ERR_IO;
+        fakeHost().closeResult = VEXA_ERR_BAD_DESCRIPTOR;
         const int result = h.Close();
         std::printf("close=%d discards=%d\n", result, fakeHost().discards);
     });
     EXPECT_NE(r.output.find("4005: DD NOT FOUND IN SVC 20. DDNAME(SYSUT1)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("close=4 discards=1"), std::string::npos) << r.output;
+}
+
+// A close whose records could not be written ends the step; the host has named the cause.
+TEST_F(Handler, ACloseThatCannotWriteEndsTheStep) {
+    const auto r = runInChild([&] {
+        NVSAMHandler& h = opened({.lrecl = 10});
+        fakeHost().closeResult = VEXA_ERR_IO;
+        h.Close();
+        std::printf("close returned\n");
+    });
+    EXPECT_EQ(r.status, 255) << r.output;
+    EXPECT_NE(r.output.find("VEXA ERROR IN SVC 20. VEXA(vexa_batch_close()), DDNAME(SYSUT1)"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("close returned"), std::string::npos) << r.output;
 }
 
 TEST_F(Handler, LineDataSetsWriteWholeLines) {

@@ -10,11 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdarg>
-#include <memory>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "common/CommFile.h"
+#include "common/CommittedFile.h"
 
 namespace {
 
@@ -242,10 +240,6 @@ private:
     CopybookLine line_;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 std::string copybookName(const char* inputPath, CopybookOutputs& outputs)
@@ -258,33 +252,21 @@ std::string copybookName(const char* inputPath, CopybookOutputs& outputs)
 int convertMacro(const char* inputPath, CopybookOutputs& outputs)
 {
     const std::string name = copybookName(inputPath, outputs);
-    // Written whole: into a temporary file beside it, renamed once complete.
-    std::string temporary = name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    std::unique_ptr<std::FILE, FileCloser> copybook(fd >= 0 ? ::fdopen(fd, "w") : nullptr);
-    if (!copybook) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-        }
+    if (tavix::refuseOutputOverInput("bookgen", inputPath, name))
+        return BOOKGEN_FAILURE;
+    tavix::CommittedFile copybook(name);
+    if (!copybook.open())
         return bookgenError("Error opening output file: %s\n", name.c_str());
-    }
-    Converter converter(copybook.get(), outputs.displayMode);
+    Converter converter(copybook.stream(), outputs.displayMode);
     for (asmDSection* section = topModule.dsecList ? getDSectionBegin(topModule.dsecList) : nullptr; section;
          section = section->next)
         if (int status = converter.convertSection(section)) {
-            copybook.reset();
-            ::unlink(temporary.c_str());
+            copybook.abandon();
             std::fflush(stdout);
             return status;
         }
-    const bool written = std::fflush(copybook.get()) == 0 && !std::ferror(copybook.get()) &&
-                         ::fchmod(fd, 0644) == 0;
-    copybook.reset();
-    if (!written || std::rename(temporary.c_str(), name.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return bookgenError("Error opening output file: %s\n", name.c_str());
-    }
+    if (!copybook.commit())
+        return bookgenError("Error writing output file: %s (%s)\n", name.c_str(), copybook.error().c_str());
     std::printf("output filename = %s\n", name.c_str());
     std::fflush(stdout);
     return 0;

@@ -22,9 +22,11 @@ struct CopybookOutputs {
 // (consuming it), else the path with its last "." part replaced by ".cpy".
 std::string copybookName(const char* inputPath, CopybookOutputs& outputs);
 
-// Creates the copybook of topModule, converts every DSECT and prints
+// Creates the copybook of topModule (committed whole: a temporary file beside
+// it takes its place once complete), converts every DSECT and prints
 // "output filename = %s". Returns 0, or BOOKGEN_FAILURE after the error line
-// (copybook not created, a name or level that no line can hold).
+// (the copybook would be the input, copybook not created or not written, a
+// name or level that no line can hold).
 int convertMacro(const char* inputPath, CopybookOutputs& outputs);
 
 // Releases the input's records and resets the per-input state of topModule and the writer.

@@ -11,7 +11,7 @@
 #include "StoreRecords.h"
 #include "ToolError.h"
 #include "Verbs.h"
-#include "WholeFile.h"
+#include "common/CommittedFile.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
 
@@ -53,9 +53,12 @@ std::string storedForm(const DataSetTarget& target, std::string_view data) {
     return target.cluster ? std::string(data) : encodeRecord(target.layout.kind, data);
 }
 
-std::string folderOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
+void openOutput(CommittedFile& out) {
+    if (!out.open()) throw ToolError(out.failure());
+}
+
+void commitOutput(CommittedFile& out) {
+    if (!out.commit()) throw ToolError(out.failure());
 }
 
 // Calls onRecord with each record of a load file as stored, and where it is
@@ -103,22 +106,26 @@ void loadVerb(const Invocation& call, std::ostream&) {
         load.commit();
         return;
     }
-    WholeFile out(target.path, folderOf(host::dataSetPath(target.entry)));
+    CommittedFile out(target.path);
+    openOutput(out);
     forEachLoadRecord(in, file, target, call.has("binary"),
                       [&](std::string_view record, const std::string&) { out.write(record); });
     checkRead(in, file);
-    out.commit();
+    commitOutput(out);
 }
 
 void unloadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
-    WholeFile out(file, folderOf(file));
+    if (host::isUnderDataSetRoot(file))
+        throw ToolError(file + " lies under the data-set root " + host::dataSetRootPath() + ": not written");
+    CommittedFile out(file);
+    openOutput(out);
     const bool binary = call.has("binary");
     forEachTargetRecord(target, [&](std::string_view data, long) {
         out.write(binary ? encodeRecord(target.layout.kind, data) : std::string(data) + '\n');
     });
-    out.commit();
+    commitOutput(out);
 }
 
 void printVerb(const Invocation& call, std::ostream& out) {

@@ -1,22 +1,13 @@
 #include "OutputFile.h"
 
-#include <filesystem>
-
 #include "GeneratorStop.h"
-#include "tools/tavixds/ToolError.h"
-#include "tools/tavixds/WholeFile.h"
+#include "common/CommittedFile.h"
 
 namespace tavix::ifgen {
 
 void writeWhole(const std::string& path, const std::string& bytes) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    try {
-        ds::WholeFile file(path, folder.empty() ? "." : folder);
-        file.write(bytes);
-        file.commit();
-    } catch (const ds::ToolError& error) {
-        throw GeneratorStop(std::string("tavixif: ") + error.what());
-    }
+    std::string error;
+    if (!writeFileWhole(path, bytes, error)) throw GeneratorStop("tavixif: cannot write " + path + ": " + error);
 }
 
 void writeLines(const std::string& path, const std::vector<std::string>& lines) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "common/CommFile.h"
+#include "common/CommittedFile.h"
 
 namespace tavix_vaded {
 

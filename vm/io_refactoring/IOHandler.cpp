@@ -47,7 +47,14 @@ int IOHandler::OpenInHost(lorn_dcbs* dcbs, int openMode) {
 }
 
 int IOHandler::CloseInHost() {
-    if (TAVIX_HOST_CALL(vexa_batch_close)(fd, 0) < 0) {
+    const int closed = TAVIX_HOST_CALL(vexa_batch_close)(fd, 0);
+    if (closed == VEXA_ERR_IO) {
+        // The records written could not be kept (the host has named the cause): the
+        // data set keeps its old contents and the step ends.
+        TAVIX_HOST_CALL(lorn_discard)(handle);
+        ioAssert(VM_IO_VEXA_ERROR_FMT2, kCloseSvc, "vexa_batch_close()", ddname, dsname, closed);
+    }
+    if (closed < 0) {
         ioMessage(VM_IO_DD_NOT_FOUND, kCloseSvc, ddname);
         TAVIX_HOST_CALL(lorn_discard)(handle);
         return 4;

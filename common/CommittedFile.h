@@ -1,0 +1,85 @@
+#pragma once
+// An output committed whole or not at all: the tools' output files and the data sets
+// written at CLOSE.
+//
+// The bytes go to a temporary file beside the target (see TemporaryFiles.h), which takes
+// the target's place by rename only on commit; abandoned, or after any failure, the
+// temporary is removed and the target stays as it was. Targets that are no regular file:
+// a FIFO or character device (/dev/null, a pipe) is written in place, never replaced; a
+// directory, block device or socket is refused at open; a symbolic link is followed and
+// the file it names is written (a link is never replaced). A target that exists but may
+// not be written is refused at open. While open, exceeding the file-size limit fails a
+// write ("File too large") instead of ending the process.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+class CommittedFile {
+public:
+    enum class Start {
+        Empty,       // the output starts empty
+        CopyOfTarget // the output starts as the target's bytes (empty when it is missing)
+    };
+
+    explicit CommittedFile(std::string path);
+    ~CommittedFile(); // abandons what was not committed
+    CommittedFile(const CommittedFile&) = delete;
+    CommittedFile& operator=(const CommittedFile&) = delete;
+
+    // Prepares the output: true, or false with the failure kept.
+    bool open(Start start = Start::Empty);
+
+    // Buffered writes at the current position. The first failure is kept and later
+    // writes are skipped.
+    void write(const void* data, std::size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+
+    // The stream for random access (seek, read back), positioned at the start; null when
+    // not open. A failure seen on it is reported with fail(errno).
+    std::FILE* stream() const { return stream_; }
+    void fail(int error);
+    // Cuts the output to `size` bytes (nothing for a target written in place).
+    void truncate(long size);
+
+    // Puts the output in place of the target: true; false, with the target unchanged and
+    // the failure kept, else.
+    bool commit();
+    // The same in place of `target`, another file in the target's folder.
+    bool commitAs(const std::string& target);
+    // Drops what was written; the target stays as it was.
+    void abandon();
+
+    bool isOpen() const { return stream_ != nullptr; }
+    bool failed() const { return !error_.empty(); }
+    // The cause of the first failure ("No space left on device", "it is a directory").
+    const std::string& error() const { return error_; }
+    // What failed, naming the file, and why ("cannot write out.txt: File too large").
+    const std::string& failure() const { return failure_; }
+
+private:
+    void failWith(const std::string& what, const std::string& cause);
+    bool openInPlace();
+    bool openTemporary(Start start);
+    void close();
+
+    std::string path_;      // the output as named
+    std::string target_;    // the file written (links followed)
+    std::string temporary_; // empty when written in place
+    std::FILE* stream_ = nullptr;
+    std::string error_;
+    std::string failure_;
+};
+
+// Writes `content` as the whole file: true, or false with the cause in `error`.
+bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
+
+// The file an output at `path` writes: the end of its chain of symbolic links.
+std::string outputTarget(const std::string& path);
+
+// Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
+void ignoreFileSizeSignal();
+
+} // namespace tavix

@@ -1,0 +1,30 @@
+#pragma once
+// The temporary files of the process's outputs. Each lies beside its target under a
+// hidden name, ".<name>.tavix-<pid>-<n>", and is removed when the process is stopped by
+// SIGTERM, SIGINT or SIGHUP.
+#include <string>
+
+namespace tavix {
+
+// Creates a temporary file beside `target` (exclusively, mode 0666 less the umask) and
+// registers it for removal on a stop signal: its descriptor with its name in `path`, or
+// -1 with errno set.
+int createTemporaryBeside(const std::string& target, std::string& path);
+
+// Forgets a temporary created by createTemporaryBeside: after it was renamed into place,
+// or removing it.
+void forgetTemporary(const std::string& path);
+void removeTemporary(const std::string& path);
+
+// Removes every temporary this process has registered. Async-signal-safe: the process's
+// own handler of a stop signal calls it. On the first registration a handler that does
+// this and then ends the process by the signal is installed for each stop signal whose
+// action is still the default; a signal the program handles or ignores is left alone.
+// At most 256 temporaries are registered at once; more are still removed when abandoned.
+void removeTemporaryFiles() noexcept;
+
+// Removes the temporaries beside `target` that processes no longer running left behind;
+// the number removed.
+int removeLeftoverTemporaries(const std::string& target);
+
+} // namespace tavix

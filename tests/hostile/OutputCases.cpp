@@ -1,0 +1,259 @@
+// Outputs that must not destroy what they point at: tavixds unload and bookgen -o onto
+// a pipe, a device, a link, the catalog or a data set's own file, or onto the input; a
+// batch step whose writes pass the file-size limit, and a DD that names a directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <memory>
+#include <set>
+
+#include "HostileInput.h"
+#include "support/ProgramRunner.h"
+#include "support/TempDir.h"
+
+namespace tavix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+const std::string kRecords = "RECORD 1\nRECORD 2\n";
+const std::string kUnloaded = "RECORD 1  \nRECORD 2  \n";
+const Env kRootEnv = {{"TAVIX_DSROOT", "{dir}/root"}};
+
+RunResult runIn(const fs::path& dir, const std::string& tool, const std::vector<std::string>& args,
+                const Env& env = {})
+{
+    RunOptions options;
+    options.workDir = dir;
+    options.env = env;
+    return runProgram(builtProgram(tool), args, options);
+}
+
+RunResult tavixds(const fs::path& dir, const std::vector<std::string>& args)
+{
+    return runIn(dir, "tavixds", args, {{"TAVIX_DSROOT", (dir / "root").string()}});
+}
+
+// MY.PS (FB, LRECL 10) holding two records under {dir}/root.
+void defineDataSet(const fs::path& dir)
+{
+    std::ofstream(dir / "cards.txt") << kRecords;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"},
+          std::vector<std::string>{"load", "MY.PS", "cards.txt"}}) {
+        const RunResult run = tavixds(dir, args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+}
+
+// MY.PS still holds its records and the catalog still answers.
+void dataSetIntact(const fs::path& dir)
+{
+    const RunResult run = tavixds(dir, {"unload", "MY.PS", "check.txt"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(dir / "check.txt"), kUnloaded);
+}
+
+// The names of `dir`, hidden temporaries included.
+std::set<std::string> namesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A FIFO in the directory and a reader that takes what is written to it; the check
+// finds `expected` read and the FIFO still there.
+HostileCase ontoFifo(HostileCase c, const std::string& fifo, const std::string& expected,
+                     const std::function<void(const fs::path&)>& setUp)
+{
+    auto read = std::make_shared<std::future<std::string>>();
+    c.setUp = [=](const fs::path& dir) {
+        setUp(dir);
+        ASSERT_EQ(::mkfifo((dir / fifo).c_str(), 0600), 0);
+        *read = std::async(std::launch::async, [path = dir / fifo] { return readFile(path); });
+    };
+    c.check = [=](const fs::path& dir) {
+        // A reader still waiting for a writer is let go.
+        const int fd = ::open((dir / fifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(read->get(), expected);
+        EXPECT_TRUE(fs::is_fifo(dir / fifo));
+    };
+    return c;
+}
+
+const std::string kDsect = "MYREC       DSECT\n"
+                           "NAME        DS        CL8\n";
+const std::string kCopybook = "       01 MYREC." + std::string(56, ' ') + "\n"
+                              "         02 NAME PIC X(0008).\n";
+
+// A batch program writing `count` records of 80 bytes to DD SYSUT2; an OPEN that
+// fails with register 15 = 8 returns 0, any other outcome of OPEN abends.
+std::string writingProgram(const std::string& name, int count)
+{
+    return name + "    CSECT\n"
+                  "         SAVE  (14,12)\n"
+                  "         LR    12,15\n"
+                  "         USING " + name + ",12\n"
+                  "         OPEN  (OUTDCB,(OUTPUT))\n"
+                  "         C     15,=F'8'\n"
+                  "         BE    REFUSED\n"
+                  "         LTR   15,15\n"
+                  "         BZ    OPENED\n"
+                  "         ABEND 1\n"
+                  "OPENED   L     11,COUNT\n"
+                  "AGAIN    PUT   OUTDCB,REC\n"
+                  "         BCT   11,AGAIN\n"
+                  "         CLOSE (OUTDCB)\n"
+                  "REFUSED  RETURN (14,12),RC=0\n"
+                  "COUNT    DC    F'" + std::to_string(count) + "'\n"
+                  "REC      DC    CL80'A RECORD OF THE STEP'\n"
+                  "OUTDCB   DCB   DDNAME=SYSUT2,DSORG=PS,MACRF=(PM),RECFM=FB,LRECL=80\n"
+                  "         END\n";
+}
+
+// vm_runner on <name>.asm, compiled by tavix with the sample macro library, with DD
+// SYSUT2 as given; `wrapper` runs vm_runner.
+HostileCase step(std::string caseName, const std::string& program, int count, const std::string& sysut2,
+                 int status, std::string message, std::vector<std::string> wrapper = {})
+{
+    HostileCase c{.name = std::move(caseName), .tool = "vm_runner", .wrapper = std::move(wrapper),
+                  .args = {program}, .files = {{program + ".asm", writingProgram(program, count)}},
+                  .status = status, .message = std::move(message)};
+    c.env = {{"STEPLIB", "{dir}"}, {"TAVIX_LOG", std::nullopt}, {"TAVIX_HOME", std::nullopt},
+             {"DD_SYSUT2", sysut2}, {"TAVIX_DSROOT", "{dir}/root"}};
+    c.setUp = [program](const fs::path& dir) {
+        const RunResult compiled =
+            runIn(dir, "tavix", {program + ".asm"},
+                  {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
+                   {"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"}});
+        ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+        std::ofstream(dir / "old.txt") << "OLD\n";
+        fs::create_directory(dir / "d");
+    };
+    return c;
+}
+
+// The step's output keeps its old contents and no temporary is left beside it.
+void keptOldContents(const fs::path& dir)
+{
+    EXPECT_EQ(readFile(dir / "old.txt"), "OLD\n");
+    for (const std::string& name : namesIn(dir)) EXPECT_NE(name.rfind(".old.txt", 0), 0u) << name;
+}
+
+const std::vector<std::string> kFileSizeLimit = {"/usr/bin/prlimit", "--fsize=4096"};
+// A dead process's temporary of MY.PS (no process has the largest id).
+const std::string kLeftover = ".MY.PS.tavix-2147483647-0";
+
+std::vector<HostileCase> outputCases()
+{
+    return {
+        // tavixds unload never replaces what is not its own regular file.
+        ontoFifo({.name = "UnloadOntoAFifoWritesThePipe", .tool = "tavixds", .args = {"unload", "MY.PS", "pipe"},
+                  .status = 0, .env = kRootEnv},
+                 "pipe", kUnloaded, defineDataSet),
+        {.name = "UnloadOntoAFullDeviceKeepsTheDevice", .tool = "tavixds", .args = {"unload", "MY.PS", "/dev/full"},
+         .message = "tavixds: cannot write /dev/full: No space left on device", .env = kRootEnv,
+         .setUp = defineDataSet, .check = [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+        {.name = "UnloadThroughALinkWritesItsFile", .tool = "tavixds", .args = {"unload", "MY.PS", "link.txt"},
+         .files = {{"real.txt", "OLD\n"}}, .status = 0, .env = kRootEnv,
+         .setUp =
+             [](const fs::path& dir) {
+                 defineDataSet(dir);
+                 fs::create_symlink("real.txt", dir / "link.txt");
+             },
+         .check =
+             [](const fs::path& dir) {
+                 EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+                 EXPECT_EQ(readFile(dir / "real.txt"), kUnloaded);
+             }},
+        {.name = "UnloadOntoADirectoryIsRefused", .tool = "tavixds", .args = {"unload", "MY.PS", "d"},
+         .message = "tavixds: cannot write d: it is a directory", .env = kRootEnv,
+         .setUp =
+             [](const fs::path& dir) {
+                 defineDataSet(dir);
+                 fs::create_directory(dir / "d");
+             },
+         .check = [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "d")); }},
+        // Nothing but the host layer writes under the data-set root.
+        {.name = "UnloadOntoTheCatalogIsRefused", .tool = "tavixds",
+         .args = {"unload", "MY.PS", "{dir}/root/catalog.db"}, .message = "/root/catalog.db lies under the data-set root",
+         .env = kRootEnv, .setUp = defineDataSet, .check = dataSetIntact},
+        {.name = "UnloadThroughALinkToTheCatalogIsRefused", .tool = "tavixds", .args = {"unload", "MY.PS", "cat"},
+         .message = "tavixds: cat lies under the data-set root", .env = kRootEnv,
+         .setUp =
+             [](const fs::path& dir) {
+                 defineDataSet(dir);
+                 fs::create_symlink(dir / "root" / "catalog.db", dir / "cat");
+             },
+         .check = dataSetIntact},
+        {.name = "UnloadOntoTheDataSetsOwnFileIsRefused", .tool = "tavixds",
+         .args = {"unload", "MY.PS", "root/volumes/TAVIX1/MY.PS"}, .message = "lies under the data-set root",
+         .env = kRootEnv, .setUp = defineDataSet, .check = dataSetIntact},
+        // Deleting a data set takes the temporaries that stopped writers left.
+        {.name = "DeleteRemovesLeftoverTemporaries", .tool = "tavixds", .args = {"delete", "MY.PS"}, .status = 0,
+         .env = kRootEnv,
+         .setUp =
+             [](const fs::path& dir) {
+                 defineDataSet(dir);
+                 std::ofstream(dir / "root/volumes/TAVIX1" / kLeftover) << "HALF";
+             },
+         .check = [](const fs::path& dir) { EXPECT_TRUE(namesIn(dir / "root/volumes/TAVIX1").empty()); }},
+
+        // bookgen never writes its copybook over its input, a device or a link.
+        {.name = "BookgenOutputIsItsInput", .tool = "bookgen", .args = {"-i", "X.asmi", "-o", "X.asmi"},
+         .files = {{"X.asmi", kDsect}}, .message = "bookgen: output file X.asmi is the input file X.asmi: not overwritten",
+         .check = [](const fs::path& dir) { EXPECT_EQ(readFile(dir / "X.asmi"), kDsect); }},
+        {.name = "BookgenCopybookNamedAsItsInput", .tool = "bookgen", .args = {"-i", "X.cpy"},
+         .files = {{"X.cpy", kDsect}}, .message = "is the input file X.cpy",
+         .check = [](const fs::path& dir) { EXPECT_EQ(readFile(dir / "X.cpy"), kDsect); }},
+        {.name = "BookgenOutputThroughALinkWritesItsFile", .tool = "bookgen", .args = {"-i", "X.asmi", "-o", "L.cpy"},
+         .files = {{"X.asmi", kDsect}, {"real.cpy", "OLD\n"}}, .status = 0, .message = "output filename = L.cpy",
+         .setUp = [](const fs::path& dir) { fs::create_symlink("real.cpy", dir / "L.cpy"); },
+         .check =
+             [](const fs::path& dir) {
+                 EXPECT_TRUE(fs::is_symlink(dir / "L.cpy"));
+                 EXPECT_EQ(readFile(dir / "real.cpy"), kCopybook);
+             }},
+        {.name = "BookgenOutputOntoADeviceKeepsTheDevice", .tool = "bookgen",
+         .args = {"-i", "X.asmi", "-o", "/dev/null"}, .files = {{"X.asmi", kDsect}}, .status = 0,
+         .message = "output filename = /dev/null",
+         .check = [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+        ontoFifo({.name = "BookgenOutputOntoAFifoWritesThePipe", .tool = "bookgen",
+                  .args = {"-i", "X.asmi", "-o", "pipe"}, .files = {{"X.asmi", kDsect}}, .status = 0},
+                 "pipe", kCopybook, [](const fs::path&) {}),
+
+        // A step whose writes pass the file-size limit ends with the cause and keeps the
+        // data set's old contents: records still in the buffer fail at CLOSE, a large
+        // output already at PUT.
+        [] {
+            HostileCase c = step("StepOverTheFileSizeLimitAtClose", "OUTS", 200, "{dir}/old.txt", 255,
+                                 "old.txt: File too large", kFileSizeLimit);
+            c.check = keptOldContents;
+            return c;
+        }(),
+        [] {
+            HostileCase c = step("StepOverTheFileSizeLimitAtPut", "OUTL", 20000, "{dir}/old.txt", 255,
+                                 "old.txt: File too large", kFileSizeLimit);
+            c.check = keptOldContents;
+            return c;
+        }(),
+        // A DD that names a directory fails its OPEN (register 15 = 8), naming the path.
+        [] {
+            HostileCase c = step("StepOutputDdNamesADirectory", "OUTD", 1, "{dir}/d", 0, "/d: it is a directory");
+            c.check = [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "d")); };
+            return c;
+        }(),
+    };
+}
+
+} // namespace
+
+TAVIX_HOSTILE_CASES(Output, outputCases());
+
+} // namespace tavix::test
