@@ -93,6 +93,23 @@ std::string tokenIn(const std::string& path) {
     return text.substr(0, text.find('\n'));
 }
 
+// The words that run a program as user nobody; none unless this test runs as root.
+std::vector<std::string> asNobody() {
+    const std::string setpriv = findInPath("setpriv");
+    if (geteuid() != 0 || setpriv.empty()) return {};
+    return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// tavixdbg with `args`, run by `user` (the words before the program; none: this user).
+RunResult runTavixdbg(std::vector<std::string> args, const RunOptions& options,
+                      const std::vector<std::string>& user = {}) {
+    if (user.empty()) return runProgram(builtProgram("tavixdbg"), args, options);
+    std::vector<std::string> words(user.begin() + 1, user.end());
+    words.push_back(builtProgram("tavixdbg"));
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram(user.front(), words, options);
+}
+
 // Starts DBGPROG, connects with the token it generated, and reads the opening packets.
 struct Session {
     TempDir runtime;
@@ -341,7 +358,12 @@ TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
         options.env["TAVIX_DEBUG_TOKEN"] = fromFile ? std::nullopt : std::optional<std::string>(token);
         std::vector<std::string> args = {std::to_string(port)};
         if (fromFile) args.insert(args.begin(), {"--token-file", tokenFile});
-        const RunResult dbg = runProgram(builtProgram("tavixdbg"), args, options);
+        if (fromFile && !asNobody().empty()) {
+            const RunResult other = runTavixdbg(args, options, asNobody());
+            EXPECT_EQ(other.status, 1) << other.out << other.err;
+            EXPECT_NE(other.err.find("Permission denied"), std::string::npos) << "another user: " << other.err;
+        }
+        const RunResult dbg = runTavixdbg(args, options);
         EXPECT_EQ(dbg.status, 0) << dbg.err;
         for (const char* expected : {"code path: ", "context: pc=", "reply: COMMAND_SUCCESS RUN_STEP\n"})
             EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
@@ -358,18 +380,22 @@ TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
 TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
     struct Case {
         const char* what;
+        std::vector<std::string> user;
         std::vector<std::string> options;
         std::string clientMessage;
         int programStatus;
         std::string programMessage;
     };
     const Case cases[] = {
-        {"no token", {}, "the program wants its access token", 0, "debugger sent no access token within 1 s\n"},
-        {"another token", {"--token", "guess"}, "access token refused", 255,
+        {"no token", {}, {}, "the program wants its access token", 0, "debugger sent no access token within 1 s\n"},
+        {"user nobody, no token", asNobody(), {}, "the program wants its access token", 0,
+         "debugger sent no access token within 1 s\n"},
+        {"another token", {}, {"--token", "guess"}, "access token refused", 255,
          "debugger access token refused\nfail to connect with debugger\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (std::string(c.what).rfind("user nobody", 0) == 0 && c.user.empty()) continue; // needs root
         const TempDir runtime;
         Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}});
         const int port = child.waitForPort();
@@ -380,7 +406,7 @@ TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
         options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
         std::vector<std::string> args = c.options;
         args.push_back(std::to_string(port));
-        const RunResult dbg = runProgram(builtProgram("tavixdbg"), args, options);
+        const RunResult dbg = runTavixdbg(args, options, c.user);
         EXPECT_EQ(dbg.status, 1) << dbg.out << dbg.err;
         EXPECT_NE(dbg.err.find(c.clientMessage), std::string::npos) << dbg.err;
         EXPECT_EQ(dbg.out, "") << "nothing of the program is shown";
