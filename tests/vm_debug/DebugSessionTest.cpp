@@ -1,7 +1,14 @@
 // Whole debugging sessions: DBGPROG (tests/fixtures/vm_debug) runs in
-// vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket.
-// Every receive and every wait for the child is bounded.
+// vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket,
+// opened with the token from the file the program names. Then who may attach:
+// tavixdbg with the token file or TAVIX_DEBUG_TOKEN, without a token or with
+// another, a silent peer, an open server. Every receive and every wait for
+// the child is bounded.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +18,14 @@
 #include "DebugClient.h"
 #include "Debuggee.h"
 #include "support/ProgramRunner.h"
+#include "support/TempDir.h"
 #include "support/VmRunnerRun.h"
 
 namespace tavix::test {
 namespace {
 
 namespace wire = tavix::dbg;
+namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 20000;
 const char* const kHost = "127.0.0.1";
@@ -78,9 +87,33 @@ const wire::LocationRow* row(const std::vector<wire::LocationRow>& rows, const s
     return nullptr;
 }
 
-// Starts DBGPROG, connects, and reads the opening packets.
+// The token in a file the program named, without its line end.
+std::string tokenIn(const std::string& path) {
+    const std::string text = readFile(path);
+    return text.substr(0, text.find('\n'));
+}
+
+// The words that run a program as user nobody; none unless this test runs as root.
+std::vector<std::string> asNobody() {
+    const std::string setpriv = findInPath("setpriv");
+    if (geteuid() != 0 || setpriv.empty()) return {};
+    return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// tavixdbg with `args`, run by `user` (the words before the program; none: this user).
+RunResult runTavixdbg(std::vector<std::string> args, const RunOptions& options,
+                      const std::vector<std::string>& user = {}) {
+    if (user.empty()) return runProgram(builtProgram("tavixdbg"), args, options);
+    std::vector<std::string> words(user.begin() + 1, user.end());
+    words.push_back(builtProgram("tavixdbg"));
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram(user.front(), words, options);
+}
+
+// Starts DBGPROG, connects with the token it generated, and reads the opening packets.
 struct Session {
-    Debuggee child{"DBGPROG"};
+    TempDir runtime;
+    Debuggee child{"DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}}};
     wire::DebugClient client;
     std::vector<std::string> codePath;
     std::vector<wire::LocationRow> rows;
@@ -92,7 +125,12 @@ struct Session {
             ADD_FAILURE() << "no port line:\n" << child.output();
             return false;
         }
-        if (!client.connect(kHost, port, kWaitMs)) {
+        const std::string tokenFile = child.tokenFile();
+        if (tokenFile.empty()) {
+            ADD_FAILURE() << "no token file line:\n" << child.output();
+            return false;
+        }
+        if (!client.connect(kHost, port, kWaitMs) || !client.sendToken(tokenIn(tokenFile))) {
             ADD_FAILURE() << client.error();
             return false;
         }
@@ -204,7 +242,7 @@ TEST(DebugSession, SteppingBreakpointsWatchesAndChanges) {
 }
 
 TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
-    Debuggee child("DBGPROG", "s3cret");
+    Debuggee child("DBGPROG", {{"TAVIX_DEBUG_TOKEN", "s3cret"}});
     const int port = child.waitForPort();
     ASSERT_GT(port, 0) << child.output();
     RunOptions options;
@@ -291,6 +329,147 @@ TEST(DebugSession, AServerThatCannotListenEndsTheProgram) {
     EXPECT_NE(run.out.find("start debug init\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("fail to connect with debugger\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out;
+}
+
+// tavixdbg attaches with the token of the file the program names, read from
+// the file or from TAVIX_DEBUG_TOKEN. The file is the user's own (0600), in
+// the runtime directory, and gone once the debugger is in.
+TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "--token-file" : "TAVIX_DEBUG_TOKEN");
+        const TempDir runtime;
+        Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}});
+        const int port = child.waitForPort();
+        ASSERT_GT(port, 0) << child.output();
+        const std::string tokenFile = child.tokenFile();
+        ASSERT_FALSE(tokenFile.empty()) << child.output();
+        EXPECT_EQ(fs::path(tokenFile).parent_path(), runtime.path());
+        struct stat st{};
+        ASSERT_EQ(lstat(tokenFile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, geteuid());
+        const std::string token = tokenIn(tokenFile);
+        EXPECT_EQ(token.size(), 64u);
+
+        RunOptions options;
+        options.input = "next\nrun\n";
+        options.timeoutSeconds = 20;
+        options.env["TAVIX_DEBUG_TOKEN"] = fromFile ? std::nullopt : std::optional<std::string>(token);
+        std::vector<std::string> args = {std::to_string(port)};
+        if (fromFile) args.insert(args.begin(), {"--token-file", tokenFile});
+        if (fromFile && !asNobody().empty()) {
+            const RunResult other = runTavixdbg(args, options, asNobody());
+            EXPECT_EQ(other.status, 1) << other.out << other.err;
+            EXPECT_NE(other.err.find("Permission denied"), std::string::npos) << "another user: " << other.err;
+        }
+        const RunResult dbg = runTavixdbg(args, options);
+        EXPECT_EQ(dbg.status, 0) << dbg.err;
+        for (const char* expected : {"code path: ", "context: pc=", "reply: COMMAND_SUCCESS RUN_STEP\n"})
+            EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
+        EXPECT_TRUE(child.finish()) << child.output();
+        EXPECT_EQ(child.status(), 0) << child.output();
+        EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    }
+}
+
+// Without the token, or with another, tavixdbg is refused. A debugger that
+// sends no token is dropped when the time is up and the program runs to its
+// end; one that sends another token ends the program with status 255.
+TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> user;
+        std::vector<std::string> options;
+        std::string clientMessage;
+        int programStatus;
+        std::string programMessage;
+    };
+    const Case cases[] = {
+        {"no token", {}, {}, "the program wants its access token", 0, "debugger sent no access token within 1 s\n"},
+        {"user nobody, no token", asNobody(), {}, "the program wants its access token", 0,
+         "debugger sent no access token within 1 s\n"},
+        {"another token", {}, {"--token", "guess"}, "access token refused", 255,
+         "debugger access token refused\nfail to connect with debugger\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what).rfind("user nobody", 0) == 0 && c.user.empty()) continue; // needs root
+        const TempDir runtime;
+        Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}});
+        const int port = child.waitForPort();
+        ASSERT_GT(port, 0) << child.output();
+        RunOptions options;
+        options.input = "next\n";
+        options.timeoutSeconds = 20;
+        options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
+        std::vector<std::string> args = c.options;
+        args.push_back(std::to_string(port));
+        const RunResult dbg = runTavixdbg(args, options, c.user);
+        EXPECT_EQ(dbg.status, 1) << dbg.out << dbg.err;
+        EXPECT_NE(dbg.err.find(c.clientMessage), std::string::npos) << dbg.err;
+        EXPECT_EQ(dbg.out, "") << "nothing of the program is shown";
+        EXPECT_TRUE(child.finish()) << child.output();
+        EXPECT_EQ(child.status(), c.programStatus) << child.output();
+        EXPECT_NE(child.output().find(c.programMessage), std::string::npos) << child.output();
+        EXPECT_EQ(child.output().find("RC=3\n") != std::string::npos, c.programStatus == 0) << child.output();
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    }
+}
+
+// A peer that connects and sends nothing is dropped within the time (5 s
+// unless TAVIX_DEBUG_TOKEN_TIMEOUT says otherwise), and the program runs to its end.
+TEST(DebugSession, ASilentPeerIsDroppedAndTheProgramEnds) {
+    struct Case { std::optional<std::string> timeout; std::string message; };
+    for (const Case& c : {Case{"1", "within 1 s\n"}, Case{std::nullopt, "within 5 s\n"}}) {
+        SCOPED_TRACE(c.timeout.value_or("default"));
+        const TempDir runtime;
+        std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime.path().string()}};
+        if (c.timeout) env["TAVIX_DEBUG_TOKEN_TIMEOUT"] = *c.timeout;
+        Debuggee child("DBGPROG", env);
+        const int port = child.waitForPort();
+        ASSERT_GT(port, 0) << child.output();
+        wire::DebugClient silent;
+        ASSERT_TRUE(silent.connect(kHost, port, kWaitMs)) << silent.error();
+        EXPECT_TRUE(silent.waitClosed(kWaitMs)) << "dropped";
+        EXPECT_TRUE(child.finish()) << child.output();
+        EXPECT_EQ(child.status(), 0) << child.output();
+        EXPECT_NE(child.output().find("debugger sent no access token " + c.message), std::string::npos)
+            << child.output();
+        EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    }
+}
+
+TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {
+    Debuggee child("DBGPROG", {{"TAVIX_DEBUG_OPEN", "1"}});
+    const int port = child.waitForPort();
+    ASSERT_GT(port, 0) << child.output();
+    RunOptions options;
+    options.input = "next\n";
+    options.timeoutSeconds = 20;
+    options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
+    const RunResult dbg = runProgram(builtProgram("tavixdbg"), {std::to_string(port)}, options);
+    EXPECT_EQ(dbg.status, 0) << dbg.err;
+    EXPECT_NE(dbg.out.find("code path: "), std::string::npos) << dbg.out;
+    EXPECT_NE(dbg.out.find("reply: COMMAND_SUCCESS RUN_STEP\n"), std::string::npos) << dbg.out;
+    EXPECT_TRUE(child.finish()) << child.output();
+    EXPECT_EQ(child.status(), 0) << child.output();
+    EXPECT_EQ(child.output().find("debugger token file"), std::string::npos) << child.output();
+    EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
+}
+
+TEST(DebugSession, UnreadableAccessSettingsEndTheProgram) {
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"TAVIX_DEBUG_OPEN", "yes"},
+                                                                        {"TAVIX_DEBUG_TOKEN_TIMEOUT", "0"}}) {
+        SCOPED_TRACE(name);
+        const RunResult run = runVmRunner(VM_DEBUG_OBJECT_DIR, {"DBGPROG"}, {{name, value}});
+        EXPECT_EQ(run.status, 255) << run.out << run.err;
+        EXPECT_NE(run.out.find("invalid " + name + ": " + value), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("fail to connect with debugger\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out;
+    }
 }
 
 TEST(DebugSession, AProgramWithoutTheRequestOpensNoServer) {

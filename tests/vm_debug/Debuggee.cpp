@@ -33,7 +33,7 @@ bool isPortLine(const std::string& line) {
 
 } // namespace
 
-Debuggee::Debuggee(const std::string& program, const std::string& token) {
+Debuggee::Debuggee(const std::string& program, const std::map<std::string, std::string>& env) {
     const std::string runner = builtProgram("vm_runner");
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -45,9 +45,9 @@ Debuggee::Debuggee(const std::string& program, const std::string& token) {
         setenv("STEPLIB", VM_DEBUG_OBJECT_DIR, 1);
         unsetenv("TAVIX_HOME");
         unsetenv("TAVIX_LOG");
-        if (token.empty()) unsetenv("TAVIX_DEBUG_TOKEN");
-        else setenv("TAVIX_DEBUG_TOKEN", token.c_str(), 1);
-        unsetenv("TAVIX_DEBUG_ADDRESS");
+        for (const char* name : {"TAVIX_DEBUG_TOKEN", "TAVIX_DEBUG_ADDRESS", "TAVIX_DEBUG_OPEN", "TAVIX_DEBUG_TOKEN_TIMEOUT"})
+            unsetenv(name);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         execl(runner.c_str(), runner.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -74,16 +74,29 @@ bool Debuggee::readSome(int timeoutMs) {
     return true;
 }
 
+std::optional<std::string> Debuggee::nextLine(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const size_t end = text.find('\n', scanned);
+        if (end != std::string::npos) {
+            std::string line = text.substr(scanned, end - scanned);
+            scanned = end + 1;
+            return line;
+        }
+        if (msLeft(deadline) == 0 || !readSome(msLeft(deadline))) return std::nullopt;
+    }
+}
+
 int Debuggee::waitForPort(int timeoutSeconds) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-        for (size_t end = text.find('\n', scanned); end != std::string::npos; end = text.find('\n', scanned)) {
-            const std::string line = text.substr(scanned, end - scanned);
-            scanned = end + 1;
-            if (isPortLine(line)) return std::stoi(line);
-        }
-        if (msLeft(deadline) == 0 || !readSome(msLeft(deadline))) return -1;
-    }
+    for (std::optional<std::string> line; (line = nextLine(deadline));)
+        if (isPortLine(*line)) return std::stoi(*line);
+    return -1;
+}
+
+std::string Debuggee::tokenFile(int timeoutSeconds) {
+    const std::string prefix = "debugger token file: ";
+    const std::optional<std::string> line = nextLine(Clock::now() + std::chrono::seconds(timeoutSeconds));
+    return line && line->rfind(prefix, 0) == 0 ? line->substr(prefix.size()) : "";
 }
 
 bool Debuggee::finish(int timeoutSeconds) {

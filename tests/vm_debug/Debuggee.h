@@ -1,7 +1,10 @@
 #pragma once
 // vm_runner running one program in a child process whose standard output
-// and error are read while it runs: the debug server's port line first,
-// everything else when it ends. Every wait is bounded.
+// and error are read while it runs: the debug server's port line and the
+// token file line first, everything else when it ends. Every wait is bounded.
+#include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -9,15 +12,17 @@ namespace tavix::test {
 
 class Debuggee {
 public:
-    // Starts vm_runner on `program` found in the fixture objects; `token`
-    // (when not empty) is the access token the server asks of a debugger.
-    explicit Debuggee(const std::string& program, const std::string& token = "");
+    // Starts vm_runner on `program` found in the fixture objects, with no
+    // TAVIX_DEBUG_* settings but those of `env`.
+    explicit Debuggee(const std::string& program, const std::map<std::string, std::string>& env = {});
     ~Debuggee();
     Debuggee(const Debuggee&) = delete;
     Debuggee& operator=(const Debuggee&) = delete;
 
     // The port printed alone on a line; -1 when none came in time or the child ended.
     int waitForPort(int timeoutSeconds = 20);
+    // The path on the line after the port that names the token file; empty when that line is another.
+    std::string tokenFile(int timeoutSeconds = 20);
     // Waits for the child's end (killed after the timeout); true when it ended by itself.
     bool finish(int timeoutSeconds = 20);
 
@@ -26,6 +31,8 @@ public:
     const std::string& output() const { return text; }
 
 private:
+    // The next whole line of output; none when none comes in time or the child ended.
+    std::optional<std::string> nextLine(std::chrono::steady_clock::time_point deadline);
     // Reads what is available within `timeoutMs`; false at end of output.
     bool readSome(int timeoutMs);
 

@@ -1,6 +1,8 @@
 // The TCP transport on real sockets: the port line, the listening address,
-// block framing both ways, hostile framing, lost peers and the access token.
-// The debugger side is a plain socket that frames its packets itself.
+// block framing both ways, hostile framing, lost peers, the access token and
+// its generated file, and peers that never send it. The framing tests run an
+// open server (TAVIX_DEBUG_OPEN=1). The debugger side is a plain socket that
+// frames its packets itself.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -8,8 +10,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -20,14 +24,17 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "vm/debug/protocol/TCPStream.h"
 
 namespace {
 
 using namespace tavix::vm;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 constexpr int kWaitMillis = 20000; // bound of every wait
 
@@ -64,6 +71,12 @@ public:
         const size_t end = buffered_.find('\n');
         std::string text = buffered_.substr(0, end);
         buffered_.erase(0, end + 1);
+        return text;
+    }
+    // What has been printed and not read yet, without waiting.
+    std::string rest() {
+        std::string text = buffered_ + drain(0);
+        buffered_.clear();
         return text;
     }
 
@@ -208,6 +221,7 @@ private:
 };
 
 TEST(TCPStream, PortLineThenListenOnTheChosenAddressClosedAfterAccept) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     struct Case { const char* address; std::string listener; };
     for (const Case& c : {Case{nullptr, "0100007F"}, Case{"127.0.0.1", "0100007F"}, Case{"0.0.0.0", "00000000"}}) {
         SCOPED_TRACE(c.address ? c.address : "(default)");
@@ -235,6 +249,7 @@ TEST(TCPStream, UnreadableAddressFailsInit) {
 }
 
 TEST(TCPStream, WriteSendsWholeZeroPaddedBlocks) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     Session session;
     ASSERT_TRUE(session.initResult());
     for (const int32_t length : {19, 1005, 1023, 1024, 1025, 2048, 3000}) {
@@ -257,6 +272,7 @@ TEST(TCPStream, WriteSendsWholeZeroPaddedBlocks) {
 }
 
 TEST(TCPStream, ReadJoinsBlocksWhateverTheSegments) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     Session session;
     ASSERT_TRUE(session.initResult());
     struct Case { size_t body_size; size_t segment; };
@@ -271,6 +287,7 @@ TEST(TCPStream, ReadJoinsBlocksWhateverTheSegments) {
 }
 
 TEST(TCPStream, TotalChunkOutsideTheLimitClosesTheConnection) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     struct Case { int32_t total_chunk; bool accepted; };
     const Case cases[] = {{0, false}, {-1, false}, {INT32_MIN, false}, {kDebugMaxReceiveBlocks + 1, false},
                           {INT32_MAX, false}, {kDebugMaxReceiveBlocks, true}};
@@ -302,6 +319,7 @@ TEST(TCPStream, TotalChunkOutsideTheLimitClosesTheConnection) {
 }
 
 TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     Session session;
     ASSERT_TRUE(session.initResult());
     std::vector<uint8_t> packet = frame(0, "next", 3);
@@ -314,6 +332,7 @@ TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
 }
 
 TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     Session session;
     ASSERT_TRUE(session.initResult());
     close(session.client);
@@ -365,13 +384,175 @@ TEST(TCPStream, AccessTokenMustOpenTheConnection) {
     }
 }
 
-TEST(TCPStream, PeerGoneBeforeTheTokenFailsInit) {
+TEST(TCPStream, PeerGoneBeforeTheTokenIsALostConnection) {
     const ScopedEnv env("TAVIX_DEBUG_TOKEN", "token");
     Session session;
     shutdown(session.client, SHUT_WR);
-    EXPECT_FALSE(session.initResult());
+    EXPECT_TRUE(session.initResult()) << "the program goes on";
     EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-    EXPECT_EQ(session.out.line(), "debugger access token refused");
+    EXPECT_TRUE(closedByServer(session.client));
+    EXPECT_FALSE(session.stream.Read());
+    uint8_t reply[19] = {1};
+    EXPECT_FALSE(session.stream.Write(reply, 19));
+}
+
+// Silent, too slow or gone before a whole token packet: dropped when the time
+// is up (the time counts for the whole packet), and the program goes on.
+TEST(TCPStream, APeerThatSendsNoWholeTokenInTimeIsDropped) {
+    const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "1");
+    enum Peer { SILENT, TRICKLING };
+    for (const Peer peer : {SILENT, TRICKLING}) {
+        SCOPED_TRACE(peer == SILENT ? "silent" : "one byte every 100 ms");
+        Session session;
+        std::atomic<bool> stop{false};
+        std::thread trickler([&] {
+            const std::vector<uint8_t> packet = frame(0, "token");
+            for (size_t at = 0; peer == TRICKLING && !stop && at < packet.size(); ++at) {
+                if (send(session.client, &packet[at], 1, MSG_NOSIGNAL) != 1)
+                    break;
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+        EXPECT_TRUE(session.initResult()) << "the program goes on";
+        stop = true;
+        trickler.join();
+        EXPECT_TRUE(session.stream.IsInit());
+        EXPECT_EQ(session.out.line(), "debugger sent no access token within 1 s");
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+    }
+}
+
+// The token file named on the line after the port, checked: in `dir`, a
+// regular file of this user with mode 0600 holding 64 hex digits and a line end.
+std::optional<std::string> checkedTokenFile(Session& session, const fs::path& dir) {
+    const std::string prefix = "debugger token file: ";
+    const std::optional<std::string> line = session.out.line();
+    if (!line || line->rfind(prefix, 0) != 0) {
+        ADD_FAILURE() << "token file line: " << line.value_or("(none)");
+        return std::nullopt;
+    }
+    const fs::path path = line->substr(prefix.size());
+    EXPECT_EQ(path.parent_path(), dir);
+    const std::string stem = "tavix-debug-" + std::to_string(getpid()) + "-";
+    const std::string name = path.filename().string();
+    EXPECT_EQ(name.rfind(stem, 0), 0u) << name;
+    EXPECT_EQ(name.size(), stem.size() + 8 + 6) << name;
+    struct stat st{};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    const std::string text = tavix::test::readFile(path);
+    if (text.size() != 65 || text.back() != '\n' ||
+        text.find_first_not_of("0123456789abcdef") != 64) {
+        ADD_FAILURE() << "token file content: " << text;
+        return std::nullopt;
+    }
+    return text.substr(0, 64);
+}
+
+TEST(TCPStream, WithoutATokenSetOneIsGeneratedIntoAPrivateFileRemovedAfterTheExchange) {
+    const tavix::test::TempDir runtime;
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const ScopedEnv none("TAVIX_DEBUG_TOKEN", nullptr);
+    std::string previous;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "the token of the file" : "another text");
+        Session session;
+        const std::optional<std::string> token = checkedTokenFile(session, runtime.path());
+        ASSERT_TRUE(token);
+        EXPECT_NE(*token, previous) << "a new token for each server";
+        previous = *token;
+        ASSERT_TRUE(sendAll(session.client, frame(0, right ? *token : "next"), 1024));
+        EXPECT_EQ(session.initResult(), right);
+        if (!right) {
+            EXPECT_EQ(session.out.line(), "debugger access token refused");
+        }
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    }
+}
+
+TEST(TCPStream, TheTokenFileGoesToTheRuntimeDirectoryOnlyWhenItIsPrivate) {
+    const tavix::test::TempDir base;
+    const fs::path own = base.path() / "own";
+    const fs::path shared = base.path() / "shared";
+    const fs::path link = base.path() / "link";
+    const fs::path file = base.write("file", "");
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+    fs::create_directory_symlink(own, link);
+    const fs::path fallback = "/tmp/tavix-" + std::to_string(geteuid());
+    struct Case { std::optional<std::string> runtime; fs::path dir; };
+    const Case cases[] = {{own.string(), own}, {std::nullopt, fallback}, {"", fallback}, {shared.string(), fallback},
+                          {link.string(), fallback}, {file.string(), fallback}, {"own", fallback}};
+    const ScopedEnv none("TAVIX_DEBUG_TOKEN", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime.value_or("(unset)"));
+        const ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
+        Session session;
+        const std::optional<std::string> token = checkedTokenFile(session, c.dir);
+        ASSERT_TRUE(token);
+        ASSERT_TRUE(sendAll(session.client, frame(0, *token), 1024));
+        EXPECT_TRUE(session.initResult());
+        struct stat st{};
+        ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+}
+
+// TAVIX_DEBUG_TOKEN wins; only TAVIX_DEBUG_OPEN=1 without it lets the first
+// packet through as a command.
+TEST(TCPStream, OnlyAnOpenServerWithoutATokenTakesAnyPeer) {
+    const tavix::test::TempDir runtime;
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+    struct Case { const char* open; const char* token; bool tokenFile; bool accepted; };
+    const Case cases[] = {{"1", nullptr, false, true}, {"1", "token", false, false}, {"0", nullptr, true, false},
+                          {"", nullptr, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "TAVIX_DEBUG_OPEN=" << c.open << " token " << (c.token ? c.token : "-"));
+        const ScopedEnv open("TAVIX_DEBUG_OPEN", c.open);
+        const ScopedEnv token("TAVIX_DEBUG_TOKEN", c.token);
+        Session session;
+        ASSERT_TRUE(sendAll(session.client, frame(0, "next"), 1024));
+        EXPECT_EQ(session.initResult(), c.accepted);
+        const std::string printed = session.out.rest();
+        EXPECT_EQ(printed.find("debugger token file: ") == 0, c.tokenFile) << printed;
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(printed, "");
+        const std::optional<std::vector<uint8_t>> next = session.stream.Read();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(std::string(next->begin() + 19, next->begin() + 23), "next");
+    }
+}
+
+TEST(TCPStream, UnreadableAccessSettingsFailInit) {
+    const std::string timeout = " (seconds, 1 to 3600)";
+    const std::string open = " (1 lets every local user debug without a token)";
+    struct Case { const char* name; const char* value; std::string why; };
+    const Case cases[] = {
+        {"TAVIX_DEBUG_TOKEN_TIMEOUT", "0", timeout},   {"TAVIX_DEBUG_TOKEN_TIMEOUT", "-1", timeout},
+        {"TAVIX_DEBUG_TOKEN_TIMEOUT", "", timeout},    {"TAVIX_DEBUG_TOKEN_TIMEOUT", "5s", timeout},
+        {"TAVIX_DEBUG_TOKEN_TIMEOUT", " 5", timeout},  {"TAVIX_DEBUG_TOKEN_TIMEOUT", "3601", timeout},
+        {"TAVIX_DEBUG_TOKEN_TIMEOUT", "99999999999999999999", timeout},
+        {"TAVIX_DEBUG_OPEN", "yes", open},             {"TAVIX_DEBUG_OPEN", "2", open},
+        {"TAVIX_DEBUG_OPEN", " 1", open},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << "=" << c.value);
+        const ScopedEnv env(c.name, c.value);
+        TCPStream stream;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(stream.Init());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("invalid ") + c.name + ": " + c.value + c.why + "\n");
+        EXPECT_FALSE(stream.IsInit());
+        EXPECT_EQ(stream.GetPort(), 0);
+    }
 }
 
 } // namespace

@@ -1,16 +1,19 @@
-// tavixdbg [--host H] [--token T] PORT
+// tavixdbg [--host H] [--token-file F | --token T] PORT
 //
-// Connects to a program stopped by the debug server, prints the packets of
+// Connects to a program stopped by the debug server, sends the access token
+// (from F, T or TAVIX_DEBUG_TOKEN) when there is one, prints the packets of
 // the first stop, then sends each line of standard input as a command and
 // prints the reply; after a successful next, step or run it prints the
 // packets of the next stop, or "program ended" when the connection closes.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "DebugClient.h"
+#include "TokenFile.h"
 
 using namespace tavix::dbg;
 
@@ -19,7 +22,7 @@ namespace {
 constexpr int kConnectTimeoutMs = 10000;
 
 [[noreturn]] void usage(const std::string& why) {
-    std::fprintf(stderr, "tavixdbg: %s\nusage: tavixdbg [--host H] [--token T] PORT\n", why.c_str());
+    std::fprintf(stderr, "tavixdbg: %s\nusage: tavixdbg [--host H] [--token-file F | --token T] PORT\n", why.c_str());
     std::exit(2);
 }
 
@@ -47,16 +50,36 @@ bool resumes(const std::string& line) {
                              word == "r");
 }
 
+// The token from the option given, else from TAVIX_DEBUG_TOKEN; empty when none.
+std::string accessToken(const std::optional<std::string>& tokenFile, const std::optional<std::string>& token) {
+    if (tokenFile) {
+        std::string error;
+        const std::optional<std::string> read = readTokenFile(*tokenFile, error);
+        if (!read) {
+            std::fprintf(stderr, "tavixdbg: %s\n", error.c_str());
+            std::exit(1);
+        }
+        return *read;
+    }
+    if (token) return *token;
+    const char* fromEnvironment = std::getenv("TAVIX_DEBUG_TOKEN");
+    return fromEnvironment != nullptr ? fromEnvironment : "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
-    std::string token;
+    std::optional<std::string> token;
+    std::optional<std::string> tokenFile;
     int port = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--host" || arg == "--token") && i + 1 < argc) {
-            (arg == "--host" ? host : token) = argv[++i];
+        if ((arg == "--host" || arg == "--token" || arg == "--token-file") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--host") host = value;
+            else if (arg == "--token") token = value;
+            else tokenFile = value;
         } else if (port < 0 && !arg.empty() && arg[0] != '-') {
             char* end = nullptr;
             const long v = std::strtol(arg.c_str(), &end, 10);
@@ -67,16 +90,33 @@ int main(int argc, char** argv) {
         }
     }
     if (port < 0) usage("no port");
+    if (token && tokenFile) usage("--token and --token-file exclude each other");
+    const std::string accessText = accessToken(tokenFile, token);
 
     DebugClient client;
     if (!client.connect(host, port, kConnectTimeoutMs)) {
         std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
         return 1;
     }
-    if (!token.empty() && !client.sendToken(token)) {
+    if (!accessText.empty() && !client.sendToken(accessText)) {
         std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
         return 1;
     }
+    // A program that wants a token closes the connection without a packet
+    // when it gets none in time, or another.
+    const std::optional<Packet> first = client.receive(-1);
+    if (!first && !client.closed()) {
+        std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
+        return 1;
+    }
+    if (!first) {
+        std::fprintf(stderr, "tavixdbg: connection closed before the first packet: %s\n",
+                     accessText.empty() ? "the program wants its access token (--token-file F with the file "
+                                          "it printed, or TAVIX_DEBUG_TOKEN)"
+                                        : "access token refused");
+        return 1;
+    }
+    std::cout << describe(*first) << std::flush;
     if (!printStop(client)) return 0;
 
     for (std::string line; std::getline(std::cin, line);) {

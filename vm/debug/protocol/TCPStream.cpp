@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,14 +10,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "vm/debug/protocol/DataParser.h"
+#include "vm/debug/protocol/DebugTokenFile.h"
 
 namespace tavix::vm {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kDefaultTokenWait{5};
+constexpr long kMaxTokenWaitSeconds = 3600;
 
 void printLine(const std::string& text) { std::cout << text << std::endl; }
 
@@ -40,18 +50,31 @@ bool sendAll(int socket, const uint8_t* bytes, size_t size) {
     return true;
 }
 
-// Receives exactly `size` bytes; false when the peer closes or receiving fails.
-bool receiveAll(int socket, uint8_t* bytes, size_t size) {
+enum class Received { ALL, LOST, TIMED_OUT };
+
+// Receives exactly `size` bytes, all before `deadline` when one is given.
+Received receiveAll(int socket, uint8_t* bytes, size_t size, std::optional<Clock::time_point> deadline) {
     size_t received = 0;
     while (received < size) {
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+            pollfd ready{socket, POLLIN, 0};
+            const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                return Received::TIMED_OUT;
+            if (n < 0)
+                return Received::LOST;
+        }
         const ssize_t n = ::recv(socket, bytes + received, size - received, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return Received::LOST;
         received += static_cast<size_t>(n);
     }
-    return true;
+    return Received::ALL;
 }
 
 // Compares in time that does not depend on where the texts differ.
@@ -80,6 +103,56 @@ bool listenAddress(in_addr& address) {
     return true;
 }
 
+// Seconds a debugger has for its token packet: TAVIX_DEBUG_TOKEN_TIMEOUT or 5.
+std::optional<std::chrono::seconds> tokenWait() {
+    const char* text = std::getenv("TAVIX_DEBUG_TOKEN_TIMEOUT");
+    if (text == nullptr)
+        return kDefaultTokenWait;
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || seconds < 1 || seconds > kMaxTokenWaitSeconds) {
+        printLine(std::string("invalid TAVIX_DEBUG_TOKEN_TIMEOUT: ") + text + " (seconds, 1 to " +
+                  std::to_string(kMaxTokenWaitSeconds) + ")");
+        return std::nullopt;
+    }
+    return std::chrono::seconds(seconds);
+}
+
+// Who may debug: the holder of `token`, or anyone when it is empty.
+struct Access {
+    std::string token;
+    std::unique_ptr<DebugTokenFile> file; // a generated token
+    std::chrono::seconds wait{kDefaultTokenWait};
+};
+
+// TAVIX_DEBUG_TOKEN, else anyone with TAVIX_DEBUG_OPEN=1, else a generated token.
+std::optional<Access> accessFromEnvironment() {
+    Access access;
+    const std::optional<std::chrono::seconds> wait = tokenWait();
+    if (!wait)
+        return std::nullopt;
+    access.wait = *wait;
+    const char* token = std::getenv("TAVIX_DEBUG_TOKEN");
+    if (token != nullptr && *token != '\0') {
+        access.token = token;
+        return access;
+    }
+    const char* open_text = std::getenv("TAVIX_DEBUG_OPEN");
+    const std::string open = open_text != nullptr ? open_text : "";
+    if (open == "1")
+        return access;
+    if (!open.empty() && open != "0") {
+        printLine("invalid TAVIX_DEBUG_OPEN: " + open + " (1 lets every local user debug without a token)");
+        return std::nullopt;
+    }
+    access.file = DebugTokenFile::Create();
+    if (!access.file)
+        return std::nullopt;
+    access.token = access.file->Token();
+    return access;
+}
+
 } // namespace
 
 TCPStream* TCPStream::GetInstance() {
@@ -99,6 +172,10 @@ bool TCPStream::Init() {
     address.sin_family = AF_INET;
     address.sin_port = 0; // the system picks a free port
     if (!listenAddress(address.sin_addr))
+        return false;
+    // A generated token's file lasts until the opening exchange is over.
+    const std::optional<Access> access = accessFromEnvironment();
+    if (!access)
         return false;
 
     server_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -121,6 +198,8 @@ bool TCPStream::Init() {
     // Printed once listening: a front end that connects on reading it is never refused.
     tcp_port = ntohs(address.sin_port);
     std::cout << tcp_port.load() << std::endl;
+    if (access->file)
+        printLine("debugger token file: " + access->file->Path());
 
     int accepted;
     do {
@@ -132,32 +211,50 @@ bool TCPStream::Init() {
     closeSocket(server_socket);
     client_socket = accepted;
 
-    const char* token = std::getenv("TAVIX_DEBUG_TOKEN");
-    if (token != nullptr && *token != '\0') {
-        // The first packet must be a request that carries the token; it gets no reply.
-        const std::optional<std::vector<uint8_t>> packet = Read();
-        bool granted = false;
-        if (packet) {
-            const InternalDataWrapper first = TavixParser().ParseData(packet->data(), packet->size());
-            granted = first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token);
-        }
-        if (!granted) {
-            printLine("debugger access token refused");
-            closeSocket(client_socket);
-            return false;
-        }
-    }
+    if (!access->token.empty() && !ReceiveToken(access->token, access->wait))
+        return false;
     init_flag = true;
     return true;
 }
 
+bool TCPStream::ReceiveToken(const std::string& token, std::chrono::seconds wait) {
+    // The first packet must be a request that carries the token; it gets no reply.
+    bool timed_out = false;
+    const std::optional<std::vector<uint8_t>> packet = ReadPacket(Clock::now() + wait, timed_out);
+    if (!packet) {
+        // Nothing in time, or the peer is gone: the program runs on as with a lost debugger.
+        if (timed_out)
+            printLine("debugger sent no access token within " + std::to_string(wait.count()) + " s");
+        return true;
+    }
+    const InternalDataWrapper first = TavixParser().ParseData(packet->data(), packet->size());
+    if (first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token))
+        return true;
+    printLine("debugger access token refused");
+    closeSocket(client_socket);
+    return false;
+}
+
 std::optional<std::vector<uint8_t>> TCPStream::Read() {
-    std::vector<uint8_t> packet(kDebugBlockSize);
-    if (client_socket < 0 || !receiveAll(client_socket, packet.data(), kDebugBlockSize)) {
-        printLine("fail to receive message from sending client");
+    bool timed_out = false;
+    return ReadPacket(std::nullopt, timed_out);
+}
+
+std::optional<std::vector<uint8_t>> TCPStream::ReadPacket(std::optional<Clock::time_point> deadline,
+                                                          bool& timed_out) {
+    auto lost = [this, &timed_out](Received received) {
+        timed_out = received == Received::TIMED_OUT;
+        if (!timed_out)
+            printLine("fail to receive message from sending client");
         closeSocket(client_socket);
         return std::nullopt;
-    }
+    };
+    std::vector<uint8_t> packet(kDebugBlockSize);
+    if (client_socket < 0)
+        return lost(Received::LOST);
+    const Received first = receiveAll(client_socket, packet.data(), kDebugBlockSize, deadline);
+    if (first != Received::ALL)
+        return lost(first);
     const int32_t total_chunk = static_cast<int32_t>(getLE32(&packet[kOffTotalChunk]));
     if (total_chunk < 1 || total_chunk > kDebugMaxReceiveBlocks) {
         printLine("invalid packet from debugger: total_chunk " + std::to_string(total_chunk));
@@ -165,11 +262,10 @@ std::optional<std::vector<uint8_t>> TCPStream::Read() {
         return std::nullopt;
     }
     packet.resize(static_cast<size_t>(total_chunk) * kDebugBlockSize);
-    if (!receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize)) {
-        printLine("fail to receive message from sending client");
-        closeSocket(client_socket);
-        return std::nullopt;
-    }
+    const Received rest =
+        receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize, deadline);
+    if (rest != Received::ALL)
+        return lost(rest);
     return packet;
 }
 

@@ -2,9 +2,15 @@
 // The TCP transport: one listening socket, one accepted debugger.
 //
 // Binds to 127.0.0.1 unless TAVIX_DEBUG_ADDRESS names another IPv4 address.
-// When TAVIX_DEBUG_TOKEN is set, the debugger's first request must carry it
-// as its body before anything is sent.
+// The debugger's first request must carry the access token as its body
+// before anything is sent: TAVIX_DEBUG_TOKEN when set, else a generated token
+// whose file (DebugTokenFile) is named on the line after the port. Only
+// TAVIX_DEBUG_OPEN=1 lets any peer debug without a token. A peer that sends
+// no whole packet within TAVIX_DEBUG_TOKEN_TIMEOUT seconds (default 5) is
+// dropped, and the connection counts as lost.
 #include <atomic>
+#include <chrono>
+#include <string>
 
 #include "vm/debug/protocol/CommsInterface.h"
 
@@ -29,6 +35,13 @@ public:
     int GetPort() const { return tcp_port.load(); }
 
 private:
+    // One whole packet received before `deadline` (when given); none when the
+    // connection is lost or the time is up (`timed_out`), and it is closed.
+    std::optional<std::vector<uint8_t>> ReadPacket(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                                   bool& timed_out);
+    // False when the first packet is not a request carrying `token`.
+    bool ReceiveToken(const std::string& token, std::chrono::seconds wait);
+
     int server_socket = -1;
     int client_socket = -1;
     std::atomic<int> tcp_port{0};
