@@ -119,7 +119,8 @@ int NVSAMHandler::StepRecfm() {
         return -1;
     }
     if (vexa_data.IsLineDataSet()) {
-        dcb_data.SetRECFMString("FB");
+        // Lines are read and written as fixed records, or as V records when the DCB says V.
+        if (!DCBWrapper::IsVariable(dcb_data.GetRECFM())) dcb_data.SetRECFMString("FB");
     } else if ((vexa_data.vexa_dcb_flag & VEXA_FLAG_RECFM_FROM_DCB) != 0 || dcb_data.GetRECFM() != 0) {
         r = TAVIX_HOST_CALL(vexa_dcb_set_recfm)(Dcbs(), 0, dcb_data.GetRECFMString().c_str());
         if (r < 0) {
