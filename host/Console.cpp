@@ -55,11 +55,10 @@ int console_accept(const char* /*tag*/, int /*flags*/, char* buffer, int length,
     std::FILE* source = replySource();
     if (source == nullptr) return VEXA_ERR_IO;
     std::fflush(stdout);  // the question shows before the answer is read
+    // The reply is the line's first `length` bytes; the rest of the line is read past.
     int count = 0;
-    for (int c = std::getc(source); c != EOF && c != '\n'; c = std::getc(source)) {
-        if (count < length) buffer[count] = static_cast<char>(c);
-        ++count;
-    }
+    for (int c = std::getc(source); c != EOF && c != '\n'; c = std::getc(source))
+        if (count < length) buffer[count++] = static_cast<char>(c);
     return 0;
 }
 }

@@ -33,4 +33,12 @@ std::string hexText(std::string_view bytes) {
     return text;
 }
 
+char printableByte(char byte) { return byte < 0x20 || byte > 0x7E ? '.' : byte; }
+
+std::string printableText(std::string_view bytes) {
+    std::string text(bytes);
+    for (char& c : text) c = printableByte(c);
+    return text;
+}
+
 } // namespace tavix::host

@@ -19,6 +19,11 @@ std::string nameArgument(const char* name, int size);
 // The bytes as upper-case hexadecimal, two digits each.
 std::string hexText(std::string_view bytes);
 
+// A byte as a print column shows it: X'20' to X'7E' as it is, any other byte
+// as '.'; printableText does so with each byte.
+char printableByte(char byte);
+std::string printableText(std::string_view bytes);
+
 // Copies text into a field of `size` bytes, padded with `pad`.
 void fillField(char* field, std::size_t size, const std::string& text, char pad);
 

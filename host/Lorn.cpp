@@ -1,5 +1,6 @@
 #include "host/Lorn.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,11 @@ int lorn_initialize(void) { return tavix::host::processDdTable().initialize(); }
 int lorn_get(const char* ddname) {
     if (ddname == nullptr || !tavix::host::isValidDdName(ddname)) return VEXA_ERR_INVALID_NAME;
     const int index = loadedDdTable().find(ddname);
-    return index >= 0 ? index : VEXA_ERR_NO_DD;
+    if (index >= 0) return index;
+    // A DD whose value was refused: the caller's "not found" gets the reason.
+    if (const std::string why = loadedDdTable().refusal(ddname); !why.empty())
+        std::fprintf(stderr, "TAVIX: %s\n", why.c_str());
+    return VEXA_ERR_NO_DD;
 }
 
 lorn_dcbs* lorn_get_dcbs(int handle) { return loadedDdTable().at(handle); }

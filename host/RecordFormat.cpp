@@ -24,6 +24,10 @@ std::optional<RecordKind> recordKindOf(std::string_view recfm) {
 
 bool isBlocked(std::string_view recfm) { return recfm.size() > 1 && recfm[1] == 'B'; }
 
+std::string_view lineRecord(std::string_view line) {
+    return !line.empty() && line.back() == kCarriageReturn ? line.substr(0, line.size() - 1) : line;
+}
+
 int rdwRecordLength(const unsigned char* rdw) { return (rdw[0] << 8) | rdw[1]; }
 
 void setRdw(unsigned char* rdw, int recordLength) {

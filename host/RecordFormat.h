@@ -15,6 +15,13 @@ std::optional<RecordKind> recordKindOf(std::string_view recfm);
 // True when the text names blocked records (a B after the first letter).
 bool isBlocked(std::string_view recfm);
 
+// A line data set's line ends at X'0A'; a X'0D' just before it belongs to the line end
+// (a text file written with CR LF line ends).
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kCarriageReturn = '\r';
+// `line`, read up to its X'0A', without the X'0D' of a CR LF line end.
+std::string_view lineRecord(std::string_view line);
+
 // Length of a record descriptor word, and the record length it holds.
 inline constexpr int kRdwLength = 4;
 int rdwRecordLength(const unsigned char* rdw);

@@ -15,15 +15,12 @@
 #endif
 
 #include "assembler/ASTGenerator/TavixParser.hh"
+#include "common/LineLimit.h"
 
 namespace tavix::assembler {
 
 class TavixScanner : public yyFlexLexer {
 public:
-    // Longest line read: far beyond any statement the preprocessor writes, so that only
-    // input without line ends (an endless stream) reaches it.
-    static constexpr std::size_t MaxLineLength = std::size_t{1} << 20;
-
     // Reads from `in`; unexpected characters of the operation field go to `out` (null:
     // standard output). Makes the keyword table available to the rules.
     explicit TavixScanner(std::istream* in, std::ostream* out = nullptr);
@@ -39,9 +36,9 @@ public:
 
     // The file that messages about the input name.
     void setSourceName(std::string name) { sourceName = std::move(name); }
-    // True when the input was cut short at a NUL byte or a line longer than MaxLineLength;
-    // the message naming file, line and column has been printed.
-    bool hasInputFault() const { return inputFault; }
+    // True when the input was cut short at a NUL byte or a line longer than
+    // kMaxSourceLineLength; the message naming file, line and column has been printed.
+    bool hasInputFault() const { return inputLimit.cut(); }
 
 protected:
     // Reads the input as the default does and checks it on the way: it ends at the first NUL
@@ -53,9 +50,7 @@ protected:
 
 private:
     std::string sourceName;
-    unsigned inputLine = 1;        // line of the next byte read
-    std::size_t inputColumn = 0;   // bytes of that line read so far
-    bool inputFault = false;
+    LineLimit inputLimit{kMaxSourceLineLength, LineLimit::Nul::Refused};
 };
 
 } // namespace tavix::assembler

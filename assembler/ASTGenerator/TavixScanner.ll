@@ -486,38 +486,18 @@ void TavixScanner::resetState()
 
 int TavixScanner::LexerInput(char* buf, int max_size)
 {
-    if (inputFault) {
+    if (inputLimit.cut()) {
         return 0;
     }
     const int count = yyFlexLexer::LexerInput(buf, max_size);
-    // Line by line: the part of the current line in this piece, then its line feed.
-    for (int at = 0; at < count;) {
-        const auto* lineFeed = static_cast<const char*>(std::memchr(buf + at, '\n', count - at));
-        const int end = lineFeed != nullptr ? static_cast<int>(lineFeed - buf) : count;
-        const auto* nul = static_cast<const char*>(std::memchr(buf + at, '\0', end - at));
-        const std::size_t room = MaxLineLength - inputColumn; // characters the line may still take
-        const int nulAt = nul != nullptr ? static_cast<int>(nul - buf) : end;
-        if (nul != nullptr && static_cast<std::size_t>(nulAt - at) < room) {
-            std::cerr << "tavixa: " << sourceName << ":" << inputLine << " : column " << inputColumn + (nulAt - at) + 1
-                      << ": NUL byte (0x00): a source holds no NUL bytes; the input is not read further" << std::endl;
-            inputFault = true;
-            return nulAt; // what came before is scanned
-        }
-        if (static_cast<std::size_t>(end - at) > room) {
-            std::cerr << "tavixa: " << sourceName << ":" << inputLine << " : line longer than " << MaxLineLength
-                      << " characters; the input is not read further" << std::endl;
-            inputFault = true;
-            return at + static_cast<int>(room);
-        }
-        if (lineFeed == nullptr) {
-            inputColumn += static_cast<std::size_t>(end - at);
-            break;
-        }
-        ++inputLine;
-        inputColumn = 0;
-        at = end + 1;
+    if (count <= 0) {
+        return count;
     }
-    return count;
+    const std::size_t passed = inputLimit.pass(buf, static_cast<std::size_t>(count));
+    if (inputLimit.cut()) {
+        std::cerr << "tavixa: " << inputLimit.message(sourceName) << std::endl;
+    }
+    return static_cast<int>(passed);
 }
 
 void TavixScanner::LexerError(const char* msg)

@@ -1,7 +1,9 @@
 #include "host/vexa/OpenDataSets.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -58,6 +60,16 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     return result;
 }
 
+// When the file system refused a data set's file: a line naming the DD, the file
+// (and the data set) and the reason. The result passes through.
+int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std::string& path, int result) {
+    const int error = errno;
+    if (result != VEXA_ERR_NOT_FOUND && result != VEXA_ERR_IO) return result;
+    const std::string file = dataSet.dd->kind == DdKind::Cataloged ? dataSet.name + " (" + path + ")" : path;
+    std::fprintf(stderr, "TAVIX: DD %s: %s: %s\n", dcbs->ddname.c_str(), file.c_str(),
+                 std::strerror(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
+    return result;
+}
 
 SequentialPart partOf(const ResolvedDataSet& dataSet) {
     SequentialPart part;
@@ -80,12 +92,14 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
         parts.push_back(partOf(next));
         // Every part is there before the first is read.
         std::error_code error;
-        if (!parts.back().path.empty() && !fs::exists(parts.back().path, error)) return VEXA_ERR_NOT_FOUND;
+        if (!parts.back().path.empty() && !fs::exists(parts.back().path, error))
+            return fileFailure(dcbs, next, parts.back().path, VEXA_ERR_NOT_FOUND);
     }
+    const std::string firstPath = parts[0].path;
     auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);
     const int result = dataSet->start();
     out = std::move(dataSet);
-    return result;
+    return result < 0 ? fileFailure(dcbs, first, firstPath, result) : result;
 }
 
 ClusterShape clusterShape(const ResolvedDataSet& dataSet) {

@@ -1,5 +1,7 @@
 #include "host/vexa/RecordIo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "host/Vexa.h"
@@ -7,22 +9,41 @@
 namespace tavix::host {
 namespace {
 
+// True when the X'0D' just read is followed by X'0A' (taken): both end the line.
+bool endsLine(std::FILE* file) {
+    const int next = getc_unlocked(file);
+    if (next == kLineFeed) return true;
+    if (next != EOF) ungetc(next, file);
+    return false;
+}
+
+// After a line longer than the record: a regular file's rest of the line is skipped, so
+// the next read gets the next line; from a device or a pipe, where a line may never
+// end, the next read goes on in the same line.
+void skipLongLine(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    for (int c = getc_unlocked(file); c != EOF && c != kLineFeed; c = getc_unlocked(file)) {
+    }
+}
+
+// A line of at most `capacity` bytes, read no further than one byte past them.
 int readLine(std::FILE* file, unsigned char* area, int capacity, int* length) {
-    int count = 0;
-    bool tooLong = false;
     int c = getc_unlocked(file);
     if (c == EOF) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
-    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
-        if (count < capacity) {
-            area[count] = static_cast<unsigned char>(c);
-        } else {
-            tooLong = true;
+    int count = 0;
+    for (; c != EOF && c != kLineFeed; c = getc_unlocked(file)) {
+        if (c == kCarriageReturn && endsLine(file)) break;
+        if (count == capacity) {
+            *length = count;
+            skipLongLine(file);
+            return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_RECORD_LENGTH;
         }
-        ++count;
+        area[count++] = static_cast<unsigned char>(c);
     }
     if (std::ferror(file)) return VEXA_ERR_IO;
-    *length = std::min(count, capacity);
-    return tooLong ? VEXA_ERR_RECORD_LENGTH : 0;
+    *length = count;
+    return 0;
 }
 
 // Skips `count` bytes, or to the end of the file.

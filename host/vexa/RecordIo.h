@@ -1,7 +1,7 @@
 #pragma once
 // Records of a data set on the host: F/FB back to back (LRECL each), V/VB
 // with their record descriptor word, U as written, line data sets as text
-// lines ended by X'0A' (the line end is not part of the record).
+// lines ended by X'0A' or X'0D' X'0A' (the line end is not part of the record).
 #include <cstdio>
 #include <string>
 
@@ -21,7 +21,9 @@ RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize);
 // Reads the next record into area (capacity bytes); *length receives its
 // length. 0, VEXA_ERR_END_OF_DATA, VEXA_ERR_RECORD_LENGTH (the record does not
 // fit or its descriptor word is wrong; the file is positioned after it, or at
-// its end when the record cannot be delimited) or VEXA_ERR_IO.
+// its end when the record cannot be delimited; a line is read no further than
+// one byte past the capacity, and only a regular file's rest of it is skipped)
+// or VEXA_ERR_IO.
 int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity, int* length);
 
 // The bytes of `data` (length given by the caller) that make the record(s):

@@ -112,6 +112,10 @@ TEST_F(SequentialIo, RecordsAreReadByTheirFormat) {
     const ReadCase cases[] = {
         {"", "ab\ncdef\ng", 3, {{0, "ab"}, {VEXA_ERR_RECORD_LENGTH, "cde"}, {0, "g"}}},
         {"", "\n\nx\n", 80, {{0, ""}, {0, ""}, {0, "x"}}},
+        // A X'0D' before the X'0A' belongs to the line end, also just past a full record;
+        // elsewhere it is data.
+        {"", "ab\r\n\r\nx\ry\nabc\r\nz\r", 3,
+         {{0, "ab"}, {0, ""}, {0, "x\ry"}, {0, "abc"}, {0, "z\r"}}},
         {",RECFM=FB,LRECL=4", "AAAABBBB", 4, {{0, "AAAA"}, {0, "BBBB"}}},
         {",RECFM=F,LRECL=4", "AAAABBBB", 3, {{VEXA_ERR_RECORD_LENGTH, "AAA"}, {VEXA_ERR_RECORD_LENGTH, "BBB"}}},
         {",RECFM=VB,LRECL=10", vRecord("ab") + vRecord("cdef"), 10, {{0, vRecord("ab")}, {0, vRecord("cdef")}}},
@@ -140,6 +144,21 @@ TEST_F(SequentialIo, RecordsAreReadByTheirFormat) {
         EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, 0), VEXA_ERR_END_OF_DATA);
         EXPECT_EQ(vexa_batch_close(fd, 0), 0);
     }
+}
+
+// A line that never ends (a device) is the too-long-record error as soon as it passes
+// the record, read after read: never read whole.
+TEST_F(SequentialIo, AnEndlessLineIsTooLongAtOnce) {
+    setDd("IN", "/dev/zero");
+    const int fd = open("IN", kInput);
+    ASSERT_GE(fd, 0);
+    for (int read = 0; read < 2; ++read) {
+        std::string area(84, '#');
+        int length = 80;
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, 0), VEXA_ERR_RECORD_LENGTH);
+        EXPECT_EQ(area, std::string(80, '\0') + "####");
+    }
+    EXPECT_EQ(vexa_batch_close(fd, 0), 0);
 }
 
 struct WriteStep {

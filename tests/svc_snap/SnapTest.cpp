@@ -32,6 +32,9 @@ std::string bytes(int from, int to) {
     return s;
 }
 
+// The character column shows bytes that do not print as '.'.
+std::string dots(std::size_t count) { return std::string(count, '.'); }
+
 const std::string kHeader1 = "FIRST HEADER";
 const std::string kHeader2 = "SECOND HEADER, LONGER THAN A SHORT RECORD HOLDS, ENDS IN Z";
 
@@ -51,11 +54,11 @@ std::vector<std::string> snaplineRecords(std::size_t lrecl) {
     return {
         header(kHeader1),
         header(kHeader2),
-        line("0", "00001000", {{25, "05"}, {27, "06"}, {29, "07"}, {96, bytes(5, 7)}}),
+        line("0", "00001000", {{25, "05"}, {27, "06"}, {29, "07"}, {96, dots(3)}}),
         line("0", "00001000",
              {{14, "00010203 04050607 08090A0B 0C0D0E0F"},
               {52, "10111213 14151617 18191A1B 1C1D1E1F"},
-              {91, bytes(0x00, 0x1F)}}),
+              {91, dots(32)}}),
         line(" ", "00001020",
              {{14, "20212223 24252627 28292A2B 2C2D2E2F"},
               {52, "30313233 34353637 38393A3B 3C3D3E3F"},
@@ -93,6 +96,32 @@ TEST(Snap, WritesHeadersAndDumpLinesInTheirLayout) {
         const std::string data = c.cataloged ? step.unloadBinary("SNAP.OUT") : step.read("snap.dat");
         EXPECT_EQ(split(data, c.lrecl), snaplineRecords(c.lrecl));
     }
+}
+
+// On standard output (a line data set) each line is a record's text after its
+// descriptor: of fixed records as far as the 80 columns of SYSOUT reach, of V
+// records (SNAPVB: VBA, LRECL 125) whole, the descriptor giving the header's length.
+TEST(Snap, LinesOnStandardOutputHoldTheTextAlone) {
+    DataSetStep fixed("SNAPLINE");
+    const RunResult run = fixed.run({{"SNAPOUT", "SYSOUT=*"}});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "0" + kHeader1 + "\n0" + kHeader2 + "\n" +
+                           "000001000            050607\n"
+                           "000001000 00010203 04050607 08090A0B 0C0D0E0F   10111213 14151617 18191A1B 1C1D1\n"
+                           " 00001020 20212223 24252627 28292A2B 2C2D2E2F   30313233 34353637 38393A3B 3C3D3\n"
+                           "000001020   21\n"
+                           "RC=0\n");
+
+    DataSetStep variable("SNAPVB");
+    const RunResult v = variable.run({{"SNAPOUT", "SYSOUT=*"}});
+    ASSERT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_EQ(v.out.substr(0, 10), "0V HEADER\n");
+    const std::size_t line = v.out.find('\n', 10);
+    ASSERT_NE(line, std::string::npos) << v.out;
+    EXPECT_EQ(line - 10, 121u) << "the 125-byte record without its descriptor: " << v.out;
+    const std::size_t leftStar = 90 - 4; // its record offset, less the descriptor
+    EXPECT_EQ(v.out.substr(10 + leftStar, 34), "*               .AB.CD.E         *") << v.out;
+    EXPECT_EQ(v.out.substr(line), "\nRC=0\n");
 }
 
 TEST(Snap, BeforeTheDataSetIsOpenNothingIsWrittenAndFourIsAnswered) {

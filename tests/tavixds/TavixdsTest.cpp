@@ -149,6 +149,23 @@ TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
     EXPECT_EQ(data("MY.U"), "first line\n  indented\nlast without end");
 }
 
+// A text file written with CR LF line ends loads as with LF alone: the CR of a
+// line end is no data (a CR elsewhere is), also for the length a record holds.
+TEST_F(Tavixds, CarriageReturnsOfLineEndsAreDroppedOnLoad) {
+    work_.write("crlf.txt", "ABCD\r\nC\rD\r\n\r\n");
+    play({
+        {{"define", "MY.FB", "--ps", "--recfm", "FB", "--lrecl", "4"}, 0, "", ""},
+        {{"load", "MY.FB", "crlf.txt"}, 0, "", ""},
+        {{"define", "MY.VB", "--ps", "--recfm", "VB", "--lrecl", "8"}, 0, "", ""},
+        {{"load", "MY.VB", "crlf.txt"}, 0, "", ""},
+        {{"define", "MY.TEXT", "--ps", "--recfm", "L", "--lrecl", "4"}, 0, "", ""},
+        {{"load", "MY.TEXT", "crlf.txt"}, 0, "", ""},
+    });
+    EXPECT_EQ(data("MY.FB"), "ABCDC\rD     ");
+    EXPECT_EQ(data("MY.VB"), std::string("\0\x08\0\0ABCD\0\x07\0\0C\rD\0\x04\0\0", 19));
+    EXPECT_EQ(data("MY.TEXT"), "ABCD\nC\rD\n\n");
+}
+
 TEST_F(Tavixds, PartitionedDataSetsHoldMembersAsFiles) {
     work_.write("a.txt", "ONE\nTWO\n");
     play({

@@ -59,6 +59,35 @@ INSTANTIATE_TEST_SUITE_P(MoveAndLocate, DataSetCopy,
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// V records through DCBs that say RECFM=VB (COPYVB): a line data set holds each
+// record's data as one line, without its descriptor word, and a line read gets
+// a descriptor word built from its length; a CR LF line end is a line end.
+TEST(DataSetLineRecords, VariableRecordsLoseAndGetTheirDescriptorWords) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const std::string records = variableRecord("AB") + variableRecord("") + variableRecord("CDEFG");
+    const struct {
+        const char* name;
+        std::string input;
+        const char* inputAttributes;
+        const char* output; // SYSUT2 after the output file's path; "SYSOUT=*" alone
+        std::string expected; // the output file, or standard output
+    } cases[] = {
+        {"LineToVariable", "AB\r\n\nCDEFG\n", "", ",RECFM=VB,LRECL=84", records},
+        {"VariableToLine", records, ",RECFM=VB,LRECL=84", "", "AB\n\nCDEFG\n"},
+        {"LineToSysout", "AB\n\nCDEFG\n", "", "SYSOUT=*", "AB\n\nCDEFG\nRC=0\n"},
+    };
+    DataSetStep step("COPYVB");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = step.hostFile(std::string(c.name) + ".in", c.input);
+        const std::string out = step.hostFile(std::string(c.name) + ".out");
+        const bool sysout = std::string(c.output) == "SYSOUT=*";
+        const RunResult run = step.run({{"SYSUT1", in + c.inputAttributes}, {"SYSUT2", sysout ? c.output : out + c.output}});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(sysout ? run.out : step.read(std::string(c.name) + ".out"), c.expected) << run.out << run.err;
+    }
+}
+
 // A cataloged input loaded from text by tavixds (VB: descriptor words added) is
 // copied to a new cataloged data set whose DD gives its attributes; tavixds
 // unloads what the program wrote.

@@ -17,6 +17,7 @@
 #include "vm/HeapManager.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/VSAMHandler.h"
+#include "vm/io_refactoring/vsam/VSAMOperation.h"
 
 using namespace tavix::vm;
 using namespace tavix::test;
@@ -273,14 +274,18 @@ TEST_F(Vsam, KeySequencedResultsAndFeedback) {
     EXPECT_EQ(h.GetLastError(), 4);
 }
 
+// A logical error: feedback code 92, and the request routine's error exit.
 TEST_F(Vsam, EraseBeforeAnyKeyIsRefused) {
     const auto r = runInChild([&] {
-        opened(VSAMHandler::VSAM_KSDS);
-        std::printf("erase=%d calls=%zu\n", run({Erase}), vsamHost().calls.size());
+        VSAMHandler& h = opened(VSAMHandler::VSAM_KSDS);
+        const int erased = run({Erase});
+        std::printf("erase=%d feedback=%d calls=%zu\n", erased, h.GetLastError(), vsamHost().calls.size());
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("4026"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("erase=-1 calls=0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("erase=" + std::to_string(VSAMOperation::kEraseWithoutRecord) + " feedback=92 calls=0"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(Vsam, RequestsThatEndTheRun) {

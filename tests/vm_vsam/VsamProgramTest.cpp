@@ -93,6 +93,34 @@ TEST(VsamKsds, UpdatesAndErases) {
     EXPECT_NE(printed.out.find("020 BRAVO2"), std::string::npos) << printed.out;
 }
 
+// ERASE with no GET for update before it erases nothing: message 4026, register
+// 15 = 8, the error exit and feedback code 92.
+TEST(VsamKsds, EraseWithoutAGetForUpdateIsALogicalError) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSERASE");
+    defineKsds(step, kNames);
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    expectRc(run, 8);
+    EXPECT_NE(run.out.find("4026: KEY IS NOT SPECIFIED IN DELETE OPERATION."), std::string::npos) << run.out;
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
+}
+
+// KSLOAD puts 20-byte records: a cluster of 10-byte records refuses the first,
+// and the run ends naming the DD, the cluster and both lengths.
+TEST(VsamKsds, ARecordLongerThanTheClusterEndsTheRunNamingBothLengths) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSLOAD");
+    ASSERT_EQ(step.tavixds({"define", "JOB.SMALL", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "10"}).status,
+              0);
+    const RunResult run =
+        step.run({{"SYSIN", step.hostFile("in.txt", lines({"010 ALPHA"}))}, {"KSDS", "DSN=JOB.SMALL,DISP=OLD"}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.SMALL: a record of 20 bytes, more than the 10 of the cluster's "
+                           "records\n[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(KSDS)"),
+              std::string::npos)
+        << run.out << run.err;
+}
+
 TEST(VsamKsds, LocateModeReadsThroughOneBuffer) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("KSLOC");

@@ -31,8 +31,15 @@ int convertSource(const char* word, const std::string& path, OwnedFile* temporar
         std::fprintf(stderr, "[BOOKGEN:ERROR] Error opening input file: %s\n", word);
         return kOpenStatus;
     }
-    yyin = input;
+    bookgen_start_input(input);
     const int parsed = yyparse();
+    if (const std::string fault = bookgen_input_fault(path); !fault.empty()) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] %s\n", fault.c_str());
+        std::fclose(input);
+        if (temporary != nullptr)
+            temporary->keep();
+        return kErrorStatus;
+    }
     if (parsed != 0) {
         std::fprintf(stderr, "[BOOKGEN:ERROR] input %s was not preprocessed assembler file\n", path.c_str());
         std::fclose(input);

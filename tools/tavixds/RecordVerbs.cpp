@@ -14,6 +14,7 @@
 #include "common/CommittedFile.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
+#include "host/RecordFormat.h"
 
 namespace tavix::ds {
 
@@ -75,6 +76,7 @@ void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSet
     const std::size_t longest = static_cast<std::size_t>(maxLineData(target.layout));
     std::string line;
     while (std::getline(in, line)) {
+        line.resize(host::lineRecord(line).size());
         const std::string where = file + " line " + std::to_string(++number);
         if (line.size() > longest)
             throw ToolError(where + ": " + std::to_string(line.size()) + " bytes, more than the " +
@@ -82,13 +84,6 @@ void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSet
         if (target.layout.kind == RecordKind::Fixed) line.resize(longest, ' ');
         onRecord(storedForm(target, line), where);
     }
-}
-
-std::string printable(std::string_view data) {
-    std::string text(data);
-    for (char& c : text)
-        if (c < 0x20 || c > 0x7E) c = '.';
-    return text;
 }
 
 } // namespace
@@ -133,7 +128,7 @@ void printVerb(const Invocation& call, std::ostream& out) {
     forEachTargetRecord(target, [&](std::string_view data, long number) {
         char prefix[24];
         std::snprintf(prefix, sizeof prefix, "%8ld |", number);
-        out << prefix << printable(data) << '|' << (data.empty() ? "" : " " + host::hexText(data)) << '\n';
+        out << prefix << host::printableText(data) << '|' << (data.empty() ? "" : " " + host::hexText(data)) << '\n';
     });
 }
 

@@ -59,6 +59,7 @@ bool TavixAnalyserFactory::analysis()
 {
     std::ifstream in(fileName, std::ios::binary);
     Lexer = std::make_unique<TavixAnalyserScanner>(option, &in, &std::cout);
+    Lexer->setSourceName(fileName);
     Lexer->set_debug(traceScanning ? 1 : 0);
     TavixAnalyserParser parser(*this);
     parser.set_debug_level(traceParsing ? 1 : 0);
@@ -66,6 +67,7 @@ bool TavixAnalyserFactory::analysis()
     if (result != 0)
         std::printf("Parsing failed %d\n", result);
     std::fflush(stdout);
+    inputWasCut = Lexer->inputCut();
     Lexer.reset();
     return result != 0;
 }

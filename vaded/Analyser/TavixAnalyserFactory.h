@@ -25,6 +25,8 @@ public:
 
     // Runs the scanner over the input through the parser; true when the parser failed.
     bool analysis();
+    // True when the last analysis stopped before an over-long line (the message is out).
+    bool inputCut() const { return inputWasCut; }
 
     void setTraceScanning(bool on) { traceScanning = on; }
     bool getTraceScanning() const { return traceScanning; }
@@ -38,6 +40,7 @@ private:
     int option = 0;
     bool traceScanning = false;
     bool traceParsing = false;
+    bool inputWasCut = false;
     std::vector<std::string> argVec;
     std::string fileName;
 };

@@ -4,6 +4,7 @@
 // and continuation lines are skipped; END or a word beginning with MEND ends
 // the process. The rules are in TavixAnalyserScanner.ll.
 #include <iosfwd>
+#include <string>
 
 #if !defined(TAVIX_ANALYSER_SCANNER_BODY)
 #undef yyFlexLexer
@@ -12,6 +13,7 @@
 #undef yyFlexLexer
 #endif
 
+#include "common/LineLimit.h"
 #include "vaded/Analyser/ASMAnalyserKeyword.h"
 #include "vaded/Analyser/TavixAnalyserParser.hh"
 
@@ -33,10 +35,23 @@ public:
 
     int optionFlag = 0;
 
+    // The file that a message about the input names.
+    void setSourceName(std::string name) { sourceName = std::move(name); }
+    // True when the input was cut short at a line longer than kMaxSourceLineLength; the
+    // message naming file and line has been printed.
+    bool inputCut() const { return inputLimit.cut(); }
+
+protected:
+    // Reads the input as the default does and ends it before an over-long line.
+    int LexerInput(char* buf, int max_size) override;
+
 private:
     void operationWord(const char* text, int length);
     void column72Test(char c, int column);
     bool commentContinues(const char* text, int length) const;
+
+    std::string sourceName;
+    tavix::LineLimit inputLimit;
 };
 
 } // namespace tavix_analyser

@@ -7,6 +7,7 @@
 %option debug
 
 %{
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -103,6 +104,22 @@ TavixAnalyserScanner::TavixAnalyserScanner(int option, std::istream* in, std::os
 {
     if (keyword == nullptr)
         keyword = new ASMAnalyserKeyword();
+}
+
+int TavixAnalyserScanner::LexerInput(char* buf, int max_size)
+{
+    if (inputLimit.cut())
+        return 0;
+    const int count = TavixAnalyserFlexLexer::LexerInput(buf, max_size);
+    if (count <= 0)
+        return count;
+    const std::size_t passed = inputLimit.pass(buf, static_cast<std::size_t>(count));
+    if (inputLimit.cut())
+        std::cerr << "tavixAnalyser: " << inputLimit.message(sourceName) << std::endl;
+    // The scanner rescans a token at every NUL (its end-of-buffer mark), so a run of NULs
+    // would take time by the square of its length; 0x0F is a blank like NUL to every rule.
+    std::replace(buf, buf + passed, '\0', '\x0F');
+    return static_cast<int>(passed);
 }
 
 void TavixAnalyserScanner::operationWord(const char* text, int length)

@@ -10,5 +10,5 @@ int main(int argc, const char** argv)
     if (!factory.checkInput())
         return 255;
     factory.analysis();
-    return 0;
+    return factory.inputCut() ? 255 : 0;
 }

@@ -1,6 +1,7 @@
 // SNAP (SVC 51): titled hexadecimal dumps of storage ranges, written as
 // records of the DCB's data set through the WRITE routine. A record too short
-// for a header or a dump line gets the part of it that fits.
+// for a header or a dump line gets the part of it that fits. On a line data set
+// each line is the record's text after its 4-byte descriptor, as a V record's.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -53,16 +54,21 @@ std::size_t hexPosition(uint64_t column) {
 // the heap after each write.
 class SnapWriter {
 public:
-    SnapWriter(Memory& memory, DataArea& dataArea, SystemRuntime& system, Register& r1, uint64_t dcb, int lrecl)
-        : memory(memory), dataArea(dataArea), system(system), r1(r1), dcb(dcb), lrecl(lrecl) {}
+    SnapWriter(Memory& memory, DataArea& dataArea, SystemRuntime& system, Register& r1, uint64_t dcb,
+               NVSAMHandler& handler)
+        : memory(memory), dataArea(dataArea), system(system), r1(r1), dcb(dcb), lrecl(handler.GetDCB().GetLRECL()),
+          variable(DCBWrapper::IsVariable(handler.GetDCB().GetRECFM())),
+          textOnly(handler.GetVEXA().IsLineDataSet() && !variable) {}
 
-    // A header: a length byte, then that many text bytes.
+    // A header: a length byte, then that many text bytes. A V record's descriptor
+    // word covers its line control and text.
     void header(uint64_t addr) {
         const std::size_t length = memory.getUInt8Value(addr);
         std::string record(kHeaderText + length, ' ');
         record[kLineControl] = '0';
         memory.copyTavixToVirtual(record.data() + kHeaderText, addr + 1, length);
-        write(record, static_cast<int>(std::min<std::size_t>(length + kRdwLength, lrecl)), lrecl);
+        const std::size_t recordLength = variable ? record.size() : length + kRdwLength;
+        write(record, static_cast<int>(std::min<std::size_t>(recordLength, lrecl)), lrecl);
     }
 
     // The dump lines of the inclusive range from `start` to `end`.
@@ -77,7 +83,7 @@ public:
             for (; column < kLineBytes && addr <= end; ++column, ++addr) {
                 const auto byte = static_cast<char>(memory.getUInt8Value(addr));
                 put(line, hexPosition(column), host::hexText(std::string_view(&byte, 1)));
-                line[kCharacters + column] = byte;
+                line[kCharacters + column] = host::printableByte(byte);
             }
             if (column == kLineBytes) column = 0;
             write(line, lrecl, lrecl + static_cast<int>(kRdwLength));
@@ -86,13 +92,15 @@ public:
 
 private:
     // `text` cut to an area of `areaLength` bytes (blank-filled after it),
-    // `length` in its leading halfword, the DECB length `areaLength`.
-    void write(const std::string& text, int length, int areaLength) {
+    // `length` in its leading halfword, the DECB length `areaLength`; for a line
+    // of fixed records, the text after the descriptor alone.
+    void write(std::string text, int length, int areaLength) {
+        if (textOnly) text.erase(0, kRdwLength);
         const auto size = static_cast<uint64_t>(std::max(areaLength, 1));
         const uint64_t area = dataArea.allocHeap(size, false, AMODE_24);
         memory.set(area, ' ', size);
         memory.copyVirtualToTavix(area, text.data(), std::min<uint64_t>(text.size(), size));
-        if (size >= 2) memory.setUInt16Value(area, static_cast<uint16_t>(length));
+        if (size >= 2 && !textOnly) memory.setUInt16Value(area, static_cast<uint16_t>(length));
         const uint64_t decb = dataArea.allocHeap(kDecbSize, false, AMODE_24);
         memory.setUInt16Value(decb + kDecbLength, static_cast<uint16_t>(areaLength));
         memory.setUInt32Value(decb + kDecbDcb, static_cast<uint32_t>(dcb));
@@ -109,6 +117,8 @@ private:
     Register& r1;
     uint64_t dcb;
     int lrecl;
+    bool variable; // the descriptor is a record descriptor word
+    bool textOnly; // a line data set of fixed records: no descriptor
 };
 } // namespace
 
@@ -122,7 +132,7 @@ void SVCRuntime::SVC51() {
         setReturnCode(4);
         return;
     }
-    SnapWriter writer(*memory, *dataArea, *systemRuntime, *gpr[1], dcb, handler->GetDCB().GetLRECL());
+    SnapWriter writer(*memory, *dataArea, *systemRuntime, *gpr[1], dcb, *handler);
     // A list address of 0 means no headers or no ranges.
     const uint64_t headers = memory->getAddressValue(list + kListHeaders, amode);
     for (uint64_t entry = headers; entry != 0; entry += kHeaderEntrySize) {

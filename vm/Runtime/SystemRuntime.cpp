@@ -90,6 +90,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         psw->setPC(static_cast<int64_t>(synad));
         return;
     }
+    handler->TellCause(handler->RecordLengthCause(code == VM_IO_GET_ERROR || code == VM_IO_READ_ERROR));
     ioAssert(static_cast<TavixErrorCode>(code), handler->GetDDNAME(), handler->GetFD(),
              static_cast<int>(VEXA_ERR_RECORD_LENGTH));
 }

@@ -11,6 +11,7 @@
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/SystemRuntime.h"
 #include "vm/io_refactoring/VSAMHandler.h"
+#include "vm/io_refactoring/vsam/VSAMOperation.h"
 #include "vm/io_refactoring/wrapper/RPLWrapper.h"
 
 namespace tavix::vm {
@@ -32,8 +33,9 @@ constexpr int kEndOfDataExit = 0, kErrorExit = 2;
 constexpr uint64_t kFailed = 8;
 
 // Logical errors: the program's error exit, register 15 = 8.
-constexpr std::array<int, 5> kLogicalErrors{VEXA_ERR_RECORD_LENGTH, VEXA_ERR_NO_SPACE, VEXA_ERR_NOT_FOUND,
-                                            VEXA_ERR_DUPLICATE, VEXA_ERR_KEY_SEQUENCE};
+constexpr std::array<int, 6> kLogicalErrors{VEXA_ERR_RECORD_LENGTH, VEXA_ERR_NO_SPACE,    VEXA_ERR_NOT_FOUND,
+                                            VEXA_ERR_DUPLICATE,     VEXA_ERR_KEY_SEQUENCE,
+                                            VSAMOperation::kEraseWithoutRecord};
 
 const VsamRequest* findRequest(int code) {
     for (const VsamRequest& request : kRequests)

@@ -1,5 +1,7 @@
 #include "vm/io_refactoring/IOHandler.h"
 
+#include <cstdio>
+
 #include "host/HostCall.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -18,6 +20,11 @@ std::string IOHandler::GetDDNAME() const { return block::ddnameOf(cb_ptr); }
 namespace {
 constexpr int kOpenSvc = 19, kCloseSvc = 20;
 } // namespace
+
+void IOHandler::TellCause(const std::string& cause) const {
+    std::printf("TAVIX: DD %s: %s: %s\n", ddname, dsname, cause.c_str());
+    std::fflush(stdout);
+}
 
 int IOHandler::HostError(const char* call, int result) const {
     ioMessage(VM_IO_VEXA_ERROR_FMT1, kOpenSvc, call, ddname, result);

@@ -40,6 +40,9 @@ public:
     const char* GetDSNAME() const { return dsname; }
     // The block's DD name up to the first blank (a NUL before it is fatal, 4000).
     std::string GetDDNAME() const;
+    // Before a fatal message about the open data set: a line naming the DD, the
+    // data set and `cause`, what is wrong with it.
+    void TellCause(const std::string& cause) const;
 
 protected:
     // vexa_batch_open of the DD's data set with `openMode` (its descriptor in

@@ -77,6 +77,15 @@ int NVSAMHandler::Open(int option) {
     return 0;
 }
 
+std::string NVSAMHandler::RecordLengthCause(bool reading) {
+    const std::string lrecl = "LRECL " + std::to_string(dcb_data.GetLRECL());
+    const bool variable = DCBWrapper::IsVariable(dcb_data.GetRECFM());
+    if (reading && vexa_data.IsLineDataSet())
+        return "a line longer than the record (" + lrecl + (variable ? " with its descriptor word)" : ")");
+    if (variable) return "a record whose descriptor word gives a length outside 4 to " + lrecl;
+    return reading ? "a record longer than its area of " + lrecl : "a record that does not fit " + lrecl;
+}
+
 // Each step gives 0 when its host calls succeeded, -1 after a failure.
 int NVSAMHandler::StepInit() {
     const std::string name = dcb_data.GetDDNAME();
@@ -119,7 +128,8 @@ int NVSAMHandler::StepRecfm() {
         return -1;
     }
     if (vexa_data.IsLineDataSet()) {
-        dcb_data.SetRECFMString("FB");
+        // Lines are read and written as fixed records, or as V records when the DCB says V.
+        if (!DCBWrapper::IsVariable(dcb_data.GetRECFM())) dcb_data.SetRECFMString("FB");
     } else if ((vexa_data.vexa_dcb_flag & VEXA_FLAG_RECFM_FROM_DCB) != 0 || dcb_data.GetRECFM() != 0) {
         r = TAVIX_HOST_CALL(vexa_dcb_set_recfm)(Dcbs(), 0, dcb_data.GetRECFMString().c_str());
         if (r < 0) {

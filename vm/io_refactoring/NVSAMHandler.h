@@ -54,6 +54,8 @@ public:
     const char* GetDDNameText() const { return ddname; }
     int GetOpenOperation() const { return open_operation; }
     void SetError(int result) { reason_code = result; }
+    // What a record-length fault (-2019) of a read or a write means for this data set.
+    std::string RecordLengthCause(bool reading);
     // Creates the record operation of the DCB's organisation.
     void Init();
 

@@ -10,6 +10,7 @@
 #include "vm/Memory.h"
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/vsam/VSAMESDS.h"
+#include "vm/io_refactoring/vsam/VSAMOperation.h"
 #include "vm/io_refactoring/vsam/VSAMKSDS.h"
 #include "vm/io_refactoring/vsam/VSAMRRDS.h"
 
@@ -30,14 +31,15 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 8> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 9> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
                                              {VEXA_ERR_NO_SPACE, 28},
                                              {VEXA_ERR_RECORD_LENGTH, 12},
                                              {kNoDdEntry, 128},
-                                             {VEXA_ERR_NO_DD, 128}}};
+                                             {VEXA_ERR_NO_DD, 128},
+                                             {VSAMOperation::kEraseWithoutRecord, 92}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
@@ -146,6 +148,12 @@ int VSAMHandler::Put(uint64_t rpl) {
     const int r = io_operation->Put(rpl);
     SetError(r, PUT);
     if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE) return r;
+    if (r == VEXA_ERR_RECORD_LENGTH) {
+        int longest = 0, scratch = 0;
+        TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(TAVIX_HOST_CALL(lorn_get_dcbs)(handle), &longest, &scratch);
+        TellCause("a record of " + std::to_string(buf_length) + " bytes, more than the " + std::to_string(longest) +
+                  " of the cluster's records");
+    }
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
     return 0;
 }
@@ -157,6 +165,7 @@ int VSAMHandler::Get(uint64_t rpl) {
     first_read = false;
     if (r >= 0) return 0;
     if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_NOT_FOUND) return r;
+    if (r == VEXA_ERR_RECORD_LENGTH) TellCause("a record longer than its area of " + std::to_string(buf_length) + " bytes");
     ioAssert(VM_IO_GET_ERROR, ddname, fd, r);
 }
 

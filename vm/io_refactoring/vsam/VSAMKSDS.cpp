@@ -113,7 +113,7 @@ int VSAMKSDS::SetDeleteArgs(uint64_t rpl) {
     VSAMHandler& h = vsam_handler;
     if (h.key == nullptr) {
         ioMessage(VM_IO_KEY_ERROR);
-        return -1;
+        return kEraseWithoutRecord;
     }
     if (h.is_read || h.key == h.buf) {
         h.key = h.buf;

@@ -43,6 +43,9 @@ public:
 
     // Bytes of the locate-mode buffer.
     static constexpr int kLocateBufferLength = 32760;
+    // ERASE with no record to erase (no GET for update, no key before it): a
+    // logical error of the request, feedback code 92 (X'5C').
+    static constexpr int kEraseWithoutRecord = -8205;
 
 protected:
     // `length` bytes at the VM address, range-checked.
