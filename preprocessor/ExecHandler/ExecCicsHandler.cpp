@@ -67,7 +67,7 @@ void reportArgument(const std::string& message)
 
 } // namespace
 
-ExecCicsHandler::ExecCicsHandler() = default;
+ExecCicsHandler::ExecCicsHandler() : record(std::make_unique<quarn_result_t>()) {}
 ExecCicsHandler::~ExecCicsHandler() = default;
 
 std::string ExecCicsHandler::getUniqLabel()
@@ -120,7 +120,6 @@ int ExecCicsHandler::analyseCicsStatement()
 {
     const std::string text = opcode + " " + operand + ";";
     // Cleared: the translator may fill only what it uses.
-    auto record = std::make_unique<quarn_result_t>();
     std::memset(record.get(), 0, sizeof(quarn_result_t));
     const int rc = callQuarnLibrary(text.c_str(), record.get(), 4, 0, 0);
     if (rc == -1) {

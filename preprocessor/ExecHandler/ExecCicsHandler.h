@@ -56,6 +56,8 @@ private:
     std::string place() const;
     void recordError(const std::string& message) const;
 
+    // The translator's record of the statement at hand (7,328 bytes), made once.
+    std::unique_ptr<quarn_result_t> record;
     std::vector<std::unique_ptr<Param>> paramVec;
     int32_t uniq = 0;
     std::vector<ExecStatement> resultVec;
