@@ -1,14 +1,14 @@
-// EXEC CICS translation through bin/tavixpp: a source of 2,000 EXEC CICS LINK
-// statements against the same source with a plain instruction in their place
-// (statements per second at the margin; tavixpp opens and closes the
-// translator library for each statement, which is most of that time), and
-// the open/lookup/close round trip in this process.
+// EXEC CICS translation through bin/tavixpp --enable-cics: a source of 600
+// EXEC CICS LINK statements against the same source with a plain instruction
+// in their place, run in turn. Reported from the medians of the runs: the
+// time ratio EXEC CICS / plain (goal: at most 3), EXEC CICS statements per
+// second of the whole run (goal: at least 20,000) and at the margin.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <dlfcn.h>
 #include <string>
+#include <vector>
 
 #include "ChildRun.h"
 
@@ -17,7 +17,7 @@ namespace {
 using tavix::bench::ChildRun;
 using tavix::bench::runChild;
 
-constexpr int kStatements = 2000;
+constexpr int kStatements = 600;
 
 const std::string translatorHome = TAVIX_BENCH_QUARN_HOME;
 
@@ -43,6 +43,13 @@ ChildRun preprocess(const std::string& dir, const std::string& name)
                     {{"STONEGATE_HOME", translatorHome}});
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_ExecCicsStatements(benchmark::State& state)
 {
     static const tavix::bench::WorkDir dir("tavix_execcics_bench_");
@@ -50,7 +57,8 @@ void BM_ExecCicsStatements(benchmark::State& state)
         state.SkipWithError("cannot write the sources");
         return;
     }
-    double margin = 0;
+    std::vector<double> cicsSeconds;
+    std::vector<double> plainSeconds;
     for (auto _ : state) {
         const ChildRun cics = preprocess(dir.path(), "CICS");
         const ChildRun plain = preprocess(dir.path(), "PLAIN");
@@ -58,34 +66,18 @@ void BM_ExecCicsStatements(benchmark::State& state)
             state.SkipWithError(("tavixpp failed: " + dir.log().substr(0, 2000)).c_str());
             return;
         }
-        margin += cics.seconds - plain.seconds;
+        cicsSeconds.push_back(cics.seconds);
+        plainSeconds.push_back(plain.seconds);
         state.SetIterationTime(cics.seconds);
     }
-    const double statements = static_cast<double>(kStatements) * static_cast<double>(state.iterations());
-    state.counters["cics_statements_per_sec_margin"] = margin > 0 ? statements / margin : 0;
+    const double cics = median(cicsSeconds);
+    const double plain = median(plainSeconds);
+    state.counters["cics_statements_per_sec"] = kStatements / cics;
+    state.counters["cics_statements_per_sec_margin"] = cics > plain ? kStatements / (cics - plain) : 0;
+    state.counters["cics_to_plain_time_ratio"] = cics / plain;
 }
 
-BENCHMARK(BM_ExecCicsStatements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
-
-// The library round trip in this process. Here the library can stay mapped
-// after the first close (its unique symbols bind to its own copies), so this
-// is the lower bound of what tavixpp pays per statement, not that cost.
-void BM_TranslatorOpenClose(benchmark::State& state)
-{
-    const std::string path = translatorHome + "/lib/libquarn.so";
-    for (auto _ : state) {
-        void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-        if (library == nullptr || dlsym(library, "quarn_translate") == nullptr) {
-            state.SkipWithError(("cannot open " + path).c_str());
-            return;
-        }
-        dlclose(library);
-    }
-    state.counters["open_close_per_sec"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                              benchmark::Counter::kIsRate);
-}
-
-BENCHMARK(BM_TranslatorOpenClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExecCicsStatements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 } // namespace
 

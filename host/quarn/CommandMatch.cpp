@@ -41,4 +41,23 @@ CommandMatch matchCommand(std::span<const QuarnToken> tokens) {
     return best;
 }
 
+std::string unmatchedCommandWords(std::span<const QuarnToken> tokens) {
+    std::string words;
+    for (const QuarnToken& token : tokens) {
+        if (!words.empty()) {
+            const bool begins = std::any_of(std::begin(kQuarnCommands), std::end(kQuarnCommands),
+                                            [&](const QuarnCommand& command) {
+                                                return command.words.starts_with(words + " ");
+                                            });
+            if (!begins || token.hasArg)
+                break;
+            words += ' ';
+        }
+        words += token.word;
+        if (token.hasArg)
+            break;
+    }
+    return words;
+}
+
 } // namespace quarn

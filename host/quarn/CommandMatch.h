@@ -2,6 +2,7 @@
 // Finds the command a statement's leading words name.
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "host/quarn/QuarnCommandTable.h"
 #include "host/quarn/StatementTokens.h"
@@ -16,5 +17,10 @@ struct CommandMatch {
 // The command with the most matching words wins. A word written with an
 // argument stays an option (RECEIVE MAP('M1') names MAP as an option too).
 CommandMatch matchCommand(std::span<const QuarnToken> tokens);
+
+// The leading words of a statement that names no command of the table: the
+// first word, and each next one while the words so far begin a longer command
+// ("DELAY", "READQ XX"); empty without words.
+std::string unmatchedCommandWords(std::span<const QuarnToken> tokens);
 
 } // namespace quarn

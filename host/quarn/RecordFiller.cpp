@@ -97,12 +97,14 @@ QuarnStatus applyCondition(const QuarnCommand& command, const QuarnCondition& co
 
 } // namespace
 
-QuarnStatus fillRecord(const QuarnCommand& command, std::span<const QuarnToken> options, quarn_result_t& result) {
+QuarnStatus fillRecord(const QuarnCommand& command, std::span<const QuarnToken> options, quarn_result_t& result,
+                       std::string& faultWord) {
     result.fn = command.fn;
     result.fn_sup = command.fnSup;
     std::vector<std::string_view> seen;
     int conditions = 0;
     for (const QuarnToken& token : options) {
+        faultWord = token.word;
         if (std::find(seen.begin(), seen.end(), token.word) != seen.end())
             return QuarnStatus::DuplicateOption;
         seen.push_back(token.word);
@@ -126,6 +128,7 @@ QuarnStatus fillRecord(const QuarnCommand& command, std::span<const QuarnToken> 
         if (status != QuarnStatus::Filled)
             return status;
     }
+    faultWord.clear();
     return QuarnStatus::Filled;
 }
 

@@ -74,7 +74,7 @@ void skipBlanks(std::string_view text, std::size_t& pos) {
 
 } // namespace
 
-QuarnStatus tokenizeStatement(std::string_view text, std::vector<QuarnToken>& tokens) {
+QuarnStatus tokenizeStatement(std::string_view text, std::vector<QuarnToken>& tokens, std::string& faultWord) {
     std::size_t pos = 0;
     for (;;) {
         skipBlanks(text, pos);
@@ -90,17 +90,23 @@ QuarnStatus tokenizeStatement(std::string_view text, std::vector<QuarnToken>& to
             return QuarnStatus::UnexpectedArgument;
         if (c == ')')
             return QuarnStatus::UnbalancedParentheses;
-        if (c == '\'')
-            return closingQuote(text, pos) == std::string_view::npos ? QuarnStatus::UnbalancedQuotes
-                                                                     : QuarnStatus::UnknownOption;
+        if (c == '\'') {
+            const std::size_t close = closingQuote(text, pos);
+            if (close == std::string_view::npos)
+                return QuarnStatus::UnbalancedQuotes;
+            faultWord = text.substr(pos, close - pos + 1);
+            return QuarnStatus::UnknownOption;
+        }
         QuarnToken token;
         while (pos < text.size() && !endsWord(text[pos]))
             token.word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos++])));
         skipBlanks(text, pos);
         if (pos < text.size() && text[pos] == '(') {
             token.hasArg = true;
-            if (const QuarnStatus status = readArgument(text, pos, token.arg); status != QuarnStatus::Filled)
+            if (const QuarnStatus status = readArgument(text, pos, token.arg); status != QuarnStatus::Filled) {
+                faultWord = token.word;
                 return status;
+            }
         }
         tokens.push_back(std::move(token));
     }

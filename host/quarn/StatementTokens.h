@@ -16,7 +16,9 @@ struct QuarnToken {
 
 // Reads "WORD WORD(argument) ... ;": balanced parentheses and quoted strings
 // (a doubled quote stands for one) inside an argument, L'symbol as a length
-// reference, nothing but blanks after the ";".
-QuarnStatus tokenizeStatement(std::string_view text, std::vector<QuarnToken>& tokens);
+// reference, nothing but blanks after the ";". On a fault `tokens` holds the
+// words read before it, and `faultWord` the word whose argument is at fault
+// or a quoted string standing as a word (empty when the fault has no word).
+QuarnStatus tokenizeStatement(std::string_view text, std::vector<QuarnToken>& tokens, std::string& faultWord);
 
 } // namespace quarn

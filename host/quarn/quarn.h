@@ -57,6 +57,10 @@ typedef struct _quarn_result_t {
 
 // Translates "EXEC CICS ...;". Returns 0 when the record is filled, -1 when
 // the translator cannot serve at all, any other value for a refused statement.
+// A refused statement's record names its fault and holds nothing else: argnum
+// 2, args[0].name the command's words as far as they were read ("DELAY"),
+// args[1].name the option or condition at fault; either is empty when the
+// fault has none.
 int quarn_translate(const char* cicsstmt, quarn_result_t* result, int pgmlang, int dbg, int flags);
 
 #ifdef __cplusplus

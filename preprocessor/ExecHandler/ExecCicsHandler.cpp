@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "preprocessor/ExecHandler/CicsRefusal.h"
 #include "preprocessor/ExecHandler/ExecCicsParam.h"
 #include "preprocessor/ExecHandler/QuarnLibrary.h"
 #include "preprocessor/ExecHandler/QuarnRecord.h"
@@ -66,7 +67,7 @@ void reportArgument(const std::string& message)
 
 } // namespace
 
-ExecCicsHandler::ExecCicsHandler() = default;
+ExecCicsHandler::ExecCicsHandler() : record(std::make_unique<quarn_result_t>()) {}
 ExecCicsHandler::~ExecCicsHandler() = default;
 
 std::string ExecCicsHandler::getUniqLabel()
@@ -89,8 +90,14 @@ std::vector<ExecStatement> ExecCicsHandler::interpret(const std::string& name, c
     this->fileName = fileName;
     this->line = line;
     initialize(name, opcode, operand);
-    if (analyseCicsStatement() < 0) {
+    const int analysis = analyseCicsStatement();
+    if (analysis == -2) {
         return {};
+    }
+    if (analysis < 0) {
+        // Refused and reported: kept as a comment (its name still defined), never as EXEC.
+        buildHeadStatement();
+        return resultVec;
     }
     buildHeadStatement();
     buildParamStatement();
@@ -113,7 +120,6 @@ int ExecCicsHandler::analyseCicsStatement()
 {
     const std::string text = opcode + " " + operand + ";";
     // Cleared: the translator may fill only what it uses.
-    auto record = std::make_unique<quarn_result_t>();
     std::memset(record.get(), 0, sizeof(quarn_result_t));
     const int rc = callQuarnLibrary(text.c_str(), record.get(), 4, 0, 0);
     if (rc == -1) {
@@ -122,6 +128,7 @@ int ExecCicsHandler::analyseCicsStatement()
     if (rc != 0) {
         std::cout << "TAVIXPP: INVALID SYNTAX FOUND IN CICS STATEMENT. IGNORING.\n"
                   << "cics_stmt : " << text << std::endl;
+        reportRefusal(cicsRefusalText(rc, *record));
         return -1;
     }
     const std::string fault = quarnRecordFault(*record);
@@ -270,11 +277,26 @@ void ExecCicsHandler::buildCallStatement()
     resultVec.emplace_back("", "BALR", "14,15");
 }
 
+std::string ExecCicsHandler::place() const
+{
+    return (fileName.empty() ? std::string("<input>") : fileName) + ":" + std::to_string(line);
+}
+
+void ExecCicsHandler::recordError(const std::string& message) const
+{
+    ErrorInformationPool::GetInstance()->AddErrorInformation(ErrorInformation(message, -1, fileName, line, 1, line, 71));
+}
+
 void ExecCicsHandler::reportAtStatement(const std::string& message) const
 {
-    const std::string place = (fileName.empty() ? std::string("<input>") : fileName) + ":" + std::to_string(line);
-    std::cerr << "TAVIXPP: " << place << " : " << message << std::endl;
-    ErrorInformationPool::GetInstance()->AddErrorInformation(ErrorInformation(message, -1, fileName, line, 1, line, 71));
+    std::cerr << "TAVIXPP: " << place() << " : " << message << std::endl;
+    recordError(message);
+}
+
+void ExecCicsHandler::reportRefusal(const std::string& message) const
+{
+    std::cerr << "TAVIXPP: " << place() << ": " << message << std::endl;
+    recordError(message);
 }
 
 } // namespace tavix::preprocessor

@@ -22,8 +22,10 @@ public:
     ExecCicsHandler();
     ~ExecCicsHandler();
 
-    // The statement's replacement; empty: keep it. fileName and line place
-    // the messages of a statement or argument that is refused.
+    // The statement's replacement; empty: keep it (no translator). A refused
+    // statement is reported and replaced by its comment line (and its name's
+    // EQU). fileName and line place the messages of a statement or argument
+    // that is refused.
     std::vector<ExecStatement> interpret(const std::string& name, const std::string& opcode,
                                          const std::string& operand, const std::string& fileName = "",
                                          unsigned line = 0);
@@ -47,9 +49,15 @@ private:
     void buildCallStatement();
     void addLiteral(const std::string& type, const std::string& length, const std::string& value);
     void addSymbol(const std::string& value, bool address);
-    // Message on standard error and an error record that fails the run.
+    // Message on standard error ("file:line : message") and an error record that fails the run.
     void reportAtStatement(const std::string& message) const;
+    // The same for a refused statement, as "file:line: message".
+    void reportRefusal(const std::string& message) const;
+    std::string place() const;
+    void recordError(const std::string& message) const;
 
+    // The translator's record of the statement at hand (7,328 bytes), made once.
+    std::unique_ptr<quarn_result_t> record;
     std::vector<std::unique_ptr<Param>> paramVec;
     int32_t uniq = 0;
     std::vector<ExecStatement> resultVec;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "vm/ProgramName.h"
 #include "vm/TavixVM.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Module {
     std::string loadInterface;
 };
 
+// The text after the last "/" must be a program name as the loader takes it.
 bool splitModulePath(const char* modulePath, Module& module) {
     const std::string path = modulePath == nullptr ? "" : modulePath;
     const std::string::size_type slash = path.rfind('/');
@@ -27,8 +29,27 @@ bool splitModulePath(const char* modulePath, Module& module) {
         return false;
     }
     module.name = path.substr(slash + 1);
+    if (!tavix::vm::isValidProgramName(module.name)) {
+        std::fprintf(stderr,
+                     "[PROGLOADER:ERROR] MODULE PATH INVALID = %s: \"%s\" AFTER THE LAST / IS NO PROGRAM NAME "
+                     "(1 TO %zu LETTERS, DIGITS, @ # $ _ -)\n",
+                     path.c_str(), module.name.c_str(), tavix::vm::programNameWidth);
+        return false;
+    }
     module.loadInterface = path + "_TAVIX_VM_LOAD";
     return true;
+}
+
+// Loads program NAME along the directories of LD_LIBRARY_PATH; a failure says where it looked.
+bool loadProgram(const Module& module) {
+    const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
+    if (TAVIX_VM_LOAD(module.name.c_str(), libraryPath == nullptr ? "" : libraryPath) > 0)
+        return true;
+    std::fprintf(stderr,
+                 "[PROGLOADER:ERROR] PROGRAM %s NOT LOADED: NO %s.asmo WITH ENTRY %s ALONG LD_LIBRARY_PATH = %s\n",
+                 module.name.c_str(), module.name.c_str(), module.name.c_str(),
+                 libraryPath == nullptr || *libraryPath == '\0' ? "(NOT SET)" : libraryPath);
+    return false;
 }
 
 // A function of the load interface, from the process or else from its library.
@@ -55,8 +76,7 @@ extern "C" int get_asm_module_size(char* module_path) {
     Module module;
     if (!splitModulePath(module_path, module))
         return 0;
-    const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
-    if (TAVIX_VM_LOAD(module.name.c_str(), libraryPath == nullptr ? "" : libraryPath) <= 0)
+    if (!loadProgram(module))
         return 0;
     void* image = nullptr;
     int programSize = 0;

@@ -3,12 +3,17 @@
 // modules in memory of their own. A program's load-interface library
 // "<module path>_TAVIX_VM_LOAD.so" says how many bytes the module takes
 // (NAME_TAVIX_VM_LOAD_SIZE) and fills them (NAME_TAVIX_VM_LOAD_COPY), NAME
-// being the text after the last "/" of the module path. Failures are reported
-// on standard error with the prefix "[PROGLOADER:ERROR]".
+// being the text after the last "/" of the module path, a program name of 1 to
+// 18 letters, digits, @ # $ _ or -. Failures are reported on standard error
+// with the prefix "[PROGLOADER:ERROR]". Usable from C and C++; installed as
+// <tavix/ProgLoader.h>, the library is -lprogloader.
 
 #define PROGLOADER_EXPORT __attribute__((visibility("default")))
 
+#ifdef __cplusplus
 extern "C" {
+#endif
+
 // Loads program NAME into the virtual machine (searching the directories of
 // LD_LIBRARY_PATH) and returns the byte count its load interface asks for;
 // 0 on every failure. A negative count from the load interface is returned.
@@ -16,4 +21,7 @@ PROGLOADER_EXPORT int get_asm_module_size(char* module_path);
 // Fills the memory at cob_ptr from program NAME, loaded before by
 // get_asm_module_size. Returns 0, or -1 on every failure.
 PROGLOADER_EXPORT int set_memory_asm_module(char* module_path, void* cob_ptr);
+
+#ifdef __cplusplus
 }
+#endif

@@ -80,6 +80,38 @@ TEST(QuarnRefused, HandleConditionTakesAtMostFortySixConditions) {
               static_cast<int>(QuarnStatus::TooManyConditions));
 }
 
+// The record of a refused statement names the command and the option at fault.
+TEST(QuarnRefused, RecordNamesTheCommandAndTheOption) {
+    const struct {
+        std::string statement;
+        std::string command;
+        std::string option;
+    } cases[] = {
+        {"EXEC CICS DELAY INTERVAL(10);", "DELAY", ""},
+        {"EXEC CICS READQ XX QUEUE('Q');", "READQ XX", ""},
+        {"EXEC CICS READQ QUEUE('Q');", "READQ", ""},
+        {"EXEC CICS;", "", ""},
+        {"EXEC CICS LINK PROGRAM('A') BOGUS(1);", "LINK", "BOGUS"},
+        {"EXEC CICS READQ TS QUEUE('Q') INTO(A) QUEUE('R');", "READQ TS", "QUEUE"},
+        {"EXEC CICS READ FILE('F') INTO(100);", "READ", "INTO"},
+        {"EXEC CICS LINK PROGRAM( );", "LINK", "PROGRAM"},
+        {"EXEC CICS RETURN 'T1';", "RETURN", "'T1'"},
+        {"EXEC CICS HANDLE CONDITION NOTANY(X);", "HANDLE CONDITION", "NOTANY"},
+        {"EXEC CICS LINK " + std::string(70, 'P') + "(1);", "LINK", std::string(QUARN_MAX_NAME, 'P')},
+        {"EXEC SQL SELECT;", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        quarn_result_t result;
+        ASSERT_GT(quarn_translate(c.statement.c_str(), &result, 4, 0, 0), 0);
+        EXPECT_EQ(result.argnum, 2);
+        EXPECT_EQ(result.fn, 0);
+        EXPECT_EQ(result.optargflag, 0u);
+        EXPECT_EQ(std::string(result.args[0].name), c.command);
+        EXPECT_EQ(std::string(result.args[1].name), c.option);
+    }
+}
+
 TEST(QuarnRefused, NoTextOrNoRecordIsRefused) {
     quarn_result_t result;
     EXPECT_EQ(quarn_translate(nullptr, &result, 4, 0, 0), static_cast<int>(QuarnStatus::NoStatement));

@@ -1,6 +1,7 @@
 // Test helpers: tavixpp with a test translator.
 #include "ExecRun.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "PreprocessorRun.h"
@@ -42,10 +43,14 @@ CicsRun runCics(const tavix::test::TempDir& dir, const std::string& source, cons
     options.workDir = dir.path();
     options.env["STONEGATE_HOME"] = setup.home;
     options.env["TAVIX_TEST_QUARN_SCRIPT"] = scriptPath.string();
+    const auto loadsPath = dir.path() / "loads.txt";
+    options.env["TAVIX_TEST_QUARN_LOADS"] = loadsPath.string();
     std::vector<std::string> args = {"--enable-cics", "-i", result.input};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
     result.run = pretest::runTavixpp(args, options);
     result.asmi = dir.read("P.asmi");
+    const std::string loads = dir.read("loads.txt");
+    result.translatorLoads = static_cast<int>(std::count(loads.begin(), loads.end(), '\n'));
     return result;
 }
 

@@ -23,6 +23,7 @@ struct CicsRun {
     tavix::test::RunResult run;
     std::string input; // full path of P.asm
     std::string asmi;  // the output, empty when none was written
+    int translatorLoads = 0; // times a test translator was loaded
 };
 
 struct CicsRunSetup {

@@ -5,6 +5,8 @@
 // the numbers separated by blanks (0x for hex), one argument field per slot
 // from 0. The name "@NONUL" fills the whole name field without an end.
 // Only what the line gives is written; a statement not in the script gets 99.
+// Each load of the library adds a line to the file TAVIX_TEST_QUARN_LOADS
+// names, when it is set.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -47,6 +49,15 @@ bool fillFromLine(const std::string& line, const char* cicsstmt, quarn_result_t*
     }
     return true;
 }
+
+struct LoadCount {
+    LoadCount()
+    {
+        if (const char* loads = std::getenv("TAVIX_TEST_QUARN_LOADS")) {
+            std::ofstream(loads, std::ios::app) << "loaded\n";
+        }
+    }
+} loadCount;
 
 } // namespace
 

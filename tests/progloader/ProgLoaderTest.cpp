@@ -87,7 +87,9 @@ TEST_F(ProgLoaderTest, SearchesTheDirectoriesOfLdLibraryPath) {
     unsetenv("LD_LIBRARY_PATH");
     testing::internal::CaptureStderr();
     EXPECT_EQ(moduleSize(modulePath("PLPATH")), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[PROGLOADER:ERROR] PROGRAM PLPATH NOT LOADED: NO PLPATH.asmo WITH ENTRY PLPATH ALONG LD_LIBRARY_PATH = "
+              "(NOT SET)\n");
     setenv("LD_LIBRARY_PATH", ("/nonexistent:" + kModuleDir).c_str(), 1);
     EXPECT_EQ(moduleSize(modulePath("PLPATH")), static_cast<int>(objectOf("PLPATH").programSize->size));
 }
@@ -110,13 +112,29 @@ std::string notFound(const std::string& name, const char* function) {
            ".so NOT FOUND\n";
 }
 
+std::string noProgramName(const std::string& path, const std::string& name) {
+    return "[PROGLOADER:ERROR] MODULE PATH INVALID = " + path + ": \"" + name +
+           "\" AFTER THE LAST / IS NO PROGRAM NAME (1 TO 18 LETTERS, DIGITS, @ # $ _ -)\n";
+}
+
+std::string notLoaded(const std::string& name) {
+    return "[PROGLOADER:ERROR] PROGRAM " + name + " NOT LOADED: NO " + name + ".asmo WITH ENTRY " + name +
+           " ALONG LD_LIBRARY_PATH = " + kModuleDir + "\n";
+}
+
 std::vector<FailureCase> failureCases() {
     return {
         {"PathWithoutSlashSize", "PLGOOD", Call::Size, 0, "[PROGLOADER:ERROR] MODULE PATH INVALID = PLGOOD\n"},
         {"PathWithoutSlashFill", "PLGOOD", Call::Fill, -1, "[PROGLOADER:ERROR] MODULE PATH INVALID = PLGOOD\n"},
-        {"PathEndingInSlash", kModuleDir + "/", Call::Size, 0, ""},
+        {"PathEndingInSlash", kModuleDir + "/", Call::Size, 0, noProgramName(kModuleDir + "/", "")},
+        {"RootDirectory", "/", Call::Size, 0, noProgramName("/", "")},
+        {"RootDirectoryFill", "/", Call::Fill, -1, noProgramName("/", "")},
+        {"NameWithABlank", kModuleDir + "/PL GOOD", Call::Size, 0, noProgramName(kModuleDir + "/PL GOOD", "PL GOOD")},
+        {"NameOfNineteenCharacters", "./" + std::string(19, 'A'), Call::Fill, -1,
+         noProgramName("./" + std::string(19, 'A'), std::string(19, 'A'))},
         {"NotLoadedBeforeFill", modulePath("PLIDLE"), Call::Fill, -1, ""},
-        {"UnknownProgram", modulePath("NOSUCHPG"), Call::Size, 0, ""},
+        {"UnknownProgram", modulePath("NOSUCHPG"), Call::Size, 0, notLoaded("NOSUCHPG")},
+        {"PathOutOfTheTree", "../../etc/passwd", Call::Size, 0, notLoaded("passwd")},
         {"SizeZero", modulePath("PLZERO"), Call::Size, 0,
          "[PROGLOADER:ERROR] FUNCTION PLZERO_TAVIX_VM_LOAD_SIZE IN LOAD INTERFACE " + loadInterface("PLZERO") +
              ".so RETURNED SIZE INVALID\n"},

@@ -62,15 +62,11 @@ std::vector<std::string> joined(std::vector<std::string> head, const std::vector
     return head;
 }
 
-// cmake --install, then the road of a user: tavixif -i, the entry source
-// compiled with pkg-config's flags (a variable-count entry needs marl too:
-// linked with --no-undefined), a main that includes <tavix/TavixVM.h>, a run.
-TEST(Samples, InstalledTreeBuildsGeneratedEntrySourceWithPkgConfig) {
-    TempDir work;
-    const std::string prefix = (work.path() / "prefix").string();
-    const RunResult install = runProgram(TAVIX_CMAKE_COMMAND, {"--install", TAVIX_BUILD_DIR, "--prefix", prefix});
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
-
+// The road of a user of a tree: tavixif -i, the entry source compiled with
+// pkg-config's flags (a variable-count entry needs marl too: linked with
+// --no-undefined), a main that includes <tavix/TavixVM.h>, a run; and a C
+// loader that includes <tavix/ProgLoader.h> and links -lprogloader.
+void buildAndRunCallers(const std::string& tree, const TempDir& work) {
     work.write("WTO01.json", R"({
    "version" : 2,
    "program_name" : "WTO01",
@@ -82,11 +78,11 @@ TEST(Samples, InstalledTreeBuildsGeneratedEntrySourceWithPkgConfig) {
 })");
     RunOptions inWork;
     inWork.workDir = work.path();
-    const RunResult generate = runProgram(prefix + "/bin/tavixif", {"-i", "WTO01.json"}, inWork);
+    const RunResult generate = runProgram(tree + "/bin/tavixif", {"-i", "WTO01.json"}, inWork);
     ASSERT_EQ(generate.status, 0) << generate.out << generate.err;
 
     RunOptions pkgConfig;
-    pkgConfig.env = {{"PKG_CONFIG_PATH", prefix + "/lib/pkgconfig"}};
+    pkgConfig.env = {{"PKG_CONFIG_PATH", tree + "/lib/pkgconfig"}};
     const RunResult flags = runProgram(findInPath("pkg-config"), {"--cflags", "--libs", "tavixVM"}, pkgConfig);
     ASSERT_EQ(flags.status, 0) << flags.err;
     const std::vector<std::string> userFlags = joined(words(TAVIX_USER_CXX_FLAGS), words(flags.out));
@@ -107,11 +103,41 @@ TEST(Samples, InstalledTreeBuildsGeneratedEntrySourceWithPkgConfig) {
         TAVIX_CXX_COMPILER, joined({"-Wall", "-Werror", "caller.cpp", "./WTO01.so", "-o", "caller"}, userFlags), inWork);
     ASSERT_EQ(caller.status, 0) << caller.out << caller.err;
 
+    work.write("loader.c", "#include <stdio.h>\n"
+                           "#include <tavix/ProgLoader.h>\n"
+                           "int main(void)\n"
+                           "{\n"
+                           "    char path[] = \"/\";\n"
+                           "    printf(\"SIZE=%d\\n\", get_asm_module_size(path));\n"
+                           "    return 0;\n"
+                           "}\n");
+    const RunResult loader = runProgram(
+        TAVIX_C_COMPILER, joined({"-Wall", "-Werror", "loader.c", "-o", "loader"}, joined(userFlags, {"-lprogloader"})),
+        inWork);
+    ASSERT_EQ(loader.status, 0) << loader.out << loader.err;
+
     RunOptions run = inWork;
-    run.env = {{"STEPLIB", kSampleDir}, {"LD_LIBRARY_PATH", prefix + "/lib"}, {"TAVIX_CONSOLE", std::nullopt}};
+    run.env = {{"STEPLIB", kSampleDir}, {"LD_LIBRARY_PATH", tree + "/lib"}, {"TAVIX_CONSOLE", std::nullopt}};
     const RunResult r = runProgram((work.path() / "caller").string(), {}, run);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "HELLO FROM WTO01\nRC=4\n");
+    const RunResult loaded = runProgram((work.path() / "loader").string(), {}, run);
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, "SIZE=0\n");
+    EXPECT_NE(loaded.err.find("[PROGLOADER:ERROR] MODULE PATH INVALID = /"), std::string::npos) << loaded.err;
+}
+
+TEST(Samples, InstalledTreeBuildsGeneratedEntrySourceWithPkgConfig) {
+    TempDir work;
+    const std::string prefix = (work.path() / "prefix").string();
+    const RunResult install = runProgram(TAVIX_CMAKE_COMMAND, {"--install", TAVIX_BUILD_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    buildAndRunCallers(prefix, work);
+}
+
+TEST(Samples, BuildTreeBuildsGeneratedEntrySourceWithPkgConfig) {
+    TempDir work;
+    buildAndRunCallers(TAVIX_BUILD_DIR, work);
 }
 
 } // namespace

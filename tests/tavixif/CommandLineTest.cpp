@@ -64,7 +64,6 @@ TEST(CommandLine, RewrittenDescriptionLosesItsCommentsAndGivesTheSameSource) {
 
 TEST(CommandLine, TemplateIsItsSeventeenLinesAndGivesTenSlots) {
     TempDir dir;
-    dir.write("PGMA.json", "an older file");
     const RunResult run = runTavixif(dir.path(), {"-g", "PGMA"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "1 = -g\n2 = PGMA\nPGMA.json File generation complete\n");

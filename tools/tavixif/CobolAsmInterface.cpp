@@ -1,15 +1,13 @@
 #include "CobolAsmInterface.h"
 
 #include "Description.h"
-#include "GeneratorStop.h"
 
 namespace tavix::ifgen {
 
 CobolAsmInterface::CobolAsmInterface(const Json::Value& root)
     : parameterObject(listKey(root, "parameter")), parameterCount(static_cast<int>(parameterObject.size())) {
     Interface::programName = ifgen::programName(root);
-    if (!isCIdentifier(Interface::programName))
-        throw GeneratorStop("tavixif: program name \"" + Interface::programName + "\" is not a C identifier");
+    checkFunctionName(Interface::programName, "program_name");
 }
 
 void CobolAsmInterface::buildFunction() {

@@ -1,8 +1,10 @@
 #include "Description.h"
 
 #include <fstream>
+#include <map>
 
 #include "GeneratorStop.h"
+#include "ReservedNames.h"
 
 namespace tavix::ifgen {
 
@@ -75,16 +77,41 @@ bool isSafeProgramName(const std::string& name) {
     return name.find("*/") == std::string::npos;
 }
 
-std::string entryName(const Json::Value& entry) {
-    if (!entry.isMember("entry_name")) throw GeneratorStop("tavixif: entry name not found");
-    const std::string name = textKey(entry, "entry_name");
-    if (!isCIdentifier(name)) throw GeneratorStop("tavixif: entry name \"" + name + "\" is not a C identifier");
-    return name;
+namespace {
+
+std::string functionNameFault(const std::string& name) {
+    if (!isCIdentifier(name)) return "is not a C identifier";
+    if (isKeyword(name)) return "is a C or C++ keyword";
+    if (isDeclaredByEntrySource(name)) return "is declared by the generated source itself";
+    return "";
 }
 
+} // namespace
+
+void checkFunctionName(const std::string& name, const std::string& keyPath) {
+    const std::string fault = functionNameFault(name);
+    if (!fault.empty()) throw GeneratorStop("tavixif: " + keyPath + ": \"" + name + "\" " + fault);
+}
+
+std::string entryName(const Json::Value& entry) { return textKey(entry, "entry_name"); }
+
+// Each entry's name is checked here, before any source is built: one
+// function is generated per name, so a name may be given once only.
 const Json::Value& entryList(const Json::Value& root) {
     const Json::Value& list = listKey(root, "entry_list");
     if (list.empty()) throw GeneratorStop("tavixif: entry list not found");
+    std::map<std::string, std::string> seen; // name -> key path of its entry
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const std::string entry = "entry_list[" + std::to_string(i) + "]";
+        if (!list[i].isMember("entry_name"))
+            throw GeneratorStop("tavixif: entry name not found: " + entry + " has no \"entry_name\"");
+        const std::string keyPath = entry + ".entry_name";
+        const std::string name = textKey(list[i], "entry_name");
+        checkFunctionName(name, keyPath);
+        const auto [first, added] = seen.emplace(name, entry);
+        if (!added)
+            throw GeneratorStop("tavixif: " + keyPath + ": \"" + name + "\" is the name of " + first->second + " too");
+    }
     return list;
 }
 

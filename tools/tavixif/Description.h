@@ -30,9 +30,14 @@ bool hasContent(const Json::Value& value);
 bool isCIdentifier(const std::string& name);
 // A program name: no "/", quote, backslash, "*/" or control character.
 bool isSafeProgramName(const std::string& name);
-// "entry_name" of an entry, which must be a C identifier.
+// Stops the run when `name`, the value at `keyPath` ("entry_list[1].entry_name"),
+// cannot name a generated function: no C identifier, a C or C++ keyword, or a
+// name the generated source declares itself.
+void checkFunctionName(const std::string& name, const std::string& keyPath);
+// "entry_name" of an entry of a checked entry list.
 std::string entryName(const Json::Value& entry);
-// "entry_list" of the root, which must hold at least one entry.
+// "entry_list" of the root: at least one entry, each with a name that can name
+// a function and that no other entry has.
 const Json::Value& entryList(const Json::Value& root);
 // "program_name" of the root, checked as a program name.
 std::string programName(const Json::Value& root);

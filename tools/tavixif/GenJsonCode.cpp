@@ -1,7 +1,9 @@
 #include "GenJsonCode.h"
 
+#include <filesystem>
 #include <iostream>
 
+#include "GeneratorStop.h"
 #include "OutputFile.h"
 
 namespace tavix::ifgen {
@@ -25,8 +27,13 @@ void GenJsonCode::buildCode() {
     endCode();
 }
 
+// A description of that name, most likely edited by hand, is never replaced.
 void GenJsonCode::writeToFile() {
     const std::string target = fileName + ".json";
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(target, error).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
+        throw GeneratorStop("tavixif: File already exists: " + target);
     writeLines(target, code);
     std::cout << target << " File generation complete" << std::endl;
 }

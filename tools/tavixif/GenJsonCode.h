@@ -1,6 +1,7 @@
 #pragma once
 // The template description of -g: version 3, one entry NAME with a variable
-// list of ten parameters, written as fixed lines to "<NAME>.json".
+// list of ten parameters, written as fixed lines to "<NAME>.json", which
+// must not exist yet.
 #include <string>
 #include <vector>
 
