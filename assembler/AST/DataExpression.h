@@ -1,5 +1,6 @@
 #pragma once
 // One DC or DS operand, or the constant of a literal.
+#include <cstdint>
 #include <string>
 
 #include "assembler/AST/Expression.h"
@@ -37,6 +38,15 @@ public:
     Expression* getExponentModifier() const { return exponentModifier; }
     ExpressionVec* getNominalValueExprList() const { return nominalValueList; }
 
+    // The values of the duplication factor and the length modifier, given by the layout
+    // when it reaches the statement (absent ones: 0); the translators use them as they are.
+    struct ModifierValues {
+        int64_t duplication = 0;
+        int64_t length = 0;
+    };
+    const ModifierValues& getModifierValues() const { return modifierValues; }
+    void setModifierValues(const ModifierValues& values) { modifierValues = values; }
+
 private:
     DataType dataTypeEnum;
     LengthModifierType lengthModifierEnum;
@@ -47,6 +57,7 @@ private:
     Expression* scaleModifier;
     Expression* exponentModifier;
     ExpressionVec* nominalValueList;
+    ModifierValues modifierValues;
 };
 
 // The expression as a data expression (its kind tells, no type query needed); null for

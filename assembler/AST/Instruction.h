@@ -45,7 +45,12 @@ public:
     int64_t getInstructionSizeInt() const { return instructionSize; }
     void setInstructionSizeInt(int64_t size) { instructionSize = size; }
     int64_t getLocationCounterInt() const { return locationCounter; }
-    void setLocationCounter(int64_t lc) { locationCounter = lc; }
+    void setLocationCounter(int64_t lc) {
+        locationCounter = lc;
+        located = true;
+    }
+    // Whether the layout has reached the statement and given it its location.
+    bool isLocated() const { return located; }
     const std::string& getSectionName() const { return nameOf(sectionNameNumber); }
     void setSectionName(const std::string& name) { sectionNameNumber = internName(name); }
     // The section name by its number in the node name table (ASMNode::internName).
@@ -68,6 +73,7 @@ private:
     bool translated = false;
     bool assemblerInstructionFlag = false;
     bool csectFlag = false;
+    bool located = false;
     uint32_t sectionNameNumber = EMPTY_NAME_NUMBER; // interned
     Word* name;
     Word* opcode;

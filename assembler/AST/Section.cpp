@@ -1,5 +1,6 @@
 #include "assembler/AST/Section.h"
 
+#include <string>
 #include <utility>
 
 #include "assembler/AST/LOCTR.h"
@@ -84,21 +85,31 @@ int32_t Section::eraseBaseRegister(uint8_t regNo) {
     return 0;
 }
 
-Section::BaseChoice Section::chooseBaseRegister(int64_t lc, const ASMNode* node) const {
-    const auto choice = currentUsingTable()->ChooseBase(getSectionName(), lc, qualifierOf(node));
-    if (!choice) {
-        TavixErrorHandler::getErrorHandler()->pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, node, getSectionName());
+Section::BaseChoice Section::findBase(int64_t lc, const ASMNode* node) const {
+    const SectionBaseRegInfo& table = *currentUsingTable();
+    const std::string& qualifier = qualifierOf(node);
+    if (const auto choice = table.ChooseBase(getSectionName(), lc, qualifier)) {
+        return {choice->regNo, choice->start};
+    }
+    TavixErrorHandler* errors = TavixErrorHandler::getErrorHandler();
+    const auto below = table.ChooseBase(getSectionName(), lc, qualifier, SectionBaseRegInfo::Reach::BEYOND_END);
+    if (!below) {
+        errors->pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, node, getSectionName());
         return {};
     }
-    return {choice->regNo, choice->start};
+    errors->pushSevere(CODEGEN_EXPRESSION_INVALID, node,
+                       "DISPLACEMENT " + std::to_string(lc - below->start) + " FROM REGISTER " +
+                           std::to_string(below->regNo) + " IS OUT OF RANGE OF ITS USING (0 TO " +
+                           std::to_string(below->end - below->start) + ") IN " + getSectionName());
+    return {};
 }
 
 uint8_t Section::findBaseRegister(int64_t lc, const ASMNode* node) {
-    return chooseBaseRegister(lc, node).regNo;
+    return findBase(lc, node).regNo;
 }
 
 int64_t Section::findBaseAddress(int64_t lc, const ASMNode* node) {
-    return chooseBaseRegister(lc, node).start;
+    return findBase(lc, node).start;
 }
 
 } // namespace tavix::assembler

@@ -55,17 +55,19 @@ public:
     int32_t insertBaseRegiseter(uint8_t regNo, int64_t start, int64_t end);
     int32_t eraseBaseRegister(uint8_t regNo);
     // The register (and its start address) covering lc in this section with the least
-    // displacement, the higher register on a tie. None: severe CODEGEN_BASE_REGISTER_NOT_SET
-    // tied to node, result 0.
-    uint8_t findBaseRegister(int64_t lc, const ASMNode* node);
-    int64_t findBaseAddress(int64_t lc, const ASMNode* node);
-
-private:
+    // displacement, the higher register on a tie. None: one severe message tied to node,
+    // register 0 and start 0. The message says by how much lc lies beyond the range of the
+    // nearest USING of the section below it; without one, CODEGEN_BASE_REGISTER_NOT_SET.
     struct BaseChoice {
         uint8_t regNo = 0;
         int64_t start = 0;
     };
-    BaseChoice chooseBaseRegister(int64_t lc, const ASMNode* node) const;
+    BaseChoice findBase(int64_t lc, const ASMNode* node) const;
+    // findBase's register and start address alone.
+    uint8_t findBaseRegister(int64_t lc, const ASMNode* node);
+    int64_t findBaseAddress(int64_t lc, const ASMNode* node);
+
+private:
 
     uint8_t baseRegNo = 255;
     uint32_t sectionNameNumber; // interned: every statement of the section shares it

@@ -47,7 +47,8 @@ void SectionBaseRegInfo::EraseDependentsOf(uint8_t regNo) {
 
 std::optional<SectionBaseRegInfo::BaseChoice> SectionBaseRegInfo::ChooseBase(const std::string& sectionName,
                                                                              int64_t address,
-                                                                             const std::string& qualifier) const {
+                                                                             const std::string& qualifier,
+                                                                             Reach reach) const {
     const auto labelledHere = [&](const DependentUsing& d) {
         return !qualifier.empty() && d.label == qualifier && d.sectionName == sectionName;
     };
@@ -55,7 +56,7 @@ std::optional<SectionBaseRegInfo::BaseChoice> SectionBaseRegInfo::ChooseBase(con
     std::optional<BaseChoice> choice;
     uint64_t leastDisplacement = 0;
     const auto consider = [&](uint8_t regNo, int64_t first, int64_t start, int64_t end) {
-        if (first > address || start > address || address > end) {
+        if (first > address || start > address || (address > end && reach == Reach::WITHIN_RANGE)) {
             return;
         }
         // start <= address, so the unsigned difference is exact.

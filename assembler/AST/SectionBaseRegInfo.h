@@ -60,9 +60,12 @@ public:
     // Among the register entries and dependent USINGs that cover `address` of the section,
     // the one with the least displacement (address - start), the higher register on a tie;
     // nullopt when none covers it. A qualifier that labels dependent USINGs of the section
-    // limits the choice to those.
+    // limits the choice to those. BEYOND_END also takes entries whose range ends below the
+    // address: the USING an address out of range is nearest to.
+    enum class Reach { WITHIN_RANGE, BEYOND_END };
     std::optional<BaseChoice> ChooseBase(const std::string& sectionName, int64_t address,
-                                         const std::string& qualifier = {}) const;
+                                         const std::string& qualifier = {},
+                                         Reach reach = Reach::WITHIN_RANGE) const;
 
 private:
     void EraseDependentsOf(uint8_t regNo);

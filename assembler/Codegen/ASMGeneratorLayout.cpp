@@ -7,8 +7,10 @@
 // DC and DS operands. After the analysis every DC operand holds one DataExpression
 // whose nominal list has one expression per value (F'1,2' holds 1 and 2; A(X,Y) holds X
 // and Y). For each operand the layout computes
-//   dup    = duplication factor, absolute, evaluated at location 0 (absent: 0)
-//   length = length modifier, absolute, evaluated at location 0 (absent: 0)
+//   dup    = duplication factor, absolute (absent: 0)
+//   length = length modifier, absolute (absent: 0)
+// both evaluated once, when the layout reaches the statement, with "*" its location
+// (DC (MSG+12-*)C'-' pads MSG to 12 bytes); the translators take these values.
 //   elem_i = CommUtils::evaluateElemSize(text of value i, length, type); an operand
 //            without nominal values (DS F) counts as one value with an empty text
 //   storage = dup * (elem_0 + elem_1 + ...)
@@ -136,11 +138,17 @@ const std::vector<ASMGenerator::DataOperandLayout>& ASMGenerator::layoutDataStat
             layouts.push_back(layout);
             continue;
         }
-        int64_t dup = data->getDuplicationFactor() != nullptr
-                          ? evaluator->evalAbsoluteExprToInt64(data->getDuplicationFactor(), 0)
-                          : 0;
-        int64_t length =
-            data->getLengthModifier() != nullptr ? evaluator->evalAbsoluteExprToInt64(data->getLengthModifier(), 0) : 0;
+        DataExpression::ModifierValues values;
+        if (data->getDuplicationFactor() != nullptr) {
+            values.duplication =
+                evaluator->evalLayoutValue(data->getDuplicationFactor(), instruction, "DUPLICATION FACTOR");
+        }
+        if (data->getLengthModifier() != nullptr) {
+            values.length = evaluator->evalLayoutValue(data->getLengthModifier(), instruction, "LENGTH MODIFIER");
+        }
+        data->setModifierValues(values);
+        int64_t dup = values.duplication;
+        int64_t length = values.length;
         if (dup < 0) {
             if (reportInvalid) {
                 errors->pushError(CODEGEN_EXPRESSION_INVALID, &instruction, "NEGATIVE DUPLICATION FACTOR");

@@ -90,6 +90,51 @@ int64_t Evaluator::evalAbsoluteExprToInt64(const Expression* expr, int64_t lc)
     return value;
 }
 
+class Evaluator::LocationWatch {
+public:
+    explicit LocationWatch(Evaluator& evaluator) : evaluator(evaluator)
+    {
+        evaluator.watchingLocations = true;
+        evaluator.unlocatedReference = nullptr;
+    }
+    ~LocationWatch() { evaluator.watchingLocations = false; }
+    LocationWatch(const LocationWatch&) = delete;
+    LocationWatch& operator=(const LocationWatch&) = delete;
+
+private:
+    Evaluator& evaluator;
+};
+
+void Evaluator::noteLocationRead(const Instruction* inst)
+{
+    if (watchingLocations && unlocatedReference == nullptr && inst != nullptr && !inst->isLocated()) {
+        unlocatedReference = inst;
+    }
+}
+
+int64_t Evaluator::evalLayoutValue(const Expression* expr, const Instruction& statement, const std::string& what)
+{
+    Session session(*this);
+    LocationWatch watch(*this);
+    RelocMap relocMap;
+    const int64_t value =
+        evalTopLevel(expr, statement.getLocationCounterInt(), statement.getSectionName(), relocMap, &statement);
+    TavixErrorHandler* errors = TavixErrorHandler::getErrorHandler();
+    if (unlocatedReference != nullptr) {
+        errors->pushError(CODEGEN_EXPRESSION_INVALID, expr,
+                          what + " NEEDS THE LOCATION OF " + unlocatedReference->getNameString() +
+                              ", WHICH IS LAID OUT AFTER IT");
+        return 0;
+    }
+    for (const auto& [sectionName, count] : relocMap) {
+        if (count != 0) {
+            errors->pushError(CODEGEN_EXPRESSION_INVALID, expr, what + " IS NOT AN ABSOLUTE VALUE");
+            return 0;
+        }
+    }
+    return value;
+}
+
 uint64_t Evaluator::evalAbsoluteExprToUInt64(const Expression* expr, int64_t lc)
 {
     const int64_t value = evalAbsoluteExprToInt64(expr, lc);

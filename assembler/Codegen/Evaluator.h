@@ -37,6 +37,12 @@ public:
     int64_t evalAbsoluteExprToInt64(const Expression* expr, int64_t lc);
     // Absolute value limited to 0..256.
     uint64_t evalAbsoluteExprToUInt64(const Expression* expr, int64_t lc);
+    // A value the layout needs when it reaches a statement (a duplication factor, a length
+    // modifier): absolute, with "*" the statement's location, so MSG+12-* is the distance
+    // from the statement to MSG+12. One error tied to the expression, naming `what`, when
+    // it is not absolute or needs the location of a statement the layout has not reached
+    // yet; the value is then 0.
+    int64_t evalLayoutValue(const Expression* expr, const Instruction& statement, const std::string& what);
     // Implied length of an operand in bytes.
     uint64_t evalOperandSize(const Expression* expr);
     // Value of an attribute reference (only L' is supported).
@@ -153,6 +159,15 @@ private:
     int64_t computeLength(Instruction* inst, const Expression* term);
     // The expression of the statement's operand at index; null when omitted.
     static const Expression* operandExpression(const Instruction* inst, size_t index);
+
+    // While the layout evaluates a value: the first statement whose location the value
+    // needed before the layout reached it, and the statement whose location "*" stands for
+    // inside an EQU operand (null: the caller's statement, always laid out).
+    class LocationWatch;
+    void noteLocationRead(const Instruction* inst);
+    bool watchingLocations = false;
+    const Instruction* unlocatedReference = nullptr;
+    const Instruction* locationOwner = nullptr;
 
     const Module* module;
     uint32_t sessionDepth = 0;

@@ -251,7 +251,10 @@ Evaluator::SymbolResult Evaluator::computeEquValue(Instruction* equ, const Expre
     if (valueExpr == nullptr) {
         TavixErrorHandler::getErrorHandler()->pushError(CODEGEN_EXPRESSION_INVALID, equ, equ->getNameString());
     } else {
+        const Instruction* const caller = locationOwner;
+        locationOwner = equ;
         result.value = evalValue(valueExpr, equ->getLocationCounterInt(), equ->getSectionName(), result.relocMap, 0);
+        locationOwner = caller;
     }
     evalEquLengthOperand(equ);
     evalEquTypeOperand(equ);

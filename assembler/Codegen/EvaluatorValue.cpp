@@ -130,6 +130,7 @@ Evaluator::TermValue Evaluator::evalTerm(const Expression* expr, int64_t lc, con
     case SimpleExpression::ORDINARY_SYMBOL:
         return evalSymbolTerm(expr, text);
     case SimpleExpression::LOCATION_COUNTER:
+        noteLocationRead(locationOwner);
         return {lc, &instSectionName, nullptr};
     case SimpleExpression::DECIMAL:
         return {evaluator_terms::readNumber(text, 10), nullptr, nullptr};
@@ -156,6 +157,7 @@ Evaluator::TermValue Evaluator::evalSymbolTerm(const Expression* term, const std
         const SymbolResult& result = resolveSymbol({target, SymbolPart::VALUE}, term);
         return {result.value, nullptr, &result.relocMap};
     }
+    noteLocationRead(target);
     return {target->getLocationCounterInt(), &target->getSectionName(), nullptr};
 }
 

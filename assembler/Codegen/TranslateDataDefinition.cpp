@@ -91,7 +91,7 @@ void ASMGenerator::translateDC(Instruction& instruction) {
     DataOperandShape shape;
     for (const Operand* operand : *operands) {
         ++operandNumber;
-        if (!shapeDataOperand(*evaluator, operand, instruction, shape)) {
+        if (!shapeDataOperand(operand, instruction, shape)) {
             continue;
         }
         if (shape.duplication == 0) {
@@ -164,7 +164,7 @@ void ASMGenerator::translateDS(Instruction& instruction) {
     uint64_t total = 0;
     DataOperandShape shape;
     for (const Operand* operand : *operands) {
-        if (shapeDataOperand(*evaluator, operand, instruction, shape)) {
+        if (shapeDataOperand(operand, instruction, shape)) {
             total = alignedOffset(instruction, shape, total) + shape.size();
         }
     }

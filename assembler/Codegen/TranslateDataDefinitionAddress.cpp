@@ -148,10 +148,9 @@ ElementRelocation translateBaseDisplacementElement(AddressConstantContext& conte
         errors().pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, &statement, sectionName);
         return relocation;
     }
-    const uint8_t regNo = section->findBaseRegister(address, &statement);
-    const int64_t baseAddress = section->findBaseAddress(address, &statement);
-    storeAddress(address - baseAddress, element, len);
-    storeBaseRegister(regNo, element, len);
+    const Section::BaseChoice base = section->findBase(address, &statement);
+    storeAddress(address - base.start, element, len);
+    storeBaseRegister(base.regNo, element, len);
     return relocation;
 }
 

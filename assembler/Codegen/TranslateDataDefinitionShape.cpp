@@ -7,7 +7,6 @@
 #include "assembler/AST/Instruction.h"
 #include "assembler/AST/Operand.h"
 #include "assembler/AST/SimpleExpression.h"
-#include "assembler/Codegen/Evaluator.h"
 #include "assembler/Codegen/ObjectWriter.h"
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
@@ -42,8 +41,7 @@ void collectNominalValues(const DataExpression& data, std::vector<NominalValue>&
 
 } // namespace
 
-bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instruction& statement,
-                      DataOperandShape& shape) {
+bool shapeDataOperand(const Operand* operand, const Instruction& statement, DataOperandShape& shape) {
     TavixErrorHandler& errors = *TavixErrorHandler::getErrorHandler();
     shape.reset();
     shape.data = dataExpressionOf(operand);
@@ -51,16 +49,15 @@ bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instru
         errors.pushError(CODEGEN_EXPRESSION_INVALID, &statement, statement.getOpcodeString() + " OPERAND");
         return false;
     }
-    const Expression* duplicationFactor = shape.data->getDuplicationFactor();
-    shape.duplication = duplicationFactor != nullptr ? evaluator.evalAbsoluteExprToInt64(duplicationFactor, 0) : 0;
+    const DataExpression::ModifierValues& modifiers = shape.data->getModifierValues();
+    shape.duplication = modifiers.duplication;
     if (shape.duplication < 0) {
         errors.pushError(CODEGEN_EXPRESSION_INVALID, &statement,
                          "NEGATIVE DUPLICATION FACTOR " + std::to_string(shape.duplication));
         shape.duplication = 0;
         return false;
     }
-    const Expression* lengthModifier = shape.data->getLengthModifier();
-    const int64_t length = lengthModifier != nullptr ? evaluator.evalAbsoluteExprToInt64(lengthModifier, 0) : 0;
+    const int64_t length = modifiers.length;
     const DataType type = shape.data->getDataTypeEnum();
     collectNominalValues(*shape.data, shape.values);
     if (shape.duplication == 0) {

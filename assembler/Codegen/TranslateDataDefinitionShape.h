@@ -10,7 +10,6 @@
 namespace tavix::assembler {
 
 class DataExpression;
-class Evaluator;
 class Expression;
 class Instruction;
 class Operand;
@@ -40,14 +39,14 @@ struct DataOperandShape {
     }
 };
 
-// Evaluates an operand's duplication factor and, when it is not 0, its length modifier
-// and element sizes; an operand with duplication factor 0 and no length gives the
-// boundary it aligns to in a control section. Returns false after a diagnostic tied to
+// Shapes an operand from the duplication factor and length modifier the layout evaluated
+// and, when the factor is not 0, the element sizes; an operand with duplication factor 0
+// and no length gives the boundary it aligns to in a control section. Returns false after
+// a diagnostic tied to
 // the statement when the operand takes no storage because it cannot be laid out: no data
 // expression, a negative duplication factor, more storage than a program may hold. A
 // negative length modifier ends the run (with a zero duplication factor it counts as no
 // length, as in the layout).
-bool shapeDataOperand(Evaluator& evaluator, const Operand* operand, const Instruction& statement,
-                      DataOperandShape& shape);
+bool shapeDataOperand(const Operand* operand, const Instruction& statement, DataOperandShape& shape);
 
 } // namespace tavix::assembler

@@ -237,6 +237,7 @@ OperandFieldReader::ImplicitAddress OperandFieldReader::locate(const Operand* op
     int8_t relocCnt = 0;
     std::string sectionName;
     address.value = evaluator.evalRelocExprToInt(expressionAt(operand, 0), relocCnt, sectionName, &instruction);
+    address.displacement = address.value;
     if (relocCnt == 0) {
         address.kind = ImplicitAddress::Kind::Absolute;
         return address;
@@ -260,24 +261,13 @@ OperandFieldReader::ImplicitAddress OperandFieldReader::locate(const Operand* op
             errors().pushSevere(CODEGEN_BASE_REGISTER_NOT_SET, operand, sectionName);
         }
     }
+    if (address.section != nullptr) {
+        const Section::BaseChoice choice = address.section->findBase(address.value, operand);
+        address.base = choice.regNo;
+        address.displacement =
+            static_cast<int32_t>(static_cast<uint32_t>(address.value) - static_cast<uint32_t>(choice.start));
+    }
     return address;
-}
-
-int64_t OperandFieldReader::displacementFrom(const ImplicitAddress& address, const Operand* operand)
-{
-    if (address.kind != ImplicitAddress::Kind::Relocatable || address.section == nullptr) {
-        return address.value;
-    }
-    const int64_t start = address.section->findBaseAddress(address.value, operand);
-    return static_cast<int32_t>(static_cast<uint32_t>(address.value) - static_cast<uint32_t>(start));
-}
-
-uint8_t OperandFieldReader::baseRegisterOf(const ImplicitAddress& address, const Operand* operand)
-{
-    if (address.kind != ImplicitAddress::Kind::Relocatable || address.section == nullptr) {
-        return 0;
-    }
-    return address.section->findBaseRegister(address.value, operand);
 }
 
 template <typename D>
@@ -293,8 +283,8 @@ void OperandFieldReader::readAddress(const Operand* operand, D* displacement, ui
         if (address.kind == ImplicitAddress::Kind::Unresolved) {
             return;
         }
-        const int64_t value = displacementFrom(address, operand);
-        *base = baseRegisterOf(address, operand);
+        const int64_t value = address.displacement;
+        *base = address.base;
         const bool relocatable = address.kind == ImplicitAddress::Kind::Relocatable;
         if (displacementToCheck(relocatable, *base)) {
             checkDisplacement(value, expressionAt(operand, 0), displacementField);
@@ -326,14 +316,14 @@ void OperandFieldReader::readIndexedAddress(const Operand* operand, int32_t* dis
         if (address.kind == ImplicitAddress::Kind::Unresolved) {
             return;
         }
-        const int64_t value = displacementFrom(address, operand);
+        const int64_t value = address.displacement;
         if (shape == 2) {
             storeRegister(evaluate(expressionAt(operand, 1), Evaluation::Signed), index, expressionAt(operand, 1),
                           "X2");
         } else {
             *index = 0;
         }
-        *base = baseRegisterOf(address, operand);
+        *base = address.base;
         const bool relocatable = address.kind == ImplicitAddress::Kind::Relocatable;
         if (displacementToCheck(relocatable, *base)) {
             checkDisplacement(value, expressionAt(operand, 0), "D2");
@@ -377,7 +367,7 @@ void OperandFieldReader::readAddressWithLength(const Operand* operand, int32_t* 
             }
             return;
         }
-        const int64_t value = displacementFrom(address, operand);
+        const int64_t value = address.displacement;
         const Expression* addressExpression = expressionAt(operand, 0);
         if (shape == 2) {
             const Expression* lengthExpression = expressionAt(operand, 1);
@@ -385,7 +375,7 @@ void OperandFieldReader::readAddressWithLength(const Operand* operand, int32_t* 
         } else {
             storeLength(evaluator.evalOperandSize(addressExpression), addressExpression);
         }
-        *base = baseRegisterOf(address, operand);
+        *base = address.base;
         if (displacementToCheck(true, *base)) {
             checkDisplacement(value, addressExpression, displacementField);
         }

@@ -61,11 +61,14 @@ public:
 
 private:
     // An implicit address: its value and, when relocatable, the section whose USING
-    // entries resolve it.
+    // entries resolve it, with the base register and displacement they give (looked up
+    // once: an address no USING covers is reported once).
     struct ImplicitAddress {
         enum class Kind { Absolute, Relocatable, Unresolved } kind = Kind::Unresolved;
         int64_t value = 0;
         Section* section = nullptr; // null when relocatable but no section is known
+        uint8_t base = 0;
+        int64_t displacement = 0;   // the value itself when no USING resolves it
     };
 
     const Expression* expressionAt(const Operand* operand, int index) const;
@@ -74,9 +77,6 @@ private:
     int64_t evaluate(const Expression* expression, Evaluation evaluation);
 
     ImplicitAddress locate(const Operand* operand, Qualifier qualifier);
-    // The two USING lookups; an unresolved section gives the value itself and base 0.
-    int64_t displacementFrom(const ImplicitAddress& address, const Operand* operand);
-    uint8_t baseRegisterOf(const ImplicitAddress& address, const Operand* operand);
 
     // Range checks; each reports and returns false when the value does not fit.
     bool checkRegister(int64_t value, const Expression* at, const char* field);

@@ -93,28 +93,38 @@ TEST_F(UsingTableTest, BaseRegisterChoice) {
     EXPECT_FALSE(TavixErrorHandler::getErrorHandler()->hasOccuredSevere());
 }
 
-TEST_F(UsingTableTest, UncoveredAddressReportsTheSection) {
+// An address no USING covers gives one message from a lookup of register and start: the
+// distance beyond the nearest USING below it, else that no base register is set.
+TEST_F(UsingTableTest, UncoveredAddressIsReportedOnceWithItsCause) {
     const struct {
         const char* what;
         Using using_;
         int64_t address;
+        const char* message;
     } cases[] = {
-        {"one past end", {12, 0, 4095, "UNCOV"}, 4096},
-        {"before start", {12, 100, 4195, "UNCOV"}, 99},
-        {"other section only", {12, 0, 4095, "ELSEWHERE"}, 0},
+        {"one past end", {12, 0, 4095, "UNCOV"}, 4096,
+         "OPERAND HAVE INVALID EXPRESSION. DISPLACEMENT 4096 FROM REGISTER 12 IS OUT OF RANGE OF ITS USING (0 TO "
+         "4095) IN UNCOV"},
+        {"far past end", {11, 8, 4103, "UNCOV"}, 9000,
+         "DISPLACEMENT 8992 FROM REGISTER 11 IS OUT OF RANGE OF ITS USING (0 TO 4095) IN UNCOV"},
+        {"before start", {12, 100, 4195, "UNCOV"}, 99, "BASE REGISTER IS NOT SET FOR GIVEN SECTION. UNCOV"},
+        {"other section only", {12, 0, 4095, "ELSEWHERE"}, 0, "BASE REGISTER IS NOT SET FOR GIVEN SECTION. UNCOV"},
     };
     auto* uncov = new Section("UNCOV", SECTION_CONTROL);
     module->insertSection(uncov);
     Token* at = newNode<Token>("temp", 42, 1, 1, "X");
     for (const auto& c : cases) {
+        TavixErrorHandler::getErrorHandler()->discardEntries();
         module->clearBaseRegitserMap();
         module->insertSectionBaseRegInfo(c.using_.section, c.using_.reg, c.using_.start, c.using_.end);
-        EXPECT_EQ(uncov->findBaseRegister(c.address, at), 0) << c.what;
-        EXPECT_EQ(uncov->findBaseAddress(c.address, at), 0) << c.what;
+        const Section::BaseChoice choice = uncov->findBase(c.address, at);
+        EXPECT_EQ(choice.regNo, 0) << c.what;
+        EXPECT_EQ(choice.start, 0) << c.what;
+        const std::string text = report();
+        EXPECT_EQ(count(text, c.message), 1u) << c.what << ": " << text;
+        EXPECT_EQ(count(text, "line 42:"), 1u) << c.what << ": " << text;
     }
-    const std::string text = report();
-    EXPECT_EQ(count(text, "BASE REGISTER IS NOT SET FOR GIVEN SECTION. UNCOV"), 6u) << text;
-    EXPECT_NE(text.find("line 42:"), std::string::npos) << text;
+    TavixErrorHandler::getErrorHandler()->discardEntries();
 }
 
 TEST_F(UsingTableTest, SectionUsingAndDrop) {

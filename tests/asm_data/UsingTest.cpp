@@ -162,7 +162,9 @@ TEST(Using, DependentUsingFailures) {
         {{statement("IN", "USING", "MAP,FIELD"), statement("", "DROP", "IN"), statement("", "DC", "S(MAPF)")},
          2003,
          "MAP"},
-        {{statement("", "USING", "MAP,FIELD"), statement("", "DC", "S(MAP+4080)")}, 2003, "MAP"},
+        {{statement("", "USING", "MAP,FIELD"), statement("", "DC", "S(MAP+4080)")},
+         2002,
+         "DISPLACEMENT 4096 FROM REGISTER 9 IS OUT OF RANGE OF ITS USING (0 TO 4095) IN MAP"},
         {{statement("", "DROP", "9"), statement("", "USING", "MAP,FIELD")}, 2003, "PGM"},
         {{statement("", "USING", "MAP+9223372036854775807,FIELD"), statement("", "DC", "S(MAPF)")}, 2003, "MAP"},
     };

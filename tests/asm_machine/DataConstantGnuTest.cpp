@@ -61,5 +61,44 @@ TEST(DataConstantsAgainstGnu, BlanksAndLowerCaseGiveTheSameBytes)
                                                              reference->begin() + static_cast<std::ptrdiff_t>(image.size()))));
 }
 
+// Padding written with the location counter in duplication factors and length modifiers
+// gives the bytes of GNU's .fill up to the same mark. "*" is the location of the statement
+// (as in HLASM), also in its second operand.
+TEST(DataConstantsAgainstGnu, PaddingWithTheLocationCounterGivesTheBytesOfFill)
+{
+    if (!gnuAssemblerAvailable()) {
+        GTEST_SKIP() << "s390x-linux-gnu-as is not installed";
+    }
+    const std::vector<std::string> ours = {
+        "PGM      CSECT",
+        "MSG      DC    C'HELLO'",
+        "         DC    (MSG+12-*)C'-'",
+        "         DC    CL(MSG+16-*)'AB'",
+        "REC      DC    C'K1'",
+        "         DC    (REC+20-*)X'00'",
+        "         DC    (REC+24-*)X'FF',(REC+27-*)C' '",
+        "         END",
+    };
+    const std::string gnu = ".text\n"
+                            "msg: .ascii \"HELLO\"\n"
+                            " .fill msg+12-.,1,0x2d\n"
+                            " .ascii \"AB\"\n"
+                            " .fill msg+16-.,1,0x20\n"
+                            "rec: .ascii \"K1\"\n"
+                            " .fill rec+20-.,1,0\n"
+                            "stmt: .fill rec+24-.,1,0xff\n"
+                            " .fill rec+27-stmt,1,0x20\n";
+    std::string gnuDiagnostics;
+    const auto reference = assembleWithGnu(gnu, gnuDiagnostics);
+    ASSERT_TRUE(reference.has_value());
+    const Assembly assembly = assembleWithTavixa(ours);
+    ASSERT_EQ(assembly.run.status, 0) << assembly.run.out << assembly.run.err;
+    const std::vector<uint8_t>& image = assembly.asmo.image;
+    ASSERT_EQ(image.size(), 47u);
+    ASSERT_GE(reference->size(), image.size());
+    EXPECT_EQ(hexBytes(image), hexBytes(std::vector<uint8_t>(reference->begin(),
+                                                             reference->begin() + static_cast<std::ptrdiff_t>(image.size()))));
+}
+
 } // namespace
 } // namespace tavix::test

@@ -159,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                     bytesOf({0xF0, 0x00, 0x10, 0x00, 0x20, 0x00})},
         WarningCase{"SVC 256", "I1 256 IS OUTSIDE 0..255, ITS LOW 8 BITS ARE USED", bytesOf({0x0A, 0x00})}));
 
-// A relocatable address that no USING covers is reported by the base-register lookups,
-// twice, and its displacement is not reported again.
-TEST(UncoveredAddress, IsReportedByTheBaseRegisterLookupsOnly)
+// A relocatable address that no USING covers is reported once, by the base-register
+// lookup, and its displacement is not reported again.
+TEST(UncoveredAddress, IsReportedOnceByTheBaseRegisterLookupOnly)
 {
     const Assembly assembly = assembleWithTavixa({
         "PGM      CSECT",
@@ -175,7 +175,7 @@ TEST(UncoveredAddress, IsReportedByTheBaseRegisterLookupsOnly)
     const std::string notSet = "line 2: TAVIXE2003 [S] BASE REGISTER IS NOT SET FOR GIVEN SECTION. PGM\n";
     const size_t first = err.find(notSet);
     ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_NE(err.find(notSet, first + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find(notSet, first + 1), std::string::npos) << err;
     EXPECT_EQ(err.find("TAVIXE2002"), std::string::npos) << err;
 }
 

@@ -169,6 +169,57 @@ TEST(TavixaLayout, DuplicationFactorRepeatsTheWholeValueList) {
     EXPECT_EQ(imageBytes(a.asmo, 24, 8), (std::vector<uint8_t>{0, 0, 0, 1, 0, 2, 0, 3}));
 }
 
+// A duplication factor or length modifier is evaluated when the layout reaches its
+// statement, "*" being the statement's location; symbols defined later serve when their
+// values need no location the layout has not reached yet.
+TEST(TavixaLayout, ModifiersWrittenWithTheLocationCounterAndLaterConstants) {
+    TempDir dir;
+    const Assembly a =
+        assemble(dir, "PAD",
+                 line("PAD", "CSECT") + line("MSG", "DC", "C'AB'") + line("", "DC", "(MSG+5-*)C'-'") +
+                     line("", "DS", "(MSG+8-*)X") + line("", "DC", "CL(MSG+10-*)'C'") + line("", "DC", "(N)X'01'") +
+                     line("", "DC", "(L'LATER)C'='") + line("LATER", "DC", "CL3' '") + line("N", "EQU", "2") +
+                     line("", "END"));
+    expectWellFormed(a);
+    EXPECT_EQ(a.run.out.find(": -"), std::string::npos) << a.run.out;
+    const std::string expected = std::string("AB---") + std::string(3, '\0') + "C " + "\x01\x01" + "===" + "   ";
+    EXPECT_EQ(imageBytes(a.asmo, 0, expected.size()), std::vector<uint8_t>(expected.begin(), expected.end()));
+}
+
+// A modifier that cannot be evaluated is reported once, on its line, with nothing else
+// printed; no object file is written.
+TEST(TavixaLayout, ModifierThatCannotBeEvaluatedIsReportedOnce) {
+    const struct {
+        const char* name;
+        std::string statements; // from line 2
+        int line;
+        int number;
+        const char* detail;
+    } cases[] = {
+        {"forward end", line("", "DC", "(END-*)X'00'") + line("END", "DC", "X'FF'"), 2, 2002,
+         "DUPLICATION FACTOR NEEDS THE LOCATION OF END, WHICH IS LAID OUT AFTER IT"},
+        {"later equ of the location counter", line("", "DS", "(LEN)C") + line("LEN", "EQU", "*-P"), 2, 2002,
+         "DUPLICATION FACTOR NEEDS THE LOCATION OF LEN, WHICH IS LAID OUT AFTER IT"},
+        {"later length", line("", "DC", "CL(B-*)'X'") + line("B", "DC", "C'B'"), 2, 2002,
+         "LENGTH MODIFIER NEEDS THE LOCATION OF B, WHICH IS LAID OUT AFTER IT"},
+        {"two addresses", line("A", "DC", "C'A'") + line("", "DC", "(A+A)C'-'"), 3, 2002,
+         "DUPLICATION FACTOR IS NOT AN ABSOLUTE VALUE"},
+        {"an address", line("", "DC", "CL(*)'A'"), 2, 2002, "LENGTH MODIFIER IS NOT AN ABSOLUTE VALUE"},
+        {"undefined", line("", "DS", "(NOSUCH)C"), 2, 2005, "NOSUCH"},
+        {"in a dummy section", line("D", "DSECT") + line("", "DS", "(E-*)C") + line("E", "DS", "C"), 3, 2002,
+         "DUPLICATION FACTOR NEEDS THE LOCATION OF E, WHICH IS LAID OUT AFTER IT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Assembly a = assemble(line("P", "CSECT") + c.statements + line("", "END"));
+        EXPECT_EQ(a.run.status, 255);
+        EXPECT_FALSE(a.objectWritten);
+        EXPECT_TRUE(a.reported(c.line, c.number, c.detail)) << a.run.err;
+        EXPECT_EQ(occurrences(a.run.err, "TAVIXE"), 1u) << a.run.err;
+        EXPECT_EQ(a.run.out.find(": -"), std::string::npos) << a.run.out;
+    }
+}
+
 TEST(TavixaLayout, DummySectionsAreNotAlignedNorTranslatedAndSectionLengthsAreKnown) {
     TempDir dir;
     const Assembly a = assembleFixture(dir, "dsect", {"-g"});
