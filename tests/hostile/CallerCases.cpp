@@ -2,34 +2,11 @@
 // translation: a template over a hand-written description, descriptions whose
 // names cannot become C functions, EXEC CICS commands the translator does not
 // know, and a run without the translator's home.
-#include <set>
-
 #include "HostileInput.h"
-#include "support/TempDir.h"
+#include "LeftFiles.h"
 
 namespace tavix::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The run leaves exactly these files, each with its content.
-std::function<void(const fs::path&)> leaves(std::map<std::string, std::string> files)
-{
-    return [files](const fs::path& dir) {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-            names.insert(entry.path().filename().string());
-        }
-        std::set<std::string> expected;
-        for (const auto& [name, content] : files) {
-            expected.insert(name);
-            if (names.count(name) != 0) {
-                EXPECT_EQ(readFile(dir / name), content) << name << " was changed";
-            }
-        }
-        EXPECT_EQ(names, expected);
-    };
-}
 
 // Runs the tool, shows its output and then the line: count of "<text>": <lines holding it>.
 std::vector<std::string> countingLines(const std::string& text)
