@@ -10,32 +10,34 @@
 namespace tavix::test {
 namespace {
 
-HostileCase faultySource(const std::string& name, const std::string& statements, const std::string& message)
+// `tool` refuses the source `input` and writes no `output`.
+HostileCase refused(const std::string& name, const std::string& tool, const std::string& input,
+                    const std::string& output, const std::string& source, const std::string& message)
 {
     return {.name = name,
-            .tool = "tavixa",
-            .args = {"-i", "FAULT.asmi", "-o", "FAULT.asmo"},
-            .files = {{"FAULT.asmi", "FAULT       CSECT\n" + statements + "            END\n"}},
+            .tool = tool,
+            .args = {"-i", input, "-o", output},
+            .files = {{input, source}},
             .status = 255,
             .message = message,
-            .check = [](const std::filesystem::path& dir) {
-                EXPECT_FALSE(std::filesystem::exists(dir / "FAULT.asmo")) << "an object file was written";
+            .env = {{"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"}},
+            .check = [output](const std::filesystem::path& dir) {
+                EXPECT_FALSE(std::filesystem::exists(dir / output)) << output << " was written";
             }};
 }
 
-// A macro call of samples/maclib in a form the library refuses: no intermediate source.
+// Statements of a control section FAULT that tavixa refuses.
+HostileCase faultySource(const std::string& name, const std::string& statements, const std::string& message)
+{
+    return refused(name, "tavixa", "FAULT.asmi", "FAULT.asmo", "FAULT       CSECT\n" + statements + "            END\n",
+                   message);
+}
+
+// A macro call of samples/maclib in a form the library refuses.
 HostileCase refusedForm(const std::string& name, const std::string& call, const std::string& message)
 {
-    return {.name = name,
-            .tool = "tavixpp",
-            .args = {"-i", "FORM.asm", "-o", "FORM.asmi"},
-            .files = {{"FORM.asm", "FORM     CSECT\n         " + call + "\n         END\n"}},
-            .status = 255,
-            .message = "FORM.asm:2: MNOTE severity 8: " + message,
-            .env = {{"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"}},
-            .check = [](const std::filesystem::path& dir) {
-                EXPECT_FALSE(std::filesystem::exists(dir / "FORM.asmi")) << "an intermediate source was written";
-            }};
+    return refused(name, "tavixpp", "FORM.asm", "FORM.asmi", "FORM     CSECT\n         " + call + "\n         END\n",
+                   "FORM.asm:2: MNOTE severity 8: " + message);
 }
 
 const std::vector<HostileCase> asmFaultCases = {
