@@ -61,10 +61,15 @@ int InterruptHandler::interrupt(int num) {
         handler->assertNow(VM_RECURSIVE_EX, 255, "", count);
     case DATA:
         std::cout.flush();
-        handler->assertNow(VM_PACKED_DATA_EXCEPTION, 255, "", count);
+        handler->assertNow(VM_PACKED_DATA_EXCEPTION, 255, instructionText(), count);
     default:
         return 0;
     }
+}
+
+std::string InterruptHandler::instructionText() const {
+    const uint64_t pc = static_cast<uint64_t>(interpreter->getPSW()->getPC());
+    return "PC = [" + std::to_string(pc) + "] AT " + interpreter->getLoader()->describeLocation(pc);
 }
 
 } // namespace tavix::vm

@@ -2,6 +2,7 @@
 // Program interruptions: the SPIE exit of each interruption code, and the
 // coded end of the process when no exit is registered.
 #include <cstdint>
+#include <string>
 
 namespace tavix::vm {
 
@@ -39,6 +40,9 @@ public:
     // address; without one, codes 1, 3 and 7 end the process with their coded
     // message. Always returns 0.
     int interrupt(int num);
+    // "PC = [<address>] AT X'<address>' (<program>+X'<offset>')" of the instruction
+    // the PSW points at, for the messages that end the run.
+    std::string instructionText() const;
 
     InterruptHandler(const InterruptHandler&) = delete;
     InterruptHandler& operator=(const InterruptHandler&) = delete;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/AST/ASTError.h"
@@ -381,9 +382,17 @@ Instruction* Interpreter::interpret(MnoteInstruction* inst) {
     const std::string messageText = expr.convertC(message).CData;
     text += messageText;
     std::cout << "[MNOTE : " << text << "]" << std::endl;
-    // Severity 8 and above is an error of the program being assembled.
-    if (severity >= 8)
-        reportAt(inst, "MNOTE severity " + std::to_string(severity) + ": " + messageText);
+    // Severity 8 and above is an error of the program being assembled, named at
+    // the source line whose macro call led to it.
+    if (severity >= 8) {
+        const std::string report = "MNOTE severity " + std::to_string(severity) + ": " + messageText;
+        const std::vector<const Node*>& callSites = InterpreterRun::current().callSites;
+        if (callSites.empty())
+            reportAt(inst, report);
+        else
+            reportAt(callSites.front(), report + " (" + inst->getFileName() + ":" +
+                                            std::to_string(inst->getBeginLineNo()) + ")");
+    }
     return inst->getNext();
 }
 

@@ -3,6 +3,7 @@
 #include "preprocessor/Interpreter/Interpreter.h"
 
 #include <iostream>
+#include <vector>
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/Analyzer/Analyzer.h"
@@ -90,7 +91,10 @@ std::string Interpreter::interpret(MCallInstruction* inst) {
         check.analyze(definition);
         pcb->incSYSNEST();
         pcb->addSYSMAC(name);
+        std::vector<const Node*>& callSites = InterpreterRun::current().callSites;
+        callSites.push_back(site);
         nested.interpret();
+        callSites.pop_back();
         if (nameField != nullptr)
             IPData::unload(nameField);
         text = std::move(nested.Output);

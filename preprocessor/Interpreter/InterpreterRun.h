@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tavix::preprocessor {
 
@@ -37,6 +38,9 @@ struct InterpreterRun {
     std::unordered_map<const Instruction*, int32_t> copyDepths;
     // Statements without operation already warned about.
     std::unordered_set<const Instruction*> noOperationWarned;
+    // The statement of each macro call being expanded, outermost first: an
+    // MNOTE that fails the run names the source line of the outermost call.
+    std::vector<const Node*> callSites;
 
     // The run going on (a process runs one at a time).
     static InterpreterRun& current();

@@ -1,6 +1,8 @@
 #include "preprocessor/Resource/SystemMacro.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "preprocessor/AST/AST.h"
 #include "preprocessor/BlockHandler/Block.h"
@@ -119,6 +121,7 @@ void SystemMacro::printMNOTE(const std::string& message) {
 
 void SystemMacro::resolveOperands(std::initializer_list<KeywordField> keywords, int positionalTaken) {
     int positional = 0;
+    std::vector<std::string> ignored;
     for (MacroParameter* operand : *MCall->getParameterList()) {
         if (operand == nullptr)
             continue;
@@ -126,6 +129,8 @@ void SystemMacro::resolveOperands(std::initializer_list<KeywordField> keywords, 
         if (operand->getParam() == nullptr) {
             if (positional < MaxPositional)
                 p[positional] = value;
+            if (positional >= positionalTaken)
+                ignored.push_back(value);
             ++positional;
             continue;
         }
@@ -136,9 +141,20 @@ void SystemMacro::resolveOperands(std::initializer_list<KeywordField> keywords, 
                 break;
             }
     }
-    if (positional > positionalTaken)
-        reportCallError(std::to_string(positional) + " positional operands given, " +
-                        std::to_string(positionalTaken) + " taken");
+    if (ignored.empty())
+        return;
+    std::string values;
+    for (const std::string& value : ignored)
+        values += (values.empty() ? "" : ",") + value;
+    const std::string& name = MCall->getMacroName();
+    reportCallWarning((ignored.size() == 1 ? "positional operand " : "positional operands ") + values +
+                      " ignored, " + name + " takes " +
+                      (positionalTaken == 0 ? std::string("none") : std::to_string(positionalTaken)));
+}
+
+void SystemMacro::reportCallWarning(const std::string& message) {
+    std::cerr << MCall->getFileName() << ":" << MCall->getBeginLineNo() << ": warning: " << MCall->getMacroName()
+              << ": " << message << std::endl;
 }
 
 void SystemMacro::reportCallError(const std::string& message) {

@@ -53,8 +53,8 @@ public:
 protected:
     // Binds the call's operands: each keyword whose "&NAME" matches one of `keywords`
     // fills the field paired with it (a later repeat wins; unknown keywords are ignored);
-    // positional values fill p in order. More positional values than `positionalTaken`
-    // is an error of the call (reportCallError).
+    // positional values fill p in order (the first MaxPositional). Positional values
+    // beyond `positionalTaken` are ignored with a warning naming the call's file and line.
     struct KeywordField {
         const char* keyword; // with its '&', e.g. "&CODEREG"
         std::string* field;
@@ -64,6 +64,8 @@ protected:
     // An error record naming the call's file and line ("<file>:<line>: <NAME>: message"
     // on standard error); the run fails, the expansion goes on.
     void reportCallError(const std::string& message);
+    // "<file>:<line>: warning: <NAME>: message" on standard error; the run goes on.
+    void reportCallWarning(const std::string& message);
 
     std::string p[MaxPositional];
     std::string Output;

@@ -96,21 +96,24 @@ TEST(BuiltInCall, RepeatedCallsGenerateAsSpecifiedEachTime) {
     }
 }
 
-TEST(BuiltInCall, PositionalOperandsThatCannotBeBoundFailTheRunNamingTheCall) {
+// Positional operands a built-in does not take are ignored with a warning that names
+// the call, also a call written in a macro definition; the run succeeds.
+TEST(BuiltInCall, PositionalOperandsNotTakenAreIgnoredWithAWarningNamingTheCall) {
     struct Case {
         const char* source;
         const char* message;
     };
     const Case cases[] = {
-        {"TEST     CSECT\n         SPLEVEL A,B\n         END\n", "A.asm:2: SPLEVEL: "},
+        {"TEST     CSECT\n         SPLEVEL A,B\n         END\n",
+         "A.asm:2: warning: SPLEVEL: positional operands A,B ignored, SPLEVEL takes none\n"},
         {"         MACRO\n         STATE\n         SYSSTATE X\n         MEND\nTEST     CSECT\n         STATE\n"
          "         END\n",
-         "A.asm:3: SYSSTATE: "},
+         "A.asm:3: warning: SYSSTATE: positional operand X ignored, SYSSTATE takes none\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const Preprocessed run = preprocess(c.source);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
 }

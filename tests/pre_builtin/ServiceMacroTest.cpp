@@ -1,6 +1,7 @@
 // AMODESW, DCBE and TIMEUSED calls through the real tavixpp: requests they do not
 // serve print their line and generate no code, operands that cannot be bound fail
-// the run naming the call, and DCBE's name is an ordinary symbol of the open code.
+// the run naming the call, positional operands they do not use are ignored with a
+// warning, and DCBE's name is an ordinary symbol of the open code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,12 +52,9 @@ TEST(ServiceMacro, OperandsThatCannotBeBoundFailTheRunNamingTheCall) {
         const char* call;
         const char* message;
     } cases[] = {
-        {"         AMODESW SET,MORE,ENV=ESA", "A.asm:2: AMODESW: 2 positional operands given, 1 taken"},
         {"         AMODESW SET,AMODE=31,WR=(R3,R4),ENV=ESA", "A.asm:2: AMODESW: WR=(R3,R4) does not name one register"},
         {"         AMODESW SET,AMODE=(R2,R3),ENV=ESA", "A.asm:2: AMODESW: AMODE=(R2,R3) does not name one register"},
         {"         AMODESW SET,SAVE=((R4)),ENV=ESA", "A.asm:2: AMODESW: SAVE=((R4)) does not name one register"},
-        {"         DCBE  EOFRTN", "A.asm:2: DCBE: 1 positional operands given, 0 taken"},
-        {"         TIMEUSED T,STORADR=A,LINKAGE=SYSTEM,CPU=TOD", "A.asm:2: TIMEUSED: 1 positional operands given"},
         {"         TIMEUSED STORADR=(R3,R4),LINKAGE=SYSTEM,CPU=TOD",
          "A.asm:2: TIMEUSED: STORADR=(R3,R4) does not name one register"},
     };
@@ -65,6 +63,36 @@ TEST(ServiceMacro, OperandsThatCannotBeBoundFailTheRunNamingTheCall) {
         const Preprocessed run = preprocessCall(c.call);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+// Positional operands a built-in does not use are ignored: the expansion is that of the
+// call without them, and a warning names the call's file and line.
+TEST(ServiceMacro, PositionalOperandsNotUsedAreIgnoredWithAWarning) {
+    const struct {
+        const char* call;
+        const char* without; // the same call without the operands ignored
+        const char* warning;
+    } cases[] = {
+        {"LVL      SPLEVEL 2", "LVL      SPLEVEL", "A.asm:2: warning: SPLEVEL: positional operand 2 ignored, SPLEVEL takes none"},
+        {"BLK      DCBE  X,EODAD=E", "BLK      DCBE  EODAD=E",
+         "A.asm:2: warning: DCBE: positional operand X ignored, DCBE takes none"},
+        {"         SYSSTATE ARCH,OS", "         SYSSTATE",
+         "A.asm:2: warning: SYSSTATE: positional operands ARCH,OS ignored, SYSSTATE takes none"},
+        {"SW       AMODESW SET,MORE,AMODE=31,ENV=ESA", "SW       AMODESW SET,AMODE=31,ENV=ESA",
+         "A.asm:2: warning: AMODESW: positional operand MORE ignored, AMODESW takes 1"},
+        {"T        TIMEUSED T,STORADR=A,LINKAGE=SYSTEM,CPU=TOD", "T        TIMEUSED STORADR=A,LINKAGE=SYSTEM,CPU=TOD",
+         "A.asm:2: warning: TIMEUSED: positional operand T ignored, TIMEUSED takes none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Preprocessed run = preprocessCall(c.call);
+        const Preprocessed plain = preprocessCall(c.without);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string(c.warning) + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ(plain.err.find("warning"), std::string::npos) << plain.err;
+        EXPECT_EQ(run.asmi, plain.asmi);
+        EXPECT_EQ(run.out, plain.out);
     }
 }
 

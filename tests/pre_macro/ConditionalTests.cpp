@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"MnoteSeverityEightFailsTheRun", card("", "MNOTE", "8,'BAD THING'") + card("", "DC", "C'X'"),
                 {"A.asm:1: MNOTE severity 8: BAD THING"}, "[MNOTE : 8,BAD THING]\n"},
+        Failure{"MnoteInANestedMacroNamesTheCallingLine",
+                card("", "MACRO") + card("", "INNER") + card("", "MNOTE", "8,'REFUSED'") + card("", "MEND") +
+                    card("", "MACRO") + card("", "OUTER") + card("", "INNER") + card("", "MEND") +
+                    card("", "DC", "C'X'") + card("", "OUTER"),
+                {"A.asm:10: MNOTE severity 8: REFUSED (A.asm:3)"}, "[MNOTE : 8,REFUSED]\n"},
         Failure{"MnoteSeverityFromASetSymbol",
                 card("&S", "SETA", "12") + card("", "MNOTE", "&S,'TWELVE'"), {"MNOTE severity 12"},
                 "[MNOTE : 12,TWELVE]\n"},

@@ -628,33 +628,37 @@ PlacedRun withData(const std::string& hex, const std::vector<uint8_t>& data, int
             .setup = [data, base](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), base, data); }};
 }
 
-// The data exception without an exit, and a zero divisor, after one instruction.
-constexpr const char* kData =
-    "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \nEXECUTED INSTRUCTION COUNT = [1]\n";
+// The data exception without an exit, naming the instruction's address, and a zero
+// divisor, after one instruction.
+constexpr const char* kData = "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. PC = [2097152] AT "
+                              "X'00200000' (IN NO PROGRAM)\nEXECUTED INSTRUCTION COUNT = [1]\n";
 constexpr const char* kDivideByZero =
     "[ASSERT] TAVIXE3008: DIVIDE WITH ZERO ERROR. \nEXECUTED INSTRUCTION COUNT = [1]\n";
+
+// The address of the placed instruction, as the data exception names it.
+const std::string kAtPlaced = "PC = [2097152] AT X'00200000' (IN NO PROGRAM)\n";
 
 struct FatalCase {
     const char* what;
     const char* hex;
     std::vector<uint8_t> data;
-    const char* message;
+    std::string message;
 };
 
 TEST(DecimalArithmeticTest, FatalPaths) {
     const FatalCase cases[] = {
         {"CP first operand X'05'", "F900C000C002", {0x05, 0x0C, 0x1C},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE.\n"},
+         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
         {"CP first operand sign A", "F910C000C002", {0x12, 0x3A, 0x05},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE.\n"},
+         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
         {"CP second operand sign E", "F901C000C002", {0x1C, 0x00, 0x12, 0x3E},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP2 HAS INVALID SIGN VALUE\n"},
+         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP2 HAS INVALID SIGN VALUE. " + kAtPlaced},
         {"CP both signs B: the first is reported", "F900C000C001", {0x1B, 0x1B},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE.\n"},
+         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
         {"ZAP second operand sign A, no exit", "F811C000C002", {0x00, 0x00, 0x12, 0x3A},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \n"},
+         kData},
         {"ZAP second operand with a digit as sign, no exit", "F800C000C001", {0x00, 0x15},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \n"},
+         kData},
         // Invalid digits and signs in AP, SP, MP and DP, no exit.
         {"AP second operand with a digit above 9", "FA11C000C002", {0x12, 0x3C, 0x1A, 0x3C}, kData},
         {"AP first operand with a digit as sign", "FA11C000C002", {0x12, 0x34, 0x12, 0x3C}, kData},

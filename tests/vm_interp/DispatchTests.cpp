@@ -127,7 +127,7 @@ TEST(InstructionDispatch, InterruptsWithoutExitEndTheProcess) {
         const char* message;
     } cases[] = {
         {3, "[ASSERT] TAVIXE3006: RECURSIVE EX INSTRUCTION IS USED. \n"},
-        {7, "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. \n"},
+        {7, "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. PC = ["},
         {0, "TAVIX: interrupt num = [0]\nundefined interrunpt number\n"},
         {16, "TAVIX: interrupt num = [16]\nundefined interrunpt number\n"},
     };

@@ -1,4 +1,5 @@
-// ABEND (SVC 13): the IEF450I console line and the exit status.
+// ABEND (SVC 13): the IEF450I console line and the exit status; a data exception
+// without an exit: the message names the instruction and its place in the program.
 #include <regex>
 #include <string>
 
@@ -40,6 +41,28 @@ TEST(Abend, ConsoleLineNamesTheJobAndStepInTheConsoleFile) {
     EXPECT_TRUE(std::regex_match(program.step().read("console.txt"),
                                  std::regex(R"(\d\d\.\d\d\.\d\d JOB00042 IEF450I PAYROLL STEP1 - ABEND=U12\n)")))
         << program.step().read("console.txt");
+}
+
+// AP of a field that is no packed decimal is a data exception (code 7), CP of one an
+// end of the run: both keep their coded text and name the instruction's address and
+// its offset in the program (the body starts at PROG+6, after SAVE and LR).
+TEST(DataException, NamesTheInstructionAddressAndProgramOffset) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"         AP    SUM,TEXT\n",
+         R"(DATA EXCEPTION: INVALID PACKED DATA\. PC = \[\d+\] AT X'[0-9A-F]{8}' \(PROG\+X'6'\))"},
+        {"         LA    1,1\n         CP    TEXT,SUM\n",
+         R"(DATA EXCEPTION: INVALID PACKED DATA\. OP1 HAS INVALID SIGN VALUE\. PC = \[\d+\] AT X'[0-9A-F]{8}' )"
+         R"(\(PROG\+X'A'\))"},
+    };
+    for (const auto& c : cases) {
+        ServiceStep program(c.body, "SUM      DC    PL3'0'\nTEXT     DC    C'ABC'\n");
+        const RunResult r = program.run();
+        EXPECT_EQ(r.status, 255) << r.out << r.err;
+        EXPECT_TRUE(std::regex_search(r.out + r.err, std::regex(c.message))) << c.body << r.out << r.err;
+    }
 }
 
 } // namespace

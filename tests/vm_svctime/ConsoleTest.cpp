@@ -50,15 +50,15 @@ TEST(Wto, MacroLinesGoToTheConsoleFile) {
 
 // WTOR reads a reply of the list's length into the reply area and posts the
 // ECB; the program shows the reply and returns 4 when the ECB is not posted.
-const char* kAskAndShow = "         WTOR  'WHAT NOW?',REPLY,5,ECB\n"
-                          "         CLI   ECB,X'7F'\n"
-                          "         BNE   NOPOST\n"
-                          "         LA    1,ANSWER\n"
-                          "         SVC   35\n"
-                          "         SR    15,15\n"
-                          "         B     DONE\n"
-                          "NOPOST   LA    15,4\n"
-                          "DONE     DS    0H\n";
+const std::string kCheckAndShow = "         CLI   ECB,X'7F'\n"
+                                  "         BNE   NOPOST\n"
+                                  "         LA    1,ANSWER\n"
+                                  "         SVC   35\n"
+                                  "         SR    15,15\n"
+                                  "         B     DONE\n"
+                                  "NOPOST   LA    15,4\n"
+                                  "DONE     DS    0H\n";
+const std::string kAskAndShow = "         WTOR  'WHAT NOW?',REPLY,5,ECB\n" + kCheckAndShow;
 const char* kAskData = "ECB      DC    F'0'\n"
                        "ANSWER   DC    AL2(13),AL2(0),C'GOT '\n"
                        "REPLY    DC    CL5'-----'\n";
@@ -84,15 +84,8 @@ TEST(Wtor, ReplyFromTheReplyFileLandsInTheReplyArea) {
 TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
     ServiceStep program("         LA    1,XLIST\n"
                         "         LA    14,XDESC\n"
-                        "         SVC   35\n"
-                        "         CLI   ECB,X'7F'\n"
-                        "         BNE   NOPOST\n"
-                        "         LA    1,ANSWER\n"
-                        "         SVC   35\n"
-                        "         SR    15,15\n"
-                        "         B     DONE\n"
-                        "NOPOST   LA    15,4\n"
-                        "DONE     DS    0H\n",
+                        "         SVC   35\n" +
+                            kCheckAndShow,
                         "XLIST    DC    X'0000',X'0010',A(XTEXT)\n"
                         "XTEXT    DC    AL2(5),C'READY'\n"
                         "XDESC    DC    X'0000',AL1(3),X'00',F'0',A(REPLY),A(ECB)\n"
@@ -103,6 +96,45 @@ TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
     const RunResult r = program.run({{"TAVIX_REPLY", reply}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "READY\nGOT YES\nRC=0\n");
+}
+
+// The list form holds the message; the execute form shows the list at a label or in a
+// register. A list padded with the location counter shows its padding.
+TEST(Wto, ListAndExecuteFormsShowTheListedMessage) {
+    ServiceStep program("         WTO   MF=(E,FIRST)\n"
+                        "         LA    4,SECOND\n"
+                        "         WTO   MF=(E,(4))\n"
+                        "         LA    1,PADDED\n"
+                        "         SVC   35\n"
+                        "         SR    15,15\n",
+                        "FIRST    WTO   'LISTED ONCE',MF=L\n"
+                        "SECOND   WTO   'LISTED TWICE',MF=L\n"
+                        "PADDED   DC    AL2(PADEND-PADDED),AL2(0),C'PAD'\n"
+                        "         DC    (PADDED+12-*)C'.'\n"
+                        "PADEND   EQU   *\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.out, "LISTED ONCE\nLISTED TWICE\nPAD.....\nRC=0\n") << r.err;
+}
+
+// The execute form of WTOR asks with the list at a label or in a register, after
+// storing the reply area, its length and the ECB it is given into the list.
+TEST(Wtor, ListAndExecuteFormsAskWithTheListedMessage) {
+    ServiceStep program("         WTOR  MF=(E,ASK)\n"
+                        "         LA    5,ASK2\n"
+                        "         WTOR  ,REPLY2,3,ECB2,MF=(E,(5))\n"
+                        "         CLI   ECB2,X'7F'\n"
+                        "         BNE   NOPOST\n" +
+                            kCheckAndShow,
+                        "ASK      WTOR  'FIRST?',REPLY,2,ECB,MF=L\n"
+                        "ASK2     WTOR  'SECOND?',MF=L\n"
+                        "ECB      DC    F'0'\n"
+                        "ECB2     DC    F'0'\n"
+                        "ANSWER   DC    AL2(13),AL2(0),C'GOT '\n"
+                        "REPLY    DC    CL2'--'\n"
+                        "REPLY2   DC    CL3'---'\n");
+    const std::string reply = program.step().hostFile("reply.txt", "AB\nCDE\n");
+    const RunResult r = program.run({{"TAVIX_REPLY", reply}});
+    EXPECT_EQ(r.out, "FIRST?\nSECOND?\nGOT ABCDE\nRC=0\n") << r.err;
 }
 
 } // namespace

@@ -122,9 +122,11 @@ void Interpreter::executeCP(InsnAt<I_INSTR_CP> pc, int64_t d1, uint32_t l1, Regi
     const Operand op1 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (!packed::isAcceptedSign(op1.sign))
-        packed::dataException("OP1 HAS INVALID SIGN VALUE.", logger->getInstCount());
+        packed::dataException("OP1 HAS INVALID SIGN VALUE. " + interruptHandler->instructionText(),
+                              logger->getInstCount());
     if (!packed::isAcceptedSign(op2.sign))
-        packed::dataException("OP2 HAS INVALID SIGN VALUE", logger->getInstCount());
+        packed::dataException("OP2 HAS INVALID SIGN VALUE. " + interruptHandler->instructionText(),
+                              logger->getInstCount());
     const __int128 x = orderKey(op1);
     const __int128 y = orderKey(op2);
     setCC(x == y ? 0 : x < y ? 1 : 2);

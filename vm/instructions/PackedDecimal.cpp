@@ -186,7 +186,7 @@ bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value)
     return wide || lost;
 }
 
-void dataException(const char* text, uint64_t instCount) {
+void dataException(const std::string& text, uint64_t instCount) {
     std::cout.flush();
     TavixErrorHandler::getErrorHandler()->assertNow(VM_PACKED_DATA_EXCEPTION, 255, text, instCount);
 }

@@ -8,6 +8,7 @@
 // first, and a sign code in the right half of its last byte. Plus codes: A, C,
 // E, F; minus codes: B, D. Results are written with C (plus or zero) or D.
 #include <cstdint>
+#include <string>
 
 #include "vm/Memory.h"
 
@@ -104,7 +105,7 @@ bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value)
 
 // Ends the run through the error handler with VM_PACKED_DATA_EXCEPTION (3010,
 // "DATA EXCEPTION: INVALID PACKED DATA. %s"), `text` and the instruction count.
-[[noreturn]] void dataException(const char* text, uint64_t instCount);
+[[noreturn]] void dataException(const std::string& text, uint64_t instCount);
 
 } // namespace tavix::vm::packed
 
