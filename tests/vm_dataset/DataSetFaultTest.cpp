@@ -135,6 +135,21 @@ TEST(DataSetAbend, RecordsPutBeforeAnAbendAreKept) {
     EXPECT_EQ(step.unloadBinary("JOB.ABEND"), records);
 }
 
+// A GET past the last record of a DCB without EODAD ends the step there like
+// a system abend: a message naming the DD and the address, status 255; the
+// records written before are kept as an abend keeps them.
+TEST(DataSetAbend, AGetPastTheEndWithoutEodadEndsTheStep) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("NOEOD");
+    const RunResult run =
+        step.run({{"IN", step.hostFile("in.txt", "FIRST\nSECOND\n")}, {"OUT", step.hostFile("out.txt")}});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("TAVIX: end of data on DD IN and no EODAD exit, at X'"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(NOEOD+X'"), std::string::npos) << run.out;
+    EXPECT_EQ(step.read("out.txt"), "FIRST\nSECOND\n");
+}
+
 // This test process opens the data set for output through the host layer;
 // the step, another process, then finds it locked (message 4007, OPEN RC 8)
 // until the test closes it.
