@@ -13,6 +13,7 @@
 #include "vm/Runtime/CicsRuntime.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/Runtime/SystemRuntime.h"
+#include "vm/StopSignal.h"
 #include "vm/debug/DebugManager.h"
 
 namespace tavix::vm {
@@ -61,6 +62,7 @@ void Interpreter::run() {
     uint64_t pc = static_cast<uint64_t>(status->getPC());
     do {
         status->clearReload();
+        endIfStopped();
         pc = logger->isSlowPath() ? runSlow(pc) : runFast(pc);
     } while (!status->IsVmExit());
     // A run nested in an instruction of an outer run moved the outer one's count.

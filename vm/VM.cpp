@@ -9,6 +9,7 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
+#include "vm/StopSignal.h"
 #include "vm/Loader.h"
 #include "vm/Logger.h"
 
@@ -82,6 +83,7 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
         initFlag = false;
     }
 
+    installStopSignals(dataArea->getPSW());
     interpreter->run();
     return dataArea->getRegister(15)->getInt32Value();
 }

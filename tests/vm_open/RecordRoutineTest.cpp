@@ -13,14 +13,16 @@ struct EndOfDataCase {
     const char* name;
     const char* eodad;  // the DCB's EODAD word; 0: the fixture's EOF label
     const char* data;
-    char reached;       // 'E' at the EOF label, 'A' after the GET
+    char reached;       // 'E' at the EOF label, 'A' after the GET, 0: the step ends
 };
 
+// Without an exit (EODAD 0 to 8191) the end of data ends the step like a
+// system abend.
 TEST(Get, EndOfDataContinuesAtAnEodadAboveTheLowStorage) {
     const std::vector<EndOfDataCase> cases = {
         {"EODAD at a label", "00000000", "", 'E'},
-        {"EODAD 1: no exit", "00000001", "", 'A'},
-        {"EODAD 8191: no exit", "00001FFF", "", 'A'},
+        {"EODAD 1: no exit", "00000001", "", 0},
+        {"EODAD 8191: no exit", "00001FFF", "", 0},
         {"a record: no exit", "00000000", "RECORD\n", 'A'},
     };
     for (const EndOfDataCase& c : cases) {
@@ -28,6 +30,11 @@ TEST(Get, EndOfDataContinuesAtAnEodadAboveTheLowStorage) {
         OpenRun run;
         const std::string data = run.file("data.txt", c.data);
         const RunResult r = run.run({"RECIO", "EOFGET", "--param-hex", c.eodad, "--param-len", "5"}, {{"DD1", data}});
+        if (c.reached == 0) {
+            EXPECT_EQ(r.status, 255) << r.out << r.err;
+            EXPECT_NE(r.out.find("TAVIX: end of data on DD DD1 and no EODAD exit, at X'"), std::string::npos) << r.out;
+            continue;
+        }
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::vector<uint8_t> out = paramBytes(r.out, 1);
         EXPECT_EQ(wordAt(out, 0), 0u) << "register 15";

@@ -121,6 +121,27 @@ TEST(VsamKsds, ARecordLongerThanTheClusterEndsTheRunNamingBothLengths) {
         << run.out << run.err;
 }
 
+// A direct keyed PUT adds the record under the key in the record, whatever
+// the search argument (another field, or none).
+TEST(VsamKsds, ADirectPutStoresTheRecordUnderItsOwnKey) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSDIRPUT");
+    defineKsds(step, {"010 ALPHA", "050 ECHO"});
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    expectRc(run, 0);
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines({"010 ALPHA", fixedRecord("025 ARGUMENT", 20),
+                                                fixedRecord("035 NO ARGUMENT", 20), "050 ECHO"}));
+}
+
+// OPEN leaves an ACB's exit list (VSAM layout) to the VSAM handler: the end
+// of data takes its EODAD entry.
+TEST(VsamKsds, AnAcbWithAnExitListOpensAndTakesItsEodadExit) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSEXLST");
+    defineKsds(step, kNames);
+    expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}}), 5);
+}
+
 TEST(VsamKsds, LocateModeReadsThroughOneBuffer) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("KSLOC");

@@ -145,7 +145,8 @@ void SVCRuntime::SVC19() {
         IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
         if (handler == nullptr) return setReturnCode(kOpenFailed);
 
-        const uint64_t exlst = handler->GetEXLST();
+        // An ACB's exit list has the VSAM layout: only the VSAM handler reads it.
+        const uint64_t exlst = handler->GetIOHandlerType() == IOHANDLER_NVSAM ? handler->GetEXLST() : 0;
         bool running = true;
         if (exlst != 0)
             walkExitList(exlst, [&](uint8_t code, uint64_t addr) {

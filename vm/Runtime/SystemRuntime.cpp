@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "host/HostCall.h"
 #include "host/Kelp.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
+#include "vm/FatalLine.h"
 #include "vm/Interpreter.h"
+#include "vm/Loader.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
@@ -82,6 +85,16 @@ void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
     if (eodad > kLastNonExitAddress) psw->setPC(static_cast<int64_t>(eodad));
 }
 
+// A GET at the end of data without an exit ends the step there, like a system
+// abend (status 255), at the address the request returns to.
+void SystemRuntime::endWithoutEodad(NVSAMHandler* handler) {
+    const uint64_t at = interpreter->maskAddress(gpr[14]->getUInt64Value());
+    const std::string line = "TAVIX: end of data on DD " + handler->GetDDNAME() + " and no EODAD exit, at " +
+                             interpreter->getLoader()->describeLocation(at);
+    std::cout.flush();
+    fatalLine(line.c_str());
+}
+
 void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code) {
     const uint64_t synad = interpreter->maskAddress(handler->GetDCB().GetSYNAD());
     if (synad > kLastNonExitAddress) {
@@ -132,6 +145,7 @@ void SystemRuntime::GET() {
     int result = handler->Get(area);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_GET_ERROR);
     if (result == VEXA_ERR_END_OF_DATA) {
+        if (handler->GetDCB().GetEODAD() <= kLastNonExitAddress) endWithoutEodad(handler);
         result = 0;
         takeEndOfData(handler);
     }

@@ -75,6 +75,7 @@ private:
     NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
+    [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);
     // A record-length fault (-2019) of a request of the DCB at `dcbAddr`: its
     // SYNAD when set, else the coded message `code` and status 255.
     void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code);

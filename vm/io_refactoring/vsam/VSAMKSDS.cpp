@@ -34,9 +34,12 @@ int VSAMKSDS::PlaceKey(bool fromArgument) {
     return 0;
 }
 
+// An insert takes its key from the record; a direct update PUT from the
+// search argument.
 int VSAMKSDS::SetPutArgs(uint64_t rpl) {
     VSAMOperation::SetPutArgs(rpl);
-    return PlaceKey(rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR));
+    const bool update = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD);
+    return PlaceKey(update && rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR));
 }
 
 // Direct and skip-sequential GETs take the key from the search argument.

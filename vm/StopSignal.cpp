@@ -1,0 +1,95 @@
+#include "vm/StopSignal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "common/TemporaryFiles.h"
+
+namespace tavix::vm {
+
+namespace {
+
+struct StopSignal {
+    int number;
+    const char* name;
+};
+constexpr StopSignal kStopSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+// Seconds the run loop has to notice a signal before the process ends at once.
+constexpr unsigned kGraceSeconds = 1;
+
+volatile std::sig_atomic_t pending = 0;
+PSW* runPsw = nullptr;
+bool graceTimer = false;
+
+const char* nameOf(int number) {
+    for (const StopSignal& s : kStopSignals)
+        if (s.number == number) return s.name;
+    return "SIGNAL";
+}
+
+std::string endLine(int number) { return std::string("TAVIX: step ended by signal ") + nameOf(number); }
+
+// Async-signal-safe: write(2), the temporaries removed, _exit.
+[[noreturn]] void endAtOnce(int number) {
+    const char* name = nameOf(number);
+    constexpr char head[] = "TAVIX: step ended by signal ";
+    (void)!::write(STDOUT_FILENO, head, sizeof head - 1);
+    (void)!::write(STDOUT_FILENO, name, std::strlen(name));
+    (void)!::write(STDOUT_FILENO, "\n", 1);
+    removeTemporaryFiles();
+    ::_exit(128 + number);
+}
+
+void onStop(int number) {
+    if (pending != 0) endAtOnce(pending);
+    pending = number;
+    if (runPsw != nullptr) runPsw->requestReload();
+    if (graceTimer) ::alarm(kGraceSeconds);
+}
+
+void onGraceOver(int) { endAtOnce(pending); }
+
+// Only a default action is replaced: a handler the caller installed stays.
+bool isDefault(int number) {
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_DFL;
+}
+
+void install(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
+} // namespace
+
+void installStopSignals(PSW* psw) {
+    runPsw = psw;
+    static const bool installed = [] {
+        graceTimer = isDefault(SIGALRM);
+        if (graceTimer) install(SIGALRM, onGraceOver);
+        for (const StopSignal& s : kStopSignals)
+            if (isDefault(s.number)) install(s.number, onStop);
+        return true;
+    }();
+    (void)installed;
+}
+
+void endIfStopped() {
+    const int number = pending;
+    if (number == 0) return;
+    if (graceTimer) ::alarm(0);
+    std::cout.flush();
+    std::printf("%s\n", endLine(number).c_str());
+    std::fflush(stdout);
+    std::exit(128 + number);
+}
+
+} // namespace tavix::vm
