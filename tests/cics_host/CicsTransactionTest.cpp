@@ -29,6 +29,9 @@ const std::vector<TransactionCase> kCases = {
     {"TemporaryStorageRoundTrip", {"CICSTSQ"}, {}, "BRAVO2DELTAIQALP"},
     {"CommareaLongerThanTheProgramsArea", {"CICSECH"}, {"--commarea", kLongCommarea},
      "SEEN" + kLongCommarea.substr(4)},
+    // Each level gives its storage back when it ends, so storage stays flat.
+    {"HundredThousandLinksInALoop", {"CICSLLP", "CICSLSB"}, {}, "DONE"},
+    {"HundredThousandXctlsToItself", {"CICSXLP"}, {}, "DONE"},
 };
 
 class Transaction : public testing::TestWithParam<TransactionCase> {};
