@@ -10,8 +10,9 @@ CicsTask* runningTask = nullptr;
 uint32_t lastTaskNumber = 0;
 } // namespace
 
-CicsTask::CicsTask(std::string_view transid)
-    : transid_(transid), eib_(transid, ++lastTaskNumber), cwa_(new char[kCwaLength]()), outer_(runningTask) {
+CicsTask::CicsTask(std::string_view transid, std::size_t tempStorageLimit)
+    : transid_(transid), eib_(transid, ++lastTaskNumber), cwa_(new char[kCwaLength]()),
+      tempStorage_(tempStorageLimit), outer_(runningTask) {
     runningTask = this;
 }
 
