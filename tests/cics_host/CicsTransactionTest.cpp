@@ -29,6 +29,9 @@ const std::vector<TransactionCase> kCases = {
     {"TemporaryStorageRoundTrip", {"CICSTSQ"}, {}, "BRAVO2DELTAIQALP"},
     {"CommareaLongerThanTheProgramsArea", {"CICSECH"}, {"--commarea", kLongCommarea},
      "SEEN" + kLongCommarea.substr(4)},
+    // Past the 8 bytes given the COMMAREA holds zeros, never the host's memory.
+    {"ReturnReadsPastTheCommarea", {"CICSPST"}, {"--commarea", "ABCDEFGH"},
+     std::string("ABCDEFGH") + std::string(4, '\0')},
     // Each level gives its storage back when it ends, so storage stays flat.
     {"HundredThousandLinksInALoop", {"CICSLLP", "CICSLSB"}, {}, "DONE"},
     {"HundredThousandXctlsToItself", {"CICSXLP"}, {}, "DONE"},

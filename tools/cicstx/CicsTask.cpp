@@ -41,7 +41,8 @@ void CicsTask::restartLevel(ProgramLevel& level, std::string program) {
 }
 
 void CicsTask::keepCommarea(ProgramLevel& level, std::string_view bytes) {
-    if (!level.ownCommarea) level.ownCommarea.reset(new char[kMaxCommareaLength]);
+    // Zeros beyond the bytes kept: a RETURN that reads past them shows no host memory.
+    if (!level.ownCommarea) level.ownCommarea.reset(new char[kMaxCommareaLength]());
     const std::size_t length = std::min(bytes.size(), std::size_t{kMaxCommareaLength});
     std::copy_n(bytes.data(), length, level.ownCommarea.get());
     lendCommarea(level, level.ownCommarea.get(), static_cast<int32_t>(length));

@@ -43,7 +43,8 @@ TempStorageResult TempStorage::write(std::string_view queue, std::string_view da
     auto found = queues_.find(queue);
     const int32_t count = found == queues_.end() ? 0 : static_cast<int32_t>(found->second.items.size());
     if (count == kMaxTempStorageItems) return {RESP_ITEMERR, 0, count};
-    const std::size_t cost = data.size() + kTempStorageItemCost + (found == queues_.end() ? kTempStorageQueueCost : 0);
+    const std::size_t queueCost = found == queues_.end() ? kTempStorageQueueCost : 0;
+    const std::size_t cost = data.size() + kTempStorageItemCost + queueCost;
     if (!fits(cost, 0)) return {RESP_NOSPACE, 0, count};
     if (found == queues_.end()) found = queues_.emplace(std::string(queue), Queue{}).first;
     found->second.items.emplace_back(data);
