@@ -1,12 +1,14 @@
 // CICS transactions through the transaction host library, in one process:
 // CICSBNCH reads the record of a key-sequenced cluster named by the key in its
-// COMMAREA, adds two fullwords of it and RETURNs the COMMAREA with the sum.
+// COMMAREA, adds two fullwords of it and RETURNs the COMMAREA with the sum,
+// which every transaction checks.
 // 100,000 transactions per iteration (runTransaction, TAVIX_VM_CLEAR between
 // two); transactions per second. The program is compiled by bin/tavix
 // --enable-cics with our translator, the cluster (1,000 records) defined and
 // loaded by bin/tavixds.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,13 +52,36 @@ std::string keyOf(int number) {
     return key;
 }
 
+// The record of key `number` as loaded, one line of the load file.
+std::string recordOf(int number) { return keyOf(number) + "RECORD NUMBER " + keyOf(number); }
+
+uint32_t bigEndianWord(const std::string& bytes, std::size_t offset) {
+    uint32_t value = 0;
+    for (std::size_t k = 0; k < 4; ++k) value = value << 8 | static_cast<unsigned char>(bytes[offset + k]);
+    return value;
+}
+
+// The COMMAREA a transaction is given for key `number`: the key and 4 bytes
+// for the sum, which the program stores there.
+std::string commareaOf(int number) { return keyOf(number) + std::string(4, ' '); }
+
+// The COMMAREA CICSBNCH returns for key `number`: the key, then the sum of the
+// record's fullwords at offsets 8 and 12 (big-endian, modulo 2^32).
+std::string expectedCommarea(int number) {
+    const std::string record = recordOf(number);
+    const uint32_t sum = bigEndianWord(record, 8) + bigEndianWord(record, 12);
+    std::string commarea = keyOf(number);
+    for (int shift = 24; shift >= 0; shift -= 8) commarea += static_cast<char>(sum >> shift & 0xFF);
+    return commarea;
+}
+
 // The program compiled and the cluster loaded in `dir`; the environment of
 // this process set for the transactions.
 bool prepare(const tavix::bench::WorkDir& dir) {
     const std::string bin = TAVIX_BIN_DIR;
     std::ofstream(dir.path() + "/CICSBNCH.asm") << kSource;
     std::ofstream records(dir.path() + "/records.txt");
-    for (int i = 0; i < kRecords; ++i) records << keyOf(i) << "RECORD NUMBER " << keyOf(i) << "\n";
+    for (int i = 0; i < kRecords; ++i) records << recordOf(i) << "\n";
     records.close();
     const std::map<std::string, std::string> root = {{"TAVIX_DSROOT", dir.root()}};
     const bool ok =
@@ -85,10 +110,15 @@ void BM_CicsReadComputeReturn(benchmark::State& state) {
         for (int i = 0; i < kTransactions; ++i) {
             TAVIX_VM_CLEAR();
             const tavix::cicstx::TransactionResult result =
-                tavix::cicstx::runTransaction("CICSBNCH", keyOf(i % kRecords), "BNCH");
-            if (result.status != tavix::cicstx::TransactionStatus::Ok || !result.commarea ||
-                result.commarea->size() != 12) {
+                tavix::cicstx::runTransaction("CICSBNCH", commareaOf(i % kRecords), "BNCH");
+            if (result.status != tavix::cicstx::TransactionStatus::Ok) {
                 state.SkipWithError(("transaction failed: " + result.message).c_str());
+                return;
+            }
+            if (result.commarea != expectedCommarea(i % kRecords)) {
+                state.SkipWithError(("transaction " + std::to_string(i) + " returned a wrong COMMAREA: " +
+                                     result.commarea.value_or("(none)"))
+                                        .c_str());
                 return;
             }
         }

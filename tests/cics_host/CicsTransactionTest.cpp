@@ -29,6 +29,12 @@ const std::vector<TransactionCase> kCases = {
     {"TemporaryStorageRoundTrip", {"CICSTSQ"}, {}, "BRAVO2DELTAIQALP"},
     {"CommareaLongerThanTheProgramsArea", {"CICSECH"}, {"--commarea", kLongCommarea},
      "SEEN" + kLongCommarea.substr(4)},
+    // Past the 8 bytes given the COMMAREA holds zeros, never the host's memory.
+    {"ReturnReadsPastTheCommarea", {"CICSPST"}, {"--commarea", "ABCDEFGH"},
+     std::string("ABCDEFGH") + std::string(4, '\0')},
+    // Each level gives its storage back when it ends, so storage stays flat.
+    {"HundredThousandLinksInALoop", {"CICSLLP", "CICSLSB"}, {}, "DONE"},
+    {"HundredThousandXctlsToItself", {"CICSXLP"}, {}, "DONE"},
 };
 
 class Transaction : public testing::TestWithParam<TransactionCase> {};
@@ -74,6 +80,37 @@ TEST(CicsProgramControl, SendReceiveFormattimeAssignThenXctlKeepsTheLevel) {
     const RunResult run = step.run({"CICSMSC"}, {}, "INPUT LINE\nNOT READ\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "HELLO FROM CICSMSC\nINPUTY2024/02/291345304YCICSMSC TAVIX   \n") << run.err;
+}
+
+// Temporary storage holds at most TAVIX_TS_LIMIT bytes (64 MiB when unset),
+// each item counted as its length and 32 bytes, the queue as 128; beyond that
+// WRITEQ TS answers NOSPACE (18), and DELETEQ gives the space back.
+TEST(CicsTemporaryStorage, AnswersNospaceAtTheLimit) {
+    const CicsStep step({"CICSTSF"});
+    const struct {
+        const char* limit; // null: unset
+        std::string out;
+    } cases[] = {
+        {"100000", "00000318NORM\n"},  // 3 items of 30,032 bytes and the queue
+        {nullptr, "00223418NORM\n"},   // 64 MiB: 2,234 of them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit != nullptr ? c.limit : "unset");
+        std::map<std::string, std::string> env;
+        if (c.limit != nullptr) env["TAVIX_TS_LIMIT"] = c.limit;
+        const RunResult run = step.run({"CICSTSF"}, env);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, c.out) << run.err;
+    }
+    for (const char* bad : {"64M", "-1", "", "99999999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        const RunResult run = step.run({"CICSTSF"}, {{"TAVIX_TS_LIMIT", bad}});
+        EXPECT_EQ(run.status, 255) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("TAVIX_TS_LIMIT=" + std::string(bad) + " is not a whole number of bytes"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(CicsProgramControl, HandleAbendProgramRunsBeforeTheTransactionEnds) {

@@ -35,6 +35,9 @@ const std::vector<FailureCase> kFailures = {
     {"NoProgramGiven", {}, {}, {"usage: tavixcics"}},
     {"UnknownOption", {}, {"CICSABN", "--verbose"}, {"--verbose", "usage: tavixcics"}},
     {"TransidTooLong", {}, {"CICSABN", "--transid", "TOOLONG"}, {"TRANSID", "usage: tavixcics"}},
+    // Failures of the virtual machine itself.
+    {"NestingLimit", {"CICSREC"}, {"CICSREC"}, {"TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [CICSREC]"}},
+    {"HeapMeetsTheStack", {"CICSBIG"}, {"CICSBIG"}, {"TAVIX: STACK CORRUPTED! HEAP AREA OVERFLOWED STACK AREA"}},
 };
 
 class TavixcicsFailure : public testing::TestWithParam<FailureCase> {};

@@ -10,8 +10,9 @@ CicsTask* runningTask = nullptr;
 uint32_t lastTaskNumber = 0;
 } // namespace
 
-CicsTask::CicsTask(std::string_view transid)
-    : transid_(transid), eib_(transid, ++lastTaskNumber), cwa_(new char[kCwaLength]()), outer_(runningTask) {
+CicsTask::CicsTask(std::string_view transid, std::size_t tempStorageLimit)
+    : transid_(transid), eib_(transid, ++lastTaskNumber), cwa_(new char[kCwaLength]()),
+      tempStorage_(tempStorageLimit), outer_(runningTask) {
     runningTask = this;
 }
 
@@ -40,7 +41,8 @@ void CicsTask::restartLevel(ProgramLevel& level, std::string program) {
 }
 
 void CicsTask::keepCommarea(ProgramLevel& level, std::string_view bytes) {
-    if (!level.ownCommarea) level.ownCommarea.reset(new char[kMaxCommareaLength]);
+    // Zeros beyond the bytes kept: a RETURN that reads past them shows no host memory.
+    if (!level.ownCommarea) level.ownCommarea.reset(new char[kMaxCommareaLength]());
     const std::size_t length = std::min(bytes.size(), std::size_t{kMaxCommareaLength});
     std::copy_n(bytes.data(), length, level.ownCommarea.get());
     lendCommarea(level, level.ownCommarea.get(), static_cast<int32_t>(length));

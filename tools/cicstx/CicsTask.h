@@ -37,7 +37,8 @@ struct ProgramLevel {
 
 class CicsTask {
 public:
-    explicit CicsTask(std::string_view transid);
+    // `tempStorageLimit`: the bytes its temporary-storage queues may hold.
+    explicit CicsTask(std::string_view transid, std::size_t tempStorageLimit = kDefaultTempStorageLimit);
     ~CicsTask();
     CicsTask(const CicsTask&) = delete;
     CicsTask& operator=(const CicsTask&) = delete;

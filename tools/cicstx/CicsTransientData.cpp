@@ -9,6 +9,7 @@
 
 #include "host/Vexa.h"
 #include "host/dd/DdTable.h"
+#include "tools/cicstx/TransactionOutput.h"
 
 namespace tavix::cicstx {
 namespace {
@@ -192,7 +193,8 @@ FileResult CicsTransientData::write(std::string_view queue, std::string_view dat
     if (find(queue, target, result) == nullptr) return result;
     switch (target.dd->kind) {
     case host::DdKind::Sysout:
-        if (!putLine(stdout, data) || std::fflush(stdout) != 0) return hostFailure("standard output");
+        if (!putLine(transactionOutput(), data) || std::fflush(transactionOutput()) != 0)
+            return hostFailure("standard output");
         return {};
     case host::DdKind::Dummy: return {};
     case host::DdKind::HostPath: return appendLine(target.dd->path, data);

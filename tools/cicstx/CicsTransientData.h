@@ -1,10 +1,10 @@
 #pragma once
 // Transient-data queues for a CICS transaction run. Queue QUEUE (1-4 chars,
 // trailing blanks ignored) is what DD_<QUEUE> names: SYSOUT=* writes each
-// record as a line on standard output; a host file takes one line per record
-// (WRITEQ appends, READQ reads on line by line, DELETEQ empties the file); a
-// sequential data set (DSN=) takes one record each, through the data-set
-// layer; DUMMY discards what is written. A queue without its DD: QIDERR.
+// record as a line on the transaction's output; a host file takes one line
+// per record (WRITEQ appends, READQ reads on line by line, DELETEQ empties the
+// file); a sequential data set (DSN=) takes one record each, through the
+// data-set layer; DUMMY discards what is written. A queue without its DD: QIDERR.
 #include <map>
 #include <memory>
 #include <string>

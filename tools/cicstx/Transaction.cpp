@@ -23,12 +23,17 @@ void runAbendExit(CicsTask& task) {
 
 TransactionResult runTransaction(const std::string& program, std::string commarea, std::string transid) {
     TransactionResult result;
+    const std::optional<std::size_t> tempStorageLimit = tempStorageLimitSetting(result.message);
+    if (!tempStorageLimit) {
+        result.status = TransactionStatus::Refused;
+        return result;
+    }
     if (!findProgram(program)) {
         result.status = TransactionStatus::ProgramNotFound;
         result.message = "program " + program + " not found along STEPLIB";
         return result;
     }
-    CicsTask task(transid);
+    CicsTask task(transid, *tempStorageLimit);
     try {
         LevelScope scope(task, program);
         if (!commarea.empty()) task.keepCommarea(scope.level(), commarea);

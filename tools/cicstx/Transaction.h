@@ -7,7 +7,8 @@
 
 namespace tavix::cicstx {
 
-enum class TransactionStatus { Ok, Abend, ProgramNotFound };
+// Refused: a setting of the environment (TAVIX_TS_LIMIT) is not valid.
+enum class TransactionStatus { Ok, Abend, ProgramNotFound, Refused };
 
 struct TransactionResult {
     TransactionStatus status = TransactionStatus::Ok;

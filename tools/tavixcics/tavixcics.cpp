@@ -2,10 +2,14 @@
 //
 // Runs PROGRAM, found along STEPLIB, as a CICS transaction. At its end the
 // COMMAREA it returned is written to standard output followed by a newline
-// (nothing when it returned none) and the status is 0. Messages go to
-// standard error: after an ABEND one naming transaction, program and abend
-// code; for a program not found; for usage errors with the usage text. Those
-// end with status 255.
+// (nothing when it returned none) and the status is 0. Standard output carries
+// only the transaction's output (SEND, SYSOUT=* queues, the COMMAREA); every
+// message goes to standard error: after an ABEND one naming transaction,
+// program and abend code; for a program not found; for usage errors with the
+// usage text; whatever the virtual machine prints, its failures among them.
+// Those failures end with status 255.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 
 #include "tools/cicstx/CicsTask.h"
 #include "tools/cicstx/Transaction.h"
+#include "tools/cicstx/TransactionOutput.h"
 
 namespace {
 
@@ -34,6 +39,17 @@ std::string commareaOf(const std::string& word) {
         if (file) return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     return word;
+}
+
+// The transaction's output keeps standard output in a stream of its own;
+// standard output itself goes to standard error from here on, so that what the
+// machine prints there reaches standard error. Null when that cannot be done.
+std::FILE* separateTransactionOutput() {
+    const int kept = dup(STDOUT_FILENO);
+    std::FILE* out = kept < 0 ? nullptr : fdopen(kept, "w");
+    if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return nullptr;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return out;
 }
 
 } // namespace
@@ -64,6 +80,12 @@ int main(int argc, char** argv) {
     }
     if (transid && (transid->empty() || transid->size() > 4)) return usage("a TRANSID has 1 to 4 characters");
 
+    std::FILE* out = separateTransactionOutput();
+    if (out == nullptr) {
+        std::perror("tavixcics: standard output");
+        return kFailure;
+    }
+    tavix::cicstx::setTransactionOutput(out);
     const tavix::cicstx::TransactionResult result =
         tavix::cicstx::runTransaction(*program, bytes, transid.value_or(program->substr(0, 4)));
     std::fflush(stdout);
@@ -72,8 +94,12 @@ int main(int argc, char** argv) {
         return kFailure;
     }
     if (result.commarea) {
-        std::fwrite(result.commarea->data(), 1, result.commarea->size(), stdout);
-        std::fputc('\n', stdout);
+        std::fwrite(result.commarea->data(), 1, result.commarea->size(), out);
+        std::fputc('\n', out);
+    }
+    if (std::fflush(out) != 0) {
+        std::perror("tavixcics: standard output");
+        return kFailure;
     }
     return 0;
 }
