@@ -1,7 +1,6 @@
 // Careless and hostile runs of tavixpp, tavixa and tavix: an output that is the input, a
 // run stopped while it writes, endless inputs, bytes that cannot be seen, and inputs that
 // are no files.
-#include <set>
 #include <sys/stat.h>
 
 #include "HostileInput.h"
@@ -37,26 +36,6 @@ std::string punchingSource(int count)
         text += "            PUNCH     '" + std::string(40, 'X') + "'\n";
     }
     return text + "            BR        14\n            END\n";
-}
-
-// The run leaves exactly these files in its directory (no partial output, no temporary
-// file); a file with a given content still holds it.
-std::function<void(const fs::path&)> leaves(std::map<std::string, std::optional<std::string>> files)
-{
-    return [files](const fs::path& dir) {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-            names.insert(entry.path().filename().string());
-        }
-        std::set<std::string> expected;
-        for (const auto& [name, content] : files) {
-            expected.insert(name);
-            if (content && names.count(name) != 0) {
-                EXPECT_EQ(readFile(dir / name), *content) << name << " was changed";
-            }
-        }
-        EXPECT_EQ(names, expected);
-    };
 }
 
 std::function<void(const fs::path&)> makeDirectory(const std::string& name)
