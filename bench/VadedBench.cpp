@@ -1,11 +1,22 @@
-// End-to-end throughput and memory of the source miner: the tavix-vaded
-// program preprocesses a generated source of 100,000 statements, parses
-// every line and writes the finished inventory document.
-#include <cstdio>
+// The source miner against the preprocessor on the same generated source:
+// bin/tavix-vaded (preprocessing, parsing every line, the finished inventory)
+// and bin/tavixpp (preprocessing alone) run in turn, file to file. Reports the
+// miner's time over tavixpp's, measured in the same run (medians of the
+// iterations), and the miner's peak resident size per line (wait4), beside
+// the budget of 64 MiB + 2 KiB per line. The argument is the number of lines.
+#include <benchmark/benchmark.h>
 
-#include "bench/ProgramBench.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
 
 namespace {
+
+using tavix::bench::ChildRun;
+using tavix::bench::runChild;
 
 // Statements of every operand form the inventory breaks down: names,
 // base-and-index operands, expressions, literals, attributes, data operands.
@@ -20,25 +31,77 @@ const char* const kStatements[] = {
     "         B     *+4\n",
 };
 
-bool writeMinerSource(std::FILE* out, std::size_t units)
+bool writeSource(const std::string& path, std::size_t lines)
 {
-    std::fputs("FIELD    DS    CL8\n", out);
-    for (std::size_t i = 1; i < units; ++i) {
-        const std::size_t kind = i % (sizeof(kStatements) / sizeof(kStatements[0]));
-        if (std::fprintf(out, kStatements[kind], i, i) < 0) {
-            return false;
-        }
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
     }
-    return std::ferror(out) == 0;
+    bool ok = std::fputs("FIELD    DS    CL8\n", out) >= 0;
+    for (std::size_t i = 1; i < lines && ok; ++i) {
+        const std::size_t kind = i % (sizeof(kStatements) / sizeof(kStatements[0]));
+        ok = std::fprintf(out, kStatements[kind], i, i) >= 0;
+    }
+    return std::fclose(out) == 0 && ok;
 }
 
-const tavix::bench::ProgramBenchSpec kSpec{"tavix-vaded",  "PGM.asm",        "PGM.xml",
-                                           "[TAVIXPP: SUCC(0)]", "lines_per_sec", "peak_rss_bytes_per_line",
-                                           100000,         writeMinerSource};
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
-void BM_Mine(benchmark::State& state) { tavix::bench::runProgramBench(state, kSpec); }
+void BM_MinerAgainstPreprocessor(benchmark::State& state)
+{
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const tavix::bench::WorkDir dir("tavix_vaded_bench_");
+    if (!dir.ok() || !writeSource(dir.path() + "/PGM.asm", lines)) {
+        state.SkipWithError("cannot write the generated source");
+        return;
+    }
+    const std::string bin = TAVIX_BIN_DIR;
+    const std::vector<std::string> miner = {bin + "/tavix-vaded", "-i", "PGM.asm", "-o", "PGM.xml"};
+    const std::vector<std::string> preprocessor = {bin + "/tavixpp", "-i", "PGM.asm", "-o", "PGM.asmi"};
+    // Setup: both must go through, which also brings the programs and the source into the cache.
+    if (!runChild(miner, dir.path(), {}).ok || !runChild(preprocessor, dir.path(), {}).ok) {
+        state.SkipWithError(("a program failed on the generated source: " + dir.log().substr(0, 2000)).c_str());
+        return;
+    }
+    std::vector<double> minerSeconds;
+    std::vector<double> preprocessorSeconds;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        const ChildRun mined = runChild(miner, dir.path(), {});
+        const ChildRun preprocessed = runChild(preprocessor, dir.path(), {});
+        if (!mined.ok || !preprocessed.ok) {
+            state.SkipWithError(("a program failed in the timed loop: " + dir.log().substr(0, 2000)).c_str());
+            return;
+        }
+        minerSeconds.push_back(mined.seconds);
+        preprocessorSeconds.push_back(preprocessed.seconds);
+        peakKiB = std::max(peakKiB, mined.maxRssKiB);
+        state.SetIterationTime(mined.seconds);
+    }
+    const double minerMedian = median(minerSeconds);
+    const double count = static_cast<double>(lines);
+    state.counters["miner_over_tavixpp"] = minerMedian / median(preprocessorSeconds);
+    state.counters["lines_per_sec"] = count / minerMedian;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.counters["peak_rss_bytes_per_line"] = static_cast<double>(peakKiB) * 1024.0 / count;
+    state.counters["budget_MiB"] = 64.0 + 2.0 * count / 1024.0;
+}
 
-BENCHMARK(BM_Mine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_MinerAgainstPreprocessor)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK(BM_MinerAgainstPreprocessor)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,14 @@
-// Texts and sibling order of the miner's documents.
-#include <gtest/gtest.h>
+// Texts, sibling order and printed form of the miner's documents.
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include "vaded/Codegen/SiblingOrder.h"
 #include "vaded/Codegen/XMLHandler.h"
 #include "vaded/Codegen/XmlText.h"
 
@@ -42,8 +50,8 @@ TEST(VadedXmlText, OrderedChildrenGoAfterTheLastSmallerKey)
 {
     struct Child {
         const char* name;
-        int line; // 0: no location attributes
-        int column;
+        uint32_t line; // 0: no location attributes
+        uint32_t column;
     };
     struct OrderCase {
         const char* what;
@@ -58,20 +66,79 @@ TEST(VadedXmlText, OrderedChildrenGoAfterTheLastSmallerKey)
         {"equal key goes before its equals", {{"a", 1, 1}, {"b", 1, 5}, {"c", 1, 5}}, "acb"},
     };
     for (const OrderCase& c : cases) {
+        SiblingOrder order;
+        for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
+            const Child& child = c.arrivals[i];
+            order.appendOrdered(child.line != 0 ? SiblingKey{child.line, child.column} : SiblingKey{}, i);
+        }
+        std::string names;
+        for (std::size_t item : order.items()) {
+            names += c.arrivals[item].name;
+        }
+        EXPECT_EQ(names, c.order) << c.what;
+    }
+}
+
+// The documents keep the form tinyxml2's printer gives them: the same calls,
+// over random element trees, attribute values and texts with the characters
+// XML reserves, give the same text.
+TEST(VadedXmlText, PrintsAsTinyxml2Prints)
+{
+    std::mt19937 random(20240611);
+    const auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const char* const names[] = {"A", "VALUE", "INSTRUCTION", "X_Y"};
+    const std::string pieces[] = {"a", "B1", " ", "&", "<", ">", "\"", "'", "\t", "\n", "\r", "caf\xC3\xA9", "--", "&amp;", "x=y"};
+    const auto text = [&] {
+        std::string value;
+        for (std::size_t n = pick(6); n > 0; --n) {
+            value += pieces[pick(std::size(pieces))];
+        }
+        return value;
+    };
+    for (int document = 0; document < 500; ++document) {
         XMLHandler handler;
-        tinyxml2::XMLElement* parent = handler.newRetElement("P");
-        for (const Child& child : c.arrivals) {
-            tinyxml2::XMLElement* element = handler.newRetElement(child.name);
-            if (child.line != 0) {
-                handler.attributeLoc(element, child.line, child.column, child.line, child.column, "()");
+        tinyxml2::XMLPrinter reference(nullptr, false);
+        reference.PushDeclaration("xml version=\"1.0\" standalone=\"no\" ");
+        const std::string comment = text();
+        handler.appendComment(comment);
+        reference.PushComment(xmlCommentText(comment).c_str());
+        int depth = 0;
+        bool startTagOpen = false;
+        for (int step = 0; step < 60 || depth > 0; ++step) {
+            const std::size_t action = step >= 60 ? 5 : pick(6);
+            if (action <= 1 || depth == 0) {
+                const char* name = names[pick(std::size(names))];
+                handler.openElement(name);
+                reference.OpenElement(name, false);
+                ++depth;
+                startTagOpen = true;
+            } else if (action == 2 && startTagOpen) {
+                const std::string value = text();
+                handler.setAttribute("S", value);
+                reference.PushAttribute("S", value.c_str());
+                const auto number = static_cast<uint32_t>(random());
+                handler.setAttribute("U", number);
+                reference.PushAttribute("U", number);
+                handler.setAttribute("I", static_cast<int32_t>(number));
+                reference.PushAttribute("I", static_cast<int>(number));
+            } else if (action == 3) {
+                const std::string value = text();
+                handler.appendText(value);
+                reference.PushText(value.c_str());
+                startTagOpen = false;
+            } else if (action == 4) {
+                const std::string value = text();
+                handler.appendComment(value);
+                reference.PushComment(xmlCommentText(value).c_str());
+                startTagOpen = false;
+            } else {
+                handler.closeElement();
+                reference.CloseElement(false);
+                --depth;
+                startTagOpen = false;
             }
-            handler.appendChildOrdered(element, parent);
         }
-        std::string order;
-        for (auto* e = parent->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-            order += e->Name();
-        }
-        EXPECT_EQ(order, c.order) << c.what;
+        ASSERT_EQ(std::string(handler.printed()), std::string(reference.CStr())) << "document " << document;
     }
 }
 

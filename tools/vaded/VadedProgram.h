@@ -6,9 +6,10 @@
 namespace tavix_vaded {
 
 // One whole run over the argument list; returns the exit status: 0 when a
-// document was written, -1 (255) for a refused argument list, an output that
-// cannot be written or a failed preprocessing that left no record of its own.
-// A missing input ends the process inside the preprocessor (999).
+// document was written; -1 (255) for a refused argument list, an output that
+// cannot be written or would replace the input, a failed preprocessing that
+// left no record of its own, or memory running out (each with a message on
+// standard error); 999 when the input cannot be opened (with a message).
 int runVaded(int argc, const char** argv);
 
 // A failed preprocessing (a result other than 0 and 1) always shows in the

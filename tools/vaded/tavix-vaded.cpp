@@ -1,8 +1,9 @@
 // tavix-vaded: the source miner. Preprocesses one assembler source and
 // writes an XML inventory of its statements, or an XML error document.
+#include "preprocessor/Preprocessor/HeapGrowth.h"
 #include "tools/vaded/VadedProgram.h"
 
-// The syntax trees and pool records of a run live until the process ends;
+// The preprocessor's trees and the pool records of a run live until the process ends;
 // leak checking of sanitizer builds would only list them.
 extern "C" const char* __lsan_default_options()
 {
@@ -11,5 +12,6 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
+    tavix::preprocessor::growHeapInLargeSteps();
     return tavix_vaded::runVaded(argc, const_cast<const char**>(argv));
 }

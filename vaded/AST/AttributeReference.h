@@ -6,7 +6,7 @@
 
 namespace tavix_vaded {
 
-class AttributeReference : public Term {
+class AttributeReference final : public Term {
 public:
     enum AttributeType { LENGTH = 0, INTEGER = 1, SCALE = 2 };
 

@@ -8,7 +8,7 @@
 
 namespace tavix_vaded {
 
-class DataExpression : public Expression, public WithDataParts {
+class DataExpression final : public Expression, public WithDataParts {
 public:
     DataExpression(Node* node, TermList* duplication_factor, TermList* data_type, TermList* program_type,
                    TermList* length, TermList* scale, TermList* exponent, TermList* nominal_value)

@@ -7,7 +7,7 @@
 
 namespace tavix_vaded {
 
-class Literal : public Term, public WithDataParts {
+class Literal final : public Term, public WithDataParts {
 public:
     Literal(Node* node, TermList* duplication_factor, TermList* data_type, TermList* program_type, TermList* length,
             TermList* scale, TermList* exponent, TermList* nominal_value)

@@ -1,5 +1,8 @@
 #include "vaded/AST/Node.h"
 
+#include <charconv>
+#include <utility>
+
 #include "vaded/Codegen/Visitor.h"
 
 namespace tavix_vaded {
@@ -30,10 +33,21 @@ void Node::SetNode(Node* node)
     end_col_ = node->end_col_;
 }
 
+char* writeLocText(char* out, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec)
+{
+    const std::pair<char, uint32_t> parts[] = {{'(', bl}, {'.', bc}, {'-', el}, {'.', ec}};
+    for (const auto& [before, number] : parts) {
+        *out++ = before;
+        out = std::to_chars(out, out + 10, number).ptr;
+    }
+    *out++ = ')';
+    return out;
+}
+
 std::string Node::GetLocString() const
 {
-    return "(" + std::to_string(start_row_) + "." + std::to_string(start_col_) + "-" + std::to_string(end_row_) + "." +
-           std::to_string(end_col_) + ")";
+    char text[LocTextRoom];
+    return std::string(text, writeLocText(text, start_row_, start_col_, end_row_, end_col_));
 }
 
 std::string Node::GetLocDebug() const

@@ -1,12 +1,19 @@
 #pragma once
 // Location base of every node of the miner's syntax tree. A position of 0
 // marks a node without a location.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace tavix_vaded {
 
 class Visitor;
+
+// Room for the longest location text.
+constexpr std::size_t LocTextRoom = 4 * 10 + 5;
+// Writes the location text "(bl.bc-el.ec)" at `out`, which has LocTextRoom
+// characters of room; returns its end.
+char* writeLocText(char* out, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec);
 
 class Node {
 public:

@@ -8,7 +8,7 @@
 
 namespace tavix_vaded {
 
-class NormalExpression : public Expression {
+class NormalExpression final : public Expression {
 public:
     NormalExpression(Node* node, TermList* term_list) : Expression(node, NORMAL), term_list_(term_list) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-// All instructions of the preprocessed text, in line order.
+// The instructions of the preprocessed text, in line order.
 #include "vaded/AST/Instruction.h"
 #include "vaded/AST/Node.h"
 
@@ -12,6 +12,8 @@ public:
 
     void AddInstruction(Instruction* inst) { instruction_list_.push_back(inst); }
     const InstructionList& GetInstructionList() const { return instruction_list_; }
+    // Forgets the instructions (their trees are not freed).
+    void ClearInstructions() { instruction_list_.clear(); }
 
     void accept(Visitor* v);
 

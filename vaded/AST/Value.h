@@ -7,7 +7,7 @@
 
 namespace tavix_vaded {
 
-class Value : public Term {
+class Value final : public Term {
 public:
     enum ValueType {
         SYMBOL = 0,

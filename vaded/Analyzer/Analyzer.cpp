@@ -66,13 +66,24 @@ std::string operationWord(const Instruction& instruction)
 
 } // namespace
 
+Analyzer::Analyzer(Source& source) : source_(source) {}
+
+Analyzer::~Analyzer() = default;
+
 int Analyzer::analyze()
+{
+    rewriteRecords();
+    for (Instruction* instruction : source_.GetProgram()->GetInstructionList()) {
+        markSupported(*instruction);
+    }
+    return 0;
+}
+
+void Analyzer::rewriteRecords()
 {
     nameOpenCodeParents(true);
     setErrorKeywords();
     nameOpenCodeParents(false);
-    markSupportedInstructions();
-    return 0;
 }
 
 void Analyzer::nameOpenCodeParents(bool missing)
@@ -97,20 +108,20 @@ void Analyzer::setErrorKeywords()
     }
 }
 
-void Analyzer::markSupportedInstructions()
+void Analyzer::markSupported(Instruction& instruction)
 {
-    const tavix::ASMKeyword keywords;
-    const int svcKind = keywords.lookupInstructionWord("SVC");
-    for (Instruction* instruction : source_.GetProgram()->GetInstructionList()) {
-        const int kind = keywords.lookupInstructionWord(operationWord(*instruction));
-        if (kind == 0) {
-            instruction->SetSupported(false);
-        } else if (kind != svcKind) {
-            instruction->SetSupported(true);
-        } else {
-            const Value* number = svcNumber(*instruction);
-            instruction->SetSupported(number != nullptr && keywords.lookupSvc(number->GetData()));
-        }
+    if (keywords_ == nullptr) {
+        keywords_ = std::make_unique<const tavix::ASMKeyword>();
+        svcKind_ = keywords_->lookupInstructionWord("SVC");
+    }
+    const int kind = keywords_->lookupInstructionWord(operationWord(instruction));
+    if (kind == 0) {
+        instruction.SetSupported(false);
+    } else if (kind != svcKind_) {
+        instruction.SetSupported(true);
+    } else {
+        const Value* number = svcNumber(instruction);
+        instruction.SetSupported(number != nullptr && keywords_->lookupSvc(number->GetData()));
     }
 }
 

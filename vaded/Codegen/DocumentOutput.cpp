@@ -1,4 +1,4 @@
-// Writing a finished document to its file or standard stream.
+// Writing a document to its file or standard stream.
 #include "vaded/Codegen/DocumentOutput.h"
 
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "common/CommittedFile.h"
 
@@ -15,20 +16,21 @@ namespace {
 
 int standardOutputFd = STDOUT_FILENO;
 
-bool writeAll(int fd, std::string_view text, std::string& error)
+// Writes all bytes: 0, or the errno of the failure.
+int writeAll(int fd, const char* data, std::size_t size)
 {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            error = std::strerror(errno);
-            return false;
+            return errno;
         }
-        text.remove_prefix(static_cast<std::size_t>(written));
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -43,16 +45,95 @@ void DocumentOutput::setStandardOutput(int fd)
     standardOutputFd = fd;
 }
 
-bool DocumentOutput::write(const std::string& name, std::string_view text, std::string& error)
+DocumentOutput::DocumentOutput(std::string name) : name_(std::move(name)) {}
+
+DocumentOutput::~DocumentOutput()
 {
-    if (name == "stdout") {
-        return writeAll(standardOutputFd, text, error);
+    discard();
+}
+
+bool DocumentOutput::open()
+{
+    if (name_ == "stdout" || name_ == "stderr") {
+        streamFd_ = name_ == "stdout" ? standardOutputFd : STDERR_FILENO;
+        spool_ = std::tmpfile();
+        if (spool_ == nullptr) {
+            fail(errno);
+        }
+    } else {
+        file_ = std::make_unique<tavix::WholeFileWriter>(name_);
+        if (!file_->open()) {
+            error_ = file_->error();
+        }
     }
-    if (name == "stderr") {
-        std::cerr << std::flush;
-        return writeAll(STDERR_FILENO, text, error);
+    return error_.empty();
+}
+
+void DocumentOutput::write(std::string_view text)
+{
+    if (!error_.empty() || text.empty()) {
+        return;
     }
-    return tavix::writeFileWhole(name, text, error);
+    if (file_ != nullptr) {
+        file_->write(text);
+    } else if (spool_ != nullptr && std::fwrite(text.data(), 1, text.size(), spool_) != text.size()) {
+        fail(errno);
+    }
+}
+
+bool DocumentOutput::commit()
+{
+    if (file_ != nullptr) {
+        if (!file_->commit() && error_.empty()) {
+            error_ = file_->error();
+        }
+        file_.reset();
+    } else if (spool_ != nullptr && error_.empty()) {
+        if (streamFd_ == STDERR_FILENO) {
+            std::cerr << std::flush;
+        }
+        copySpoolTo(streamFd_);
+    }
+    discard();
+    return error_.empty();
+}
+
+bool DocumentOutput::copySpoolTo(int fd)
+{
+    if (std::fflush(spool_) != 0 || std::fseek(spool_, 0, SEEK_SET) != 0) {
+        fail(errno);
+        return false;
+    }
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const std::size_t size = std::fread(block.data(), 1, block.size(), spool_);
+        if (size == 0) {
+            if (std::ferror(spool_) != 0) {
+                fail(EIO);
+            }
+            return error_.empty();
+        }
+        if (const int error = writeAll(fd, block.data(), size); error != 0) {
+            fail(error);
+            return false;
+        }
+    }
+}
+
+void DocumentOutput::discard()
+{
+    file_.reset();
+    if (spool_ != nullptr) {
+        std::fclose(spool_);
+        spool_ = nullptr;
+    }
+}
+
+void DocumentOutput::fail(int error)
+{
+    if (error_.empty()) {
+        error_ = std::strerror(error != 0 ? error : EIO);
+    }
 }
 
 } // namespace tavix_vaded

@@ -14,46 +14,62 @@ using tavix::preprocessor::ErrorInformationPool;
 
 bool ErrorXmlEmitVisitor::EmitXML(Source* source, const std::string& output_file_name)
 {
-    handler_.appendCommentToDoc(source != nullptr ? source->GetInputFileName() : std::string());
-    visit(source);
-    handler_.appendElementToDoc(handler_.getRetElement());
-    return handler_.saveFile(output_file_name.c_str(), save_error_);
+    output_ = std::make_unique<DocumentOutput>(output_file_name);
+    bool written = output_->open();
+    if (written) {
+        handler_.appendComment(source != nullptr ? source->GetInputFileName() : std::string());
+        visit(source);
+        flush();
+        written = output_->commit();
+    }
+    save_error_ = output_->error();
+    output_.reset();
+    return written;
+}
+
+void ErrorXmlEmitVisitor::flush()
+{
+    if (output_ != nullptr) {
+        handler_.flushTo(*output_);
+    }
 }
 
 void ErrorXmlEmitVisitor::visit(Source* node)
 {
-    tinyxml2::XMLElement* root = handler_.newRetElement("ERROR");
+    handler_.openElement("ERROR");
     if (node != nullptr) {
-        handler_.setAttribute(root, "SOURCE", node->GetInputFileName());
+        handler_.setAttribute("SOURCE", node->GetInputFileName());
         for (const CopybookMacroInformation& record :
              CopybookMacroInformationPool::GetInstance()->GetMissingCopybookMacroList()) {
-            tinyxml2::XMLElement* type = handler_.newRetElement("ERROR_TYPE");
-            handler_.setAttribute(type, "CODE", record.GetErrorCode());
-            handler_.setAttribute(type, "ST_LINE", record.GetBeginLineNum());
-            handler_.setAttribute(type, "END_LINE", record.GetEndLineNum());
-            tinyxml2::XMLElement* missing = handler_.newRetElement("MISSING");
-            handler_.setAttribute(missing, "TYPE", record.GetTypeString());
-            handler_.setAttribute(missing, "NAME", record.GetName());
-            handler_.setAttribute(missing, "FROM", record.GetParentName());
-            handler_.appendChildLast(missing, type);
-            handler_.appendChildLast(type, root);
+            handler_.openElement("ERROR_TYPE");
+            handler_.setAttribute("CODE", record.GetErrorCode());
+            handler_.setAttribute("ST_LINE", record.GetBeginLineNum());
+            handler_.setAttribute("END_LINE", record.GetEndLineNum());
+            handler_.openElement("MISSING");
+            handler_.setAttribute("TYPE", record.GetTypeString());
+            handler_.setAttribute("NAME", record.GetName());
+            handler_.setAttribute("FROM", record.GetParentName());
+            handler_.closeElement();
+            handler_.closeElement();
+            flush();
         }
     }
     for (const ErrorInformation& record : ErrorInformationPool::GetInstance()->GetErrorInformationList()) {
-        tinyxml2::XMLElement* type = handler_.newRetElement("ERROR_TYPE");
-        handler_.setAttribute(type, "CODE", record.GetErrorCode());
-        handler_.setAttribute(type, "ST_LINE", record.GetBeginLineNum());
-        handler_.setAttribute(type, "END_LINE", record.GetEndLineNum());
-        handler_.setAttribute(type, "FROM", record.GetErrorFilename());
-        tinyxml2::XMLElement* error = handler_.newRetElement("ERROR");
-        handler_.setAttribute(error, "KEYWORD", record.GetKeyword());
-        tinyxml2::XMLElement* message = handler_.newRetElement("MSG");
-        handler_.setAttribute(message, "STRING", record.GetErrorString());
-        handler_.appendChildLast(error, type);
-        handler_.appendChildLast(message, type);
-        handler_.appendChildLast(type, root);
+        handler_.openElement("ERROR_TYPE");
+        handler_.setAttribute("CODE", record.GetErrorCode());
+        handler_.setAttribute("ST_LINE", record.GetBeginLineNum());
+        handler_.setAttribute("END_LINE", record.GetEndLineNum());
+        handler_.setAttribute("FROM", record.GetErrorFilename());
+        handler_.openElement("ERROR");
+        handler_.setAttribute("KEYWORD", record.GetKeyword());
+        handler_.closeElement();
+        handler_.openElement("MSG");
+        handler_.setAttribute("STRING", record.GetErrorString());
+        handler_.closeElement();
+        handler_.closeElement();
+        flush();
     }
-    handler_.setRetElement(root);
+    handler_.closeElement();
 }
 
 } // namespace tavix_vaded

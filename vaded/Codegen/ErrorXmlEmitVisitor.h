@@ -2,8 +2,10 @@
 // ErrorXmlEmitVisitor: writes the error document (ERROR): the missing
 // copybooks and macros, then the error records of the run. The syntax tree
 // itself is not shown.
+#include <memory>
 #include <string>
 
+#include "vaded/Codegen/DocumentOutput.h"
 #include "vaded/Codegen/Visitor.h"
 #include "vaded/Codegen/XMLHandler.h"
 
@@ -11,7 +13,7 @@ namespace tavix_vaded {
 
 class ErrorXmlEmitVisitor : public Visitor {
 public:
-    // Builds and saves the document: true, or false with the reason in SaveError().
+    // Writes the document, record by record: true, or false with the reason in SaveError().
     bool EmitXML(Source* source, const std::string& output_file_name);
     const std::string& SaveError() const { return save_error_; }
 
@@ -31,7 +33,11 @@ public:
     void visit(Value*) override {}
 
 private:
+    // Hands what is printed to the output, when the document is being written.
+    void flush();
+
     XMLHandler handler_;
+    std::unique_ptr<DocumentOutput> output_;
     std::string save_error_;
 };
 

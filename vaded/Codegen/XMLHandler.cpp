@@ -1,6 +1,12 @@
-// The miner's document builder over tinyxml2.
+// The miner's document printer.
 #include "vaded/Codegen/XMLHandler.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "vaded/AST/Node.h"
 #include "vaded/Codegen/DocumentOutput.h"
 #include "vaded/Codegen/XmlText.h"
 
@@ -8,19 +14,52 @@ namespace tavix_vaded {
 
 namespace {
 
-struct Key {
-    unsigned line;
-    unsigned column;
-};
+constexpr std::size_t DecimalRoom = 11; // "-2147483648"
 
-Key keyOf(const tinyxml2::XMLElement* element)
+// The characters that may need an entity, by value.
+constexpr auto reservedCharacter = [] {
+    std::array<bool, 256> reserved{};
+    for (unsigned char c : {'&', '<', '>', '"', '\''}) {
+        reserved[c] = true;
+    }
+    return reserved;
+}();
+
+// The entity of a character XML reserves; empty for any other.
+std::string_view entityOf(char c, bool inAttribute)
 {
-    return {element->UnsignedAttribute("lbl", 0), element->UnsignedAttribute("lbc", 0)};
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return inAttribute ? "&quot;" : "";
+    case '\'':
+        return inAttribute ? "&apos;" : "";
+    default:
+        return "";
+    }
 }
 
-bool before(Key sibling, Key item)
+// ` name="` at `out`; returns the end.
+char* writeAttributeStart(char* out, std::string_view name)
 {
-    return sibling.line < item.line || (sibling.line == item.line && sibling.column < item.column);
+    *out++ = ' ';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '=';
+    *out++ = '"';
+    return out;
+}
+
+char* writeNumberAttribute(char* out, std::string_view name, uint32_t value)
+{
+    out = writeAttributeStart(out, name);
+    out = std::to_chars(out, out + DecimalRoom, value).ptr;
+    *out++ = '"';
+    return out;
 }
 
 } // namespace
@@ -32,81 +71,194 @@ XMLHandler::XMLHandler()
 
 void XMLHandler::initialize()
 {
-    Doc.Clear();
-    Doc.InsertEndChild(Doc.NewDeclaration("xml version=\"1.0\" standalone=\"no\" "));
-    RetElement = nullptr;
+    size_ = 0;
+    open_.clear();
+    startTagOpen_ = false;
+    atStart_ = true;
+    textDepth_ = -1;
+    newLine();
+    put("<?xml version=\"1.0\" standalone=\"no\" ?>");
 }
 
-bool XMLHandler::saveFile(const char* fileName, std::string& error)
+char* XMLHandler::room(std::size_t count)
 {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    Doc.Print(&printer);
-    const std::string_view text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
-    return DocumentOutput::write(fileName, text, error);
+    if (size_ + count > capacity_) {
+        const std::size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
+        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) {
+            std::memcpy(buffer.get(), buffer_.get(), size_);
+        }
+        buffer_ = std::move(buffer);
+        capacity_ = capacity;
+    }
+    return buffer_.get() + size_;
 }
 
-tinyxml2::XMLText* XMLHandler::newText(const std::string& text)
+void XMLHandler::put(std::string_view text)
 {
-    return Doc.NewText(xmlCharacters(text).c_str());
+    if (text.empty()) {
+        return;
+    }
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
 }
 
-tinyxml2::XMLElement* XMLHandler::newRetElement(const char* name)
+void XMLHandler::newLine()
 {
-    RetElement = Doc.NewElement(name);
-    return RetElement;
+    sealStartTag();
+    if (textDepth_ < 0 && !atStart_) {
+        const std::size_t indent = 4 * open_.size();
+        char* out = room(1 + indent);
+        *out = '\n';
+        std::memset(out + 1, ' ', indent);
+        size_ += 1 + indent;
+    }
+    atStart_ = false;
 }
 
-void XMLHandler::setAttribute(tinyxml2::XMLElement* elem, const char* name, const std::string& value)
+void XMLHandler::sealStartTag()
 {
-    elem->SetAttribute(name, xmlCharacters(value).c_str());
+    if (startTagOpen_) {
+        startTagOpen_ = false;
+        put(">");
+    }
 }
 
-void XMLHandler::setAttribute(tinyxml2::XMLElement* elem, const char* name, int32_t value)
+void XMLHandler::appendComment(const std::string& commentMsg)
 {
-    elem->SetAttribute(name, value);
+    newLine();
+    put("<!--");
+    put(xmlCommentText(commentMsg));
+    put("-->");
 }
 
-void XMLHandler::setAttribute(tinyxml2::XMLElement* elem, const char* name, uint32_t value)
+void XMLHandler::openElement(const char* name)
 {
-    elem->SetAttribute(name, value);
+    newLine();
+    put("<");
+    put(name);
+    open_.push_back(name);
+    startTagOpen_ = true;
 }
 
-void XMLHandler::appendChildLast(tinyxml2::XMLNode* item, tinyxml2::XMLNode* parent)
+void XMLHandler::putEscaped(std::string_view value, bool inAttribute)
 {
-    parent->InsertEndChild(item);
-}
-
-void XMLHandler::appendChildOrdered(tinyxml2::XMLElement* item, tinyxml2::XMLElement* parent)
-{
-    const Key key = keyOf(item);
-    for (tinyxml2::XMLElement* sibling = parent->LastChildElement(); sibling != nullptr;
-         sibling = sibling->PreviousSiblingElement()) {
-        if (before(keyOf(sibling), key)) {
-            parent->InsertAfterChild(sibling, item);
-            return;
+    std::size_t done = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (!reservedCharacter[static_cast<unsigned char>(value[at])]) {
+            continue;
+        }
+        if (const std::string_view entity = entityOf(value[at], inAttribute); !entity.empty()) {
+            put(value.substr(done, at - done));
+            put(entity);
+            done = at + 1;
         }
     }
-    parent->InsertEndChild(item);
+    put(value.substr(done));
 }
 
-void XMLHandler::attributeLoc(tinyxml2::XMLElement* item, uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec,
-                              const std::string& loc)
+void XMLHandler::putAttribute(std::string_view name, std::string_view value, bool escape)
 {
-    setAttribute(item, "lbl", lbl);
-    setAttribute(item, "lbc", lbc);
-    setAttribute(item, "lel", lel);
-    setAttribute(item, "lec", lec);
-    setAttribute(item, "loc", loc);
+    char* out = writeAttributeStart(room(name.size() + 4), name);
+    size_ = static_cast<std::size_t>(out - buffer_.get());
+    if (escape) {
+        putEscaped(value, true);
+    } else {
+        put(value);
+    }
+    put("\"");
 }
 
-void XMLHandler::appendCommentToDoc(const std::string& commentMsg)
+void XMLHandler::setAttribute(const char* name, const std::string& value)
 {
-    Doc.InsertEndChild(Doc.NewComment(xmlCommentText(commentMsg).c_str()));
+    if (isPlainXmlText(value)) {
+        putAttribute(name, value, true);
+    } else {
+        putAttribute(name, xmlCharacters(value), true);
+    }
 }
 
-void XMLHandler::appendElementToDoc(tinyxml2::XMLElement* elem)
+void XMLHandler::setAttribute(const char* name, const char* word)
 {
-    Doc.InsertEndChild(elem);
+    putAttribute(name, word, false);
+}
+
+void XMLHandler::setAttribute(const char* name, int32_t value)
+{
+    char digits[DecimalRoom];
+    putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
+                 false);
+}
+
+void XMLHandler::setAttribute(const char* name, uint32_t value)
+{
+    char digits[DecimalRoom];
+    putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
+                 false);
+}
+
+void XMLHandler::attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec)
+{
+    constexpr std::size_t NumberAttributeRoom = 1 + 3 + 2 + DecimalRoom + 1;
+    char* out = room(4 * NumberAttributeRoom + 1 + 3 + 2 + LocTextRoom + 1);
+    out = writeNumberAttribute(out, "lbl", lbl);
+    out = writeNumberAttribute(out, "lbc", lbc);
+    out = writeNumberAttribute(out, "lel", lel);
+    out = writeNumberAttribute(out, "lec", lec);
+    out = writeLocText(writeAttributeStart(out, "loc"), lbl, lbc, lel, lec);
+    *out++ = '"';
+    size_ = static_cast<std::size_t>(out - buffer_.get());
+}
+
+void XMLHandler::appendText(const std::string& text)
+{
+    if (isPlainXmlText(text)) {
+        putText(text);
+    } else {
+        putText(xmlCharacters(text));
+    }
+}
+
+void XMLHandler::appendText(const char* word)
+{
+    putText(word);
+}
+
+void XMLHandler::putText(std::string_view text)
+{
+    textDepth_ = static_cast<int>(open_.size()) - 1;
+    sealStartTag();
+    putEscaped(text, false);
+}
+
+void XMLHandler::closeElement()
+{
+    const char* name = open_.back();
+    open_.pop_back();
+    const int depth = static_cast<int>(open_.size());
+    if (startTagOpen_) {
+        startTagOpen_ = false;
+        put("/>");
+    } else {
+        if (textDepth_ < 0) {
+            newLine();
+        }
+        put("</");
+        put(name);
+        put(">");
+    }
+    if (textDepth_ == depth) {
+        textDepth_ = -1;
+    }
+    if (depth == 0) {
+        put("\n");
+    }
+}
+
+void XMLHandler::flushTo(DocumentOutput& output)
+{
+    output.write(printed());
+    size_ = 0;
 }
 
 } // namespace tavix_vaded

@@ -1,12 +1,20 @@
 #pragma once
-// XMLHandler: builds one document of the miner over tinyxml2 and saves it.
-// Every text placed in the document is made valid XML first (XmlText.h).
+// XMLHandler: prints one document of the miner element by element as it is
+// made, in the indented form of tinyxml2's printer (four blanks a level, an
+// element without children closed as <NAME/>, text kept on the line of its
+// element, entities for the characters XML reserves); no document tree is
+// kept. Every text placed in the document is made valid XML first
+// (XmlText.h).
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-
-#include <tinyxml2.h>
+#include <string_view>
+#include <vector>
 
 namespace tavix_vaded {
+
+class DocumentOutput;
 
 class XMLHandler {
 public:
@@ -14,36 +22,53 @@ public:
     XMLHandler(const XMLHandler&) = delete;
     XMLHandler& operator=(const XMLHandler&) = delete;
 
-    // A new empty document that starts with the XML declaration; no current element.
+    // Starts a new document with the XML declaration.
     void initialize();
-    // Writes the indented document under the name ("stdout", "stderr" or a
-    // file): true, or false with the reason in `error`.
-    bool saveFile(const char* fileName, std::string& error);
+    void appendComment(const std::string& commentMsg);
 
-    void setRetElement(tinyxml2::XMLElement* element) { RetElement = element; }
-    tinyxml2::XMLElement* getRetElement() const { return RetElement; }
+    // Opens an element; `name` (a literal) is kept until the element is closed.
+    void openElement(const char* name);
+    // Attributes of the element just opened, before its children.
+    void setAttribute(const char* name, const std::string& value);
+    // A fixed word ("YES", "SYMBOL") as the value: no reserved character.
+    void setAttribute(const char* name, const char* word);
+    void setAttribute(const char* name, int32_t value);
+    void setAttribute(const char* name, uint32_t value);
+    // lbl, lbc, lel, lec and loc (the location text of the four), in this order.
+    void attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec);
+    void appendText(const std::string& text);
+    void appendText(const char* word);
+    void closeElement();
 
-    tinyxml2::XMLText* newText(const std::string& text);
-    // Creates an unattached element and makes it current.
-    tinyxml2::XMLElement* newRetElement(const char* name);
-
-    void setAttribute(tinyxml2::XMLElement* elem, const char* name, const std::string& value);
-    void setAttribute(tinyxml2::XMLElement* elem, const char* name, int32_t value);
-    void setAttribute(tinyxml2::XMLElement* elem, const char* name, uint32_t value);
-
-    void appendChildLast(tinyxml2::XMLNode* item, tinyxml2::XMLNode* parent);
-    // Inserts item after the last child element whose (lbl, lbc) is smaller
-    // than its own; at the end when there is none.
-    void appendChildOrdered(tinyxml2::XMLElement* item, tinyxml2::XMLElement* parent);
-    void attributeLoc(tinyxml2::XMLElement* item, uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec,
-                      const std::string& loc);
-
-    void appendCommentToDoc(const std::string& commentMsg);
-    void appendElementToDoc(tinyxml2::XMLElement* elem);
+    // The text printed and not yet handed on.
+    std::string_view printed() const { return {buffer_.get(), size_}; }
+    // Hands what has been printed so far to the output.
+    void flushTo(DocumentOutput& output);
 
 private:
-    tinyxml2::XMLDocument Doc{true, tinyxml2::PRESERVE_WHITESPACE};
-    tinyxml2::XMLElement* RetElement = nullptr;
+    // Room for `count` more characters; where they go.
+    char* room(std::size_t count);
+    void put(std::string_view text);
+    // A new line indented to the current level, unless inside text or at the start.
+    void newLine();
+    // Ends the start tag of the element just opened, if it is still open.
+    void sealStartTag();
+    // The value with the reserved characters as entities: all five in
+    // attributes, &, < and > in text.
+    void putEscaped(std::string_view value, bool inAttribute);
+    // ` name="value"`, the value escaped or, when `escape` is false, known
+    // to hold no reserved character (a number, a location, a fixed word).
+    void putAttribute(std::string_view name, std::string_view value, bool escape);
+    // Text of the innermost open element, valid XML as it stands.
+    void putText(std::string_view text);
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<const char*> open_; // names of the open elements
+    bool startTagOpen_ = false;
+    bool atStart_ = true;
+    int textDepth_ = -1; // level of the element holding text; -1: none
 };
 
 } // namespace tavix_vaded

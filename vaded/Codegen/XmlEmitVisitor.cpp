@@ -2,6 +2,7 @@
 #include "vaded/Codegen/XmlEmitVisitor.h"
 
 #include <utility>
+#include <vector>
 
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ExecInformationPool.h"
@@ -63,14 +64,79 @@ const char* attributeTypeName(AttributeReference::AttributeType type)
     }
 }
 
+bool located(const Node* node)
+{
+    return node != nullptr && node->GetStartRow() != 0 && node->GetStartCol() != 0 && node->GetEndRow() != 0 &&
+           node->GetEndCol() != 0;
+}
+
+// The key a node's element is ordered by among its siblings: its first line
+// and column when it has location attributes, else 0, 0.
+SiblingKey keyOf(const Node* node)
+{
+    return located(node) ? SiblingKey{node->GetStartRow(), node->GetStartCol()} : SiblingKey{};
+}
+
+std::vector<std::size_t> instructionOrder(const InstructionList& instructions)
+{
+    SiblingOrder order;
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        order.appendOrdered(keyOf(instructions[i]), i);
+    }
+    return order.items();
+}
+
 } // namespace
 
 bool XmlEmitVisitor::EmitXML(Source* source, const std::string& output_file_name)
 {
-    handler_.appendCommentToDoc(source != nullptr ? source->GetInputFileName() : std::string());
-    visit(source);
-    handler_.appendElementToDoc(handler_.getRetElement());
-    return handler_.saveFile(output_file_name.c_str(), save_error_);
+    if (!Begin(source, output_file_name)) {
+        return false;
+    }
+    if (source != nullptr) {
+        const InstructionList& instructions = source->GetProgram()->GetInstructionList();
+        for (std::size_t item : instructionOrder(instructions)) {
+            Emit(instructions[item]);
+        }
+    }
+    return Finish();
+}
+
+bool XmlEmitVisitor::Begin(Source* source, const std::string& output_file_name)
+{
+    output_ = std::make_unique<DocumentOutput>(output_file_name);
+    if (!output_->open()) {
+        save_error_ = output_->error();
+        output_.reset();
+        return false;
+    }
+    handler_.appendComment(source != nullptr ? source->GetInputFileName() : std::string());
+    openSource(source);
+    handler_.openElement("PROGRAM");
+    handler_.flushTo(*output_);
+    return true;
+}
+
+void XmlEmitVisitor::Emit(Instruction* instruction)
+{
+    if (output_ != nullptr) {
+        visit(instruction);
+        handler_.flushTo(*output_);
+    }
+}
+
+bool XmlEmitVisitor::Finish()
+{
+    if (output_ == nullptr) {
+        return false;
+    }
+    handler_.closeElement(); // PROGRAM
+    handler_.closeElement(); // ASM_SOURCE
+    handler_.flushTo(*output_);
+    const bool written = output_->commit();
+    save_error_ = output_->error();
+    output_.reset();
+    return written;
 }
 
 void XmlEmitVisitor::locate(Node* node)
@@ -80,109 +146,122 @@ void XmlEmitVisitor::locate(Node* node)
 
 void XmlEmitVisitor::visit(Node* node)
 {
-    if (node == nullptr || node->GetStartRow() == 0 || node->GetStartCol() == 0 || node->GetEndRow() == 0 ||
-        node->GetEndCol() == 0) {
-        return;
+    if (located(node)) {
+        handler_.attributeLoc(node->GetStartRow(), node->GetStartCol(), node->GetEndRow(), node->GetEndCol());
     }
-    handler_.attributeLoc(handler_.getRetElement(), node->GetStartRow(), node->GetStartCol(), node->GetEndRow(),
-                          node->GetEndCol(), node->GetLocString());
 }
 
 void XmlEmitVisitor::visit(Source* node)
 {
-    tinyxml2::XMLElement* root = handler_.newRetElement("ASM_SOURCE");
-    if (node != nullptr) {
-        handler_.setAttribute(root, "FILE", node->GetInputFileName());
-    }
-    appendPools(root);
+    openSource(node);
     visit(node != nullptr ? node->GetProgram() : nullptr);
-    handler_.appendChildLast(handler_.getRetElement(), root);
-    handler_.setRetElement(root);
+    handler_.closeElement();
 }
 
-void XmlEmitVisitor::appendPools(tinyxml2::XMLElement* root)
+void XmlEmitVisitor::openSource(Source* node)
 {
-    tinyxml2::XMLElement* execs = handler_.newRetElement("EXEC_STATEMENT_LIST");
-    for (const ExecInformation& record : ExecInformationPool::GetInstance()->GetExecInformationList()) {
-        tinyxml2::XMLElement* statement = handler_.newRetElement("EXEC_STATEMENT");
-        tinyxml2::XMLElement* type = handler_.newRetElement("TYPE");
-        handler_.appendChildLast(handler_.newText(execTypeName(record.GetType())), type);
-        tinyxml2::XMLElement* content = handler_.newRetElement("CONTENT");
-        handler_.appendChildLast(handler_.newText(record.GetContent()), content);
-        handler_.appendChildLast(type, statement);
-        handler_.appendChildLast(content, statement);
-        handler_.appendChildLast(statement, execs);
+    handler_.openElement("ASM_SOURCE");
+    if (node != nullptr) {
+        handler_.setAttribute("FILE", node->GetInputFileName());
     }
-    handler_.appendChildLast(execs, root);
+    printPools();
+}
 
-    tinyxml2::XMLElement* macros = handler_.newRetElement("MACRO_LIST");
-    tinyxml2::XMLElement* copybooks = handler_.newRetElement("COPYBOOK_LIST");
-    for (const CopybookMacroInformation& record : CopybookMacroInformationPool::GetInstance()->GetCopybookMacroList()) {
-        const bool isMacro = record.GetType() == CopybookMacroInformation::MACRO;
-        if (!isMacro && record.GetType() != CopybookMacroInformation::COPYBOOK) {
-            continue;
-        }
-        tinyxml2::XMLElement* member = handler_.newRetElement(isMacro ? "MACRO" : "COPYBOOK");
-        handler_.setAttribute(member, "NAME", record.GetName());
-        handler_.setAttribute(member, "PATH", record.GetPath());
-        handler_.setAttribute(member, "FROM", record.GetParentName());
-        handler_.setAttribute(member, "ST_LINE", record.GetBeginLineNum());
-        handler_.setAttribute(member, "END_LINE", record.GetEndLineNum());
-        handler_.appendChildLast(member, isMacro ? macros : copybooks);
+void XmlEmitVisitor::printPools()
+{
+    handler_.openElement("EXEC_STATEMENT_LIST");
+    for (const ExecInformation& record : ExecInformationPool::GetInstance()->GetExecInformationList()) {
+        handler_.openElement("EXEC_STATEMENT");
+        handler_.openElement("TYPE");
+        handler_.appendText(execTypeName(record.GetType()));
+        handler_.closeElement();
+        handler_.openElement("CONTENT");
+        handler_.appendText(record.GetContent());
+        handler_.closeElement();
+        handler_.closeElement();
     }
-    handler_.appendChildLast(macros, root);
-    handler_.appendChildLast(copybooks, root);
+    handler_.closeElement();
+
+    const auto& members = CopybookMacroInformationPool::GetInstance()->GetCopybookMacroList();
+    for (const auto kind : {CopybookMacroInformation::MACRO, CopybookMacroInformation::COPYBOOK}) {
+        const bool isMacro = kind == CopybookMacroInformation::MACRO;
+        handler_.openElement(isMacro ? "MACRO_LIST" : "COPYBOOK_LIST");
+        for (const CopybookMacroInformation& record : members) {
+            if (record.GetType() != kind) {
+                continue;
+            }
+            handler_.openElement(isMacro ? "MACRO" : "COPYBOOK");
+            handler_.setAttribute("NAME", record.GetName());
+            handler_.setAttribute("PATH", record.GetPath());
+            handler_.setAttribute("FROM", record.GetParentName());
+            handler_.setAttribute("ST_LINE", record.GetBeginLineNum());
+            handler_.setAttribute("END_LINE", record.GetEndLineNum());
+            handler_.closeElement();
+        }
+        handler_.closeElement();
+    }
 }
 
 void XmlEmitVisitor::visit(Program* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("PROGRAM");
+    handler_.openElement("PROGRAM");
     if (node != nullptr) {
-        for (Instruction* instruction : node->GetInstructionList()) {
-            visit(instruction);
-            handler_.appendChildOrdered(handler_.getRetElement(), element);
+        const InstructionList& instructions = node->GetInstructionList();
+        for (std::size_t item : instructionOrder(instructions)) {
+            visit(instructions[item]);
         }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 void XmlEmitVisitor::visit(Instruction* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("INSTRUCTION");
+    handler_.openElement("INSTRUCTION");
     if (node != nullptr) {
         locate(node);
-        handler_.setAttribute(element, "IS_SUPPORTED", std::string(node->IsSupported() ? "YES" : "NO"));
+        handler_.setAttribute("IS_SUPPORTED", node->IsSupported() ? "YES" : "NO");
+        // NAME and OPCODE go last, the operands in sibling order after them.
+        constexpr std::size_t NameItem = 0;
+        constexpr std::size_t OpcodeItem = 1;
+        constexpr std::size_t FirstOperand = 2;
+        SiblingOrder order;
         if (node->GetName() != nullptr) {
-            node->GetName()->accept(this);
-            handler_.appendChildLast(handler_.getRetElement(), element);
+            order.appendLast(keyOf(node->GetName()), NameItem);
         }
         if (node->GetOpcode() != nullptr) {
-            node->GetOpcode()->accept(this);
-            handler_.appendChildLast(handler_.getRetElement(), element);
+            order.appendLast(keyOf(node->GetOpcode()), OpcodeItem);
         }
-        if (node->GetOperandList() != nullptr) {
-            for (Operand* operand : *node->GetOperandList()) {
-                visit(operand);
-                handler_.appendChildOrdered(handler_.getRetElement(), element);
+        const OperandList* operands = node->GetOperandList();
+        if (operands != nullptr) {
+            for (std::size_t i = 0; i < operands->size(); ++i) {
+                order.appendOrdered(keyOf((*operands)[i]), FirstOperand + i);
+            }
+        }
+        for (std::size_t item : order.items()) {
+            if (item == NameItem) {
+                node->GetName()->accept(this);
+            } else if (item == OpcodeItem) {
+                node->GetOpcode()->accept(this);
+            } else {
+                visit((*operands)[item - FirstOperand]);
             }
         }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 // NAME and OPCODE: the field's element holding its one value.
 template <typename Field>
 void XmlEmitVisitor::visitField(Field* node, const char* tag)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement(tag);
+    handler_.openElement(tag);
     if (node != nullptr) {
         locate(node);
         if (node->GetValue() != nullptr) {
             node->GetValue()->accept(this);
-            handler_.appendChildLast(handler_.getRetElement(), element);
         }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 void XmlEmitVisitor::visit(Name* node) { visitField(node, "NAME"); }
@@ -191,24 +270,21 @@ void XmlEmitVisitor::visit(Opcode* node) { visitField(node, "OPCODE"); }
 
 void XmlEmitVisitor::visit(Operand* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("OPERAND");
+    handler_.openElement("OPERAND");
     if (node != nullptr) {
         locate(node);
         if (node->GetExpressionList() != nullptr) {
             for (Expression* expression : *node->GetExpressionList()) {
                 visit(expression);
-                if (handler_.getRetElement() != nullptr) {
-                    handler_.appendChildLast(handler_.getRetElement(), element);
-                }
             }
         }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
+// An absent expression, or one of no known kind, has no element.
 void XmlEmitVisitor::visit(Expression* node)
 {
-    handler_.setRetElement(nullptr);
     if (node == nullptr) {
         return;
     }
@@ -221,37 +297,37 @@ void XmlEmitVisitor::visit(Expression* node)
 
 void XmlEmitVisitor::visit(NormalExpression* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("EXPRESSION");
+    handler_.openElement("EXPRESSION");
     if (node != nullptr) {
         locate(node);
         if (node->GetTermList() != nullptr) {
-            appendTerms(element, *node->GetTermList());
+            printTerms(*node->GetTermList());
         }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 void XmlEmitVisitor::visit(DataExpression* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("DATA_EXPRESSION");
+    handler_.openElement("DATA_EXPRESSION");
     if (node != nullptr) {
         locate(node);
-        appendParts(element, node->GetParts());
+        printParts(node->GetParts());
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 void XmlEmitVisitor::visit(Literal* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("LITERAL");
+    handler_.openElement("LITERAL");
     if (node != nullptr) {
         locate(node);
-        appendParts(element, node->GetParts());
+        printParts(node->GetParts());
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
-void XmlEmitVisitor::appendParts(tinyxml2::XMLElement* parent, const DataParts& parts)
+void XmlEmitVisitor::printParts(const DataParts& parts)
 {
     const std::pair<const char*, TermList*> named[] = {
         {"DUPLICATION_FACTOR", parts.duplication_factor_},
@@ -266,25 +342,28 @@ void XmlEmitVisitor::appendParts(tinyxml2::XMLElement* parent, const DataParts& 
         if (terms == nullptr) {
             continue;
         }
-        tinyxml2::XMLElement* part = handler_.newRetElement(name);
-        appendTerms(part, *terms);
-        handler_.appendChildLast(part, parent);
+        handler_.openElement(name);
+        printTerms(*terms);
+        handler_.closeElement();
     }
 }
 
-void XmlEmitVisitor::appendTerms(tinyxml2::XMLElement* parent, const TermList& terms)
+void XmlEmitVisitor::printTerms(const TermList& terms)
 {
-    for (Term* term : terms) {
-        visit(term);
-        if (handler_.getRetElement() != nullptr) {
-            handler_.appendChildOrdered(handler_.getRetElement(), parent);
+    SiblingOrder order;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (terms[i] != nullptr) {
+            order.appendOrdered(keyOf(terms[i]), i);
         }
     }
+    for (std::size_t item : order.items()) {
+        visit(terms[item]);
+    }
 }
 
+// An absent term has no element.
 void XmlEmitVisitor::visit(Term* node)
 {
-    handler_.setRetElement(nullptr);
     if (node == nullptr) {
         return;
     }
@@ -303,27 +382,24 @@ void XmlEmitVisitor::visit(Term* node)
 
 void XmlEmitVisitor::visit(AttributeReference* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("ATTRIBUTE_REFERENCE");
+    handler_.openElement("ATTRIBUTE_REFERENCE");
     if (node != nullptr) {
         locate(node);
-        handler_.setAttribute(element, "TYPE", std::string(attributeTypeName(node->GetType())));
+        handler_.setAttribute("TYPE", attributeTypeName(node->GetType()));
         visit(node->GetTerm());
-        if (handler_.getRetElement() != nullptr) {
-            handler_.appendChildLast(handler_.getRetElement(), element);
-        }
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 void XmlEmitVisitor::visit(Value* node)
 {
-    tinyxml2::XMLElement* element = handler_.newRetElement("VALUE");
+    handler_.openElement("VALUE");
     if (node != nullptr) {
         locate(node);
-        handler_.setAttribute(element, "TYPE", std::string(valueTypeName(node->GetType())));
-        handler_.appendChildLast(handler_.newText(node->GetData()), element);
+        handler_.setAttribute("TYPE", valueTypeName(node->GetType()));
+        handler_.appendText(node->GetData());
     }
-    handler_.setRetElement(element);
+    handler_.closeElement();
 }
 
 } // namespace tavix_vaded

@@ -1,19 +1,35 @@
 #pragma once
 // XmlEmitVisitor: writes the source inventory (ASM_SOURCE): the EXEC
 // statements, macros and copybooks of the run, then every instruction broken
-// down to its terms, each with the place it was read from.
+// down to its terms, each with the place it was read from. The document is
+// printed as it is visited, so it can be written one instruction at a time
+// while the source is parsed.
+#include <memory>
 #include <string>
 
+#include "vaded/AST/DataParts.h"
+#include "vaded/Codegen/DocumentOutput.h"
+#include "vaded/Codegen/SiblingOrder.h"
 #include "vaded/Codegen/Visitor.h"
 #include "vaded/Codegen/XMLHandler.h"
-#include "vaded/AST/DataParts.h"
 
 namespace tavix_vaded {
 
 class XmlEmitVisitor : public Visitor {
 public:
-    // Builds and saves the document: true, or false with the reason in SaveError().
+    // Writes the whole document of a parsed source: true, or false with the reason in SaveError().
     bool EmitXML(Source* source, const std::string& output_file_name);
+
+    // The document written in steps: Begin writes all that comes before the
+    // first instruction, Emit one instruction, Finish the end, and puts the
+    // document in place (false, with the reason in SaveError(), when it or
+    // Begin failed). Instructions must come in line order, each located on a
+    // line of its own, as the parsed lines give them: each then goes last.
+    // Drop, or the end of the visitor, gives up a document not finished.
+    bool Begin(Source* source, const std::string& output_file_name);
+    void Emit(Instruction* instruction);
+    bool Finish();
+    void Drop() { output_.reset(); }
     const std::string& SaveError() const { return save_error_; }
 
     void visit(AttributeReference* node) override;
@@ -36,13 +52,15 @@ private:
     void locate(Node* node);
     template <typename Field>
     void visitField(Field* node, const char* tag);
-    // The part elements of a data operand or literal, under parent.
-    void appendParts(tinyxml2::XMLElement* parent, const DataParts& parts);
-    // One element per term present, in position order.
-    void appendTerms(tinyxml2::XMLElement* parent, const TermList& terms);
-    void appendPools(tinyxml2::XMLElement* root);
+    // The part elements of a data operand or literal.
+    void printParts(const DataParts& parts);
+    // One element per term present, in sibling order.
+    void printTerms(const TermList& terms);
+    void printPools();
+    void openSource(Source* node);
 
     XMLHandler handler_;
+    std::unique_ptr<DocumentOutput> output_;
     std::string save_error_;
 };
 

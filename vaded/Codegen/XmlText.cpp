@@ -53,12 +53,16 @@ std::size_t validSequence(std::string_view text, std::size_t at)
 
 } // namespace
 
-std::string xmlCharacters(std::string_view text)
+bool isPlainXmlText(std::string_view text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
     });
-    if (plain) {
+}
+
+std::string xmlCharacters(std::string_view text)
+{
+    if (isPlainXmlText(text)) {
         return std::string(text);
     }
     std::string result;

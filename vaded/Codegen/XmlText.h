@@ -6,6 +6,10 @@
 
 namespace tavix_vaded {
 
+// True when the text is printable ASCII, tab, line feed and carriage return
+// only: valid XML as it stands.
+bool isPlainXmlText(std::string_view text);
+
 // The text with every byte sequence that XML 1.0 does not allow (control
 // characters other than tab, line feed and carriage return; bytes that are
 // not valid UTF-8; U+FFFE and U+FFFF) replaced by U+FFFD.

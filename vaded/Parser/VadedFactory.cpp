@@ -2,15 +2,15 @@
 #include "vaded/Parser/VadedFactory.h"
 
 #include <iostream>
-#include <sstream>
+#include <string_view>
 
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
+#include "vaded/AST/Release.h"
 #include "vaded/Analyzer/Analyzer.h"
 #include "vaded/Codegen/ErrorXmlEmitVisitor.h"
 #include "vaded/Codegen/XmlEmitVisitor.h"
-#include "vaded/Parser/VadedParser.hh"
-#include "vaded/Parser/VadedScanner.h"
+#include "vaded/Parser/LineParser.h"
 
 namespace tavix_vaded {
 
@@ -36,16 +36,24 @@ bool runFailed()
            !tavix::preprocessor::ErrorInformationPool::GetInstance()->GetErrorInformationList().empty();
 }
 
-template <typename Writer>
-int emit(Source& source, const std::string& output)
+int reportWriteFailure(const std::string& output, const std::string& error)
 {
-    Writer writer;
-    if (writer.EmitXML(&source, output)) {
-        return 0;
-    }
-    std::cerr << "TAVIX-VADED: CANNOT WRITE OUTPUT FILE " << output << " (" << writer.SaveError() << ")"
-              << std::endl;
+    std::cerr << "TAVIX-VADED: CANNOT WRITE OUTPUT FILE " << output << " (" << error << ")" << std::endl;
     return -1;
+}
+
+// Calls `parseLine` with each line of the text; a line ends at "\n", which is not part of it.
+template <typename ParseLine>
+void forEachLine(const std::string& text, ParseLine parseLine)
+{
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        parseLine(std::string_view(text).substr(begin, end - begin));
+        begin = end + 1;
+    }
 }
 
 } // namespace
@@ -81,29 +89,44 @@ int VadedFactory::parseArguments(int argc, const char** argv)
     return result;
 }
 
-int VadedFactory::run(std::string& instream)
+int VadedFactory::run(const std::string& instream)
 {
-    std::istringstream text(instream);
-    for (std::string line; std::getline(text, line); ++line_count_) {
-        parse(line);
-    }
     source_.SetInputFileName(input_file_);
-    Analyzer(source_).analyze();
-    return runFailed() ? emit<ErrorXmlEmitVisitor>(source_, output_file_)
-                       : emit<XmlEmitVisitor>(source_, output_file_);
+    Analyzer analyzer(source_);
+    analyzer.rewriteRecords();
+    // The inventory is written as the lines are parsed, each instruction's
+    // tree freed once written; it is dropped when the run fails.
+    XmlEmitVisitor inventory;
+    bool writing = !runFailed() && inventory.Begin(&source_, output_file_);
+    Program& program = *source_.GetProgram();
+    LineParser parser(*this);
+    forEachLine(instream, [&](std::string_view line) {
+        parser.parse(line, debug_flag_);
+        if (writing && runFailed()) {
+            inventory.Drop();
+            writing = false;
+        }
+        for (Instruction* instruction : program.GetInstructionList()) {
+            if (writing) {
+                analyzer.markSupported(*instruction);
+                inventory.Emit(instruction);
+            }
+            release(instruction);
+        }
+        program.ClearInstructions();
+        ++line_count_;
+    });
+    analyzer.rewriteRecords();
+    if (runFailed()) {
+        ErrorXmlEmitVisitor errors;
+        return errors.EmitXML(&source_, output_file_) ? 0 : reportWriteFailure(output_file_, errors.SaveError());
+    }
+    return inventory.Finish() ? 0 : reportWriteFailure(output_file_, inventory.SaveError());
 }
 
 int VadedFactory::parse(std::string line)
 {
-    std::istringstream stream(line);
-    VadedScanner scanner(&stream, nullptr);
-    Lexer = &scanner;
-    VadedParser parser(*this);
-    scanner.set_debug(debug_flag_ ? 1 : 0);
-    parser.set_debug_level(debug_flag_ ? 1 : 0);
-    const int result = parser.parse();
-    Lexer = nullptr;
-    return result;
+    return LineParser(*this).parse(line, debug_flag_);
 }
 
 } // namespace tavix_vaded

@@ -17,7 +17,10 @@ public:
     VadedFactory() = default;
 
     int parseArguments(int argc, const char** argv);
-    int run(std::string& instream);
+    // Parses the preprocessed text line by line and writes the document: the
+    // inventory as the lines are parsed, each instruction's tree freed once
+    // written, or the error document when the run records an error.
+    int run(const std::string& instream);
     int parse(std::string line);
 
     std::string GetFileName() const { return input_file_; }

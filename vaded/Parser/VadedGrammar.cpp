@@ -6,10 +6,10 @@
 
 namespace tavix_vaded {
 
-Node* makeNode(const location& loc)
+SpanNode::SpanNode(const location& loc)
+    : node_(loc.begin.filename ? *loc.begin.filename : std::string(), loc.begin.line, loc.begin.column, loc.end.line,
+            loc.end.column)
 {
-    return new Node(loc.begin.filename ? *loc.begin.filename : std::string(), loc.begin.line, loc.begin.column,
-                    loc.end.line, loc.end.column);
 }
 
 std::string take(void* token)

@@ -7,15 +7,26 @@
 #include <string>
 
 #include "vaded/AST/AST.h"
+#include "vaded/AST/Release.h"
 #include "vaded/Parser/VadedFactory.h"
 #include "vaded/Parser/VadedParser.hh"
 #include "vaded/Parser/VadedScanner.h"
 
 namespace tavix_vaded {
 
-// The location node of a span, alive until the end of the full expression
-// (node constructors copy it).
-#define AT(loc) (std::unique_ptr<Node>(makeNode(loc)).get())
+// A node holding the location of a span (begin to end, end one past the last
+// character), for the node constructors, which copy it.
+class SpanNode {
+public:
+    explicit SpanNode(const location& loc);
+    Node* get() { return &node_; }
+
+private:
+    Node node_;
+};
+
+// The location node of a span, alive until the end of the full expression.
+#define AT(loc) (SpanNode(loc).get())
 
 inline OperandList* operands(void* v) { return static_cast<OperandList*>(v); }
 inline Expression* expr(void* v) { return static_cast<Expression*>(v); }

@@ -3,7 +3,9 @@
 // statement grammar, field by field (name, operation, operands); remarks
 // end the statement unscanned. The rules are in VadedScanner.ll.
 #include <cstdint>
-#include <iosfwd>
+#include <istream>
+#include <streambuf>
+#include <string_view>
 
 #if !defined(VADED_SCANNER_BODY)
 #undef yyFlexLexer
@@ -34,6 +36,31 @@ public:
     // std::string with the token's text through `value` (the caller owns it;
     // untouched for TOK_EOF) and moves `loc` over the token.
     virtual VadedParser::token_type lex(void** value, location* loc);
+
+    // Reads the statement `line` next, as a scanner newly made for it would:
+    // first state, no parenthesis open. The text is read in place; it must
+    // stay unchanged until the statement is scanned.
+    void startLine(std::string_view line);
+
+protected:
+    // The generated scanner's fatal errors are all its buffers failing to
+    // grow: thrown as std::bad_alloc, so that the run ends as on any memory
+    // failure.
+    void LexerError(const char* msg) override;
+
+private:
+    // The characters of one line, read in place.
+    class LineBuffer : public std::streambuf {
+    public:
+        void set(std::string_view line)
+        {
+            char* begin = const_cast<char*>(line.data());
+            setg(begin, begin, begin + line.size());
+        }
+    };
+
+    LineBuffer lineBuffer_;
+    std::istream lineStream_{&lineBuffer_};
 };
 
 } // namespace tavix_vaded

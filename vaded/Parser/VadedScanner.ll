@@ -9,6 +9,7 @@
 %{
 #include <cstdint>
 #include <iostream>
+#include <new>
 #include <string>
 
 #define VADED_SCANNER_BODY
@@ -221,6 +222,19 @@ namespace tavix_vaded {
 
 VadedScanner::VadedScanner(std::istream* in, std::ostream* out) : VadedFlexLexer(in, out)
 {
+    paren_count = 0;
+}
+
+void VadedScanner::LexerError(const char*)
+{
+    throw std::bad_alloc();
+}
+
+void VadedScanner::startLine(std::string_view line)
+{
+    lineBuffer_.set(line);
+    yyrestart(lineStream_);
+    BEGIN(INITIAL);
     paren_count = 0;
 }
 
