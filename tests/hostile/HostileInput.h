@@ -38,10 +38,6 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info);
 
-// A check: the run leaves exactly these files in its directory (no partial output, no
-// temporary file); a file with a given content still holds it.
-std::function<void(const std::filesystem::path&)> leaves(std::map<std::string, std::optional<std::string>> files);
-
 } // namespace tavix::test
 
 #define TAVIX_HOSTILE_CASES(AREA, CASES)                                                      \

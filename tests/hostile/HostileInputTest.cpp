@@ -26,24 +26,6 @@ std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info)
     return info.param.name;
 }
 
-std::function<void(const std::filesystem::path&)> leaves(std::map<std::string, std::optional<std::string>> files)
-{
-    return [files](const std::filesystem::path& dir) {
-        std::set<std::string> names;
-        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir)) {
-            names.insert(entry.path().filename().string());
-        }
-        std::set<std::string> expected;
-        for (const auto& [name, content] : files) {
-            expected.insert(name);
-            if (content && names.count(name) != 0) {
-                EXPECT_EQ(readFile(dir / name), *content) << name << " was changed";
-            }
-        }
-        EXPECT_EQ(names, expected);
-    };
-}
-
 TEST_P(HostileInput, EndsAsExpected)
 {
     const HostileCase& c = GetParam();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "HostileInput.h"
+#include "LeftFiles.h"
 #include "support/ProgramRunner.h"
 
 namespace tavix::test {

@@ -61,7 +61,7 @@ bool DocumentOutput::open()
             fail(errno);
         }
     } else {
-        file_ = std::make_unique<tavix::WholeFileWriter>(name_);
+        file_ = std::make_unique<tavix::CommittedFile>(name_);
         if (!file_->open()) {
             error_ = file_->error();
         }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace tavix {
-class WholeFileWriter;
+class CommittedFile;
 }
 
 namespace tavix_vaded {
@@ -44,7 +44,7 @@ private:
 
     std::string name_;
     int streamFd_ = -1; // a standard stream's descriptor; -1 for a file
-    std::unique_ptr<tavix::WholeFileWriter> file_;
+    std::unique_ptr<tavix::CommittedFile> file_;
     std::FILE* spool_ = nullptr;
     std::string error_;
 };
