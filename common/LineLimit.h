@@ -1,5 +1,5 @@
 #pragma once
-// A longest line for a source read in pieces (a scanner filling its buffer): each piece
+// A longest line for a source read in chunks (a scanner filling its buffer): each chunk
 // is checked as it is read, and the input ends before the first line longer than the
 // limit, or at a NUL byte where the source holds none. An input without line ends (an
 // endless stream such as /dev/zero) so ends in bounded time and memory, with a message

@@ -81,7 +81,7 @@ SequentialPart partOf(const ResolvedDataSet& dataSet) {
 
 int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess access,
                    std::unique_ptr<OpenDataSet>& out) {
-    std::vector<SequentialPart> parts{partOf(first)};
+    std::vector<ResolvedDataSet> dataSets{first};
     for (std::size_t position = 1; access == FileAccess::Read && position < dcbs->dataSets.size(); ++position) {
         ResolvedDataSet next;
         const int result = resolveDataSet(dcbs, static_cast<int>(position), next);
@@ -89,11 +89,15 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
         if (next.type == VEXA_TYPE_VSAM || next.type == VEXA_TYPE_INDEXED ||
             (next.dsorg == "PO" && next.dd->member.empty()))
             return VEXA_ERR_BAD_REQUEST;
-        parts.push_back(partOf(next));
-        // Every part is there before the first is read.
+        dataSets.push_back(next);
+    }
+    // Every part is there before the first is read; the first missing one is named.
+    std::vector<SequentialPart> parts;
+    for (const ResolvedDataSet& dataSet : dataSets) {
+        parts.push_back(partOf(dataSet));
         std::error_code error;
-        if (!parts.back().path.empty() && !fs::exists(parts.back().path, error))
-            return fileFailure(dcbs, next, parts.back().path, VEXA_ERR_NOT_FOUND);
+        if (access == FileAccess::Read && !parts.back().path.empty() && !fs::exists(parts.back().path, error))
+            return fileFailure(dcbs, dataSet, parts.back().path, VEXA_ERR_NOT_FOUND);
     }
     const std::string firstPath = parts[0].path;
     auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);

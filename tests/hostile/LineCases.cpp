@@ -75,6 +75,8 @@ std::vector<HostileCase> lineCases() {
                                           0, "/gone.txt: No such file or directory");
     concatenation.files = {{"a.txt", "A\n"}};
     cases.push_back(concatenation);
+    cases.push_back(badrecGet("FirstMissingMemberIsNamed", "{dir}/gone1.txt;{dir}/gone2.txt", "Y", 0,
+                              "/gone1.txt: No such file or directory"));
     return cases;
 }
 

@@ -79,8 +79,9 @@ TEST_F(Handler, OpenReconcilesTheDcbAndBuildsTheOpenMode) {
         {"output of a PS data set", {.recfm = 0x80, .lrecl = 50}, 0x8F, "F", 50, 0, 0x80, 50, 0x02010000, -1, "F"},
         {"extend", {.recfm = 0x80, .lrecl = 50}, 14, "F", 50, 0, 0x80, 50, 0x06010000, -1, "F"},
         {"update of a PO member", {.dsorg = DCBWrapper::kDsorgPO}, 4, "FB", 80, 0, 0x90, 80, 0x03010000, -1, ""},
-        {"line data set wins over the DCB", {.recfm = 0x50, .lrecl = 80}, 0, "L", 80, 0, 0x90, 80, 0x01010000, -1,
+        {"line data set makes a fixed DCB FB", {.recfm = 0x80, .lrecl = 80}, 0, "L", 80, 0, 0x90, 80, 0x01010000, -1,
          ""},
+        {"line data set keeps a V DCB", {.recfm = 0x50, .lrecl = 80}, 0, "L", 80, 0, 0x50, 80, 0x01010060, -1, ""},
         {"a new data set takes the DCB's format", {}, 15, "", 80, VEXA_FLAG_RECFM_FROM_DCB, 0x00, 80, 0x02010000, -1,
          "FB"},
     };
