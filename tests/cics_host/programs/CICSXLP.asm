@@ -1,4 +1,4 @@
-* XCTLs to itself 40,000 times, the count in the COMMAREA it passes
+* XCTLs to itself 100,000 times, the count in the COMMAREA it passes
 * on; returns DONE at the last one.
 CICSXLP  DFHEIENT
          SR    6,6
@@ -10,7 +10,7 @@ CICSXLP  DFHEIENT
          DROP  4
 COUNTED  LA    6,1(,6)
          ST    6,COUNT
-         C     6,=F'40000'
+         C     6,=F'100000'
          BNL   DONE
          EXEC CICS XCTL PROGRAM('CICSXLP') COMMAREA(COUNT) LENGTH(4)
 DONE     DS    0H
