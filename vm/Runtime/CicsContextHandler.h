@@ -11,13 +11,11 @@
 
 namespace tavix::vm {
 
-// One data area: host buffer, length, VM address of its storage copy, and
-// the entry run whose prologue took that storage (0: not the prologue).
+// One data area: host buffer, length, VM address of its storage copy.
 struct CicsBlock {
     char* ptr = nullptr;
     int32_t len = 0;
     uint64_t addr = 0;
-    int run = 0;
 };
 
 inline constexpr int kCicsConditions = 128;
