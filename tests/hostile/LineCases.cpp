@@ -62,20 +62,21 @@ std::vector<HostileCase> lineCases() {
          .check = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "MYMAC.cpy")); }},
     };
     // A line that never ends: the too-long-record error after 81 bytes, never read whole.
-    cases.push_back(badrecGet("EndlessLineTakesTheSynadExit", "/dev/zero", "Y", 0, "RC=12\n"));
+    // vm_runner ends with the step's return code.
+    cases.push_back(badrecGet("EndlessLineTakesTheSynadExit", "/dev/zero", "Y", 12, "RC=12\n"));
     cases.push_back(badrecGet("EndlessLineWithoutSynadIsNamed", "/dev/zero", "N", 255,
                               "TAVIX: DD SYSUT1: /dev/zero: a line longer than the record (LRECL 80)\n"
                               "[ASSERT] TAVIXE4010: vexa_batch_read2() ERROR. DDNAME(SYSUT1)"));
     // DDs that cannot be used: the OPEN fails (RC=8) after a line that says why.
-    cases.push_back(badrecGet("RefusedDdValueIsExplained", "DSN=BAD..NAME", "Y", 0,
+    cases.push_back(badrecGet("RefusedDdValueIsExplained", "DSN=BAD..NAME", "Y", 8,
                               "TAVIX: DD_SYSUT1: 'BAD..NAME' is not a valid data-set name"));
-    cases.push_back(badrecGet("MissingFileIsNamed", "{dir}/none.txt", "Y", 0,
+    cases.push_back(badrecGet("MissingFileIsNamed", "{dir}/none.txt", "Y", 8,
                               "/none.txt: No such file or directory"));
     HostileCase concatenation = badrecGet("MissingConcatenationMemberIsNamed", "{dir}/a.txt;{dir}/gone.txt", "Y",
-                                          0, "/gone.txt: No such file or directory");
+                                          8, "/gone.txt: No such file or directory");
     concatenation.files = {{"a.txt", "A\n"}};
     cases.push_back(concatenation);
-    cases.push_back(badrecGet("FirstMissingMemberIsNamed", "{dir}/gone1.txt;{dir}/gone2.txt", "Y", 0,
+    cases.push_back(badrecGet("FirstMissingMemberIsNamed", "{dir}/gone1.txt;{dir}/gone2.txt", "Y", 8,
                               "/gone1.txt: No such file or directory"));
     return cases;
 }

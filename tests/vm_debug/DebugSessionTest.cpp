@@ -368,7 +368,7 @@ TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
         for (const char* expected : {"code path: ", "context: pc=", "reply: COMMAND_SUCCESS RUN_STEP\n"})
             EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
         EXPECT_TRUE(child.finish()) << child.output();
-        EXPECT_EQ(child.status(), 0) << child.output();
+        EXPECT_EQ(child.status(), 3) << child.output();
         EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
         EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
     }
@@ -387,8 +387,8 @@ TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
         std::string programMessage;
     };
     const Case cases[] = {
-        {"no token", {}, {}, "the program wants its access token", 0, "debugger sent no access token within 1 s\n"},
-        {"user nobody, no token", asNobody(), {}, "the program wants its access token", 0,
+        {"no token", {}, {}, "the program wants its access token", 3, "debugger sent no access token within 1 s\n"},
+        {"user nobody, no token", asNobody(), {}, "the program wants its access token", 3,
          "debugger sent no access token within 1 s\n"},
         {"another token", {}, {"--token", "guess"}, "access token refused", 255,
          "debugger access token refused\nfail to connect with debugger\n"},
@@ -413,7 +413,7 @@ TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
         EXPECT_TRUE(child.finish()) << child.output();
         EXPECT_EQ(child.status(), c.programStatus) << child.output();
         EXPECT_NE(child.output().find(c.programMessage), std::string::npos) << child.output();
-        EXPECT_EQ(child.output().find("RC=3\n") != std::string::npos, c.programStatus == 0) << child.output();
+        EXPECT_EQ(child.output().find("RC=3\n") != std::string::npos, c.programStatus == 3) << child.output();
         EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
     }
 }
@@ -434,7 +434,7 @@ TEST(DebugSession, ASilentPeerIsDroppedAndTheProgramEnds) {
         ASSERT_TRUE(silent.connect(kHost, port, kWaitMs)) << silent.error();
         EXPECT_TRUE(silent.waitClosed(kWaitMs)) << "dropped";
         EXPECT_TRUE(child.finish()) << child.output();
-        EXPECT_EQ(child.status(), 0) << child.output();
+        EXPECT_EQ(child.status(), 3) << child.output();
         EXPECT_NE(child.output().find("debugger sent no access token " + c.message), std::string::npos)
             << child.output();
         EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
@@ -455,7 +455,7 @@ TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {
     EXPECT_NE(dbg.out.find("code path: "), std::string::npos) << dbg.out;
     EXPECT_NE(dbg.out.find("reply: COMMAND_SUCCESS RUN_STEP\n"), std::string::npos) << dbg.out;
     EXPECT_TRUE(child.finish()) << child.output();
-    EXPECT_EQ(child.status(), 0) << child.output();
+    EXPECT_EQ(child.status(), 3) << child.output();
     EXPECT_EQ(child.output().find("debugger token file"), std::string::npos) << child.output();
     EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
 }
