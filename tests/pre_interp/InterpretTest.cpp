@@ -114,12 +114,12 @@ TEST(MacroBody, EmptyBodyStillCountsAnInvocation) {
 }
 
 TEST(BuiltInCall, OperandThatCannotBeBoundFailsTheRunNamingFileAndLine) {
-    Macro* open = build({model(1, "", "LR", "1,2"), model(2, "", "SPLEVEL", "A"), model(3, "", "BR", "14")});
+    Macro* open = build({model(1, "", "LR", "1,2"), model(2, "", "TIMEUSED", "STORADR=(1,2),CPU=TOD,LINKAGE=SYSTEM"), model(3, "", "BR", "14")});
     const size_t errors = errorCount();
     testing::internal::CaptureStderr();
     std::string text = runOpenCode(open);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("T.asm:2: SPLEVEL: "), std::string::npos) << err;
+    EXPECT_NE(err.find("T.asm:2: TIMEUSED: "), std::string::npos) << err;
     ASSERT_EQ(errorCount(), errors + 1);
     EXPECT_EQ(lastError().GetErrorFilename(), "T.asm");
     EXPECT_EQ(lastError().GetBeginLineNum(), 2u);

@@ -80,7 +80,8 @@ struct FailingSource {
 };
 
 const FailingSource failingSources[] = {
-    {"         LR    1,2\n         SPLEVEL A\n         END\n", "bad.asm:2: SPLEVEL: "},
+    {"         LR    1,2\n         TIMEUSED STORADR=(1,2),CPU=TOD,LINKAGE=SYSTEM\n         END\n",
+     "bad.asm:2: TIMEUSED: "},
     {"         ACTR  0\n         AGO   .X\n.X       ANOP\n", "bad.asm:2: ACTR count exhausted in open code"},
     {"         LR    1,2\n         MACRO\n         LOST\n         LR    1,2\n         END\n",
      "bad.asm:2: MACRO definition "},
@@ -114,10 +115,11 @@ TEST(InterpProgram, TavixppWritesThePlainFixture) {
 
 TEST(InterpProgram, TavixppFailsOnAMacroCallThatCannotBeBound) {
     tavix::test::TempDir dir;
-    auto input = dir.write("call.asm", "         LR    1,2\n         SPLEVEL A\n         END\n");
+    auto input = dir.write("call.asm",
+                           "         LR    1,2\n         TIMEUSED STORADR=(1,2),CPU=TOD,LINKAGE=SYSTEM\n         END\n");
     auto result = tavix::test::runProgram(tavix::test::builtProgram("tavixpp"), {"-i", input.string()});
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.err.find(input.string() + ":2: SPLEVEL: "), std::string::npos)
+    EXPECT_NE(result.err.find(input.string() + ":2: TIMEUSED: "), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("[TAVIXPP: FAIL(-1)] " + input.string()), std::string::npos) << result.err;
     EXPECT_FALSE(dir.exists("call.asmi"));
