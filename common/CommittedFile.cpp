@@ -26,23 +26,6 @@ std::string folderOf(const std::string& path)
     return name.has_parent_path() ? name.parent_path().string() : ".";
 }
 
-// Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.
-int writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Copies the file `from` to the descriptor `to`: 0, or the errno of the failure.
 int copyFile(const std::string& from, int to)
 {
@@ -80,6 +63,23 @@ void syncFolder(const std::string& folder)
 }
 
 } // namespace
+
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 
 std::string outputTarget(const std::string& path)
 {

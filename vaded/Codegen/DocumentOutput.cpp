@@ -16,23 +16,6 @@ namespace {
 
 int standardOutputFd = STDOUT_FILENO;
 
-// Writes all bytes: 0, or the errno of the failure.
-int writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 } // namespace
 
 int DocumentOutput::standardOutput()
@@ -113,7 +96,7 @@ bool DocumentOutput::copySpoolTo(int fd)
             }
             return error_.empty();
         }
-        if (const int error = writeAll(fd, block.data(), size); error != 0) {
+        if (const int error = tavix::writeAll(fd, block.data(), size); error != 0) {
             fail(error);
             return false;
         }
