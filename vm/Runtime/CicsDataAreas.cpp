@@ -124,8 +124,10 @@ void CicsRuntime::leaveRun(int depth) {
 }
 
 void CicsRuntime::releaseBlock(CicsBlock& block) {
-    if (block.addr != 0) dataArea->releaseHeap(block.addr);
-    block = CicsBlock{};
+    if (block.addr != 0 && block.len > 0) dataArea->releaseHeap(block.addr);
+    block.ptr = nullptr;
+    block.len = 0;
+    block.run = 0;
 }
 
 void CicsRuntime::askAddress(int area, char** ptr) {

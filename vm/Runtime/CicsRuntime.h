@@ -127,7 +127,8 @@ private:
     void fetchCommarea();
     void fetchEib();
     void copyIntoNewBlock(CicsBlock& block);
-    // Gives the block's storage back and empties it.
+    // Gives the block's storage back and empties it; its address stays, to be
+    // seen until the next prologue.
     void releaseBlock(CicsBlock& block);
 
     CicsBlock cwa, twa, acee, tctua, eib, eis, comm;
@@ -151,6 +152,7 @@ private:
         bool servedInMachine = false; // the command's own response, not the host EIB
         int32_t machineResp = 0;
         bool noHandle = false;
+        bool endsRun = false; // the host ended the program's run (RETURN, XCTL)
     } request;
 
     static CicsRuntime* instance;
