@@ -41,7 +41,9 @@ typedef struct _cics_ecpi_args_t {
 // Performs the command the record describes: writes output values through the
 // argument pointers, sets EIBRESP and EIBRESP2 in the host EIB and, for a SET
 // option, stores a host pointer to the data into the SET argument's 8 bytes
-// with its length in the LENGTH argument's halfword. The result is not used.
+// with its length in the LENGTH argument's halfword. The result is
+// tavix::cics::kEndRun when the command ends the program's run (RETURN,
+// XCTL): the machine then stops running it at once, as at its exit address.
 TAVIX_HOST_WEAK int EXEC_CICS_CALL(_cics_ecpi_args_t* args);
 // Above 0 when a HANDLE CONDITION applies to the last command's response.
 TAVIX_HOST_WEAK int cics_get_handle_idx(void);
@@ -67,6 +69,9 @@ inline constexpr std::size_t kEibResp2Offset = 80;
 
 // A COMMAREA pointer of this value means "no COMMAREA".
 inline constexpr uintptr_t kNoCommarea = 0xFF000000u;
+
+// The result of EXEC_CICS_CALL for a command that ends the program's run.
+inline constexpr int kEndRun = 1;
 
 } // namespace tavix::cics
 

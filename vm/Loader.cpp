@@ -80,7 +80,6 @@ std::vector<std::string> Loader::searchDirectories() {
 
 int64_t Loader::loadProgram(const std::string& programName, const std::string& entryName) {
     logger->printLog("Loader::loadProgram()", Logger::LEVEL_ALL);
-    const LoadRequest request(*this);
     int64_t addr = findGlobalEntry(entryName);
     if (addr < 0) {
         searchNotes.clear();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -141,26 +142,15 @@ public:
     int64_t getSystemDataAddress() const { return systemDataAddr; }
 
 private:
-    // One load request (loadProgram, loadAsmProgram, getGlobalAddressMode), nested ones
-    // included; when the outermost ends, the object files the mode walk parsed are dropped.
-    class LoadRequest {
-    public:
-        explicit LoadRequest(Loader& loader) : loader(loader) { ++loader.loadDepth; }
-        ~LoadRequest() {
-            if (--loader.loadDepth == 0)
-                loader.walkedObjects.clear();
-        }
-        LoadRequest(const LoadRequest&) = delete;
-        LoadRequest& operator=(const LoadRequest&) = delete;
-
-    private:
-        Loader& loader;
-    };
-
     void printLabelLine(int64_t lc) const;
-    // The object file at path, parsed: the mode walk's copy when it made one, else read
-    // now. False when it cannot be read or is not sound (object.error() says why).
-    bool readObject(const std::string& path, ObjectFile& object);
+    // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
+    // `kept` gets its parsed object when it is a file read before whose identity has
+    // not changed since (then it is not opened again), else null.
+    std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
+                               std::shared_ptr<const ObjectFile>& kept) const;
+    // The object file at path, read and parsed now; a sound one is kept for later
+    // loads. False when it cannot be read or is not sound (object->error() says why).
+    bool readObject(const std::string& path, std::shared_ptr<const ObjectFile>& object);
     // The records of one object file in file order, then the readers of each kind
     // (heapPointer: the program's load address).
     void loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path);
@@ -207,10 +197,9 @@ private:
     std::vector<TavixDebugInfo*> debug_info;
     std::vector<std::string> code_path;
     int64_t systemDataAddr = 0;
-    // Object files parsed by the mode walk of the current load request, by path; each is
-    // taken by the load that needs it, so no file is read and parsed twice.
-    std::map<std::string, ObjectFile> walkedObjects;
-    int loadDepth = 0;
+    // The sound object files read so far, by path, kept across clear: a program loaded
+    // again from an unchanged file is only copied into storage.
+    std::map<std::string, std::shared_ptr<const ObjectFile>> objectCache;
 };
 
 } // namespace tavix::vm

@@ -18,17 +18,27 @@ namespace tavix::vm {
 
 namespace {
 
-// The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
-// one the current load request has read already counts without a look.
-std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
-                           const std::map<std::string, ObjectFile>& readAlready) {
+// Unsigned VM address of a location in a program loaded at `base` (wraps like storage
+// arithmetic; only checked locations reach storage).
+int64_t at(int64_t base, uint64_t location) {
+    return static_cast<int64_t>(static_cast<uint64_t>(base) + location);
+}
+
+} // namespace
+
+std::string Loader::findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
+                                   std::shared_ptr<const ObjectFile>& kept) const {
+    kept.reset();
     for (const std::string& dir : dirs) {
         const std::string path = (dir.back() == '/' ? dir : dir + "/") + programName + ".asmo";
-        if (readAlready.count(path) != 0)
-            return path;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
+        const auto read = objectCache.find(path);
+        if (read != objectCache.end() && read->second->identity() == FileIdentity::of(st)) {
+            kept = read->second;
+            return path;
+        }
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::close(fd);
@@ -37,14 +47,6 @@ std::string findObjectFile(const std::vector<std::string>& dirs, const std::stri
     }
     return {};
 }
-
-// Unsigned VM address of a location in a program loaded at `base` (wraps like storage
-// arithmetic; only checked locations reach storage).
-int64_t at(int64_t base, uint64_t location) {
-    return static_cast<int64_t>(static_cast<uint64_t>(base) + location);
-}
-
-} // namespace
 
 void Loader::objectFileError(const std::string& path, const std::string& reason) const {
     TavixErrorHandler::getErrorHandler()->assertNow(VM_PROGRAM_NOT_FOUND, 255,
@@ -55,7 +57,6 @@ void Loader::objectFileError(const std::string& path, const std::string& reason)
 int64_t Loader::loadAsmProgram(const std::string& programName, const std::string& entryName,
                                const std::string& libPath) {
     logger->printLog("Loader::loadAsmProgram()", Logger::LEVEL_ALL);
-    const LoadRequest request(*this);
     if (!isValidProgramName(programName))
         return -1;
     if (ProgramMap.count(programName) != 0) {
@@ -84,22 +85,21 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     const std::vector<std::string> dirs = splitPath(libPath);
     if (dirs.empty())
         return -1;
-    const std::string path = findObjectFile(dirs, programName, walkedObjects);
+    std::shared_ptr<const ObjectFile> object;
+    const std::string path = findObjectFile(dirs, programName, object);
     if (path.empty())
         return -1;
-
-    ObjectFile object;
-    if (!readObject(path, object)) {
-        if (object.isSizeRecordMissing())
+    if (object == nullptr && !readObject(path, object)) {
+        if (object->isSizeRecordMissing())
             plainFatal("TAVIX: PROGRAM SIZE NOT FOUND IN ASMO BINARY");
-        objectFileError(path, object.error());
+        objectFileError(path, object->error());
     }
-    for (const std::string& piece : object.getCodePaths())
+    for (const std::string& piece : object->getCodePaths())
         code_path.push_back(piece);
 
-    const int64_t base = static_cast<int64_t>(dataArea->allocHeap(object.getProgramSize(), false, global_rmode));
-    Program& program = addProgramTAVIX(programName, base, object.getProgramSize(), global_amode, false);
-    loadObjectRecords(object, program, path);
+    const int64_t base = static_cast<int64_t>(dataArea->allocHeap(object->getProgramSize(), false, global_rmode));
+    Program& program = addProgramTAVIX(programName, base, object->getProgramSize(), global_amode, false);
+    loadObjectRecords(*object, program, path);
 
     const int64_t addr = findGlobalEntry(entryName);
     if (addr < 0)
@@ -108,13 +108,15 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     return addr;
 }
 
-bool Loader::readObject(const std::string& path, ObjectFile& object) {
-    auto walked = walkedObjects.find(path);
-    if (walked == walkedObjects.end())
-        return object.read(path);
-    object = std::move(walked->second);
-    walkedObjects.erase(walked);
-    return true;
+bool Loader::readObject(const std::string& path, std::shared_ptr<const ObjectFile>& object) {
+    auto parsed = std::make_shared<ObjectFile>();
+    const bool sound = parsed->read(path);
+    if (sound && parsed->identity())
+        objectCache[path] = parsed;
+    else
+        objectCache.erase(path);
+    object = std::move(parsed);
+    return sound;
 }
 
 void Loader::loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path) {
@@ -227,7 +229,6 @@ std::string Loader::resolveExternalSymbol() {
 }
 
 void Loader::getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode) {
-    const LoadRequest request(*this);
     std::vector<std::string> visited;
     walkAddressMode(fileName, amode, rmode, visited);
 }
@@ -237,13 +238,13 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
     visited.push_back(fileName);
     if (!isValidProgramName(fileName))
         return;
-    const std::string path = findObjectFile(searchDirectories(), fileName, walkedObjects);
-    ObjectFile parsed;
+    std::shared_ptr<const ObjectFile> parsed;
+    const std::string path = findObjectFile(searchDirectories(), fileName, parsed);
     // A file that cannot be read counts as absent here; loading it reads it again and
     // reports why. A sound one is kept for its load.
-    if (path.empty() || !parsed.read(path))
+    if (path.empty() || (parsed == nullptr && !readObject(path, parsed)))
         return;
-    const ObjectFile& object = walkedObjects.try_emplace(path, std::move(parsed)).first->second;
+    const ObjectFile& object = *parsed;
     bool loweredA = false;
     bool loweredR = false;
     if (object.getAMODE() < amode) {

@@ -60,7 +60,10 @@ bool ObjectFile::read(const std::string& path) {
         return fail("CANNOT BE READ");
     // Room for the whole file and one byte more, so one read takes it and the next sees its end.
     struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known)
+        fileIdentity = FileIdentity::of(st);
+    const bool sized = known && st.st_size > 0;
     std::vector<uint8_t> bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 4096);
     size_t used = 0;
     bool readError = false;

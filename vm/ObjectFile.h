@@ -2,9 +2,12 @@
 // Reading an object file (.asmo): fixed 80-byte records, integers little-endian, the
 // program image in text records, relocations after the text. The whole file is
 // decoded and checked before anything of it reaches storage.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +16,22 @@
 #include "common/ObjectRecordLayout.h"
 
 namespace tavix::vm {
+
+// What identifies the contents of a file: device, inode, size and modification
+// time. A file whose identity differs has changed.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+
+    static FileIdentity of(const struct stat& st) {
+        return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    }
+};
 
 class ObjectFile {
 public:
@@ -60,6 +79,9 @@ public:
     // Reads the whole file and decodes it. False when it cannot be read or is not a
     // sound object file; error() then says why.
     bool read(const std::string& path);
+    // The identity of the file read, as it was when it was opened; none for an
+    // object that was not read from a file.
+    const std::optional<FileIdentity>& identity() const { return fileIdentity; }
     // Decodes and checks an object image.
     bool parse(std::vector<uint8_t> bytes);
 
@@ -92,6 +114,7 @@ private:
     bool parseBody(size_t first, size_t records);
 
     std::vector<uint8_t> data;
+    std::optional<FileIdentity> fileIdentity;
     bool sizeRecordMissing = false;
     std::string errorText;
     uint64_t programSize = 0;

@@ -36,6 +36,19 @@ TEST_F(CommandTest, AddressGivesTheAreaCopiesToRegistersAndFieldsAndWarnsForTheA
     EXPECT_EQ(report.substr(24, 4), "CWA!");
 }
 
+// A host that answers kEndRun (RETURN, XCTL) ends the program's run at that
+// command; the next run starts afresh.
+TEST_F(CommandTest, AHostAnswerOfEndRunEndsTheProgramAtThatCommand) {
+    host().onCall = [](_cics_ecpi_args_t&) { host().answer = tavix::cics::kEndRun; };
+    ::testing::internal::CaptureStdout();
+    run("CICSADDR");
+    EXPECT_EQ(host().reports.size(), 1u) << "the second report is never made";
+    host().onCall = nullptr;
+    run("CICSADDR");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(host().reports.size(), 3u);
+}
+
 TEST_F(CommandTest, AnArgumentInsideTheCommareaCopyReachesTheHostInItsCommarea) {
     host().commareaSize = 16;
     std::memcpy(host().commarea, "ABCDEFGH", 8);

@@ -59,8 +59,9 @@ int EXEC_CICS_CALL(_cics_ecpi_args_t* args) {
     // WRITEQ TS FROM (slot 1) LENGTH (slot 2, by value): the program's report.
     if (fn == cicstest::kWriteqTs)
         h.reports.emplace_back(args->arg[1].dv_char, __builtin_bswap16(static_cast<uint16_t>(args->arg[2].dv_int16)));
+    h.answer = 0;
     if (h.onCall) h.onCall(*args);
-    return 0;
+    return h.answer;
 }
 
 int cics_get_handle_idx(void) {

@@ -35,6 +35,8 @@ struct FakeCicsHost {
     int handleIdxCalls = 0;
     // Runs after the request is recorded (EIBRESP already set to 0).
     std::function<void(_cics_ecpi_args_t&)> onCall;
+    // What EXEC_CICS_CALL answers; set to 0 before each onCall.
+    int answer = 0;
 
     void setResponse(int32_t resp, int32_t resp2 = 0);
 };

@@ -3,6 +3,9 @@
 // fixture sources, counted by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "LoaderHarness.h"
@@ -197,6 +200,45 @@ TEST_F(LoadObject, ClearForgetsProgramsAndTheyLoadAgain) {
     EXPECT_EQ(machine.word(b + 28), static_cast<uint32_t>(again + 22));
     // Symbols keep the record of their first load.
     EXPECT_EQ(machine.loader().getInternalSymbolByName("PROGA", "ASAVE")->getLocationCounter(), a + 28);
+}
+
+// The parsed object of a file outlives a clear; a load after it takes the file as it is
+// then: rewritten in place (new modification time) or replaced by another file (new
+// inode), it is read again.
+TEST_F(LoadObject, AProgramLoadedAfterAClearIsItsFileAsItIsNow) {
+    const std::filesystem::path path = installObject(dir.path(), "PROGY");
+    const std::string original = objectBytes("PROGY");
+    const std::string la5("\x41\xF0\x00\x05", 4); // LA 15,5
+    const std::size_t at = original.find(la5);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = original;
+    changed[at + 3] = 7; // LA 15,7: same size
+    const auto write = [](const std::filesystem::path& file, const std::string& bytes) {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    };
+    const auto loadAfterClear = [&] {
+        machine.data().clear();
+        machine.loader().clear(true);
+        const int64_t entry = load("PROGY");
+        return entry < 0 ? 0u : machine.word(static_cast<uint64_t>(entry));
+    };
+
+    ASSERT_GT(load("PROGY"), 0);
+    EXPECT_EQ(loadAfterClear(), 0x41F00005u) << "unchanged";
+
+    const auto modified = std::filesystem::last_write_time(path);
+    write(path, changed);
+    std::filesystem::last_write_time(path, modified + std::chrono::seconds(1));
+    EXPECT_EQ(loadAfterClear(), 0x41F00007u) << "rewritten in place";
+
+    const std::filesystem::path other = dir.path() / "other.asmo";
+    write(other, original);
+    std::filesystem::last_write_time(other, modified + std::chrono::seconds(1));
+    std::filesystem::rename(other, path);
+    EXPECT_EQ(loadAfterClear(), 0x41F00005u) << "replaced by a file of the same size and time";
 }
 
 TEST_F(LoadObject, ModesOfAProgramWithoutExternalReferences) {

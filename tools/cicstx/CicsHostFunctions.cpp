@@ -28,7 +28,7 @@ int EXEC_CICS_CALL(_cics_ecpi_args_t* args) {
     CicsTask* task = runningTask("EXEC_CICS_CALL");
     if (task == nullptr || args == nullptr) return -1;
     tavix::cicstx::performRequest(*task, *args);
-    return 0;
+    return task->running() && task->level().ended ? tavix::cics::kEndRun : 0;
 }
 
 int cics_get_handle_idx(void) {

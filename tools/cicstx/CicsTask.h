@@ -14,6 +14,7 @@
 #include "tools/cicstx/CicsConditions.h"
 #include "tools/cicstx/CicsTransientData.h"
 #include "tools/cicstx/ExecInterfaceBlock.h"
+#include "tools/cicstx/ProgramEnd.h"
 #include "tools/cicstx/TaskFiles.h"
 #include "tools/cicstx/TempStorage.h"
 
@@ -33,6 +34,8 @@ struct ProgramLevel {
     ConditionTable conditions{};
     std::string abendProgram; // HANDLE ABEND PROGRAM
     bool abendActive = false;
+    bool ended = false;                      // RETURN or XCTL ended the running program
+    std::optional<ProgramTransfer> transfer; // XCTL: the program that goes on
 };
 
 class CicsTask {

@@ -64,7 +64,10 @@ Response xctl(CicsTask& task, const CicsRequest& request) {
     if (!commarea.valid) return {RESP_LENGERR};
     ProgramTransfer transfer{std::move(*program), {}, commarea.area != nullptr};
     if (transfer.hasCommarea) transfer.commarea.assign(commarea.area, static_cast<std::size_t>(commarea.length));
-    throw transfer;
+    ProgramLevel& level = task.level();
+    level.transfer = std::move(transfer);
+    level.ended = true;
+    return {};
 }
 
 // At the top level the COMMAREA and TRANSID are what the transaction leaves;
@@ -77,7 +80,8 @@ Response returnProgram(CicsTask& task, const CicsRequest& request) {
             task.returnedCommarea.emplace(commarea.area, static_cast<std::size_t>(commarea.length));
         task.nextTransid = request.name("TRANSID", kTransidWidth).value_or("");
     }
-    throw ProgramReturn{};
+    task.level().ended = true;
+    return {};
 }
 
 Response abend(CicsTask& task, const CicsRequest& request) {

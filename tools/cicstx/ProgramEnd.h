@@ -1,13 +1,11 @@
 #pragma once
-// How a program run by the transaction host ends early: thrown out of
-// EXEC_CICS_CALL through the virtual machine and caught where the program was
-// started (the transaction, a LINK, an XCTL).
+// How a program run by the transaction host ends early. RETURN and XCTL end
+// the program's run: its level notes them and EXEC_CICS_CALL tells the virtual
+// machine to stop running the program. An ABEND is thrown out of
+// EXEC_CICS_CALL through the machine and caught where the transaction started.
 #include <string>
 
 namespace tavix::cicstx {
-
-// RETURN: the program's level ends.
-struct ProgramReturn {};
 
 // XCTL: the program's level goes on with another program.
 struct ProgramTransfer {

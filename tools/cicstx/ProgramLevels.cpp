@@ -15,15 +15,11 @@ bool findProgram(const std::string& program) {
 
 void runLevel(CicsTask& task, ProgramLevel& level) {
     for (;;) {
-        try {
-            TAVIX_VM_ENTRY(level.program.c_str(), nullptr, 0);
-            return;
-        } catch (const ProgramReturn&) {
-            return;
-        } catch (ProgramTransfer& transfer) {
-            task.restartLevel(level, std::move(transfer.program));
-            if (transfer.hasCommarea) task.keepCommarea(level, transfer.commarea);
-        }
+        TAVIX_VM_ENTRY(level.program.c_str(), nullptr, 0);
+        if (!level.transfer) return;
+        ProgramTransfer transfer = std::move(*level.transfer);
+        task.restartLevel(level, std::move(transfer.program));
+        if (transfer.hasCommarea) task.keepCommarea(level, transfer.commarea);
     }
 }
 

@@ -94,12 +94,7 @@ void CicsRuntime::PopCicsDataArea(int valFlag, uint32_t) {
 void CicsRuntime::DFHEAI0() {
     if (gpr[1]->getUInt32Value() == 0) {
         // Epilogue: the areas of the program end with it; CWA, TWA and TCTUA stay.
-        for (CicsBlock* block : {&comm, &eib, &eis}) {
-            if (block->addr == 0) continue;
-            dataArea->releaseHeap(block->addr);
-            block->ptr = nullptr;
-            block->len = 0;
-        }
+        for (CicsBlock* block : {&comm, &eib, &eis}) releaseBlock(*block);
         return;
     }
 
@@ -115,10 +110,24 @@ void CicsRuntime::DFHEAI0() {
         // The block always holds the two pointer fields, however short the program's storage.
         const uint64_t size = std::max<uint64_t>(static_cast<uint64_t>(eis.len), kEisFieldsEnd);
         eis.addr = dataArea->allocHeap(size, false, AMODE_24);
+        eis.run = runDepth;
         memory->setUInt32Value(eis.addr + kEisEibPointer, static_cast<uint32_t>(eib.addr));
         memory->setUInt32Value(eis.addr + kEisCommareaPointer, static_cast<uint32_t>(comm.addr));
     }
     gpr[1]->setUInt64Value(eis.addr);
+}
+
+void CicsRuntime::leaveRun(int depth) {
+    for (CicsBlock* block : {&comm, &eib, &eis})
+        if (block->run == depth) releaseBlock(*block);
+    runDepth = depth - 1;
+}
+
+void CicsRuntime::releaseBlock(CicsBlock& block) {
+    if (block.addr != 0 && block.len > 0) dataArea->releaseHeap(block.addr);
+    block.ptr = nullptr;
+    block.len = 0;
+    block.run = 0;
 }
 
 void CicsRuntime::askAddress(int area, char** ptr) {
@@ -154,6 +163,7 @@ void CicsRuntime::fetchCommarea() {
     if (comm.len > 0) askAddress(CICS_COMMAREA, &comm.ptr);
     if (comm.len > 0 && comm.ptr != nullptr && reinterpret_cast<uintptr_t>(comm.ptr) != cics::kNoCommarea) {
         copyIntoNewBlock(comm);
+        comm.run = runDepth;
         return;
     }
     comm.ptr = nullptr;
@@ -164,7 +174,9 @@ void CicsRuntime::fetchEib() {
     eib.ptr = nullptr;
     eib.len = kEibLength;
     askAddress(CICS_EIB, &eib.ptr);
-    if (eib.ptr != nullptr) copyIntoNewBlock(eib);
+    if (eib.ptr == nullptr) return;
+    copyIntoNewBlock(eib);
+    eib.run = runDepth;
 }
 
 // ---- copies between storage and the host areas

@@ -75,6 +75,11 @@ void CicsRuntime::TAVIX_EXEC_CICS() {
     if (rule.setSlot != kNoSlot) prepareSet(args, rule.setSlot);
     if (rule.fn == kReadnext) defaultReadnextLength(args);
     serve(args, rule.handling);
+    if (request.endsRun) {
+        // RETURN or XCTL: the program's run ends here, as at its exit address.
+        psw->SetVmExit(true);
+        return;
+    }
     loadQRNParamCICS();
     // After the areas came back, so that a SET field in an area keeps the address.
     if (rule.setSlot != kNoSlot) copyReturnedData(args, rule.setSlot, rule.lengthSlot);
@@ -97,8 +102,8 @@ void CicsRuntime::serve(CicsArguments& args, Handling handling) {
 }
 
 void CicsRuntime::callHost(CicsArguments& args) {
-    TAVIX_HOST_CALL(EXEC_CICS_CALL)(&args.record());
-    args.storeRegisterOperands();
+    request.endsRun = TAVIX_HOST_CALL(EXEC_CICS_CALL)(&args.record()) == cics::kEndRun;
+    if (!request.endsRun) args.storeRegisterOperands();
 }
 
 void CicsRuntime::handleCondition(CicsArguments& args) {

@@ -43,6 +43,13 @@ public:
     void TAVIX_EXEC_CICS();
     void DFHEAI0();
 
+    // An entry run at depth `depth` (1 the outermost) starts or ends. The
+    // storage the prologue took for the COMMAREA, EIB and EXEC interface
+    // storage in a run is given back when the run ends, however it ends: a
+    // program left by RETURN or XCTL never reaches its epilogue.
+    void enterRun(int depth) { runDepth = depth; }
+    void leaveRun(int depth);
+
     // Commands served in the machine; operands are the slots of the request.
     void address(uint64_t argvalflag, CicsOperand commVal, CicsOperand aceeVal, CicsOperand cwaVal,
                  CicsOperand eibVal, CicsOperand tctuaVal, CicsOperand twaVal);
@@ -120,10 +127,14 @@ private:
     void fetchCommarea();
     void fetchEib();
     void copyIntoNewBlock(CicsBlock& block);
+    // Gives the block's storage back and empties it; its address stays, to be
+    // seen until the next prologue.
+    void releaseBlock(CicsBlock& block);
 
     CicsBlock cwa, twa, acee, tctua, eib, eis, comm;
     uint64_t exitAddr[kCicsConditions];
     CicsContextHandler contextHandler;
+    int runDepth = 0; // the entry run under way
     Interpreter* interpreter;
     Loader* loader;
     Memory* memory;
@@ -141,6 +152,7 @@ private:
         bool servedInMachine = false; // the command's own response, not the host EIB
         int32_t machineResp = 0;
         bool noHandle = false;
+        bool endsRun = false; // the host ended the program's run (RETURN, XCTL)
     } request;
 
     static CicsRuntime* instance;
