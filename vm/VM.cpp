@@ -12,6 +12,7 @@
 #include "vm/StopSignal.h"
 #include "vm/Loader.h"
 #include "vm/Logger.h"
+#include "vm/Runtime/CicsRuntime.h"
 
 namespace tavix::vm {
 
@@ -44,6 +45,8 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
         interpreter->fatal("TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) +
                            " DEEP: ENTRY [" + entryName + "] OF PROGRAM [" + programName + "]");
     ++entryDepth;
+    CicsRuntime* const cics = CicsRuntime::getInstance(interpreter);
+    cics->enterRun(entryDepth);
     logger->printLog("VM::start()", Logger::LEVEL_ALL);
     if (logger->checkLogCondition(Logger::LEVEL_ALL)) {
         logger->printLog("DataArea::showParamMap()", Logger::LEVEL_ALL);
@@ -61,10 +64,11 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     const int64_t saveArea = loader->buildSaveArea();
 
     // The run may end by a host exception thrown through the interpreter (a
-    // transaction host ends a program that way): the save area, the parameter
-    // list and the depth are given back on every way out.
+    // transaction's ABEND): the save area, the parameter
+    // list, the CICS areas of the run and the depth are given back on every way out.
     struct EntryScope {
         VM& vm;
+        CicsRuntime& cics;
         int64_t saveArea;
         std::vector<int64_t>& paramAddrList;
         ::tavix_param* param;
@@ -73,9 +77,10 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
             vm.loader->freeSaveArea(saveArea);
             vm.loader->freeParameterAddressList(paramAddrList);
             vm.loader->storeParameters(param, paramCnt, 0);
+            cics.leaveRun(vm.entryDepth);
             --vm.entryDepth;
         }
-    } scope{*this, saveArea, paramAddrList, param, paramCnt};
+    } scope{*this, *cics, saveArea, paramAddrList, param, paramCnt};
 
     interpreter->init(static_cast<uint64_t>(saveArea), static_cast<uint64_t>(entryPoint), programName);
     if (initFlag) {

@@ -32,6 +32,10 @@ const std::vector<TransactionCase> kCases = {
     // Past the 8 bytes given the COMMAREA holds zeros, never the host's memory.
     {"ReturnReadsPastTheCommarea", {"CICSPST"}, {"--commarea", "ABCDEFGH"},
      std::string("ABCDEFGH") + std::string(4, '\0')},
+    // Each level gives its storage back when it ends, so storage stays flat (the heap
+    // ran out before 30,000 levels when it did not).
+    {"FortyThousandLinksInALoop", {"CICSLLP", "CICSLSB"}, {}, "DONE"},
+    {"FortyThousandXctlsToItself", {"CICSXLP"}, {}, "DONE"},
 };
 
 class Transaction : public testing::TestWithParam<TransactionCase> {};

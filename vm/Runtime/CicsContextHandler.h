@@ -11,11 +11,13 @@
 
 namespace tavix::vm {
 
-// One data area: host buffer, length, VM address of its storage copy.
+// One data area: host buffer, length, VM address of its storage copy, and
+// the entry run whose prologue took that storage (0: not the prologue).
 struct CicsBlock {
     char* ptr = nullptr;
     int32_t len = 0;
     uint64_t addr = 0;
+    int run = 0;
 };
 
 inline constexpr int kCicsConditions = 128;
