@@ -14,6 +14,7 @@
 #include "vm/ExternalSymbol.h"
 #include "vm/InternalSymbol.h"
 #include "vm/Logger.h"
+#include "vm/LoaderObjectCache.h"
 #include "vm/ObjectFile.h"
 #include "vm/Program.h"
 #include "vm/ProgramName.h"
@@ -144,13 +145,10 @@ public:
 private:
     void printLabelLine(int64_t lc) const;
     // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
-    // `kept` gets its parsed object when it is a file read before whose identity has
-    // not changed since (then it is not opened again), else null.
+    // `kept` gets its parsed object when the file is unchanged since it was read (then
+    // it is not opened again), else null.
     std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
                                std::shared_ptr<const ObjectFile>& kept) const;
-    // The object file at path, read and parsed now; a sound one is kept for later
-    // loads. False when it cannot be read or is not sound (object->error() says why).
-    bool readObject(const std::string& path, std::shared_ptr<const ObjectFile>& object);
     // The records of one object file in file order, then the readers of each kind
     // (heapPointer: the program's load address).
     void loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path);
@@ -197,9 +195,8 @@ private:
     std::vector<TavixDebugInfo*> debug_info;
     std::vector<std::string> code_path;
     int64_t systemDataAddr = 0;
-    // The sound object files read so far, by path, kept across clear: a program loaded
-    // again from an unchanged file is only copied into storage.
-    std::map<std::string, std::shared_ptr<const ObjectFile>> objectCache;
+    // Parsed object files, kept across clear while their files are unchanged.
+    ObjectCache objectCache;
 };
 
 } // namespace tavix::vm

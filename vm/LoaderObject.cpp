@@ -34,11 +34,9 @@ std::string Loader::findObjectFile(const std::vector<std::string>& dirs, const s
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        const auto read = objectCache.find(path);
-        if (read != objectCache.end() && read->second->identity() == FileIdentity::of(st)) {
-            kept = read->second;
+        kept = objectCache.kept(path, st);
+        if (kept != nullptr)
             return path;
-        }
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::close(fd);
@@ -89,7 +87,9 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     const std::string path = findObjectFile(dirs, programName, object);
     if (path.empty())
         return -1;
-    if (object == nullptr && !readObject(path, object)) {
+    if (object == nullptr)
+        object = objectCache.read(path);
+    if (!object->error().empty()) {
         if (object->isSizeRecordMissing())
             plainFatal("TAVIX: PROGRAM SIZE NOT FOUND IN ASMO BINARY");
         objectFileError(path, object->error());
@@ -106,17 +106,6 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
         searchNotes.push_back("[" + path + "] IS LOADED BUT DEFINES NO ENTRY [" + entryName + "]");
     logger->printLog(path, Logger::LEVEL_ALL);
     return addr;
-}
-
-bool Loader::readObject(const std::string& path, std::shared_ptr<const ObjectFile>& object) {
-    auto parsed = std::make_shared<ObjectFile>();
-    const bool sound = parsed->read(path);
-    if (sound && parsed->identity())
-        objectCache[path] = parsed;
-    else
-        objectCache.erase(path);
-    object = std::move(parsed);
-    return sound;
 }
 
 void Loader::loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path) {
@@ -241,8 +230,12 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
     std::shared_ptr<const ObjectFile> parsed;
     const std::string path = findObjectFile(searchDirectories(), fileName, parsed);
     // A file that cannot be read counts as absent here; loading it reads it again and
-    // reports why. A sound one is kept for its load.
-    if (path.empty() || (parsed == nullptr && !readObject(path, parsed)))
+    // reports why.
+    if (path.empty())
+        return;
+    if (parsed == nullptr)
+        parsed = objectCache.read(path);
+    if (!parsed->error().empty())
         return;
     const ObjectFile& object = *parsed;
     bool loweredA = false;

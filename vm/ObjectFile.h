@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,19 +18,26 @@
 
 namespace tavix::vm {
 
-// What identifies the contents of a file: device, inode, size and modification
-// time. A file whose identity differs has changed.
+// What identifies the contents of a file: device, inode, size, modification
+// and change times. A file whose identity differs has changed; any change to a
+// file sets its change time to the time of the change.
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
-    int64_t modifiedSeconds = 0;
-    int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileIdentity&) const = default;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool operator==(const FileIdentity& other) const {
+        const auto same = [](const struct timespec& a, const struct timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size &&
+               same(modified, other.modified) && same(changed, other.changed);
+    }
 
     static FileIdentity of(const struct stat& st) {
         return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
-                static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+                st.st_mtim, st.st_ctim};
     }
 };
 

@@ -2,8 +2,15 @@
 // monitor runs them: a run finds nothing the one before it left.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +44,73 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
         TAVIX_VM_CLEAR();
     }
 }
+
+// How the object file of a program is replaced by another of the same size,
+// its modification time kept.
+struct Replacement {
+    std::string name;
+    void (*replace)(const std::filesystem::path& object, const std::filesystem::path& by);
+};
+
+void setModificationTime(const std::filesystem::path& file, const struct timespec& time) {
+    const struct timespec times[2] = {time, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+const Replacement kReplacements[] = {
+    {"RewrittenInPlace",
+     [](const std::filesystem::path& object, const std::filesystem::path& by) {
+         struct stat before {};
+         ASSERT_EQ(::stat(object.c_str(), &before), 0);
+         const std::string bytes = readFile(by);
+         std::FILE* out = std::fopen(object.c_str(), "r+b");
+         ASSERT_NE(out, nullptr);
+         std::fwrite(bytes.data(), 1, bytes.size(), out);
+         std::fclose(out);
+         setModificationTime(object, before.st_mtim);
+     }},
+    {"RenamedOver",
+     [](const std::filesystem::path& object, const std::filesystem::path& by) {
+         struct stat before {};
+         ASSERT_EQ(::stat(object.c_str(), &before), 0);
+         const std::filesystem::path next = object.string() + ".next";
+         std::filesystem::copy_file(by, next);
+         setModificationTime(next, before.st_mtim);
+         std::filesystem::rename(next, object);
+     }},
+};
+
+class ProgramReplaced : public testing::TestWithParam<Replacement> {};
+
+// The parsed program outlives the machine's clear; a transaction after its file
+// was replaced, even at once and with the same size and time, runs the new one.
+TEST_P(ProgramReplaced, NextTransactionRunsTheNewProgram) {
+    const CicsStep one({"CICSVER"}, std::string(TAVIX_CICS_PROGRAMS) + "/one");
+    const CicsStep two({"CICSVER"}, std::string(TAVIX_CICS_PROGRAMS) + "/two");
+    const std::filesystem::path object = one.dir().path() / "CICSVER.asmo";
+    const std::filesystem::path other = two.dir().path() / "CICSVER.asmo";
+    ASSERT_EQ(std::filesystem::file_size(object), std::filesystem::file_size(other));
+    setenv("STEPLIB", one.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (one.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    // Past the clock tick of the compilation, so that the first read is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const auto transaction = [] {
+        TAVIX_VM_CLEAR();
+        const cicstx::TransactionResult result = cicstx::runTransaction("CICSVER", "", "VERS");
+        EXPECT_EQ(result.status, cicstx::TransactionStatus::Ok) << result.message;
+        return result.commarea.value_or("");
+    };
+    EXPECT_EQ(transaction(), "ONE1");
+    EXPECT_EQ(transaction(), "ONE1");
+    GetParam().replace(object, other);
+    EXPECT_EQ(transaction(), "TWO2");
+    EXPECT_EQ(transaction(), "TWO2");
+}
+
+INSTANTIATE_TEST_SUITE_P(CicsHost, ProgramReplaced, testing::ValuesIn(kReplacements),
+                         [](const testing::TestParamInfo<Replacement>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tavix::test

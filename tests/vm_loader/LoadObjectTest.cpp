@@ -3,15 +3,21 @@
 // fixture sources, counted by hand.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "LoaderHarness.h"
 #include "ObjectBytes.h"
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
+#include "vm/LoaderObjectCache.h"
 
 using namespace tavix::vm;
 
@@ -202,9 +208,24 @@ TEST_F(LoadObject, ClearForgetsProgramsAndTheyLoadAgain) {
     EXPECT_EQ(machine.loader().getInternalSymbolByName("PROGA", "ASAVE")->getLocationCounter(), a + 28);
 }
 
+// Rewrites a file with other bytes, its modification time kept.
+void rewriteKeepingTheTime(const std::filesystem::path& file, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    const struct timespec times[2] = {before.st_mtim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Past the clock tick of a file's last change, so that a read now is kept.
+void letTheFileSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
 // The parsed object of a file outlives a clear; a load after it takes the file as it is
-// then: rewritten in place (new modification time) or replaced by another file (new
-// inode), it is read again.
+// then: rewritten in place or replaced by another file, with the same size and time, at
+// once, it is read again.
 TEST_F(LoadObject, AProgramLoadedAfterAClearIsItsFileAsItIsNow) {
     const std::filesystem::path path = installObject(dir.path(), "PROGY");
     const std::string original = objectBytes("PROGY");
@@ -213,12 +234,6 @@ TEST_F(LoadObject, AProgramLoadedAfterAClearIsItsFileAsItIsNow) {
     ASSERT_NE(at, std::string::npos);
     std::string changed = original;
     changed[at + 3] = 7; // LA 15,7: same size
-    const auto write = [](const std::filesystem::path& file, const std::string& bytes) {
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    };
     const auto loadAfterClear = [&] {
         machine.data().clear();
         machine.loader().clear(true);
@@ -226,19 +241,37 @@ TEST_F(LoadObject, AProgramLoadedAfterAClearIsItsFileAsItIsNow) {
         return entry < 0 ? 0u : machine.word(static_cast<uint64_t>(entry));
     };
 
+    letTheFileSettle();
     ASSERT_GT(load("PROGY"), 0);
     EXPECT_EQ(loadAfterClear(), 0x41F00005u) << "unchanged";
 
-    const auto modified = std::filesystem::last_write_time(path);
-    write(path, changed);
-    std::filesystem::last_write_time(path, modified + std::chrono::seconds(1));
+    rewriteKeepingTheTime(path, changed);
     EXPECT_EQ(loadAfterClear(), 0x41F00007u) << "rewritten in place";
 
+    letTheFileSettle();
+    EXPECT_EQ(loadAfterClear(), 0x41F00007u);
     const std::filesystem::path other = dir.path() / "other.asmo";
-    write(other, original);
-    std::filesystem::last_write_time(other, modified + std::chrono::seconds(1));
+    std::filesystem::copy_file(path, other);
+    rewriteKeepingTheTime(other, original);
     std::filesystem::rename(other, path);
     EXPECT_EQ(loadAfterClear(), 0x41F00005u) << "replaced by a file of the same size and time";
+}
+
+// A file read after its last change is kept while it stays as it is.
+TEST(ObjectCache, KeepsTheObjectOfAFileUntilTheFileChanges) {
+    TempDir dir;
+    const std::filesystem::path path = installObject(dir.path(), "PROGY");
+    letTheFileSettle();
+    ObjectCache cache;
+    const std::shared_ptr<const ObjectFile> read = cache.read(path);
+    ASSERT_EQ(read->error(), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(cache.kept(path, st), read);
+
+    rewriteKeepingTheTime(path, objectBytes("PROGY"));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(cache.kept(path, st), nullptr);
 }
 
 TEST_F(LoadObject, ModesOfAProgramWithoutExternalReferences) {
