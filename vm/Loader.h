@@ -87,7 +87,12 @@ public:
     // Fills external references from the entry registry; the name of the first one
     // that cannot be filled, or "".
     std::string resolveExternalSymbol();
-    void getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode);
+    // Object files by path, as a mode walk found them.
+    using WalkedObjects = std::map<std::string, std::shared_ptr<const ObjectFile>>;
+    // The modes of a program and the programs it refers to; `walked` gets the object
+    // files read for them, for the load that follows.
+    void getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode,
+                              WalkedObjects& walked);
     int64_t findLocationByCommonSectionName(const std::string& sectionName) const;
     int64_t allocateCommonSection(const std::string& sectionName, uint64_t size);
     // Size of the area of a named common section, 0 when there is none.
@@ -145,10 +150,10 @@ public:
 private:
     void printLabelLine(int64_t lc) const;
     // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
-    // `kept` gets its parsed object when the file is unchanged since it was read (then
-    // it is not opened again), else null.
+    // `kept` gets its parsed object when the walk before the load found it, or when the
+    // file is unchanged since it was read (then it is not opened again), else null.
     std::string findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
-                               std::shared_ptr<const ObjectFile>& kept) const;
+                               const WalkedObjects& walked, std::shared_ptr<const ObjectFile>& kept) const;
     // The records of one object file in file order, then the readers of each kind
     // (heapPointer: the program's load address).
     void loadObjectRecords(const ObjectFile& object, Program& program, const std::string& path);
@@ -163,7 +168,7 @@ private:
     [[noreturn]] void objectFileError(const std::string& path, const std::string& reason) const;
     [[noreturn]] void plainFatal(const std::string& line) const;
     void walkAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode,
-                         std::vector<std::string>& visited);
+                         std::vector<std::string>& visited, WalkedObjects& walked);
     // Directories of STEPLIB then LD_LIBRARY_PATH, empty elements skipped.
     static std::vector<std::string> searchDirectories();
     void releaseLibraries();

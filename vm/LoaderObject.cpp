@@ -27,10 +27,15 @@ int64_t at(int64_t base, uint64_t location) {
 } // namespace
 
 std::string Loader::findObjectFile(const std::vector<std::string>& dirs, const std::string& programName,
-                                   std::shared_ptr<const ObjectFile>& kept) const {
+                                   const WalkedObjects& walked, std::shared_ptr<const ObjectFile>& kept) const {
     kept.reset();
     for (const std::string& dir : dirs) {
         const std::string path = (dir.back() == '/' ? dir : dir + "/") + programName + ".asmo";
+        const auto found = walked.find(path);
+        if (found != walked.end()) {
+            kept = found->second;
+            return path;
+        }
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -66,10 +71,11 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
         return addr;
     }
 
+    WalkedObjects walked;
     if (global_amode == AMODE_ANY && global_rmode == AMODE_ANY) {
         AddressModeType amode = AMODE_ANY;
         AddressModeType rmode = AMODE_ANY;
-        getGlobalAddressMode(programName, amode, rmode);
+        getGlobalAddressMode(programName, amode, rmode, walked);
         if (amode == AMODE_ANY)
             amode = AMODE_24;
         if (rmode == AMODE_ANY)
@@ -84,7 +90,7 @@ int64_t Loader::loadAsmProgram(const std::string& programName, const std::string
     if (dirs.empty())
         return -1;
     std::shared_ptr<const ObjectFile> object;
-    const std::string path = findObjectFile(dirs, programName, object);
+    const std::string path = findObjectFile(dirs, programName, walked, object);
     if (path.empty())
         return -1;
     if (object == nullptr)
@@ -217,26 +223,28 @@ std::string Loader::resolveExternalSymbol() {
     return {};
 }
 
-void Loader::getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode) {
+void Loader::getGlobalAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode,
+                                  WalkedObjects& walked) {
     std::vector<std::string> visited;
-    walkAddressMode(fileName, amode, rmode, visited);
+    walkAddressMode(fileName, amode, rmode, visited, walked);
 }
 
 void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode,
-                             std::vector<std::string>& visited) {
+                             std::vector<std::string>& visited, WalkedObjects& walked) {
     visited.push_back(fileName);
     if (!isValidProgramName(fileName))
         return;
     std::shared_ptr<const ObjectFile> parsed;
-    const std::string path = findObjectFile(searchDirectories(), fileName, parsed);
+    const std::string path = findObjectFile(searchDirectories(), fileName, walked, parsed);
     // A file that cannot be read counts as absent here; loading it reads it again and
-    // reports why.
+    // reports why. A sound one is kept for the load.
     if (path.empty())
         return;
     if (parsed == nullptr)
         parsed = objectCache.read(path);
     if (!parsed->error().empty())
         return;
+    walked.emplace(path, parsed);
     const ObjectFile& object = *parsed;
     bool loweredA = false;
     bool loweredR = false;
@@ -251,7 +259,7 @@ void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode
     for (const ObjectFile::Item& item : object.getItems()) {
         const auto* external = std::get_if<ObjectFile::External>(&item);
         if (external != nullptr && std::find(visited.begin(), visited.end(), external->name) == visited.end())
-            walkAddressMode(external->name, amode, rmode, visited);
+            walkAddressMode(external->name, amode, rmode, visited, walked);
     }
     if (!loweredA)
         amode = AMODE_24;
