@@ -45,7 +45,7 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
         interpreter->fatal("TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) +
                            " DEEP: ENTRY [" + entryName + "] OF PROGRAM [" + programName + "]");
     ++entryDepth;
-    CicsRuntime* const cics = CicsRuntime::getInstance(interpreter);
+    CicsRuntime* const cics = interpreter->getCicsRuntime();
     cics->enterRun(entryDepth);
     logger->printLog("VM::start()", Logger::LEVEL_ALL);
     if (logger->checkLogCondition(Logger::LEVEL_ALL)) {
@@ -64,8 +64,8 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     const int64_t saveArea = loader->buildSaveArea();
 
     // The run may end by a host exception thrown through the interpreter (a
-    // transaction's ABEND): the save area, the parameter
-    // list, the CICS areas of the run and the depth are given back on every way out.
+    // transaction's ABEND): the save area, the parameter list, the CICS areas of
+    // the run and the depth are given back on every way out.
     struct EntryScope {
         VM& vm;
         CicsRuntime& cics;
