@@ -249,6 +249,9 @@ void Loader::clear(bool cicsFlag) {
     GlobalEntryMap.clear();
     GlobalLabelMap.clear();
     ProgramMap.clear();
+    internalSymbolMap.clear();
+    internalSymbolLCMap.clear();
+    code_path.clear();
     systemProgramSize = 0;
     // Low storage, below the exit address 8192, goes back to zeros (a new machine's
     // storage is all zeros from the start).

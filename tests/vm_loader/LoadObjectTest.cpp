@@ -208,6 +208,28 @@ TEST_F(LoadObject, ClearForgetsProgramsAndTheyLoadAgain) {
     EXPECT_EQ(machine.loader().getInternalSymbolByName("PROGA", "ASAVE")->getLocationCounter(), a + 28);
 }
 
+// A machine cleared between two runs holds the symbols and source paths of the
+// programs loaded since, not of every program loaded before.
+TEST_F(LoadObject, ClearForgetsTheSymbolsAndSourcePathsOfThePrograms) {
+    installObject(dir.path(), "PROGA", true);
+    installObject(dir.path(), "PROGB", true);
+    std::size_t paths = 0;
+    for (int run = 0; run < 3; ++run) {
+        machine.data().clear();
+        machine.loader().clear(true);
+        EXPECT_EQ(machine.loader().getInternalSymbolByName("PROGA", "ASAVE"), nullptr);
+        EXPECT_TRUE(machine.loader().getAsmiPath().empty());
+        const int64_t a = load("PROGA");
+        ASSERT_GT(a, 0);
+        ASSERT_NE(machine.loader().getInternalSymbolByName("PROGA", "ASAVE"), nullptr);
+        EXPECT_EQ(machine.loader().getInternalSymbolByName("PROGA", "ASAVE")->getLocationCounter(), a + 28);
+        if (run == 0)
+            paths = machine.loader().getAsmiPath().size();
+        EXPECT_GT(paths, 0u);
+        EXPECT_EQ(machine.loader().getAsmiPath().size(), paths) << "run " << run;
+    }
+}
+
 // Rewrites a file with other bytes, its modification time kept.
 void rewriteKeepingTheTime(const std::filesystem::path& file, const std::string& bytes) {
     struct stat before {};
