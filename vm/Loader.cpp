@@ -252,6 +252,8 @@ void Loader::clear(bool cicsFlag) {
     internalSymbolMap.clear();
     internalSymbolLCMap.clear();
     code_path.clear();
+    global_amode = AMODE_ANY;
+    global_rmode = AMODE_ANY;
     systemProgramSize = 0;
     // Low storage, below the exit address 8192, goes back to zeros (a new machine's
     // storage is all zeros from the start).

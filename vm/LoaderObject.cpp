@@ -232,7 +232,8 @@ void Loader::getGlobalAddressMode(const std::string& fileName, AddressModeType& 
 void Loader::walkAddressMode(const std::string& fileName, AddressModeType& amode, AddressModeType& rmode,
                              std::vector<std::string>& visited, WalkedObjects& walked) {
     visited.push_back(fileName);
-    if (!isValidProgramName(fileName))
+    // A name the machine holds already (a system program) is never loaded from a file.
+    if (!isValidProgramName(fileName) || findGlobalEntry(fileName) >= 0)
         return;
     std::shared_ptr<const ObjectFile> parsed;
     const std::string path = findObjectFile(searchDirectories(), fileName, walked, parsed);

@@ -314,5 +314,19 @@ TEST_F(LoadObject, ModesFallTo24WhenAnotherObjectProgramIsReached) {
     EXPECT_LT(machine.loader().findGlobalEntry("PROGY"), 0x1000000);
 }
 
+// The modes come from the first program loaded after a clear, not from one before it.
+TEST_F(LoadObject, ModesAfterAClearAreThoseOfTheProgramLoadedThen) {
+    installObject(dir.path(), "MODE31");
+    installObject(dir.path(), "PROGY");
+    EXPECT_GT(load("MODE31"), 0);
+    machine.data().clear();
+    machine.loader().clear(true);
+    const int64_t y = load("PROGY");
+    EXPECT_GT(y, 0);
+    EXPECT_EQ(machine.loader().getGlobalAMODE(), AMODE_24);
+    EXPECT_EQ(machine.loader().getGlobalRMODE(), AMODE_24);
+    EXPECT_LT(y, 0x1000000);
+}
+
 } // namespace
 } // namespace tavix::test
