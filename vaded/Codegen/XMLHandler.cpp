@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "vaded/AST/Node.h"
 #include "vaded/Codegen/DocumentOutput.h"
 #include "vaded/Codegen/XmlText.h"
 
@@ -44,25 +43,23 @@ std::string_view entityOf(char c, bool inAttribute)
     }
 }
 
-// ` name="` at `out`; returns the end.
-char* writeAttributeStart(char* out, std::string_view name)
+// Decimal digits of `value` at `out`, which has DecimalRoom characters of room; returns the end.
+char* writeDecimal(char* out, uint32_t value)
 {
-    *out++ = ' ';
-    out = std::copy(name.begin(), name.end(), out);
-    *out++ = '=';
-    *out++ = '"';
-    return out;
-}
-
-char* writeNumberAttribute(char* out, std::string_view name, uint32_t value)
-{
-    out = writeAttributeStart(out, name);
-    out = std::to_chars(out, out + DecimalRoom, value).ptr;
-    *out++ = '"';
-    return out;
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
+    }
+    return std::to_chars(out, out + DecimalRoom, value).ptr;
 }
 
 } // namespace
+
 
 XMLHandler::XMLHandler()
 {
@@ -80,18 +77,15 @@ void XMLHandler::initialize()
     put("<?xml version=\"1.0\" standalone=\"no\" ?>");
 }
 
-char* XMLHandler::room(std::size_t count)
+void XMLHandler::grow(std::size_t count)
 {
-    if (size_ + count > capacity_) {
-        const std::size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
-        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) {
-            std::memcpy(buffer.get(), buffer_.get(), size_);
-        }
-        buffer_ = std::move(buffer);
-        capacity_ = capacity;
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) {
+        std::memcpy(buffer.get(), buffer_.get(), size_);
     }
-    return buffer_.get() + size_;
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
 }
 
 void XMLHandler::put(std::string_view text)
@@ -103,17 +97,26 @@ void XMLHandler::put(std::string_view text)
     size_ += text.size();
 }
 
-void XMLHandler::newLine()
+// Room: 2 + 4 * open_.size().
+char* XMLHandler::lineStart(char* out)
 {
-    sealStartTag();
+    if (startTagOpen_) {
+        startTagOpen_ = false;
+        *out++ = '>';
+    }
     if (textDepth_ < 0 && !atStart_) {
         const std::size_t indent = 4 * open_.size();
-        char* out = room(1 + indent);
-        *out = '\n';
-        std::memset(out + 1, ' ', indent);
-        size_ += 1 + indent;
+        *out++ = '\n';
+        std::memset(out, ' ', indent);
+        out += indent;
     }
     atStart_ = false;
+    return out;
+}
+
+void XMLHandler::newLine()
+{
+    printedTo(lineStart(room(2 + 4 * open_.size())));
 }
 
 void XMLHandler::sealStartTag()
@@ -134,10 +137,11 @@ void XMLHandler::appendComment(const std::string& commentMsg)
 
 void XMLHandler::openElement(const char* name)
 {
-    newLine();
-    put("<");
-    put(name);
-    open_.push_back(name);
+    const std::string_view tag(name);
+    char* out = lineStart(room(2 + 4 * open_.size() + 1 + tag.size()));
+    *out++ = '<';
+    printedTo(copy(out, tag));
+    open_.push_back(tag);
     startTagOpen_ = true;
 }
 
@@ -159,13 +163,18 @@ void XMLHandler::putEscaped(std::string_view value, bool inAttribute)
 
 void XMLHandler::putAttribute(std::string_view name, std::string_view value, bool escape)
 {
-    char* out = writeAttributeStart(room(name.size() + 4), name);
-    size_ = static_cast<std::size_t>(out - buffer_.get());
-    if (escape) {
-        putEscaped(value, true);
-    } else {
-        put(value);
+    char* out = room(name.size() + value.size() + 4);
+    *out++ = ' ';
+    out = copy(out, name);
+    out = copy(out, "=\"");
+    if (!escape) {
+        out = copy(out, value);
+        *out++ = '"';
+        printedTo(out);
+        return;
     }
+    printedTo(out);
+    putEscaped(value, true);
     put("\"");
 }
 
@@ -197,17 +206,37 @@ void XMLHandler::setAttribute(const char* name, uint32_t value)
                  false);
 }
 
+XMLHandler::Digits::Digits(uint32_t value) : size(static_cast<std::size_t>(writeDecimal(text, value) - text)) {}
+
+const XMLHandler::Digits& XMLHandler::lineDigits(uint32_t line)
+{
+    if (digitsLine_ != line || lineDigits_.size == 0) {
+        digitsLine_ = line;
+        lineDigits_ = Digits(line);
+    }
+    return lineDigits_;
+}
+
 void XMLHandler::attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec)
 {
-    constexpr std::size_t NumberAttributeRoom = 1 + 3 + 2 + DecimalRoom + 1;
-    char* out = room(4 * NumberAttributeRoom + 1 + 3 + 2 + LocTextRoom + 1);
-    out = writeNumberAttribute(out, "lbl", lbl);
-    out = writeNumberAttribute(out, "lbc", lbc);
-    out = writeNumberAttribute(out, "lel", lel);
-    out = writeNumberAttribute(out, "lec", lec);
-    out = writeLocText(writeAttributeStart(out, "loc"), lbl, lbc, lel, lec);
-    *out++ = '"';
-    size_ = static_cast<std::size_t>(out - buffer_.get());
+    const Digits& beginLine = lineDigits(lbl);
+    const Digits endLine = lel == lbl ? beginLine : Digits(lel);
+    const Digits beginColumn(lbc);
+    const Digits endColumn(lec);
+    // 40 characters around 8 numbers.
+    char* out = room(40 + 8 * Digits::Block);
+    out = beginLine.copyTo(copy(out, " lbl=\""));
+    out = beginColumn.copyTo(copy(out, "\" lbc=\""));
+    out = endLine.copyTo(copy(out, "\" lel=\""));
+    out = endColumn.copyTo(copy(out, "\" lec=\""));
+    out = beginLine.copyTo(copy(out, "\" loc=\"("));
+    *out++ = '.';
+    out = beginColumn.copyTo(out);
+    *out++ = '-';
+    out = endLine.copyTo(out);
+    *out++ = '.';
+    out = endColumn.copyTo(out);
+    printedTo(copy(out, ")\""));
 }
 
 void XMLHandler::appendText(const std::string& text)
@@ -233,26 +262,28 @@ void XMLHandler::putText(std::string_view text)
 
 void XMLHandler::closeElement()
 {
-    const char* name = open_.back();
+    const std::string_view name = open_.back();
     open_.pop_back();
     const int depth = static_cast<int>(open_.size());
+    char* out = room(2 + 4 * open_.size() + 2 + name.size() + 2);
     if (startTagOpen_) {
         startTagOpen_ = false;
-        put("/>");
+        out = copy(out, "/>");
     } else {
         if (textDepth_ < 0) {
-            newLine();
+            out = lineStart(out);
         }
-        put("</");
-        put(name);
-        put(">");
+        out = copy(out, "</");
+        out = copy(out, name);
+        *out++ = '>';
     }
     if (textDepth_ == depth) {
         textDepth_ = -1;
     }
     if (depth == 0) {
-        put("\n");
+        *out++ = '\n';
     }
+    printedTo(out);
 }
 
 void XMLHandler::flushTo(DocumentOutput& output)
