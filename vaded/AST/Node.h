@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vaded/AST/Recycling.h"
+
 namespace tavix_vaded {
 
 class Visitor;
@@ -44,6 +46,10 @@ public:
     std::string GetLocDebug() const;
 
     void accept(Visitor* v);
+
+    // Nodes are freed as the class they were made as (never through a base class).
+    static void* operator new(std::size_t size) { return takeNodeMemory(size); }
+    static void operator delete(void* block, std::size_t size) { giveNodeMemory(block, size); }
 
 protected:
     const std::string* file_name_; // from sharedFileName

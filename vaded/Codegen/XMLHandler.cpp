@@ -43,6 +43,27 @@ std::string_view entityOf(char c, bool inAttribute)
     }
 }
 
+// How a byte goes into a document: as it is; a quote, as it is in text only;
+// '&', '<' or '>', as an entity; any other, made a valid character first.
+enum class ByteKind : unsigned char { AsIs, Quote, Markup, Checked };
+constexpr auto byteKind = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        const bool plain = (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+        kinds[static_cast<std::size_t>(c)] = plain ? ByteKind::AsIs : ByteKind::Checked;
+    }
+    kinds['"'] = kinds['\''] = ByteKind::Quote;
+    kinds['&'] = kinds['<'] = kinds['>'] = ByteKind::Markup;
+    return kinds;
+}();
+
+// True when every byte of the text is of a kind up to `most`.
+bool onlyKinds(std::string_view text, ByteKind most)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [most](char c) { return byteKind[static_cast<unsigned char>(c)] <= most; });
+}
+
 // Decimal digits of `value` at `out`, which has DecimalRoom characters of room; returns the end.
 char* writeDecimal(char* out, uint32_t value)
 {
@@ -180,7 +201,9 @@ void XMLHandler::putAttribute(std::string_view name, std::string_view value, boo
 
 void XMLHandler::setAttribute(const char* name, const std::string& value)
 {
-    if (isPlainXmlText(value)) {
+    if (onlyKinds(value, ByteKind::AsIs)) {
+        putAttribute(name, value, false);
+    } else if (isPlainXmlText(value)) {
         putAttribute(name, value, true);
     } else {
         putAttribute(name, xmlCharacters(value), true);
@@ -241,7 +264,15 @@ void XMLHandler::attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t
 
 void XMLHandler::appendText(const std::string& text)
 {
-    if (isPlainXmlText(text)) {
+    if (onlyKinds(text, ByteKind::Quote)) {
+        textDepth_ = static_cast<int>(open_.size()) - 1;
+        char* out = room(1 + text.size());
+        if (startTagOpen_) {
+            startTagOpen_ = false;
+            *out++ = '>';
+        }
+        printedTo(copy(out, text));
+    } else if (isPlainXmlText(text)) {
         putText(text);
     } else {
         putText(xmlCharacters(text));

@@ -14,13 +14,25 @@ SpanNode::SpanNode(const location& loc)
 
 std::string take(void*& token)
 {
-    std::unique_ptr<std::string> text(static_cast<std::string*>(std::exchange(token, nullptr)));
-    return text ? std::move(*text) : std::string();
+    auto* text = static_cast<std::string*>(std::exchange(token, nullptr));
+    if (text == nullptr) {
+        return std::string();
+    }
+    std::string taken = std::move(*text);
+    Recycled<std::string>::give(text);
+    return taken;
 }
 
 void drop(void*& token)
 {
-    delete static_cast<std::string*>(std::exchange(token, nullptr));
+    Recycled<std::string>::give(static_cast<std::string*>(std::exchange(token, nullptr)));
+}
+
+TermList* termList(Term* first)
+{
+    TermList* list = Recycled<TermList>::make();
+    list->push_back(first);
+    return list;
 }
 
 Operand* emptyOperand()
@@ -36,18 +48,18 @@ NormalExpression* emptyExpression()
 OperandList* quotedOperandField(const location& at, void*& token)
 {
     auto* value = new Value(AT(at), Value::STRING, take(token));
-    auto* expression = new NormalExpression(AT(at), new TermList{value});
+    auto* expression = new NormalExpression(AT(at), termList(value));
     return new OperandList{new Operand(AT(at), new ExpressionList{expression})};
 }
 
 TermList* decimalList(const location& at, void*& token)
 {
-    return new TermList{new Value(AT(at), Value::DECIMAL, take(token))};
+    return termList(new Value(AT(at), Value::DECIMAL, take(token)));
 }
 
 TermList* typeList(const location& at, void*& token)
 {
-    return new TermList{new Value(AT(at), Value::STRING, take(token))};
+    return termList(new Value(AT(at), Value::STRING, take(token)));
 }
 
 TermList* prefixOperator(const location& at, void*& operatorToken, void*& list)
@@ -62,10 +74,10 @@ TermList* joinOperator(void*& left, const location& at, void*& operatorToken, vo
 {
     TermList* joined = terms(left);
     const TermList* second = terms(right);
-    joined->reserve(joined->size() + 1 + second->size());
-    joined->push_back(new Value(AT(at), Value::OPERATOR, take(operatorToken)));
+    joined->push_back(nullptr);
+    joined->back() = new Value(AT(at), Value::OPERATOR, take(operatorToken));
     joined->insert(joined->end(), second->begin(), second->end());
-    delete terms(std::exchange(right, nullptr));
+    Recycled<TermList>::give(terms(std::exchange(right, nullptr)));
     return terms(std::exchange(left, nullptr));
 }
 
@@ -73,7 +85,7 @@ TermList* concat(void*& first, void*& second)
 {
     TermList* joined = terms(first);
     joined->insert(joined->end(), terms(second)->begin(), terms(second)->end());
-    delete terms(std::exchange(second, nullptr));
+    Recycled<TermList>::give(terms(std::exchange(second, nullptr)));
     return terms(std::exchange(first, nullptr));
 }
 

@@ -41,6 +41,9 @@ std::string take(void*& token);
 // Frees the text of a token the action does not keep.
 void drop(void*& token);
 
+// A list of the one term.
+TermList* termList(Term* first);
+
 Operand* emptyOperand();
 NormalExpression* emptyExpression();
 
