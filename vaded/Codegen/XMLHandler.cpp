@@ -156,13 +156,12 @@ void XMLHandler::appendComment(const std::string& commentMsg)
     put("-->");
 }
 
-void XMLHandler::openElement(const char* name)
+void XMLHandler::openElement(std::string_view name)
 {
-    const std::string_view tag(name);
-    char* out = lineStart(room(2 + 4 * open_.size() + 1 + tag.size()));
+    char* out = lineStart(room(2 + 4 * open_.size() + 1 + name.size()));
     *out++ = '<';
-    printedTo(copy(out, tag));
-    open_.push_back(tag);
+    printedTo(copy(out, name));
+    open_.push_back(name);
     startTagOpen_ = true;
 }
 
@@ -199,7 +198,7 @@ void XMLHandler::putAttribute(std::string_view name, std::string_view value, boo
     put("\"");
 }
 
-void XMLHandler::setAttribute(const char* name, const std::string& value)
+void XMLHandler::setAttribute(std::string_view name, const std::string& value)
 {
     if (onlyKinds(value, ByteKind::AsIs)) {
         putAttribute(name, value, false);
@@ -210,19 +209,19 @@ void XMLHandler::setAttribute(const char* name, const std::string& value)
     }
 }
 
-void XMLHandler::setAttribute(const char* name, const char* word)
+void XMLHandler::setAttribute(std::string_view name, const char* word)
 {
     putAttribute(name, word, false);
 }
 
-void XMLHandler::setAttribute(const char* name, int32_t value)
+void XMLHandler::setAttribute(std::string_view name, int32_t value)
 {
     char digits[DecimalRoom];
     putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
                  false);
 }
 
-void XMLHandler::setAttribute(const char* name, uint32_t value)
+void XMLHandler::setAttribute(std::string_view name, uint32_t value)
 {
     char digits[DecimalRoom];
     putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),

@@ -28,13 +28,13 @@ public:
     void appendComment(const std::string& commentMsg);
 
     // Opens an element; `name` (a literal) is kept until the element is closed.
-    void openElement(const char* name);
+    void openElement(std::string_view name);
     // Attributes of the element just opened, before its children.
-    void setAttribute(const char* name, const std::string& value);
+    void setAttribute(std::string_view name, const std::string& value);
     // A fixed word ("YES", "SYMBOL") as the value: no reserved character.
-    void setAttribute(const char* name, const char* word);
-    void setAttribute(const char* name, int32_t value);
-    void setAttribute(const char* name, uint32_t value);
+    void setAttribute(std::string_view name, const char* word);
+    void setAttribute(std::string_view name, int32_t value);
+    void setAttribute(std::string_view name, uint32_t value);
     // lbl, lbc, lel, lec and loc (the location text of the four), in this order.
     void attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec);
     void appendText(const std::string& text);
