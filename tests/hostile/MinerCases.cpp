@@ -18,19 +18,28 @@ const std::string source = "PGM      CSECT\n"
 // exit(999), as the system ends on an input it cannot open, reaches the parent as 999 % 256.
 constexpr int kMissingInputStatus = 999 % 256;
 
-// A source of kLargeLines lines, one statement each.
-constexpr int kLargeLines = 30000;
-std::string largeSource()
+// A source of `lines` lines, one statement each.
+std::string largeSource(int lines)
 {
     std::string text = "PGM      CSECT\n";
-    for (int line = 2; line < kLargeLines; ++line) {
+    for (int line = 2; line < lines; ++line) {
         text += "         LR    1,2\n";
     }
     return text + "         END\n";
 }
 
+// The source the memory runs out on.
+constexpr int kLargeLines = 30000;
+
+// The source mined within the memory budget, written by the case's set-up.
+constexpr int kMillionLines = 1000000;
+void writeMillionLineSource(const fs::path& dir)
+{
+    std::ofstream(dir / "BIG.asm", std::ios::binary) << largeSource(kMillionLines);
+}
+
 // The memory the miner may take for a source: 64 MiB and 2 KiB a line.
-constexpr long kMemoryBudget = (64L << 20) + 2048L * kLargeLines;
+constexpr long kMemoryBudget = (64L << 20) + 2048L * kMillionLines;
 
 // The inventory of the large source is whole: well-formed, one instruction a line, the
 // last one from the last line.
@@ -48,8 +57,9 @@ void expectWholeInventory(const fs::path& dir)
             last = line;
         }
     }
-    EXPECT_EQ(instructions, kLargeLines);
-    EXPECT_NE(last.find("lbl=\"" + std::to_string(kLargeLines) + "\""), std::string::npos) << last;
+    EXPECT_EQ(instructions, kMillionLines);
+    EXPECT_NE(last.find("lbl=\"" + std::to_string(kMillionLines) + "\""), std::string::npos) << last;
+    fs::remove(document);
 }
 
 // The memory limit of the run: the address space for an ordinary build; for a build with
@@ -88,10 +98,10 @@ std::vector<HostileCase> minerCases()
         {.name = "MinerWithoutInput", .tool = "tavix-vaded", .args = {"-o", "X.xml"}, .status = kMissingInputStatus,
          .message = "tavix-vaded: no input file: name the source with -i <file>", .check = leaves({})},
 
-        // A large source is mined within 64 MiB and 2 KiB a line.
+        // A source of a million lines is mined within 64 MiB and 2 KiB a line.
         {.name = "MinerLargeSourceWithinTheMemoryBudget", .tool = "tavix-vaded", .wrapper = memoryLimit,
-         .args = {"-i", "BIG.asm"}, .files = {{"BIG.asm", largeSource()}}, .status = 0,
-         .message = "[TAVIXPP: SUCC(0)] BIG.asm", .timeLimitSeconds = 240, .env = memoryLimitEnv,
+         .args = {"-i", "BIG.asm"}, .status = 0, .message = "[TAVIXPP: SUCC(0)] BIG.asm",
+         .timeLimitSeconds = 400, .env = memoryLimitEnv, .setUp = writeMillionLineSource,
          .check = expectWholeInventory},
     };
 #if !defined(__SANITIZE_ADDRESS__)
@@ -99,7 +109,7 @@ std::vector<HostileCase> minerCases()
     // (The address sanitizer ends a process whose allocation fails by itself.)
     cases.push_back({.name = "MinerMemoryRunsOut", .tool = "tavix-vaded",
                      .wrapper = {"/usr/bin/prlimit", "--as=" + std::to_string(40L << 20)}, .args = {"-i", "BIG.asm"},
-                     .files = {{"BIG.asm", largeSource()}, {"BIG.asm.xml", "OLD\n"}},
+                     .files = {{"BIG.asm", largeSource(kLargeLines)}, {"BIG.asm.xml", "OLD\n"}},
                      .message = "tavix-vaded: out of memory while mining BIG.asm: no document written",
                      .check = leaves({{"BIG.asm", std::nullopt}, {"BIG.asm.xml", "OLD\n"}})});
 #endif

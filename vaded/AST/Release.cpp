@@ -90,7 +90,7 @@ void release(TermList* terms)
         for (Term* term : *terms) {
             release(term);
         }
-        delete terms;
+        Recycled<TermList>::give(terms);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     Value(Node* node, ValueType type, std::string data) : Term(node, VALUE), type_(type), data_(std::move(data)) {}
 
     ValueType GetType() const { return type_; }
-    std::string GetData() const { return data_; }
+    const std::string& GetData() const { return data_; }
 
     // The kind's name as written in the text form ("SYMBOL", "DECIMAL", ...).
     static const char* TypeName(ValueType type);

@@ -1,6 +1,7 @@
 // Writing a document to its file or standard stream.
 #include "vaded/Codegen/DocumentOutput.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,7 @@ void DocumentOutput::write(std::string_view text)
     }
     if (file_ != nullptr) {
         file_->write(text);
+        startWriteBack(text.size());
     } else if (spool_ != nullptr && std::fwrite(text.data(), 1, text.size(), spool_) != text.size()) {
         fail(errno);
     }
@@ -100,6 +102,19 @@ bool DocumentOutput::copySpoolTo(int fd)
             fail(error);
             return false;
         }
+    }
+}
+
+void DocumentOutput::startWriteBack(std::size_t written)
+{
+    // The file's pages are handed to the disk every so many bytes, while the document is
+    // still being made, so that the commit waits for the last ones only.
+    constexpr std::size_t WriteBackStep = std::size_t{8} << 20;
+    unsynced_ += written;
+    if (unsynced_ >= WriteBackStep && file_->stream() != nullptr) {
+        unsynced_ = 0;
+        // Only a hint: a file that cannot take it (a pipe, a device) is written all the same.
+        ::sync_file_range(::fileno(file_->stream()), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 

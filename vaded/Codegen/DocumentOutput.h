@@ -41,11 +41,13 @@ public:
 private:
     void fail(int error);
     bool copySpoolTo(int fd);
+    void startWriteBack(std::size_t written);
 
     std::string name_;
     int streamFd_ = -1; // a standard stream's descriptor; -1 for a file
     std::unique_ptr<tavix::CommittedFile> file_;
     std::FILE* spool_ = nullptr;
+    std::size_t unsynced_ = 0; // bytes written since the last write-back was started
     std::string error_;
 };
 

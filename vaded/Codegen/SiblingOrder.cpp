@@ -2,15 +2,6 @@
 
 namespace tavix_vaded {
 
-namespace {
-
-bool before(SiblingKey sibling, SiblingKey item)
-{
-    return sibling.line < item.line || (sibling.line == item.line && sibling.column < item.column);
-}
-
-} // namespace
-
 void SiblingOrder::appendLast(SiblingKey key, std::size_t item)
 {
     children_.push_back({key, item});
@@ -19,7 +10,7 @@ void SiblingOrder::appendLast(SiblingKey key, std::size_t item)
 void SiblingOrder::appendOrdered(SiblingKey key, std::size_t item)
 {
     for (std::size_t at = children_.size(); at > 0; --at) {
-        if (before(children_[at - 1].key, key)) {
+        if (children_[at - 1].key < key) {
             children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), {key, item});
             return;
         }

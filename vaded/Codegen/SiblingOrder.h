@@ -15,6 +15,11 @@ struct SiblingKey {
     uint32_t column = 0;
 };
 
+constexpr bool operator<(SiblingKey a, SiblingKey b)
+{
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
 class SiblingOrder {
 public:
     void appendLast(SiblingKey key, std::size_t item);
@@ -29,6 +34,29 @@ private:
         std::size_t item;
     };
     std::vector<Child> children_;
+};
+
+// Whether children keep the order they arrive in, without placing them: so
+// they do when each ordered child's key is greater than the key of the child
+// before it.
+class ArrivalOrder {
+public:
+    void appendLast(SiblingKey key)
+    {
+        last_ = key;
+        any_ = true;
+    }
+    void appendOrdered(SiblingKey key)
+    {
+        kept_ = kept_ && (!any_ || last_ < key);
+        appendLast(key);
+    }
+    bool kept() const { return kept_; }
+
+private:
+    SiblingKey last_;
+    bool any_ = false;
+    bool kept_ = true;
 };
 
 } // namespace tavix_vaded

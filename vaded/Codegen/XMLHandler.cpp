@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "vaded/AST/Node.h"
 #include "vaded/Codegen/DocumentOutput.h"
 #include "vaded/Codegen/XmlText.h"
 
@@ -44,25 +43,44 @@ std::string_view entityOf(char c, bool inAttribute)
     }
 }
 
-// ` name="` at `out`; returns the end.
-char* writeAttributeStart(char* out, std::string_view name)
+// How a byte goes into a document: as it is; a quote, as it is in text only;
+// '&', '<' or '>', as an entity; any other, made a valid character first.
+enum class ByteKind : unsigned char { AsIs, Quote, Markup, Checked };
+constexpr auto byteKind = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        const bool plain = (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+        kinds[static_cast<std::size_t>(c)] = plain ? ByteKind::AsIs : ByteKind::Checked;
+    }
+    kinds['"'] = kinds['\''] = ByteKind::Quote;
+    kinds['&'] = kinds['<'] = kinds['>'] = ByteKind::Markup;
+    return kinds;
+}();
+
+// True when every byte of the text is of a kind up to `most`.
+bool onlyKinds(std::string_view text, ByteKind most)
 {
-    *out++ = ' ';
-    out = std::copy(name.begin(), name.end(), out);
-    *out++ = '=';
-    *out++ = '"';
-    return out;
+    return std::all_of(text.begin(), text.end(),
+                       [most](char c) { return byteKind[static_cast<unsigned char>(c)] <= most; });
 }
 
-char* writeNumberAttribute(char* out, std::string_view name, uint32_t value)
+// Decimal digits of `value` at `out`, which has DecimalRoom characters of room; returns the end.
+char* writeDecimal(char* out, uint32_t value)
 {
-    out = writeAttributeStart(out, name);
-    out = std::to_chars(out, out + DecimalRoom, value).ptr;
-    *out++ = '"';
-    return out;
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
+    }
+    return std::to_chars(out, out + DecimalRoom, value).ptr;
 }
 
 } // namespace
+
 
 XMLHandler::XMLHandler()
 {
@@ -80,18 +98,15 @@ void XMLHandler::initialize()
     put("<?xml version=\"1.0\" standalone=\"no\" ?>");
 }
 
-char* XMLHandler::room(std::size_t count)
+void XMLHandler::grow(std::size_t count)
 {
-    if (size_ + count > capacity_) {
-        const std::size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
-        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) {
-            std::memcpy(buffer.get(), buffer_.get(), size_);
-        }
-        buffer_ = std::move(buffer);
-        capacity_ = capacity;
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) {
+        std::memcpy(buffer.get(), buffer_.get(), size_);
     }
-    return buffer_.get() + size_;
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
 }
 
 void XMLHandler::put(std::string_view text)
@@ -103,17 +118,26 @@ void XMLHandler::put(std::string_view text)
     size_ += text.size();
 }
 
-void XMLHandler::newLine()
+// Room: 2 + 4 * open_.size().
+char* XMLHandler::lineStart(char* out)
 {
-    sealStartTag();
+    if (startTagOpen_) {
+        startTagOpen_ = false;
+        *out++ = '>';
+    }
     if (textDepth_ < 0 && !atStart_) {
         const std::size_t indent = 4 * open_.size();
-        char* out = room(1 + indent);
-        *out = '\n';
-        std::memset(out + 1, ' ', indent);
-        size_ += 1 + indent;
+        *out++ = '\n';
+        std::memset(out, ' ', indent);
+        out += indent;
     }
     atStart_ = false;
+    return out;
+}
+
+void XMLHandler::newLine()
+{
+    printedTo(lineStart(room(2 + 4 * open_.size())));
 }
 
 void XMLHandler::sealStartTag()
@@ -132,11 +156,11 @@ void XMLHandler::appendComment(const std::string& commentMsg)
     put("-->");
 }
 
-void XMLHandler::openElement(const char* name)
+void XMLHandler::openElement(std::string_view name)
 {
-    newLine();
-    put("<");
-    put(name);
+    char* out = lineStart(room(2 + 4 * open_.size() + 1 + name.size()));
+    *out++ = '<';
+    printedTo(copy(out, name));
     open_.push_back(name);
     startTagOpen_ = true;
 }
@@ -159,60 +183,95 @@ void XMLHandler::putEscaped(std::string_view value, bool inAttribute)
 
 void XMLHandler::putAttribute(std::string_view name, std::string_view value, bool escape)
 {
-    char* out = writeAttributeStart(room(name.size() + 4), name);
-    size_ = static_cast<std::size_t>(out - buffer_.get());
-    if (escape) {
-        putEscaped(value, true);
-    } else {
-        put(value);
+    char* out = room(name.size() + value.size() + 4);
+    *out++ = ' ';
+    out = copy(out, name);
+    out = copy(out, "=\"");
+    if (!escape) {
+        out = copy(out, value);
+        *out++ = '"';
+        printedTo(out);
+        return;
     }
+    printedTo(out);
+    putEscaped(value, true);
     put("\"");
 }
 
-void XMLHandler::setAttribute(const char* name, const std::string& value)
+void XMLHandler::setAttribute(std::string_view name, const std::string& value)
 {
-    if (isPlainXmlText(value)) {
+    if (onlyKinds(value, ByteKind::AsIs)) {
+        putAttribute(name, value, false);
+    } else if (isPlainXmlText(value)) {
         putAttribute(name, value, true);
     } else {
         putAttribute(name, xmlCharacters(value), true);
     }
 }
 
-void XMLHandler::setAttribute(const char* name, const char* word)
+void XMLHandler::setAttribute(std::string_view name, const char* word)
 {
     putAttribute(name, word, false);
 }
 
-void XMLHandler::setAttribute(const char* name, int32_t value)
+void XMLHandler::setAttribute(std::string_view name, int32_t value)
 {
     char digits[DecimalRoom];
     putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
                  false);
 }
 
-void XMLHandler::setAttribute(const char* name, uint32_t value)
+void XMLHandler::setAttribute(std::string_view name, uint32_t value)
 {
     char digits[DecimalRoom];
     putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
                  false);
+}
+
+XMLHandler::Digits::Digits(uint32_t value) : size(static_cast<std::size_t>(writeDecimal(text, value) - text)) {}
+
+const XMLHandler::Digits& XMLHandler::lineDigits(uint32_t line)
+{
+    if (digitsLine_ != line || lineDigits_.size == 0) {
+        digitsLine_ = line;
+        lineDigits_ = Digits(line);
+    }
+    return lineDigits_;
 }
 
 void XMLHandler::attributeLoc(uint32_t lbl, uint32_t lbc, uint32_t lel, uint32_t lec)
 {
-    constexpr std::size_t NumberAttributeRoom = 1 + 3 + 2 + DecimalRoom + 1;
-    char* out = room(4 * NumberAttributeRoom + 1 + 3 + 2 + LocTextRoom + 1);
-    out = writeNumberAttribute(out, "lbl", lbl);
-    out = writeNumberAttribute(out, "lbc", lbc);
-    out = writeNumberAttribute(out, "lel", lel);
-    out = writeNumberAttribute(out, "lec", lec);
-    out = writeLocText(writeAttributeStart(out, "loc"), lbl, lbc, lel, lec);
-    *out++ = '"';
-    size_ = static_cast<std::size_t>(out - buffer_.get());
+    const Digits& beginLine = lineDigits(lbl);
+    const Digits endLine = lel == lbl ? beginLine : Digits(lel);
+    const Digits beginColumn(lbc);
+    const Digits endColumn(lec);
+    // 40 characters around 8 numbers.
+    char* out = room(40 + 8 * Digits::Block);
+    out = beginLine.copyTo(copy(out, " lbl=\""));
+    out = beginColumn.copyTo(copy(out, "\" lbc=\""));
+    out = endLine.copyTo(copy(out, "\" lel=\""));
+    out = endColumn.copyTo(copy(out, "\" lec=\""));
+    out = beginLine.copyTo(copy(out, "\" loc=\"("));
+    *out++ = '.';
+    out = beginColumn.copyTo(out);
+    *out++ = '-';
+    out = endLine.copyTo(out);
+    *out++ = '.';
+    out = endColumn.copyTo(out);
+    printedTo(copy(out, ")\""));
 }
 
 void XMLHandler::appendText(const std::string& text)
 {
-    if (isPlainXmlText(text)) {
+    if (onlyKinds(text, ByteKind::Quote)) {
+        textDepth_ = static_cast<int>(open_.size()) - 1;
+        char* out = room(1 + text.size());
+        if (startTagOpen_) {
+            startTagOpen_ = false;
+            *out++ = '>';
+        }
+        printedTo(copy(out, text));
+    } else if (isPlainXmlText(text)) {
         putText(text);
     } else {
         putText(xmlCharacters(text));
@@ -233,26 +292,28 @@ void XMLHandler::putText(std::string_view text)
 
 void XMLHandler::closeElement()
 {
-    const char* name = open_.back();
+    const std::string_view name = open_.back();
     open_.pop_back();
     const int depth = static_cast<int>(open_.size());
+    char* out = room(2 + 4 * open_.size() + 2 + name.size() + 2);
     if (startTagOpen_) {
         startTagOpen_ = false;
-        put("/>");
+        out = copy(out, "/>");
     } else {
         if (textDepth_ < 0) {
-            newLine();
+            out = lineStart(out);
         }
-        put("</");
-        put(name);
-        put(">");
+        out = copy(out, "</");
+        out = copy(out, name);
+        *out++ = '>';
     }
     if (textDepth_ == depth) {
         textDepth_ = -1;
     }
     if (depth == 0) {
-        put("\n");
+        *out++ = '\n';
     }
+    printedTo(out);
 }
 
 void XMLHandler::flushTo(DocumentOutput& output)

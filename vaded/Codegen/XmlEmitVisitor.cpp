@@ -119,9 +119,13 @@ bool XmlEmitVisitor::Begin(Source* source, const std::string& output_file_name)
 
 void XmlEmitVisitor::Emit(Instruction* instruction)
 {
+    // The printed text goes to the output in blocks of about this size.
+    constexpr std::size_t FlushSize = std::size_t{256} << 10;
     if (output_ != nullptr) {
         visit(instruction);
-        handler_.flushTo(*output_);
+        if (handler_.printed().size() >= FlushSize) {
+            handler_.flushTo(*output_);
+        }
     }
 }
 
@@ -224,20 +228,39 @@ void XmlEmitVisitor::visit(Instruction* node)
         constexpr std::size_t NameItem = 0;
         constexpr std::size_t OpcodeItem = 1;
         constexpr std::size_t FirstOperand = 2;
-        SiblingOrder order;
+        const OperandList* operands = node->GetOperandList();
+        std::vector<std::size_t> present;
+        present.reserve(FirstOperand + (operands != nullptr ? operands->size() : 0));
+        ArrivalOrder arrival;
         if (node->GetName() != nullptr) {
-            order.appendLast(keyOf(node->GetName()), NameItem);
+            arrival.appendLast(keyOf(node->GetName()));
+            present.push_back(NameItem);
         }
         if (node->GetOpcode() != nullptr) {
-            order.appendLast(keyOf(node->GetOpcode()), OpcodeItem);
+            arrival.appendLast(keyOf(node->GetOpcode()));
+            present.push_back(OpcodeItem);
         }
-        const OperandList* operands = node->GetOperandList();
         if (operands != nullptr) {
             for (std::size_t i = 0; i < operands->size(); ++i) {
-                order.appendOrdered(keyOf((*operands)[i]), FirstOperand + i);
+                arrival.appendOrdered(keyOf((*operands)[i]));
+                present.push_back(FirstOperand + i);
             }
         }
-        for (std::size_t item : order.items()) {
+        if (!arrival.kept()) {
+            SiblingOrder order;
+            for (std::size_t item : present) {
+                const Node* child = item == NameItem     ? node->GetName()
+                                    : item == OpcodeItem ? static_cast<const Node*>(node->GetOpcode())
+                                                         : (*operands)[item - FirstOperand];
+                if (item < FirstOperand) {
+                    order.appendLast(keyOf(child), item);
+                } else {
+                    order.appendOrdered(keyOf(child), item);
+                }
+            }
+            present = order.items();
+        }
+        for (std::size_t item : present) {
             if (item == NameItem) {
                 node->GetName()->accept(this);
             } else if (item == OpcodeItem) {
@@ -350,6 +373,18 @@ void XmlEmitVisitor::printParts(const DataParts& parts)
 
 void XmlEmitVisitor::printTerms(const TermList& terms)
 {
+    ArrivalOrder arrival;
+    for (const Term* term : terms) {
+        if (term != nullptr) {
+            arrival.appendOrdered(keyOf(term));
+        }
+    }
+    if (arrival.kept()) {
+        for (Term* term : terms) {
+            visit(term);
+        }
+        return;
+    }
     SiblingOrder order;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         if (terms[i] != nullptr) {

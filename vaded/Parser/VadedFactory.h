@@ -23,7 +23,7 @@ public:
     int run(const std::string& instream);
     int parse(std::string line);
 
-    std::string GetFileName() const { return input_file_; }
+    const std::string& GetFileName() const { return input_file_; }
     int32_t GetLineCount() const { return line_count_; }
 
     bool debug_flag_ = false;

@@ -1,33 +1,38 @@
 #include "vaded/Parser/VadedGrammar.h"
 
 #include <iostream>
+#include <utility>
 
 #include "preprocessor/Resource/ErrorInformationPool.h"
 
 namespace tavix_vaded {
 
 SpanNode::SpanNode(const location& loc)
-    : node_(loc.begin.filename ? *loc.begin.filename : std::string(), loc.begin.line, loc.begin.column, loc.end.line,
-            loc.end.column)
+    : node_(loc.begin.filename, loc.begin.line, loc.begin.column, loc.end.line, loc.end.column)
 {
 }
 
-std::string take(void* token)
+std::string take(void*& token)
 {
-    std::unique_ptr<std::string> text(static_cast<std::string*>(token));
-    return text ? std::move(*text) : std::string();
+    auto* text = static_cast<std::string*>(std::exchange(token, nullptr));
+    if (text == nullptr) {
+        return std::string();
+    }
+    std::string taken = std::move(*text);
+    Recycled<std::string>::give(text);
+    return taken;
 }
 
-void drop(void* token)
+void drop(void*& token)
 {
-    delete static_cast<std::string*>(token);
+    Recycled<std::string>::give(static_cast<std::string*>(std::exchange(token, nullptr)));
 }
 
-const std::string& lineFileName(const std::string& name)
+TermList* termList(Term* first)
 {
-    static std::string current;
-    current = name;
-    return current;
+    TermList* list = Recycled<TermList>::make();
+    list->push_back(first);
+    return list;
 }
 
 Operand* emptyOperand()
@@ -40,47 +45,48 @@ NormalExpression* emptyExpression()
     return new NormalExpression(nullptr, nullptr);
 }
 
-OperandList* quotedOperandField(const location& at, void* token)
+OperandList* quotedOperandField(const location& at, void*& token)
 {
     auto* value = new Value(AT(at), Value::STRING, take(token));
-    auto* expression = new NormalExpression(AT(at), new TermList{value});
+    auto* expression = new NormalExpression(AT(at), termList(value));
     return new OperandList{new Operand(AT(at), new ExpressionList{expression})};
 }
 
-TermList* decimalList(const location& at, void* token)
+TermList* decimalList(const location& at, void*& token)
 {
-    return new TermList{new Value(AT(at), Value::DECIMAL, take(token))};
+    return termList(new Value(AT(at), Value::DECIMAL, take(token)));
 }
 
-TermList* typeList(const location& at, void* token)
+TermList* typeList(const location& at, void*& token)
 {
-    return new TermList{new Value(AT(at), Value::STRING, take(token))};
+    return termList(new Value(AT(at), Value::STRING, take(token)));
 }
 
-TermList* prefixOperator(const location& at, void* operatorToken, void* list)
+TermList* prefixOperator(const location& at, void*& operatorToken, void*& list)
 {
     TermList* operand = terms(list);
-    operand->insert(operand->begin(), new Value(AT(at), Value::OPERATOR, take(operatorToken)));
-    return operand;
+    operand->insert(operand->begin(), nullptr);
+    operand->front() = new Value(AT(at), Value::OPERATOR, take(operatorToken));
+    return terms(std::exchange(list, nullptr));
 }
 
-TermList* joinOperator(void* left, const location& at, void* operatorToken, void* right)
+TermList* joinOperator(void*& left, const location& at, void*& operatorToken, void*& right)
 {
-    std::unique_ptr<TermList> first(terms(left));
-    std::unique_ptr<TermList> second(terms(right));
-    auto* joined = new TermList(*first);
-    joined->push_back(new Value(AT(at), Value::OPERATOR, take(operatorToken)));
+    TermList* joined = terms(left);
+    const TermList* second = terms(right);
+    joined->push_back(nullptr);
+    joined->back() = new Value(AT(at), Value::OPERATOR, take(operatorToken));
     joined->insert(joined->end(), second->begin(), second->end());
-    return joined;
+    Recycled<TermList>::give(terms(std::exchange(right, nullptr)));
+    return terms(std::exchange(left, nullptr));
 }
 
-TermList* concat(void* first, void* second)
+TermList* concat(void*& first, void*& second)
 {
-    std::unique_ptr<TermList> head(terms(first));
-    std::unique_ptr<TermList> tail(terms(second));
-    auto* joined = new TermList(*head);
-    joined->insert(joined->end(), tail->begin(), tail->end());
-    return joined;
+    TermList* joined = terms(first);
+    joined->insert(joined->end(), terms(second)->begin(), terms(second)->end());
+    Recycled<TermList>::give(terms(std::exchange(second, nullptr)));
+    return terms(std::exchange(first, nullptr));
 }
 
 void reportSyntaxError(const location& loc, const std::string& message)

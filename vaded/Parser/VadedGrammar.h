@@ -33,32 +33,35 @@ inline Expression* expr(void* v) { return static_cast<Expression*>(v); }
 inline TermList* terms(void* v) { return static_cast<TermList*>(v); }
 inline Term* term(void* v) { return static_cast<Term*>(v); }
 
-// The text of a token; the token's string is freed.
-std::string take(void* token);
-// Frees the text of a token the action does not keep.
-void drop(void* token);
+// Values taken from the parser's stack are set to null there, so that a
+// failure later in the action (std::bad_alloc) frees nothing twice.
 
-// The file name the locations of the line being parsed point to.
-const std::string& lineFileName(const std::string& name);
+// The text of a token; the token's string is freed.
+std::string take(void*& token);
+// Frees the text of a token the action does not keep.
+void drop(void*& token);
+
+// A list of the one term.
+TermList* termList(Term* first);
 
 Operand* emptyOperand();
 NormalExpression* emptyExpression();
 
 // The operand field written as one quoted string: one operand, one
 // expression, one STRING value, all at the string's location.
-OperandList* quotedOperandField(const location& at, void* token);
+OperandList* quotedOperandField(const location& at, void*& token);
 
 // [DECIMAL value] of a duplication factor or modifier number.
-TermList* decimalList(const location& at, void* token);
+TermList* decimalList(const location& at, void*& token);
 // [STRING value] of a data type.
-TermList* typeList(const location& at, void* token);
+TermList* typeList(const location& at, void*& token);
 
 // A unary operator put in front of its operand's terms.
-TermList* prefixOperator(const location& at, void* operatorToken, void* list);
-// left, operator, right as one new list; the operand lists are freed.
-TermList* joinOperator(void* left, const location& at, void* operatorToken, void* right);
-// first's terms, then second's, as one new list; both lists are freed.
-TermList* concat(void* first, void* second);
+TermList* prefixOperator(const location& at, void*& operatorToken, void*& list);
+// left, operator, right as one list: left's, with right's terms moved in.
+TermList* joinOperator(void*& left, const location& at, void*& operatorToken, void*& right);
+// first's terms, then second's, as one list: first's, with second's moved in.
+TermList* concat(void*& first, void*& second);
 
 // The kind of an attribute prefix, carried as a semantic value.
 inline void* attributeValue(AttributeReference::AttributeType type)

@@ -3,7 +3,7 @@
    fields. DC and DS operands and literal data have rules of their own. */
 %option c++
 %option prefix="Vaded"
-%option nounput never-interactive 8bit
+%option nounput never-interactive 8bit full
 %option debug
 
 %{
@@ -15,6 +15,7 @@
 #define VADED_SCANNER_BODY
 #include "vaded/Parser/VadedScanner.h"
 #include "preprocessor/Resource/ErrorInformationPool.h"
+#include "vaded/AST/Recycling.h"
 
 #undef YY_DECL
 #define YY_DECL tavix_vaded::VadedParser::token_type tavix_vaded::VadedScanner::lex(void** value, tavix_vaded::location* loc)
@@ -48,6 +49,14 @@ void invalidToken(const std::string& text, const tavix_vaded::location& loc)
     ErrorInformationPool::GetInstance()->AddErrorInformation(record);
 }
 
+// A token's text, in a string the grammar frees (drop, take) or deletes.
+std::string* tokenText(const char* text, std::size_t size)
+{
+    std::string* kept = tavix_vaded::Recycled<std::string>::make();
+    kept->assign(text, size);
+    return kept;
+}
+
 } // namespace
 
 // A token with the matched text as its value.
@@ -55,7 +64,7 @@ void invalidToken(const std::string& text, const tavix_vaded::location& loc)
     do {                                              \
         loc->step();                                  \
         loc->columns(yyleng);                         \
-        *value = new std::string(yytext, yyleng);     \
+        *value = tokenText(yytext, yyleng);           \
         return (kind);                                \
     } while (0)
 
