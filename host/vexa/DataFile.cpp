@@ -1,5 +1,7 @@
 #include "host/vexa/DataFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -46,6 +48,10 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential) 
 }
 
 void DataFile::attachBuffer() {
+    // A pipe or device keeps the library's buffer, so that its reader gets the
+    // data as soon as before.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }

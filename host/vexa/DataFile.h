@@ -27,9 +27,9 @@ public:
     ~DataFile();
 
     // 0, or VEXA_ERR_IO / VEXA_ERR_NOT_FOUND (Read of a missing file).
-    // `sequential`: read or written front to back, in large chunks (a
-    // positioned read would fetch a whole chunk, so random access keeps the
-    // C library's buffer).
+    // `sequential`: read or written front to back, a regular file in large
+    // chunks (a positioned read would fetch a whole chunk, so random access
+    // keeps the C library's buffer).
     int open(const std::string& path, FileAccess access, bool sequential = false);
     // The stream, ready for a read at the current position.
     std::FILE* readFile();
@@ -56,7 +56,7 @@ private:
     enum class LastUse { None, Read, Write };
 
     int outputFailure();
-    // Gives file_ the buffer, before its first read or write.
+    // Gives file_ the buffer when it is a regular file, before its first read or write.
     void attachBuffer();
 
     std::FILE* file_ = nullptr;             // the stream read or written
