@@ -120,9 +120,7 @@ void Logger::setSlowPathListener(SlowPathListener listener, void* context) {
     slowPathContext = context;
 }
 
-void Logger::printLog(const std::string& text, uint64_t level) {
-    if (checkLogCondition(level)) std::cout << "message: " << text << std::endl;
-}
+void Logger::writeLog(std::string_view text) { std::cout << "message: " << text << std::endl; }
 
 void Logger::pushLog(const std::string& text, uint64_t level) {
     if (checkLogCondition(level)) log.push_back(text);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vm/Watch.h"
@@ -67,7 +68,9 @@ public:
     // Called by the debug manager when stepping or breakpoints start or stop.
     void setDebugActive(bool active);
 
-    void printLog(const std::string& text, uint64_t level);
+    void printLog(std::string_view text, uint64_t level) {
+        if (checkLogCondition(level)) writeLog(text);
+    }
     void pushLog(const std::string& text, uint64_t level);
     std::string popLog();
     // "<address>  ==>  <name>"
@@ -119,6 +122,7 @@ public:
     Logger& operator=(const Logger&) = delete;
 
 private:
+    void writeLog(std::string_view text);
     Logger();
     void updateSlowPath();
     // "<pc>  ==>  <text>" and, when not empty, "  <operands>"; one line.

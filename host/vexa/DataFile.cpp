@@ -1,5 +1,7 @@
 #include "host/vexa/DataFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -11,8 +13,10 @@ namespace fs = std::filesystem;
 namespace tavix::host {
 
 namespace {
-constexpr std::size_t bufferSize = 1 << 20;
-}
+// Bytes a system call reads or writes; setvbuf without a buffer would keep
+// the C library's few KiB.
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+} // namespace
 
 bool isSpecialFile(const std::string& path) {
     std::error_code error;
@@ -22,7 +26,7 @@ bool isSpecialFile(const std::string& path) {
 
 DataFile::~DataFile() { abandon(); }
 
-int DataFile::open(const std::string& path, FileAccess access) {
+int DataFile::open(const std::string& path, FileAccess access, bool sequential) {
     abandon();
     access_ = access;
     lastUse_ = LastUse::None;
@@ -30,7 +34,7 @@ int DataFile::open(const std::string& path, FileAccess access) {
     if (access == FileAccess::Read) {
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
-        std::setvbuf(file_, nullptr, _IOFBF, bufferSize);
+        if (sequential) attachBuffer();
         return 0;
     }
     output_ = std::make_unique<CommittedFile>(path);
@@ -38,8 +42,18 @@ int DataFile::open(const std::string& path, FileAccess access) {
     const auto start = access == FileAccess::Replace ? CommittedFile::Start::Empty : CommittedFile::Start::CopyOfTarget;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();
+    if (sequential) attachBuffer();
     if (access == FileAccess::Extend) std::fseek(file_, 0, SEEK_END);
     return 0;
+}
+
+void DataFile::attachBuffer() {
+    // A pipe or device keeps the library's buffer, so that its reader gets the
+    // data as soon as before.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 // Reports the output's first failure once: VEXA_ERR_IO.
@@ -75,7 +89,7 @@ int DataFile::writeAt(const void* data, std::size_t size) {
     lastUse_ = LastUse::Write;
     if (output_->failed()) return outputFailure();
     errno = 0;
-    if (std::fwrite(data, 1, size, file_) != size) {
+    if (fwrite_unlocked(data, 1, size, file_) != size) {
         output_->fail(errno);
         return outputFailure();
     }

@@ -27,7 +27,10 @@ public:
     ~DataFile();
 
     // 0, or VEXA_ERR_IO / VEXA_ERR_NOT_FOUND (Read of a missing file).
-    int open(const std::string& path, FileAccess access);
+    // `sequential`: read or written front to back, a regular file in large
+    // chunks (a positioned read would fetch a whole chunk, so random access
+    // keeps the C library's buffer).
+    int open(const std::string& path, FileAccess access, bool sequential = false);
     // The stream, ready for a read at the current position.
     std::FILE* readFile();
     // Positions the stream (fseek); false when the file refuses.
@@ -53,8 +56,11 @@ private:
     enum class LastUse { None, Read, Write };
 
     int outputFailure();
+    // Gives file_ the buffer when it is a regular file, before its first read or write.
+    void attachBuffer();
 
     std::FILE* file_ = nullptr;             // the stream read or written
+    std::unique_ptr<char[]> buffer_;        // file_'s buffer; outlives it (declared before output_)
     std::unique_ptr<CommittedFile> output_; // every access but Read
     bool reported_ = false;                 // the output's failure is reported
     FileAccess access_ = FileAccess::Read;

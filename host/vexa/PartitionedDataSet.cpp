@@ -49,7 +49,7 @@ int PartitionedDataSet::write(const void* key, int keyLength, const void* data, 
         recordBytes(format_, static_cast<const unsigned char*>(data), length, (flags & VEXA_FLAG_BLOCK) != 0);
     if (bytes < 0) return bytes;
     if (!pending_.isOpen()) {
-        const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace);
+        const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace, true);
         if (opened < 0) return opened;
     }
     return pending_.writeEnd(data, bytes);
@@ -72,7 +72,7 @@ int PartitionedDataSet::find(const void* member, int mode) {
     }
     if (!isValidMemberName(name)) return VEXA_ERR_NOT_FOUND;
     member_.abandon();
-    return member_.open(memberPath(name), FileAccess::Read);
+    return member_.open(memberPath(name), FileAccess::Read, true);
 }
 
 int PartitionedDataSet::bldl(vexa_bldl_list* list) {
@@ -92,7 +92,7 @@ int PartitionedDataSet::store(const std::string& member, bool replace) {
     if (!replace && fs::exists(memberPath(member), error)) return stowExists;
     if (!pending_.isOpen()) {
         // STOW without records written: an empty member.
-        const int opened = pending_.open(memberPath(member), FileAccess::Replace);
+        const int opened = pending_.open(memberPath(member), FileAccess::Replace, true);
         if (opened < 0) return opened;
     }
     return pending_.commit(memberPath(member));

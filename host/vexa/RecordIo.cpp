@@ -54,7 +54,7 @@ void skip(std::FILE* file, long count) {
 int readFixed(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
     if (lrecl <= 0) return VEXA_ERR_BAD_REQUEST;
     const int wanted = std::min(lrecl, capacity);
-    const std::size_t got = std::fread(area, 1, wanted, file);
+    const std::size_t got = fread_unlocked(area, 1, wanted, file);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
     *length = static_cast<int>(got);
     if (wanted < lrecl) {
@@ -66,7 +66,7 @@ int readFixed(std::FILE* file, int lrecl, unsigned char* area, int capacity, int
 
 int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
     unsigned char rdw[kRdwLength];
-    const std::size_t got = std::fread(rdw, 1, sizeof rdw, file);
+    const std::size_t got = fread_unlocked(rdw, 1, sizeof rdw, file);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
     const int size = rdwRecordLength(rdw);
     if (got < sizeof rdw || size < 4 || (lrecl > 0 && size > lrecl)) {
@@ -78,7 +78,7 @@ int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, 
         return VEXA_ERR_RECORD_LENGTH;
     }
     std::copy(rdw, rdw + 4, area);
-    const std::size_t data = std::fread(area + 4, 1, size - 4, file);
+    const std::size_t data = fread_unlocked(area + 4, 1, size - 4, file);
     if (data < static_cast<std::size_t>(size - 4)) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_RECORD_LENGTH;
     *length = size;
     return 0;
@@ -86,7 +86,7 @@ int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, 
 
 int readUndefined(std::FILE* file, int blksize, unsigned char* area, int capacity, int* length) {
     const int wanted = blksize > 0 ? std::min(blksize, capacity) : capacity;
-    const std::size_t got = std::fread(area, 1, wanted, file);
+    const std::size_t got = fread_unlocked(area, 1, wanted, file);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
     *length = static_cast<int>(got);
     return 0;

@@ -12,7 +12,7 @@ bool SequentialDataSet::isFile(std::size_t part) const {
 int SequentialDataSet::openPart(std::size_t part) {
     current_ = part;
     if (part >= parts_.size() || !isFile(part)) return 0;
-    return file_.open(parts_[part].path, access_);
+    return file_.open(parts_[part].path, access_, true);
 }
 
 int SequentialDataSet::start() {

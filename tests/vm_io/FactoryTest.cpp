@@ -66,6 +66,33 @@ TEST_F(Registry, BlankAndNulPaddedNamesAreDifferentKeys) {
     EXPECT_NE(a, b);
 }
 
+// A lookup finds the handler of a field with the same bytes up to the first
+// NUL, whatever follows it, and no other.
+TEST_F(Registry, LookupsMatchTheFieldUpToTheFirstNul) {
+    const struct {
+        const char* registered;
+        const char* looked;
+        bool found;
+    } cases[] = {{"A\0B     ", "A\0\0\0\0\0\0\0", true},
+                 {"A\0\x01\x01\x01\x01\x01\x01", "A\0\xFF\0\0\0\0\0", true},
+                 {"\0ABCDEFG", "\0\0\0\0\0\0\0\0", true},
+                 {"\x80\x01\x01\x01\x01\x01\x01\x01", "\x80\x01\x01\x01\x01\x01\x01\x01", true},
+                 {"SYSUT1  ", "SYSUT1 \0", false},
+                 {"\x01\0      ", "\x01\x01\0     ", false},
+                 {"ABCDEFGH", "ABCDEFG\0", false},
+                 {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFE", false}};
+    for (const auto& c : cases) {
+        Block registered(c.registered), looked(c.looked);
+        IOHandler* handler = IOHandlerFactory::CreateIOHandler(registered.ptr(), nullptr, nullptr);
+        ASSERT_NE(handler, nullptr);
+        const auto r = runInChild([&] {
+            std::printf("found=%d\n", IOHandlerFactory::FindIOHandler(looked.ptr()) == handler ? 1 : 0);
+        });
+        EXPECT_NE(r.output.find(c.found ? "found=1" : "found=0"), std::string::npos) << r.output;
+        IOHandlerFactory::Clear();
+    }
+}
+
 TEST_F(Registry, InsertRefusesAPresentKey) {
     Block b("OUT     ");
     EXPECT_TRUE(IOHandlerFactory::InsertIOHandler(b.ptr(), new NVSAMHandler(b.ptr(), nullptr, nullptr)));

@@ -1,5 +1,7 @@
 #include "vm/io_refactoring/IOHandlerFactory.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "vm/Memory.h"
@@ -11,7 +13,11 @@
 
 namespace tavix::vm {
 
-std::map<std::string, std::unique_ptr<IOHandler>> IOHandlerFactory::io_handler_map;
+std::vector<IOHandlerFactory::Entry> IOHandlerFactory::io_handlers;
+
+std::vector<IOHandlerFactory::Entry>::iterator IOHandlerFactory::Lookup(uint64_t key) {
+    return std::find_if(io_handlers.begin(), io_handlers.end(), [key](const Entry& e) { return e.key == key; });
+}
 
 uint8_t* IOHandlerFactory::GetBlockPtr(const Memory& memory, uint64_t address) {
     const bool acb = memory.getUInt8Value(address) == ACBWrapper::kBlockId;
@@ -21,6 +27,19 @@ uint8_t* IOHandlerFactory::GetBlockPtr(const Memory& memory, uint64_t address) {
 std::string IOHandlerFactory::GetKey(const uint8_t* block) {
     const char* field = reinterpret_cast<const char*>(block + block::kDDNameOffset);
     return std::string(field, strnlen(field, block::kDDNameLength));
+}
+
+uint64_t IOHandlerFactory::KeyWord(const uint8_t* block) {
+    static_assert(block::kDDNameLength == sizeof(uint64_t));
+    static_assert(std::endian::native == std::endian::little, "byte i of the field is bits 8i to 8i+7");
+    constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    uint64_t word = 0;
+    std::memcpy(&word, block + block::kDDNameOffset, sizeof word);
+    // The lowest byte flagged is the first NUL (flags above it may be false).
+    const uint64_t nuls = (word - kOnes) & ~word & kHighs;
+    if (nuls == 0) return word;
+    const int bits = std::countr_zero(nuls) - 7;
+    return bits == 0 ? 0 : word & (~uint64_t{0} >> (64 - bits));
 }
 
 IOHandler* IOHandlerFactory::CreateIOHandler(uint8_t* block, Memory* memory, DataArea* dataArea) {
@@ -33,19 +52,27 @@ IOHandler* IOHandlerFactory::CreateIOHandler(uint8_t* block, Memory* memory, Dat
 }
 
 IOHandler* IOHandlerFactory::FindIOHandler(const uint8_t* block) {
-    const auto it = io_handler_map.find(GetKey(block));
-    if (it != io_handler_map.end()) return it->second.get();
+    const auto it = Lookup(KeyWord(block));
+    if (it != io_handlers.end()) return it->handler.get();
     ioMessage(VM_IO_INVALID_DCB);
     return nullptr;
 }
 
 bool IOHandlerFactory::InsertIOHandler(const uint8_t* block, IOHandler* handler) {
     std::unique_ptr<IOHandler> owned(handler);
-    return io_handler_map.try_emplace(GetKey(block), std::move(owned)).second;
+    const uint64_t key = KeyWord(block);
+    if (Lookup(key) != io_handlers.end()) return false;
+    io_handlers.push_back({key, std::move(owned)});
+    return true;
 }
 
-int IOHandlerFactory::EraseIOHandler(const uint8_t* block) { return io_handler_map.erase(GetKey(block)) == 0 ? 4 : 0; }
+int IOHandlerFactory::EraseIOHandler(const uint8_t* block) {
+    const auto it = Lookup(KeyWord(block));
+    if (it == io_handlers.end()) return 4;
+    io_handlers.erase(it);
+    return 0;
+}
 
-void IOHandlerFactory::Clear() { io_handler_map.clear(); }
+void IOHandlerFactory::Clear() { io_handlers.clear(); }
 
 } // namespace tavix::vm

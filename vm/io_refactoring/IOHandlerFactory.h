@@ -3,9 +3,9 @@
 // of the DCB or ACB (8 bytes at offset 40, up to the first NUL; trailing
 // blanks belong to the key). It owns the handlers it holds.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vm/io_refactoring/IOHandler.h"
 
@@ -39,7 +39,16 @@ public:
     static std::string GetKey(const uint8_t* block);
 
 private:
-    static std::map<std::string, std::unique_ptr<IOHandler>> io_handler_map;
+    // The key as one word: its bytes, zero after them (a key holds no NUL).
+    static uint64_t KeyWord(const uint8_t* block);
+
+    // A program holds a few data sets open: a list searched front to back.
+    struct Entry {
+        uint64_t key;
+        std::unique_ptr<IOHandler> handler;
+    };
+    static std::vector<Entry>::iterator Lookup(uint64_t key);
+    static std::vector<Entry> io_handlers;
 };
 
 } // namespace tavix::vm
