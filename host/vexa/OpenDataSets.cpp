@@ -164,6 +164,12 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         result = resolveDataSet(dcbs, 0, dataSet);
         if (result < 0) return result;
     }
+    if (access != FileAccess::Read && dataSet.type != VEXA_TYPE_VSAM) {
+        if (const std::string reason = agreeWithCatalog(dataSet); !reason.empty()) {
+            std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), reason.c_str());
+            return VEXA_ERR_BAD_REQUEST;
+        }
+    }
     Opened opened;
     if (takesOutputLock(dataSet, openMode, access)) {
         opened.lockFd = lockDataForOutput(dataSet.path);
