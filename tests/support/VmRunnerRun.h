@@ -14,5 +14,7 @@ namespace tavix::test {
 // variables, gives them.
 RunResult runVmRunner(const std::string& steplib, const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env = {});
+// The options runVmRunner runs vm_runner with.
+RunOptions vmRunnerOptions(const std::string& steplib, const std::map<std::string, std::optional<std::string>>& env);
 
 } // namespace tavix::test
