@@ -297,7 +297,7 @@ TEST_F(Tavixds, IndexedRecordsLoadByTheirKeyAndComeOutInKeyOrder) {
         {{"delete", "MY.IS"}, 0, "", ""},
     });
     EXPECT_EQ(work_.read("v.out"), "AA first\nZZ last\n");
-    for (const char* file : {"MY.IS", "MY.IS-wal", "MY.IS-shm"}) EXPECT_FALSE(hasData(file)) << file;
+    for (const char* file : {"MY.IS", "MY.IS-wal", "MY.IS-shm", "MY.IS-readers"}) EXPECT_FALSE(hasData(file)) << file;
 }
 
 TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {

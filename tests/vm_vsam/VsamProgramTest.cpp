@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,45 @@ TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
     ASSERT_NE(seen.find("PUT DONE"), std::string::npos) << seen;
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames) + fixedRecord("060 KILLED", 20) + "\n");
+}
+
+// While KSHOLD holds the cluster open for output (it waits on its WTOR),
+// another program's OPEN for output fails with the lock message, tavixds
+// neither loads nor deletes the cluster, and readers read it; the record
+// KSHOLD was told is written stays.
+TEST(VsamKsds, AClusterOpenForOutputLocksOutOtherWriters) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep holder("KSHOLD");
+    DataSetStep writer("KSLOAD");
+    DataSetStep reader("KSREAD");
+    defineKsds(holder, kNames);
+    const std::map<std::string, std::string> sameRoot = {{"TAVIX_DSROOT", holder.root()}};
+    const auto held = holder.start({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    ASSERT_TRUE(held->waitForOutput("HELD", 60));
+
+    const RunResult second = writer.run(
+        {{"SYSIN", writer.hostFile("in.txt", lines({"070 SECOND"}))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}}, {},
+        sameRoot);
+    expectRc(second, 16);
+    EXPECT_NE(second.out.find("DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(KSDS), DSNAME(JOB.KSDS)"),
+              std::string::npos)
+        << second.out;
+    for (const std::vector<std::string>& verb :
+         {std::vector<std::string>{"load", "JOB.KSDS", holder.hostFile("new.txt", "090 NEW\n")},
+          std::vector<std::string>{"delete", "JOB.KSDS"}}) {
+        const RunResult refused = holder.tavixds(verb);
+        EXPECT_EQ(refused.status, 255) << verb[0];
+        EXPECT_NE(refused.err.find("JOB.KSDS is open for output in another process"), std::string::npos)
+            << refused.err;
+    }
+    const RunResult read =
+        reader.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", reader.hostFile("out.txt")}}, {}, sameRoot);
+    expectRc(read, 0);
+    EXPECT_NE(holder.tavixds({"print", "JOB.KSDS"}).out.find("060 HELD"), std::string::npos);
+
+    const RunResult ended = held->finish("GO\n");
+    expectRc(ended, 0);
+    EXPECT_EQ(unload(holder, "JOB.KSDS"), lines(kNames) + fixedRecord("060 HELD", 20) + "\n");
 }
 
 } // namespace
