@@ -253,19 +253,19 @@ TEST(DataSetOpenFailure, DataSetOpenInAnotherProcessIsLocked) {
 struct FormatCase {
     const char* name;
     std::vector<std::string> define;  // tavixds define JOB.OUT <define>
-    const char* rc;
+    int refused;  // the program's return code: which opens were refused
     const char* message;
     std::string written;  // unload --binary afterwards
 };
 
 const FormatCase kFormatCases[] = {
-    {"FixedEighty", {"--recfm", "FB", "--lrecl", "80"}, "RC=3\n",
+    {"FixedEighty", {"--recfm", "FB", "--lrecl", "80"}, 3,
      "TAVIX: DD OUT: record format VB of the DCB disagrees with FB of data set JOB.OUT",
      fixedRecord("FB 80 RECORD", 80)},
-    {"FixedHundred", {"--recfm", "FB", "--lrecl", "100"}, "RC=5\n",
+    {"FixedHundred", {"--recfm", "FB", "--lrecl", "100"}, 5,
      "TAVIX: DD OUT: LRECL 80 of the DCB disagrees with LRECL 100 of data set JOB.OUT",
      fixedRecord("FB 100 RECORD", 100)},
-    {"Variable", {"--recfm", "VB", "--lrecl", "84"}, "RC=6\n",
+    {"Variable", {"--recfm", "VB", "--lrecl", "84"}, 6,
      "TAVIX: DD OUT: record format FB of the DCB disagrees with VB of data set JOB.OUT",
      variableRecord("VB RECORD ")},
 };
@@ -280,8 +280,7 @@ TEST_P(DataSetFormat, OutputInAnotherRecordFormatIsRefusedAtOpen) {
     define.insert(define.end(), c.define.begin(), c.define.end());
     ASSERT_EQ(step.tavixds(define).status, 0);
     const RunResult run = step.run({{"OUT", "DSN=JOB.OUT,DISP=OLD"}});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find(c.rc), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.status, c.refused) << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << run.out << run.err;
     EXPECT_EQ(step.unloadBinary("JOB.OUT"), c.written);
     EXPECT_EQ(step.tavixds({"print", "JOB.OUT"}).status, 0);
