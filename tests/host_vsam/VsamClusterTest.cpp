@@ -363,7 +363,7 @@ TEST_F(VsamIo, WritersOfOneProcessShareTheClusterAndLockOutOthers) {
                                                  std::vector<std::string>{"delete", "PAY.KSDS"}}) {
         const RunResult refused = runProgram(builtProgram("tavixds"), verb, options);
         EXPECT_EQ(refused.status, 255) << verb[0];
-        EXPECT_NE(refused.err.find("PAY.KSDS is open for output in another process"), std::string::npos)
+        EXPECT_NE(refused.err.find("PAY.KSDS is locked: in use by another process"), std::string::npos)
             << refused.err;
     }
     for (const int fd : {first, second}) EXPECT_EQ(vexa_batch_close(fd, 0), 0);

@@ -33,7 +33,7 @@ HostileCase whileHeld(std::string name, std::vector<std::string> args) {
     const auto holder = std::make_shared<Holder>();
     HostileCase c{.name = std::move(name), .tool = "tavixds", .args = std::move(args),
                   .files = {{"new.txt", "090 NEW\n"}, {"loaded.txt", kLoaded}}, .status = 255,
-                  .message = "tavixds: JOB.KSDS is open for output in another process"};
+                  .message = "tavixds: JOB.KSDS is locked: in use by another process"};
     c.env = {{"TAVIX_DSROOT", "{dir}/root"}};
     c.setUp = [holder](const fs::path& dir) {
         ASSERT_EQ(tavixds(dir, {"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"})

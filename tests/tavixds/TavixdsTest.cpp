@@ -352,8 +352,8 @@ TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
     const int lock = tavix::host::lockDataForOutput(root() + "/volumes/TAVIX1/MY.PS");
     ASSERT_GE(lock, 0);
     play({
-        {{"load", "MY.PS", "other.txt"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
-        {{"delete", "MY.PS"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
+        {{"load", "MY.PS", "other.txt"}, 255, "", "tavixds: MY.PS is locked: in use by another process\n"},
+        {{"delete", "MY.PS"}, 255, "", "tavixds: MY.PS is locked: in use by another process\n"},
     });
     tavix::host::releaseDataLock(lock);
     unsetenv("TAVIX_DSROOT");

@@ -37,6 +37,7 @@ public:
     std::string read(const std::string& name) const { return dir_.read(name); }
     const TempDir& dir() const { return dir_; }
     std::string root() const;
+    const std::string& program() const { return program_; }
 
 private:
     std::map<std::string, std::optional<std::string>> stepEnv(const std::map<std::string, std::string>& dds,
