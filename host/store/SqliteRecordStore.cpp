@@ -5,7 +5,8 @@
 // changes records or kSnapshotLife has passed, so that other processes'
 // changes show within that time. A sole writer takes the database's locks
 // once (exclusive locking) instead of at every change, while no other store
-// of the file is open (OpenStoreMark); it lets go as soon as one is.
+// of the file is open (OpenStoreMark, looked at once per kMarkLife); it lets
+// go at its first change after one is.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ namespace tavix::host {
 namespace {
 
 constexpr auto kSnapshotLife = std::chrono::milliseconds(10);
+// How long a sole writer trusts what the marks last told.
+constexpr auto kMarkLife = std::chrono::milliseconds(10);
 
 unsigned long changesInProcess = 0;
 unsigned long snapshotsBegun = 0;
@@ -148,6 +151,7 @@ public:
     }
 
     void letGo() override {
+        markSeen_ = {};  // the marks are looked at again at the next change
         if (!exclusive_) return;
         // Normal locking lets go of the database at the end of its next use.
         endRead();
@@ -187,7 +191,7 @@ private:
     // `refusable`, any other failure throws.
     bool change(sqlite3_stmt* stmt, bool refusable) {
         endRead();
-        if (sole_) useLocking(!mark_.othersOpen());
+        if (sole_) useLocking(!othersOpen());
         ++changesInProcess;
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -195,6 +199,15 @@ private:
         if (rc == SQLITE_DONE) return true;
         if (refusable && rc == SQLITE_CONSTRAINT) return false;
         fail();
+    }
+
+    bool othersOpen() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - markSeen_ > kMarkLife) {
+            othersOpen_ = mark_.othersOpen();
+            markSeen_ = now;
+        }
+        return othersOpen_;
     }
 
     // Exclusive locking keeps the database's locks from the next change on;
@@ -268,6 +281,8 @@ private:
     sqlite3* db_ = nullptr;
     bool sole_ = false;       // see soleWriter
     bool exclusive_ = false;  // the locking mode set
+    bool othersOpen_ = true;  // what the marks told at markSeen_
+    std::chrono::steady_clock::time_point markSeen_;
     pid_t owner_ = getpid();
     std::vector<sqlite3_stmt*> statements_;
     sqlite3_stmt* insert_ = nullptr;
