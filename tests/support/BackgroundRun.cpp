@@ -29,20 +29,8 @@ BackgroundRun::BackgroundRun(const std::string& program, const std::vector<std::
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-        dup2(in[0], 0);
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
-        for (const auto& [name, value] : options.env) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
         alarm(static_cast<unsigned>(options.timeoutSeconds));  // never outlives a failed test for long
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execChild(program, args, options, in[0], outFd, errFd);
     }
     close(in[0]);
     close(outFd);
