@@ -31,8 +31,7 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, frameWriteVfs()) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
-        if (executeWhenFree(db, "PRAGMA page_size=1024") == SQLITE_OK &&
-            executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK && executeWhenFree(db, schema) == SQLITE_OK)
+        if (executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK && executeWhenFree(db, schema) == SQLITE_OK)
             return db;
     }
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
