@@ -10,12 +10,22 @@
 // once per iteration on a freshly loaded cluster (loading is untimed for the
 // read steps). SQLite's own figures for the same operations are in
 // vsam_host_bench.
+//
+// vsam_vm_insert_vs_sqlite: VSLOAD of 100,000 records against a plain loop
+// inserting the same rows into SQLite (a table of the same shape, WAL,
+// synchronous NORMAL as the cluster's store, one transaction per row, one
+// prepared statement; timed from opening the database to closing it), both
+// in the same directory in each iteration; counter vsam_over_sqlite: the
+// VM step's time over the loop's.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -148,6 +158,7 @@ public:
     }
     bool ok() const { return ok_; }
     std::string log() const { return dir_.log(); }
+    const std::string& path() const { return dir_.path(); }
     // A fresh, empty cluster.
     bool define() const {
         const std::string bin = TAVIX_BIN_DIR;
@@ -197,6 +208,69 @@ void measure(benchmark::State& state, const char* program, long reads) {
         benchmark::Counter(perStep * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
+
+// The reference: `records` rows as VSLOAD writes them (the 8-digit key, then
+// blanks to 100 bytes) inserted into a fresh database at `path`; the seconds
+// it took, or a negative number when SQLite failed.
+double sqliteInsertSeconds(const std::string& path, long records) {
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                            "CREATE TABLE records (key BLOB PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID"})
+        ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO records (key, data) VALUES (?1, ?2)", -1, &insert, nullptr) ==
+                   SQLITE_OK;
+    char record[100];
+    std::memset(record, ' ', sizeof record);
+    char key[12];
+    for (long i = 0; ok && i < records; ++i) {
+        std::snprintf(key, sizeof key, "%08ld", i % 100000000);
+        std::memcpy(record, key, 8);
+        sqlite3_bind_blob(insert, 1, record, 8, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 2, record, 100, SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    return ok ? seconds : -1;
+}
+
+// Each iteration times the reference loop, then the VM step on a fresh
+// cluster; the time reported is the VM step's.
+void BM_vsam_vm_insert_vs_sqlite(benchmark::State& state) {
+    const long records = state.range(0);
+    const Workspace ws(records);
+    if (!ws.ok()) {
+        state.SkipWithError("cannot compile the programs");
+        return;
+    }
+    double vmSeconds = 0;
+    double sqliteSeconds = 0;
+    for (auto _ : state) {
+        const double reference = sqliteInsertSeconds(ws.path() + "/reference.db", records);
+        if (reference < 0 || !ws.define()) {
+            state.SkipWithError("cannot make the reference database or the cluster");
+            return;
+        }
+        const Run run = ws.step("VSLOAD");
+        if (!run.ok) {
+            state.SkipWithError(("VSLOAD failed: " + ws.log().substr(0, 2000)).c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        vmSeconds += run.seconds;
+        sqliteSeconds += reference;
+    }
+    state.counters["records_per_sec"] =
+        benchmark::Counter(static_cast<double>(records * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["vsam_over_sqlite"] = vmSeconds / sqliteSeconds;
+}
+BENCHMARK(BM_vsam_vm_insert_vs_sqlite)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_vsam_vm_insert(benchmark::State& state) { measure(state, "VSLOAD", 0); }
 BENCHMARK(BM_vsam_vm_insert)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

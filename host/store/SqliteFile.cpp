@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/store/FrameWriteVfs.h"
+
 namespace tavix::host {
 
 namespace {
@@ -27,7 +29,7 @@ int executeWhenFree(sqlite3* db, const char* sql) {
 
 sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, frameWriteVfs()) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
         if (executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK && executeWhenFree(db, schema) == SQLITE_OK)
             return db;

@@ -120,7 +120,7 @@ ClusterShape clusterShape(const ResolvedDataSet& dataSet) {
 int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess access,
                 std::unique_ptr<OpenDataSet>& out) {
     if (dataSet.type == VEXA_TYPE_VSAM) {
-        // A cluster keeps its records whatever the open mode.
+        // A cluster keeps its records whatever the open mode; any but input may write.
         auto cluster = std::make_unique<VsamCluster>(dataSet.path, clusterShape(dataSet), access == FileAccess::Read);
         const int result = cluster->start();
         out = std::move(cluster);
@@ -147,11 +147,10 @@ int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess acce
     return makeSequential(dcbs, dataSet, access, out);
 }
 
-// Output opens lock the data set against other writers; a cluster opened for
-// input and output shares it with other programs (SQLite serialises them).
-bool takesOutputLock(const ResolvedDataSet& dataSet, int openMode, FileAccess access) {
-    if (dataSet.type == VEXA_TYPE_VSAM) return (openMode & openIoMask) == VEXA_OPEN_OUTPUT;
-    return access != FileAccess::Read;
+// Opens that may write lock the data set against other writers; a cluster's
+// lock is taken once for all the process's descriptors (ClusterStores.h).
+bool takesOutputLock(const ResolvedDataSet& dataSet, FileAccess access) {
+    return dataSet.type != VEXA_TYPE_VSAM && access != FileAccess::Read;
 }
 
 int addSlot(Opened opened) {
@@ -182,8 +181,14 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         result = resolveDataSet(dcbs, 0, dataSet);
         if (result < 0) return result;
     }
+    if (access != FileAccess::Read && dataSet.type != VEXA_TYPE_VSAM) {
+        if (const std::string reason = agreeWithCatalog(dataSet); !reason.empty()) {
+            std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), reason.c_str());
+            return VEXA_ERR_BAD_REQUEST;
+        }
+    }
     Opened opened;
-    if (takesOutputLock(dataSet, openMode, access)) {
+    if (takesOutputLock(dataSet, access)) {
         opened.lockFd = lockDataForOutput(dataSet.path);
         if (opened.lockFd < -1) return opened.lockFd;
     }

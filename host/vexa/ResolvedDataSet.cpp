@@ -1,5 +1,7 @@
 #include "host/vexa/ResolvedDataSet.h"
 
+#include <algorithm>
+
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
 #include "host/Vexa.h"
@@ -100,6 +102,21 @@ int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out) {
     if (out.blksize == 0) out.flags |= VEXA_FLAG_NO_BLKSIZE;
     applyDcb(fromDcb, out);
     return 0;
+}
+
+std::string agreeWithCatalog(ResolvedDataSet& dataSet) {
+    if (!dataSet.entry || dataSet.toCreate) return "";
+    const CatalogEntry& entry = *dataSet.entry;
+    const std::optional<RecordKind> cataloged = recordKindOf(entry.recfm);
+    if (!cataloged || *cataloged == RecordKind::Line) return "";
+    const std::string of = " of data set " + entry.dsname;
+    if (recordKindOf(dataSet.recfm) != cataloged)
+        return "record format " + dataSet.recfm + " of the DCB disagrees with " + entry.recfm + of;
+    if (*cataloged == RecordKind::Fixed && entry.lrecl > 0 && dataSet.lrecl != entry.lrecl)
+        return "LRECL " + std::to_string(dataSet.lrecl) + " of the DCB disagrees with LRECL " +
+               std::to_string(entry.lrecl) + of;
+    if (*cataloged == RecordKind::Variable && entry.lrecl > 0) dataSet.lrecl = std::min(dataSet.lrecl, entry.lrecl);
+    return "";
 }
 
 std::string newCatalogEntry(const ResolvedDataSet& dataSet, CatalogEntry& entry) {

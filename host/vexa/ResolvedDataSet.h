@@ -34,6 +34,11 @@ struct ResolvedDataSet {
 // the catalog cannot be read.
 int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out);
 
+// Written records must stay readable in the catalog's record format: the
+// reason (naming both formats or lengths) when the DCB's disagrees, else "".
+// Variable records are held to the catalog's longest.
+std::string agreeWithCatalog(ResolvedDataSet& dataSet);
+
 // The catalog entry a DISP=NEW data set gets (organisation, attributes and
 // where its data lie); the reason when its attributes are refused.
 std::string newCatalogEntry(const ResolvedDataSet& dataSet, CatalogEntry& entry);

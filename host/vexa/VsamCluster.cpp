@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "host/store/NumberKey.h"
 
@@ -40,13 +38,9 @@ VsamCluster::VsamCluster(std::string path, ClusterShape shape, bool readOnly)
     : path_(std::move(path)), shape_(shape), readOnly_(readOnly) {}
 
 int VsamCluster::start() {
-    try {
-        store_ = openSqliteRecordStore(path_);
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s\n", error.what());
-        return VEXA_ERR_IO;
-    }
+    const int result = useClusterStore(path_, !readOnly_, use_);
+    if (result == 0) store_ = &use_->store();
+    return result;
 }
 
 void VsamCluster::moveTo(Place place, const std::string& key) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/store/RecordStore.h"
+#include "host/vexa/ClusterStores.h"
 #include "host/vexa/OpenDataSet.h"
 
 namespace tavix::host {
@@ -24,7 +25,8 @@ struct ClusterShape {
 class VsamCluster : public OpenDataSet {
 public:
     VsamCluster(std::string path, ClusterShape shape, bool readOnly);
-    // Opens the store: 0, or VEXA_ERR_IO (reported on standard error).
+    // Begins the use of the cluster's store: 0, or the result of
+    // useClusterStore (a descriptor that may write takes the output lock).
     int start();
 
     bool vsam() const override { return true; }
@@ -59,7 +61,8 @@ private:
     std::string path_;
     ClusterShape shape_;
     bool readOnly_;
-    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<ClusterStoreUse> use_;
+    RecordStore* store_ = nullptr;  // use_'s
     Place place_ = Place::BeforeFirst;
     std::string key_;
     // Records read ahead for forward sequential reads: ahead_[aheadNext_ ..

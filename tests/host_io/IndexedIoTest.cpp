@@ -228,7 +228,7 @@ TEST_F(IndexedIo, ANewDataSetOfTheDdIsCatalogedWithItsKeys) {
 TEST_F(IndexedIo, DeleteRemovesTheStoreWithItsJournal) {
     load({"1 AAA     "});
     ASSERT_EQ(host::deleteDataSet("PAY.IS"), 0);
-    for (const std::string suffix : {"", "-wal", "-shm"})
+    for (const std::string suffix : {"", "-wal", "-shm", "-readers"})
         EXPECT_FALSE(std::filesystem::exists(path_ + suffix)) << suffix;
 }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "HostIoTest.h"
+#include "host/vexa/ClusterStores.h"
+#include "support/BackgroundRun.h"
+#include "support/ChildProcess.h"
 #include "support/ProgramRunner.h"
 
 namespace tavix::test {
@@ -74,9 +77,10 @@ protected:
     }
 
     void loadKeyed(const std::vector<std::string>& records) {
-        const int fd = openCluster("KSDS");
+        const int fd = open("KSDS", kUpdate);
         ASSERT_GE(fd, 0);
-        for (const std::string& record : records) ASSERT_EQ(putKeyed(fd, record), 0) << record;
+        for (const std::string& record : records) EXPECT_EQ(putKeyed(fd, record), 0) << record;
+        EXPECT_EQ(vexa_batch_close(fd, 0), 0);
     }
 
     // Runs the steps on a descriptor of ddname (reopened by Reopen steps).
@@ -310,7 +314,7 @@ TEST_F(VsamIo, TwoDescriptorsKeepTheirOwnPositionsAndSeeEachOthersChanges) {
 
 TEST_F(VsamIo, AnotherProgramsChangesShowWithinTheirTime) {
     loadKeyed(kFive);
-    const int reader = openCluster("KSDS");
+    const int reader = openCluster("KSDS", kReadOnly);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "1 AAA", 0}), 0);
     // Another program (no connection of this process crosses a fork) adds AAB.
@@ -324,18 +328,84 @@ TEST_F(VsamIo, AnotherProgramsChangesShowWithinTheirTime) {
     EXPECT_EQ(run(reader, {Call::Read, NEXT, "", "6 AAB", 0}), 0);
 }
 
-TEST_F(VsamIo, OutputOnlyOpensLockAndInputOutputOpensShare) {
+// The descriptors of a process share its cluster, whatever they open it for;
+// one that may write locks the cluster against writers of other processes,
+// tavixds load and delete among them, until the last such descriptor closes.
+TEST_F(VsamIo, WritersOfOneProcessShareTheClusterAndLockOutOthers) {
     const int first = openCluster("KSDS");
     const int second = openCluster("KSDS");
-    EXPECT_GE(first, 0);
-    EXPECT_GE(second, 0);
-    EXPECT_GE(openCluster("KSDS", kOutputOnly), 0);
-    EXPECT_EQ(openCluster("KSDS", kOutputOnly), VEXA_ERR_LOCKED);
+    const int outputOnly = openCluster("KSDS", kOutputOnly);
     const int reader = openCluster("KSDS", kReadOnly);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_GE(outputOnly, 0);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(putKeyed(reader, "1 AAA"), VEXA_ERR_BAD_REQUEST);
     EXPECT_EQ(putKeyed(first, "1 AAA"), 0);
+    EXPECT_EQ(putKeyed(outputOnly, "2 ABB"), 0);
+    EXPECT_EQ(run(second, {Call::Read, 0, "ABB", "2 ABB", 0}), 0);
     EXPECT_EQ(run(reader, {Call::Read, 0, "AAA", "1 AAA", 0}), 0);
+
+    host::resetProcessCatalog();  // no catalog connection crosses the fork
+    const auto othersLockedOut = [&] {
+        const ChildResult child = runInChild([&] {
+            // _exit: the parent's stores are not the child's to close.
+            _exit(open("KSDS", kUpdate) == VEXA_ERR_LOCKED && open("KSDS", kOutputOnly) == VEXA_ERR_LOCKED ? 0 : 1);
+        });
+        return child.status == 0;
+    };
+    EXPECT_TRUE(othersLockedOut());
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = rootPath();
+    const std::string records = (root_.path() / "records.txt").string();
+    std::ofstream(records) << "9 ZZZ\n";
+    for (const std::vector<std::string>& verb : {std::vector<std::string>{"load", "PAY.KSDS", records},
+                                                 std::vector<std::string>{"delete", "PAY.KSDS"}}) {
+        const RunResult refused = runProgram(builtProgram("tavixds"), verb, options);
+        EXPECT_EQ(refused.status, 255) << verb[0];
+        EXPECT_NE(refused.err.find("PAY.KSDS is locked: in use by another process"), std::string::npos)
+            << refused.err;
+    }
+    for (const int fd : {first, second}) EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+    EXPECT_TRUE(othersLockedOut()) << "one writer is still open";
+    EXPECT_EQ(vexa_batch_close(outputOnly, 0), 0);
+    EXPECT_FALSE(othersLockedOut());
+    opened_ = {reader};
+    EXPECT_EQ(run(reader, {Call::Read, 0, "ABB", "2 ABB", 0}), 0);
+}
+
+// A writer keeps its database to itself only while no other process has the
+// cluster open: tavixds print gets in while the writer goes on writing.
+TEST_F(VsamIo, AnotherProcessReadsWhileTheWriterGoesOn) {
+    const int writer = openCluster("KSDS");
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(putKeyed(writer, "1 AAA"), 0);  // now kept to itself
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = rootPath();
+    BackgroundRun print(builtProgram("tavixds"), {"print", "PAY.KSDS"}, options, root_.path());
+    for (int key = 0; key < 100000 && !print.waitForOutput("|1 AAA|", 0) && print.running(); ++key) {
+        char record[8];
+        std::snprintf(record, sizeof record, "x %03d", key % 1000);
+        putKeyed(writer, record);
+    }
+    const RunResult printed = print.finish("");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("|1 AAA|"), std::string::npos) << printed.out;
+}
+
+// Before the process waits (for an operator's reply, say) its writers let
+// other processes in.
+TEST_F(VsamIo, AWaitingWriterLetsReadersIn) {
+    const int writer = openCluster("KSDS");
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(putKeyed(writer, "1 AAA"), 0);
+    host::letGoOfClusters();
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = rootPath();
+    options.timeoutSeconds = 5;
+    const RunResult printed = runProgram(builtProgram("tavixds"), {"print", "PAY.KSDS"}, options);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("|1 AAA|"), std::string::npos) << printed.out;
 }
 
 TEST_F(VsamIo, RecordCallsTellClustersFromOtherDataSets) {

@@ -20,6 +20,8 @@ void closePipe(int fds[2]) {
         if (fds[i] >= 0) close(fds[i]);
 }
 
+} // namespace
+
 [[noreturn]] void execChild(const std::string& program, const std::vector<std::string>& args,
                             const RunOptions& options, int inFd, int outFd, int errFd) {
     dup2(inFd, 0);
@@ -37,8 +39,6 @@ void closePipe(int fds[2]) {
     execv(program.c_str(), argv.data());
     _exit(127);
 }
-
-} // namespace
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {

@@ -26,6 +26,12 @@ struct RunOptions {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+// In a forked child: standard input, output and error from the descriptors,
+// the directory and environment of `options`, then `program` with `args`
+// (options.input and the time limit are the caller's).
+[[noreturn]] void execChild(const std::string& program, const std::vector<std::string>& args,
+                            const RunOptions& options, int inFd, int outFd, int errFd);
+
 // Full path of a program built into the build tree's bin/ directory.
 std::string builtProgram(const std::string& name);
 

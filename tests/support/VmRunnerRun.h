@@ -14,6 +14,8 @@ namespace tavix::test {
 // variables, gives them.
 RunResult runVmRunner(const std::string& steplib, const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env = {});
+// The options runVmRunner runs vm_runner with.
+RunOptions vmRunnerOptions(const std::string& steplib, const std::map<std::string, std::optional<std::string>>& env);
 
 // The status vm_runner ends with when it printed `out`: the number of the last
 // "RC=<n>" line cut to 0..255 as a shell cuts it; 0 when there is none.

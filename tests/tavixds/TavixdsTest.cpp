@@ -297,7 +297,7 @@ TEST_F(Tavixds, IndexedRecordsLoadByTheirKeyAndComeOutInKeyOrder) {
         {{"delete", "MY.IS"}, 0, "", ""},
     });
     EXPECT_EQ(work_.read("v.out"), "AA first\nZZ last\n");
-    for (const char* file : {"MY.IS", "MY.IS-wal", "MY.IS-shm"}) EXPECT_FALSE(hasData(file)) << file;
+    for (const char* file : {"MY.IS", "MY.IS-wal", "MY.IS-shm", "MY.IS-readers"}) EXPECT_FALSE(hasData(file)) << file;
 }
 
 TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
@@ -352,8 +352,8 @@ TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
     const int lock = tavix::host::lockDataForOutput(root() + "/volumes/TAVIX1/MY.PS");
     ASSERT_GE(lock, 0);
     play({
-        {{"load", "MY.PS", "other.txt"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
-        {{"delete", "MY.PS"}, 255, "", "tavixds: MY.PS is open for output in another process\n"},
+        {{"load", "MY.PS", "other.txt"}, 255, "", "tavixds: MY.PS is locked: in use by another process\n"},
+        {{"delete", "MY.PS"}, 255, "", "tavixds: MY.PS is locked: in use by another process\n"},
     });
     tavix::host::releaseDataLock(lock);
     unsetenv("TAVIX_DSROOT");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "DataSetStep.h"
 #include "host/Lorn.h"
@@ -244,5 +245,48 @@ TEST(DataSetOpenFailure, DataSetOpenInAnotherProcessIsLocked) {
     EXPECT_NE(released.out.find("RC=0\n"), std::string::npos) << released.out << released.err;
     EXPECT_EQ(step.unloadBinary("JOB.SHARED"), fixedRecord("SHARED AT LAST", 80));
 }
+
+// FORMATS opens DD OUT for output with a VB 84, an FB 100 and an FB 80 DCB in
+// turn: an open whose record format or fixed length disagrees with the
+// catalog's fails (RC 8, a message naming both) and writes nothing; the data
+// set holds the record of the last open that agreed.
+struct FormatCase {
+    const char* name;
+    std::vector<std::string> define;  // tavixds define JOB.OUT <define>
+    int refused;  // the program's return code: which opens were refused
+    const char* message;
+    std::string written;  // unload --binary afterwards
+};
+
+const FormatCase kFormatCases[] = {
+    {"FixedEighty", {"--recfm", "FB", "--lrecl", "80"}, 3,
+     "TAVIX: DD OUT: record format VB of the DCB disagrees with FB of data set JOB.OUT",
+     fixedRecord("FB 80 RECORD", 80)},
+    {"FixedHundred", {"--recfm", "FB", "--lrecl", "100"}, 5,
+     "TAVIX: DD OUT: LRECL 80 of the DCB disagrees with LRECL 100 of data set JOB.OUT",
+     fixedRecord("FB 100 RECORD", 100)},
+    {"Variable", {"--recfm", "VB", "--lrecl", "84"}, 6,
+     "TAVIX: DD OUT: record format FB of the DCB disagrees with VB of data set JOB.OUT",
+     variableRecord("VB RECORD ")},
+};
+
+class DataSetFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(DataSetFormat, OutputInAnotherRecordFormatIsRefusedAtOpen) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const FormatCase& c = GetParam();
+    DataSetStep step("FORMATS");
+    std::vector<std::string> define = {"define", "JOB.OUT", "--ps"};
+    define.insert(define.end(), c.define.begin(), c.define.end());
+    ASSERT_EQ(step.tavixds(define).status, 0);
+    const RunResult run = step.run({{"OUT", "DSN=JOB.OUT,DISP=OLD"}});
+    EXPECT_EQ(run.status, c.refused) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(step.unloadBinary("JOB.OUT"), c.written);
+    EXPECT_EQ(step.tavixds({"print", "JOB.OUT"}).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, DataSetFormat, testing::ValuesIn(kFormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

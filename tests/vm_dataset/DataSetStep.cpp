@@ -24,14 +24,25 @@ DataSetStep::DataSetStep(const std::string& program, const std::string& sourceDi
 
 std::string DataSetStep::root() const { return (dir_.path() / "root").string(); }
 
-RunResult DataSetStep::run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& vars) const {
+std::map<std::string, std::optional<std::string>> DataSetStep::stepEnv(
+    const std::map<std::string, std::string>& dds, const std::map<std::string, std::string>& vars) const {
     std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", root()}};
     for (const auto& [name, value] : dds) env["DD_" + name] = value;
     for (const auto& [name, value] : vars) env[name] = value;
+    return env;
+}
+
+RunResult DataSetStep::run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& vars) const {
     std::vector<std::string> runnerArgs = {program_};
     runnerArgs.insert(runnerArgs.end(), args.begin(), args.end());
-    return runVmRunner(dir_.path().string(), runnerArgs, env);
+    return runVmRunner(dir_.path().string(), runnerArgs, stepEnv(dds, vars));
+}
+
+std::unique_ptr<BackgroundRun> DataSetStep::start(const std::map<std::string, std::string>& dds,
+                                                  const std::map<std::string, std::string>& vars) const {
+    return std::make_unique<BackgroundRun>(builtProgram("vm_runner"), std::vector<std::string>{program_},
+                                           vmRunnerOptions(dir_.path().string(), stepEnv(dds, vars)), dir_.path());
 }
 
 RunResult DataSetStep::tavixds(const std::vector<std::string>& args) const {

@@ -3,9 +3,12 @@
 // with samples/maclib, run by vm_runner with DD_ variables over a data-set
 // root of its own; tavixds over the same root.
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/BackgroundRun.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -21,6 +24,9 @@ public:
     // variables of `env`.
     RunResult run(const std::map<std::string, std::string>& dds, const std::vector<std::string>& args = {},
                   const std::map<std::string, std::string>& env = {}) const;
+    // The same run in the background, its output in the step's directory.
+    std::unique_ptr<BackgroundRun> start(const std::map<std::string, std::string>& dds,
+                                         const std::map<std::string, std::string>& env = {}) const;
     // tavixds <args> over the step's data-set root.
     RunResult tavixds(const std::vector<std::string>& args) const;
     // A cataloged data set's records as `tavixds unload --binary` gives them.
@@ -31,8 +37,12 @@ public:
     std::string read(const std::string& name) const { return dir_.read(name); }
     const TempDir& dir() const { return dir_; }
     std::string root() const;
+    const std::string& program() const { return program_; }
 
 private:
+    std::map<std::string, std::optional<std::string>> stepEnv(const std::map<std::string, std::string>& dds,
+                                                              const std::map<std::string, std::string>& env) const;
+
     std::string program_;
     TempDir dir_;
 };

@@ -121,7 +121,7 @@ TEST_F(Vsam, OpenModeFollowsTheFirstMacrfByte) {
     const struct {
         uint8_t macrf;
         int mode;
-    } cases[] = {{0x02, 0x02030000}, {0x82, 0x03030000}, {0x04, 0x03030000}, {0x86, 0x03030000}};
+    } cases[] = {{0x02, 0x02030000}, {0x82, 0x03030000}, {0x04, 0x01030000}, {0x86, 0x03030000}, {0x90, 0x01030000}};
     for (const auto& c : cases) {
         resetVsamHost();
         VSAMHandler& h = make(c.macrf);

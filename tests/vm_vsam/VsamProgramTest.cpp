@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,15 +201,18 @@ TEST(VsamRrds, WritesAndReadsByNumberPastEmptySlots) {
               lines({"SYNAD RC8", "00001 ONE", "00003 THREE", "00005 FIVE", "SYNAD RC8"}));
 }
 
-// The record a PUT was told is written survives the process killed right after.
-TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
-    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-    DataSetStep step("KSKILL");
-    defineKsds(step, kNames);
+struct Killed {
+    std::string out;  // all the program wrote, up to its end
+    int status = 0;
+};
+
+// Runs the step's program on JOB.KSDS in a child and SIGKILLs it once its
+// output holds `text` `times` times.
+Killed killedAfter(const DataSetStep& step, const std::string& text, std::size_t times) {
+    Killed killed;
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
+    if (pipe(out) != 0) return killed;
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
@@ -218,22 +223,103 @@ TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
         unsetenv("TAVIX_LOG");
         unsetenv("TAVIX_HOME");
         const std::string runner = builtProgram("vm_runner");
-        execl(runner.c_str(), runner.c_str(), "KSKILL", static_cast<char*>(nullptr));
+        execl(runner.c_str(), runner.c_str(), step.program().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    std::string seen;
-    char buffer[256];
+    const auto seen = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = killed.out.find(text); at != std::string::npos; at = killed.out.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    char buffer[4096];
     ssize_t n = 0;
-    while (seen.find("PUT DONE") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
-        seen.append(buffer, static_cast<std::size_t>(n));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    while (seen() < times && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        killed.out.append(buffer, static_cast<std::size_t>(n));
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0) killed.out.append(buffer, static_cast<std::size_t>(n));
+        waitpid(pid, &killed.status, 0);
+    }
     close(out[0]);
-    ASSERT_NE(seen.find("PUT DONE"), std::string::npos) << seen;
-    EXPECT_TRUE(WIFSIGNALED(status));
+    return killed;
+}
+
+// The record a PUT was told is written survives the process killed right after.
+TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSKILL");
+    defineKsds(step, kNames);
+    const Killed killed = killedAfter(step, "PUT DONE", 1);
+    ASSERT_NE(killed.out.find("PUT DONE"), std::string::npos) << killed.out;
+    EXPECT_TRUE(WIFSIGNALED(killed.status));
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames) + fixedRecord("060 KILLED", 20) + "\n");
+}
+
+// KSMANY inserts keys in order, saying PUT DONE after each, and is killed in
+// the middle: every record whose PUT returned is in the cluster (at most the
+// one PUT not yet reported besides), in key order.
+TEST(VsamKsds, EveryPutThatReturnedSurvivesSigkillDuringInserts) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSMANY");
+    ASSERT_EQ(step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "8", "--keyoff", "0", "--lrecl", "20"}).status,
+              0);
+    const Killed killed = killedAfter(step, "PUT DONE", 500);
+    EXPECT_TRUE(WIFSIGNALED(killed.status)) << killed.out;
+    std::size_t told = 0;
+    for (std::size_t at = killed.out.find("PUT DONE"); at != std::string::npos; at = killed.out.find("PUT DONE", at + 1))
+        ++told;
+    ASSERT_GE(told, 500u) << killed.out.substr(0, 2000);
+    const std::string unloaded = unload(step, "JOB.KSDS");
+    const std::size_t records = unloaded.size() / 21;  // 20 bytes and a line end each
+    EXPECT_TRUE(records == told || records == told + 1) << told << " told, " << records << " records";
+    std::string expected;
+    char key[16];
+    for (std::size_t i = 0; i < records; ++i) {
+        std::snprintf(key, sizeof key, "%08zu", i);
+        expected += fixedRecord(key, 20) + "\n";
+    }
+    EXPECT_EQ(unloaded, expected);
+}
+
+// While KSHOLD holds the cluster open for output (it waits on its WTOR),
+// another program's OPEN for output fails with the lock message, tavixds
+// neither loads nor deletes the cluster, and readers read it; the record
+// KSHOLD was told is written stays.
+TEST(VsamKsds, AClusterOpenForOutputLocksOutOtherWriters) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep holder("KSHOLD");
+    DataSetStep writer("KSLOAD");
+    DataSetStep reader("KSREAD");
+    defineKsds(holder, kNames);
+    const std::map<std::string, std::string> sameRoot = {{"TAVIX_DSROOT", holder.root()}};
+    const auto held = holder.start({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    ASSERT_TRUE(held->waitForOutput("HELD", 60));
+
+    const RunResult second = writer.run(
+        {{"SYSIN", writer.hostFile("in.txt", lines({"070 SECOND"}))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}}, {},
+        sameRoot);
+    expectRc(second, 16);
+    EXPECT_NE(second.out.find("DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(KSDS), DSNAME(JOB.KSDS)"),
+              std::string::npos)
+        << second.out;
+    for (const std::vector<std::string>& verb :
+         {std::vector<std::string>{"load", "JOB.KSDS", holder.hostFile("new.txt", "090 NEW\n")},
+          std::vector<std::string>{"delete", "JOB.KSDS"}}) {
+        const RunResult refused = holder.tavixds(verb);
+        EXPECT_EQ(refused.status, 255) << verb[0];
+        EXPECT_NE(refused.err.find("JOB.KSDS is locked: in use by another process"), std::string::npos)
+            << refused.err;
+    }
+    const RunResult read =
+        reader.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", reader.hostFile("out.txt")}}, {}, sameRoot);
+    expectRc(read, 0);
+    EXPECT_NE(holder.tavixds({"print", "JOB.KSDS"}).out.find("060 HELD"), std::string::npos);
+
+    const RunResult ended = held->finish("GO\n");
+    expectRc(ended, 0);
+    EXPECT_EQ(unload(holder, "JOB.KSDS"), lines(kNames) + fixedRecord("060 HELD", 20) + "\n");
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace tavix::ds {
 class OutputLock {
 public:
     OutputLock(const std::string& dsname, const std::string& dataPath) : fd(host::lockDataForOutput(dataPath)) {
-        if (fd == VEXA_ERR_LOCKED) throw ToolError(dsname + " is open for output in another process");
+        if (fd == VEXA_ERR_LOCKED) throw ToolError(dsname + " is locked: in use by another process");
         if (fd < -1) throw ToolError(dsname + ": cannot take its lock");
     }
     ~OutputLock() { host::releaseDataLock(fd); }

@@ -22,8 +22,8 @@ constexpr int kOpenSvc = 19;
 // Bytes of an RPL the requests reach.
 constexpr uint64_t kRplLength = 76;
 constexpr uint8_t kOpenFlag = 0x10;
-// ACB MACRF first byte of an output-only open (OUT alone).
-constexpr uint8_t kOutputOnly = 0x02;
+// ACB MACRF first byte: OUT; OUT alone is an output-only open.
+constexpr uint8_t kOut = 0x02;
 
 // Feedback codes of the host results; any other result is its own code.
 struct Feedback {
@@ -101,9 +101,13 @@ int VSAMHandler::OpenSteps() {
     r = TAVIX_HOST_CALL(vexa_dcb_key_info)(dcbs, 0, &vexa_data.vexa_key_offset, &vexa_data.vexa_key_length);
     if (r < 0) return HostErrorWithName("vexa_dcb_key_info()", r);
 
-    // Sequential and direct access whatever MACRF says; output alone only for OUT alone.
+    // Sequential and direct access whatever MACRF says; an ACB without OUT
+    // only reads, so that it shares the cluster with other readers.
+    const uint8_t macrf = acb_data.GetMACR1();
     vexa_data.vexa_open_flag = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT;
-    vexa_data.vexa_open_flag += acb_data.GetMACR1() == kOutputOnly ? VEXA_OPEN_OUTPUT : VEXA_OPEN_INOUT;
+    vexa_data.vexa_open_flag += macrf == kOut ? VEXA_OPEN_OUTPUT
+                                : (macrf & kOut) != 0 ? VEXA_OPEN_INOUT
+                                                      : VEXA_OPEN_INPUT;
 
     return OpenInHost(dcbs, vexa_data.vexa_open_flag);
 }

@@ -1,0 +1,182 @@
+#include "host/store/FrameWriteVfs.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace tavix::host {
+namespace {
+
+// A frame's header in the log (the log's own header is 32 bytes).
+constexpr int kFrameHeader = 24;
+
+// Laid out by SQLite in szOsFile bytes: this, then the default VFS's file.
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool log;
+    int held;  // bytes of `header` not yet written, at heldAt
+    sqlite3_int64 heldAt;
+    unsigned char header[kFrameHeader];
+    unsigned char* joined;  // a header and the page after it
+    int joinedSize;
+};
+
+constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
+
+File* fileOf(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
+sqlite3_file* realOf(sqlite3_file* file) { return fileOf(file)->real; }
+sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+
+int flush(File* file) {
+    if (file->held == 0) return SQLITE_OK;
+    const int size = file->held;
+    file->held = 0;
+    return file->real->pMethods->xWrite(file->real, file->header, size, file->heldAt);
+}
+
+int writeJoined(File* file, const void* data, int amount) {
+    const int size = file->held + amount;
+    if (size > file->joinedSize) {
+        auto* grown = static_cast<unsigned char*>(std::realloc(file->joined, static_cast<std::size_t>(size)));
+        if (grown == nullptr) return flush(file) == SQLITE_OK ? SQLITE_NOMEM : SQLITE_IOERR_WRITE;
+        file->joined = grown;
+        file->joinedSize = size;
+    }
+    std::memcpy(file->joined, file->header, static_cast<std::size_t>(file->held));
+    std::memcpy(file->joined + file->held, data, static_cast<std::size_t>(amount));
+    file->held = 0;
+    return file->real->pMethods->xWrite(file->real, file->joined, size, file->heldAt);
+}
+
+int writeFile(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offset) {
+    File* file = fileOf(handle);
+    if (file->held != 0) {
+        if (offset == file->heldAt + file->held) return writeJoined(file, data, amount);
+        if (const int rc = flush(file); rc != SQLITE_OK) return rc;
+    }
+    if (file->log && amount == kFrameHeader) {
+        std::memcpy(file->header, data, kFrameHeader);
+        file->held = kFrameHeader;
+        file->heldAt = offset;
+        return SQLITE_OK;
+    }
+    return file->real->pMethods->xWrite(file->real, data, amount, offset);
+}
+
+int closeFile(sqlite3_file* handle) {
+    File* file = fileOf(handle);
+    const int flushed = flush(file);
+    const int rc = file->real->pMethods->xClose(file->real);
+    std::free(file->joined);
+    file->joined = nullptr;
+    return flushed != SQLITE_OK ? flushed : rc;
+}
+
+// Every other method writes a held header first, then does what the default
+// VFS does.
+template <auto Method, typename... Args>
+int flushed(sqlite3_file* handle, Args... args) {
+    if (const int rc = flush(fileOf(handle)); rc != SQLITE_OK) return rc;
+    sqlite3_file* real = realOf(handle);
+    return (real->pMethods->*Method)(real, args...);
+}
+
+int sectorSize(sqlite3_file* handle) {
+    sqlite3_file* real = realOf(handle);
+    return real->pMethods->xSectorSize(real);
+}
+
+int deviceCharacteristics(sqlite3_file* handle) {
+    sqlite3_file* real = realOf(handle);
+    return real->pMethods->xDeviceCharacteristics(real);
+}
+
+void shmBarrier(sqlite3_file* handle) {
+    sqlite3_file* real = realOf(handle);
+    real->pMethods->xShmBarrier(real);
+}
+
+const sqlite3_io_methods kMethods = {
+    3,
+    closeFile,
+    flushed<&sqlite3_io_methods::xRead, void*, int, sqlite3_int64>,
+    writeFile,
+    flushed<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
+    flushed<&sqlite3_io_methods::xSync, int>,
+    flushed<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    flushed<&sqlite3_io_methods::xLock, int>,
+    flushed<&sqlite3_io_methods::xUnlock, int>,
+    flushed<&sqlite3_io_methods::xCheckReservedLock, int*>,
+    flushed<&sqlite3_io_methods::xFileControl, int, void*>,
+    sectorSize,
+    deviceCharacteristics,
+    flushed<&sqlite3_io_methods::xShmMap, int, int, int, void volatile**>,
+    flushed<&sqlite3_io_methods::xShmLock, int, int, int>,
+    shmBarrier,
+    flushed<&sqlite3_io_methods::xShmUnmap, int>,
+    flushed<&sqlite3_io_methods::xFetch, sqlite3_int64, int, void**>,
+    flushed<&sqlite3_io_methods::xUnfetch, sqlite3_int64, void*>,
+};
+
+int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
+    File* file = fileOf(handle);
+    std::memset(file, 0, sizeof(File));
+    file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
+    file->log = (flags & SQLITE_OPEN_WAL) != 0;
+    sqlite3_vfs* real = realVfs(vfs);
+    const int rc = real->xOpen(real, name, file->real, flags, outFlags);
+    // Without the default file's methods SQLite calls none of ours either.
+    if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
+        file->base.pMethods = &kMethods;
+    } else if (file->real->pMethods != nullptr) {
+        file->real->pMethods->xClose(file->real);
+        return SQLITE_CANTOPEN;
+    }
+    return rc;
+}
+
+sqlite3_vfs makeVfs() {
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs vfs = *real;
+    vfs.szOsFile = kFileSize + real->szOsFile;
+    vfs.zName = "tavix-frames";
+    vfs.pAppData = real;
+    vfs.pNext = nullptr;
+    vfs.xOpen = openFile;
+    vfs.xDelete = [](sqlite3_vfs* v, const char* n, int s) { return realVfs(v)->xDelete(realVfs(v), n, s); };
+    vfs.xAccess = [](sqlite3_vfs* v, const char* n, int f, int* o) { return realVfs(v)->xAccess(realVfs(v), n, f, o); };
+    vfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int s, char* o) {
+        return realVfs(v)->xFullPathname(realVfs(v), n, s, o);
+    };
+    vfs.xDlOpen = [](sqlite3_vfs* v, const char* n) { return realVfs(v)->xDlOpen(realVfs(v), n); };
+    vfs.xDlError = [](sqlite3_vfs* v, int s, char* o) { realVfs(v)->xDlError(realVfs(v), s, o); };
+    vfs.xDlSym = [](sqlite3_vfs* v, void* h, const char* n) { return realVfs(v)->xDlSym(realVfs(v), h, n); };
+    vfs.xDlClose = [](sqlite3_vfs* v, void* h) { realVfs(v)->xDlClose(realVfs(v), h); };
+    vfs.xRandomness = [](sqlite3_vfs* v, int s, char* o) { return realVfs(v)->xRandomness(realVfs(v), s, o); };
+    vfs.xSleep = [](sqlite3_vfs* v, int us) { return realVfs(v)->xSleep(realVfs(v), us); };
+    vfs.xCurrentTime = [](sqlite3_vfs* v, double* t) { return realVfs(v)->xCurrentTime(realVfs(v), t); };
+    vfs.xGetLastError = [](sqlite3_vfs* v, int s, char* o) { return realVfs(v)->xGetLastError(realVfs(v), s, o); };
+    if (real->iVersion >= 2 && real->xCurrentTimeInt64 != nullptr)
+        vfs.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* t) {
+            return realVfs(v)->xCurrentTimeInt64(realVfs(v), t);
+        };
+    if (vfs.iVersion > 2) vfs.iVersion = 2;  // no system-call overrides through this VFS
+    return vfs;
+}
+
+} // namespace
+
+const char* frameWriteVfs() {
+    static sqlite3_vfs vfs;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        vfs = makeVfs();
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return vfs.zName;
+}
+
+} // namespace tavix::host

@@ -1,0 +1,14 @@
+#pragma once
+// A SQLite VFS over the default one that writes each frame of a write-ahead
+// log with one system call instead of two: SQLite writes a frame's header and
+// then its page; the header is held until the page follows it at the next
+// offset (any other use of the file writes it first), and the two go out as
+// one write. Nothing is held once a write of a page returns, so a commit is in
+// the file, as with the default VFS, when SQLite's step returns.
+
+namespace tavix::host {
+
+// The VFS's name for sqlite3_open_v2, registered on the first call.
+const char* frameWriteVfs();
+
+} // namespace tavix::host
