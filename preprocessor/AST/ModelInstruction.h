@@ -11,6 +11,8 @@ enum ModelType : int32_t {
     MODEL_TYPE_NONE = 0,
     MODEL_TYPE_NORMAL = 1,
     MODEL_TYPE_DCDS = 2,
+    // Written by the EXEC translator: its operands are known to be well formed.
+    MODEL_TYPE_TRANSLATED = 3,
 };
 
 class ModelInstruction : public Instruction {

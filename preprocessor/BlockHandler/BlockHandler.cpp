@@ -107,7 +107,9 @@ void BlockHandler::buildBlock(const std::vector<Instruction*>* instList) {
         case INST_TYPE_MODEL: {
             auto* model = static_cast<ModelInstruction*>(inst);
             addToCurrentBlock(inst);
-            if (recordsSymbolAsWritten(*model)) {
+            // The translator's own labels are only defined; parsing each of
+            // their DC operands again would double the cost of a translation.
+            if (recordsSymbolAsWritten(*model) && model->getType() != MODEL_TYPE_TRANSLATED) {
                 recordParsedSymbol(OpenCode,
                                    model->getNameField() + " " + model->getOperationField() + " " +
                                        removeOperandRemark(model->getOperandField()),

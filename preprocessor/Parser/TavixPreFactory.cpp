@@ -229,7 +229,7 @@ int TavixPreFactory::parseOneStatement(Statement* statement, bool& prototypeNext
                                                           generated.getOperand()));
                 } else {
                     addInstruction(new ModelInstruction(&location, generated.getName(), generated.getOpcode(),
-                                                        generated.getOperand(), MODEL_TYPE_NORMAL));
+                                                        generated.getOperand(), MODEL_TYPE_TRANSLATED));
                 }
             }
         } else if (ExecInformationPool::GetInstance()->isUsing() && inst->getOpCode().compare(0, 4, "EXEC") == 0) {
