@@ -58,19 +58,6 @@ void installStopHandlers()
     });
 }
 
-void registerTemporary(const std::string& path)
-{
-    installStopHandlers();
-    auto* entry = new Registered{::getpid(), path};
-    for (std::atomic<Registered*>& slot : slots) {
-        Registered* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, entry)) {
-            return;
-        }
-    }
-    delete entry; // table full: removed only when abandoned
-}
-
 // Blocks the stop signals while a temporary is made and registered.
 class StopSignalsBlocked {
 public:
@@ -115,6 +102,19 @@ pid_t ownerOf(const std::string& name, const std::string& stem)
 }
 
 } // namespace
+
+void registerTemporary(const std::string& path)
+{
+    installStopHandlers();
+    auto* entry = new Registered{::getpid(), path};
+    for (std::atomic<Registered*>& slot : slots) {
+        Registered* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, entry)) {
+            return;
+        }
+    }
+    delete entry; // table full: removed only when abandoned
+}
 
 int createTemporaryBeside(const std::string& target, std::string& path)
 {

@@ -11,6 +11,9 @@ namespace tavix {
 // -1 with errno set.
 int createTemporaryBeside(const std::string& target, std::string& path);
 
+// Registers a file this process made for removal on a stop signal, as a temporary.
+void registerTemporary(const std::string& path);
+
 // Forgets a temporary created by createTemporaryBeside: after it was renamed into place,
 // or removing it.
 void forgetTemporary(const std::string& path);

@@ -5,17 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "common/TemporaryFiles.h"
 
 namespace tavix::vm {
 
@@ -126,43 +124,6 @@ bool writeNewPrivateFile(const std::string& path, const std::string& text) {
     return written;
 }
 
-// The token file a terminating signal removes before it acts as it did before.
-char signal_path[PATH_MAX];
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(kCleanupSignals)];
-bool installed[std::size(kCleanupSignals)];
-
-extern "C" void removeTokenFileAndResignal(int signal_number) {
-    ::unlink(signal_path);
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-        if (kCleanupSignals[i] == signal_number)
-            ::sigaction(signal_number, &previous_actions[i], nullptr);
-    ::raise(signal_number);
-}
-
-// Installs the handler where the signal would end the process as it stands.
-void guardWithSignals(const std::string& path) {
-    if (path.size() >= sizeof signal_path)
-        return;
-    std::memcpy(signal_path, path.c_str(), path.size() + 1);
-    struct sigaction action{};
-    action.sa_handler = removeTokenFileAndResignal;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-        installed[i] = ::sigaction(kCleanupSignals[i], nullptr, &previous_actions[i]) == 0 &&
-                       (previous_actions[i].sa_flags & SA_SIGINFO) == 0 &&
-                       previous_actions[i].sa_handler == SIG_DFL &&
-                       ::sigaction(kCleanupSignals[i], &action, nullptr) == 0;
-    }
-}
-
-void unguard() {
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-        if (installed[i])
-            ::sigaction(kCleanupSignals[i], &previous_actions[i], nullptr);
-    std::fill(std::begin(installed), std::end(installed), false);
-}
-
 } // namespace
 
 std::unique_ptr<DebugTokenFile> DebugTokenFile::Create() {
@@ -183,12 +144,9 @@ std::unique_ptr<DebugTokenFile> DebugTokenFile::Create() {
 
 DebugTokenFile::DebugTokenFile(std::string token_text, std::string file_path)
     : token(std::move(token_text)), path(std::move(file_path)) {
-    guardWithSignals(path);
+    registerTemporary(path);
 }
 
-DebugTokenFile::~DebugTokenFile() {
-    unguard();
-    ::unlink(path.c_str());
-}
+DebugTokenFile::~DebugTokenFile() { removeTemporary(path); }
 
 } // namespace tavix::vm
