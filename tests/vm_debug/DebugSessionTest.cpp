@@ -100,6 +100,14 @@ std::vector<std::string> asNobody() {
     return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
+// tavixdbg's options: its commands on input, 20 s to run them.
+RunOptions tavixdbgOptions(std::string input) {
+    RunOptions options;
+    options.input = std::move(input);
+    options.timeoutSeconds = 20;
+    return options;
+}
+
 // tavixdbg with `args`, run by `user` (the words before the program; none: this user).
 RunResult runTavixdbg(std::vector<std::string> args, const RunOptions& options,
                       const std::vector<std::string>& user = {}) {
@@ -245,11 +253,8 @@ TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
     Debuggee child("DBGPROG", {{"TAVIX_DEBUG_TOKEN", "s3cret"}});
     const int port = child.waitForPort();
     ASSERT_GT(port, 0) << child.output();
-    RunOptions options;
-    options.input = "next\nbogus\nb (DBGPROG)LOOP\n";
-    options.timeoutSeconds = 20;
-    const RunResult dbg =
-        runProgram(builtProgram("tavixdbg"), {"--host", kHost, "--token", "s3cret", std::to_string(port)}, options);
+    RunOptions options = tavixdbgOptions("next\nbogus\nb (DBGPROG)LOOP\n");
+    const RunResult dbg = runTavixdbg({"--host", kHost, "--token", "s3cret", std::to_string(port)}, options);
     EXPECT_EQ(dbg.status, 0) << dbg.err;
     for (const char* expected : {"code path: ", "location table: ", "breakpoints: none\n", "context: pc=",
                                  "memory: 0 watches\n", "symbols: 0 watches\n", "reply: COMMAND_SUCCESS RUN_STEP\n",
@@ -352,9 +357,7 @@ TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
         const std::string token = tokenIn(tokenFile);
         EXPECT_EQ(token.size(), 64u);
 
-        RunOptions options;
-        options.input = "next\nrun\n";
-        options.timeoutSeconds = 20;
+        RunOptions options = tavixdbgOptions("next\nrun\n");
         options.env["TAVIX_DEBUG_TOKEN"] = fromFile ? std::nullopt : std::optional<std::string>(token);
         std::vector<std::string> args = {std::to_string(port)};
         if (fromFile) args.insert(args.begin(), {"--token-file", tokenFile});
@@ -400,9 +403,7 @@ TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
         Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}});
         const int port = child.waitForPort();
         ASSERT_GT(port, 0) << child.output();
-        RunOptions options;
-        options.input = "next\n";
-        options.timeoutSeconds = 20;
+        RunOptions options = tavixdbgOptions("next\n");
         options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
         std::vector<std::string> args = c.options;
         args.push_back(std::to_string(port));
@@ -446,11 +447,9 @@ TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {
     Debuggee child("DBGPROG", {{"TAVIX_DEBUG_OPEN", "1"}});
     const int port = child.waitForPort();
     ASSERT_GT(port, 0) << child.output();
-    RunOptions options;
-    options.input = "next\n";
-    options.timeoutSeconds = 20;
+    RunOptions options = tavixdbgOptions("next\n");
     options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
-    const RunResult dbg = runProgram(builtProgram("tavixdbg"), {std::to_string(port)}, options);
+    const RunResult dbg = runTavixdbg({std::to_string(port)}, options);
     EXPECT_EQ(dbg.status, 0) << dbg.err;
     EXPECT_NE(dbg.out.find("code path: "), std::string::npos) << dbg.out;
     EXPECT_NE(dbg.out.find("reply: COMMAND_SUCCESS RUN_STEP\n"), std::string::npos) << dbg.out;
