@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <string>
 #include <unistd.h>
 
 #include "common/TemporaryFiles.h"
@@ -32,13 +31,12 @@ const char* nameOf(int number) {
     return "SIGNAL";
 }
 
-std::string endLine(int number) { return std::string("TAVIX: step ended by signal ") + nameOf(number); }
+constexpr char kEndHead[] = "TAVIX: step ended by signal ";
 
 // Async-signal-safe: write(2), the temporaries removed, _exit.
 [[noreturn]] void endAtOnce(int number) {
     const char* name = nameOf(number);
-    constexpr char head[] = "TAVIX: step ended by signal ";
-    (void)!::write(STDOUT_FILENO, head, sizeof head - 1);
+    (void)!::write(STDOUT_FILENO, kEndHead, sizeof kEndHead - 1);
     (void)!::write(STDOUT_FILENO, name, std::strlen(name));
     (void)!::write(STDOUT_FILENO, "\n", 1);
     removeTemporaryFiles();
@@ -87,7 +85,7 @@ void endIfStopped() {
     if (number == 0) return;
     if (graceTimer) ::alarm(0);
     std::cout.flush();
-    std::printf("%s\n", endLine(number).c_str());
+    std::printf("%s%s\n", kEndHead, nameOf(number));
     std::fflush(stdout);
     std::exit(128 + number);
 }
