@@ -6,6 +6,7 @@
 // the child is bounded.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -441,6 +442,20 @@ TEST(DebugSession, ASilentPeerIsDroppedAndTheProgramEnds) {
         EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
         EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
     }
+}
+
+// A step stopped while it waits for its debugger removes the token file.
+TEST(DebugSession, AStopSignalWhileWaitingForADebuggerRemovesTheTokenFile) {
+    const TempDir runtime;
+    Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}});
+    ASSERT_GT(child.waitForPort(), 0) << child.output();
+    const std::string tokenFile = child.tokenFile();
+    ASSERT_FALSE(tokenFile.empty()) << child.output();
+    child.stop(SIGTERM);
+    EXPECT_TRUE(child.finish()) << child.output();
+    EXPECT_EQ(child.status(), 128 + SIGTERM) << child.output();
+    EXPECT_NE(child.output().find("TAVIX: step ended by signal SIGTERM\n"), std::string::npos) << child.output();
+    EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
 }
 
 TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {

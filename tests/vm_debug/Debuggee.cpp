@@ -99,6 +99,8 @@ std::string Debuggee::tokenFile(int timeoutSeconds) {
     return line && line->rfind(prefix, 0) == 0 ? line->substr(prefix.size()) : "";
 }
 
+void Debuggee::stop(int signal) { kill(pid, signal); }
+
 bool Debuggee::finish(int timeoutSeconds) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     bool timedOut = false;

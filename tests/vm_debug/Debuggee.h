@@ -23,6 +23,8 @@ public:
     int waitForPort(int timeoutSeconds = 20);
     // The path on the line after the port that names the token file; empty when that line is another.
     std::string tokenFile(int timeoutSeconds = 20);
+    // Sends `signal` to the child.
+    void stop(int signal);
     // Waits for the child's end (killed after the timeout); true when it ended by itself.
     bool finish(int timeoutSeconds = 20);
 
