@@ -17,6 +17,9 @@ struct ChildRun {
 ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
                   const std::map<std::string, std::string>& env);
 
+// The median of the timings of repeated runs (at least one).
+double median(std::vector<double> values);
+
 // A fresh directory /dev/shm/<tag>XXXXXX (the temporary directory when there
 // is no /dev/shm) holding a data-set root "root"; removed with the object.
 class WorkDir {

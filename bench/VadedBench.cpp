@@ -19,6 +19,7 @@
 namespace {
 
 using tavix::bench::ChildRun;
+using tavix::bench::median;
 using tavix::bench::runChild;
 
 // Statements of every operand form the inventory breaks down: names,
@@ -61,13 +62,6 @@ bool writeSource(const std::string& path, std::size_t lines, bool cards)
     const bool ok = std::fputs("FIELD    DS    CL8\n", out) >= 0 &&
                     (cards ? writeLines(out, kCards, lines) : writeLines(out, kStatements, lines));
     return std::fclose(out) == 0 && ok;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_MinerAgainstPreprocessor(benchmark::State& state)

@@ -11,15 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string source = "PGM      CSECT\n"
-                           "         LR    1,2\n"
-                           "         END\n";
-
-// exit(999), as the system ends on an input it cannot open, reaches the parent as 999 % 256.
-constexpr int kMissingInputStatus = 999 % 256;
-
 // A source of `lines` lines, one statement each.
-std::string largeSource(int lines)
+std::string sourceOfLines(int lines)
 {
     std::string text = "PGM      CSECT\n";
     for (int line = 2; line < lines; ++line) {
@@ -28,6 +21,11 @@ std::string largeSource(int lines)
     return text + "         END\n";
 }
 
+const std::string source = sourceOfLines(3);
+
+// exit(999), as the system ends on an input it cannot open, reaches the parent as 999 % 256.
+constexpr int kMissingInputStatus = 999 % 256;
+
 // The source the memory runs out on.
 constexpr int kLargeLines = 30000;
 
@@ -35,7 +33,7 @@ constexpr int kLargeLines = 30000;
 constexpr int kMillionLines = 1000000;
 void writeMillionLineSource(const fs::path& dir)
 {
-    std::ofstream(dir / "BIG.asm", std::ios::binary) << largeSource(kMillionLines);
+    std::ofstream(dir / "BIG.asm", std::ios::binary) << sourceOfLines(kMillionLines);
 }
 
 // The memory the miner may take for a source: 64 MiB and 2 KiB a line.
@@ -109,7 +107,7 @@ std::vector<HostileCase> minerCases()
     // (The address sanitizer ends a process whose allocation fails by itself.)
     cases.push_back({.name = "MinerMemoryRunsOut", .tool = "tavix-vaded",
                      .wrapper = {"/usr/bin/prlimit", "--as=" + std::to_string(40L << 20)}, .args = {"-i", "BIG.asm"},
-                     .files = {{"BIG.asm", largeSource(kLargeLines)}, {"BIG.asm.xml", "OLD\n"}},
+                     .files = {{"BIG.asm", sourceOfLines(kLargeLines)}, {"BIG.asm.xml", "OLD\n"}},
                      .message = "tavix-vaded: out of memory while mining BIG.asm: no document written",
                      .check = leaves({{"BIG.asm", std::nullopt}, {"BIG.asm.xml", "OLD\n"}})});
 #endif

@@ -60,21 +60,18 @@ void Node::SetNode(Node* node)
     end_col_ = node->end_col_;
 }
 
-char* writeLocText(char* out, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec)
+std::string Node::GetLocString() const
 {
-    const std::pair<char, uint32_t> parts[] = {{'(', bl}, {'.', bc}, {'-', el}, {'.', ec}};
+    // "(bl.bc-el.ec)": four numbers of up to 10 digits and five marks.
+    char text[4 * 10 + 5];
+    char* out = text;
+    const std::pair<char, uint32_t> parts[] = {{'(', start_row_}, {'.', start_col_}, {'-', end_row_}, {'.', end_col_}};
     for (const auto& [before, number] : parts) {
         *out++ = before;
         out = std::to_chars(out, out + 10, number).ptr;
     }
     *out++ = ')';
-    return out;
-}
-
-std::string Node::GetLocString() const
-{
-    char text[LocTextRoom];
-    return std::string(text, writeLocText(text, start_row_, start_col_, end_row_, end_col_));
+    return std::string(text, out);
 }
 
 std::string Node::GetLocDebug() const

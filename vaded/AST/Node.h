@@ -11,12 +11,6 @@ namespace tavix_vaded {
 
 class Visitor;
 
-// Room for the longest location text.
-constexpr std::size_t LocTextRoom = 4 * 10 + 5;
-// Writes the location text "(bl.bc-el.ec)" at `out`, which has LocTextRoom
-// characters of room; returns its end.
-char* writeLocText(char* out, uint32_t bl, uint32_t bc, uint32_t el, uint32_t ec);
-
 // The one copy of a file name that nodes point to; it lives until the process ends.
 const std::string& sharedFileName(const std::string& name);
 

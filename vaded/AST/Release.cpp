@@ -12,6 +12,28 @@ void releaseParts(const DataParts& parts)
     }
 }
 
+// A NAME or OPCODE field and its value.
+template <typename Field>
+void releaseField(Field* field)
+{
+    if (field != nullptr) {
+        release(field->GetValue());
+        delete field;
+    }
+}
+
+// A list of nodes and each node in it.
+template <typename List>
+void releaseList(List* list)
+{
+    if (list != nullptr) {
+        for (auto* item : *list) {
+            release(item);
+        }
+        delete list;
+    }
+}
+
 } // namespace
 
 void release(Instruction* instruction)
@@ -26,28 +48,17 @@ void release(Instruction* instruction)
 
 void release(Name* name)
 {
-    if (name != nullptr) {
-        release(name->GetValue());
-        delete name;
-    }
+    releaseField(name);
 }
 
 void release(Opcode* opcode)
 {
-    if (opcode != nullptr) {
-        release(opcode->GetValue());
-        delete opcode;
-    }
+    releaseField(opcode);
 }
 
 void release(OperandList* operands)
 {
-    if (operands != nullptr) {
-        for (Operand* operand : *operands) {
-            release(operand);
-        }
-        delete operands;
-    }
+    releaseList(operands);
 }
 
 void release(Operand* operand)
@@ -60,12 +71,7 @@ void release(Operand* operand)
 
 void release(ExpressionList* expressions)
 {
-    if (expressions != nullptr) {
-        for (Expression* expression : *expressions) {
-            release(expression);
-        }
-        delete expressions;
-    }
+    releaseList(expressions);
 }
 
 void release(Expression* expression)

@@ -15,15 +15,6 @@ namespace {
 
 constexpr std::size_t DecimalRoom = 11; // "-2147483648"
 
-// The characters that may need an entity, by value.
-constexpr auto reservedCharacter = [] {
-    std::array<bool, 256> reserved{};
-    for (unsigned char c : {'&', '<', '>', '"', '\''}) {
-        reserved[c] = true;
-    }
-    return reserved;
-}();
-
 // The entity of a character XML reserves; empty for any other.
 std::string_view entityOf(char c, bool inAttribute)
 {
@@ -49,7 +40,7 @@ enum class ByteKind : unsigned char { AsIs, Quote, Markup, Checked };
 constexpr auto byteKind = [] {
     std::array<ByteKind, 256> kinds{};
     for (int c = 0; c < 256; ++c) {
-        const bool plain = (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+        const bool plain = isPlainXmlByte(static_cast<unsigned char>(c));
         kinds[static_cast<std::size_t>(c)] = plain ? ByteKind::AsIs : ByteKind::Checked;
     }
     kinds['"'] = kinds['\''] = ByteKind::Quote;
@@ -62,6 +53,13 @@ bool onlyKinds(std::string_view text, ByteKind most)
 {
     return std::all_of(text.begin(), text.end(),
                        [most](char c) { return byteKind[static_cast<unsigned char>(c)] <= most; });
+}
+
+// The decimal text of `value`, printed in `digits`.
+template <typename Number>
+std::string_view decimalText(char (&digits)[DecimalRoom], Number value)
+{
+    return {digits, static_cast<std::size_t>(std::to_chars(digits, digits + DecimalRoom, value).ptr - digits)};
 }
 
 // Decimal digits of `value` at `out`, which has DecimalRoom characters of room; returns the end.
@@ -169,7 +167,8 @@ void XMLHandler::putEscaped(std::string_view value, bool inAttribute)
 {
     std::size_t done = 0;
     for (std::size_t at = 0; at < value.size(); ++at) {
-        if (!reservedCharacter[static_cast<unsigned char>(value[at])]) {
+        const ByteKind kind = byteKind[static_cast<unsigned char>(value[at])];
+        if (kind != ByteKind::Quote && kind != ByteKind::Markup) {
             continue;
         }
         if (const std::string_view entity = entityOf(value[at], inAttribute); !entity.empty()) {
@@ -217,15 +216,13 @@ void XMLHandler::setAttribute(std::string_view name, const char* word)
 void XMLHandler::setAttribute(std::string_view name, int32_t value)
 {
     char digits[DecimalRoom];
-    putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
-                 false);
+    putAttribute(name, decimalText(digits, value), false);
 }
 
 void XMLHandler::setAttribute(std::string_view name, uint32_t value)
 {
     char digits[DecimalRoom];
-    putAttribute(name, std::string_view(digits, std::to_chars(digits, digits + DecimalRoom, value).ptr - digits),
-                 false);
+    putAttribute(name, decimalText(digits, value), false);
 }
 
 XMLHandler::Digits::Digits(uint32_t value) : size(static_cast<std::size_t>(writeDecimal(text, value) - text)) {}

@@ -55,9 +55,7 @@ std::size_t validSequence(std::string_view text, std::size_t at)
 
 bool isPlainXmlText(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
-    });
+    return std::all_of(text.begin(), text.end(), [](char c) { return isPlainXmlByte(static_cast<unsigned char>(c)); });
 }
 
 std::string xmlCharacters(std::string_view text)

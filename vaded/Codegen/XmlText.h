@@ -6,6 +6,13 @@
 
 namespace tavix_vaded {
 
+// True for a byte XML takes as it stands: printable ASCII, tab, line feed
+// and carriage return.
+constexpr bool isPlainXmlByte(unsigned char c)
+{
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+}
+
 // True when the text is printable ASCII, tab, line feed and carriage return
 // only: valid XML as it stands.
 bool isPlainXmlText(std::string_view text);

@@ -124,9 +124,4 @@ int VadedFactory::run(const std::string& instream)
     return inventory.Finish() ? 0 : reportWriteFailure(output_file_, inventory.SaveError());
 }
 
-int VadedFactory::parse(std::string line)
-{
-    return LineParser(*this).parse(line, debug_flag_);
-}
-
 } // namespace tavix_vaded

@@ -21,7 +21,6 @@ public:
     // inventory as the lines are parsed, each instruction's tree freed once
     // written, or the error document when the run records an error.
     int run(const std::string& instream);
-    int parse(std::string line);
 
     const std::string& GetFileName() const { return input_file_; }
     int32_t GetLineCount() const { return line_count_; }
