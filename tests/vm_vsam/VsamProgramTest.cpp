@@ -206,6 +206,13 @@ struct Killed {
     int status = 0;
 };
 
+// How often `text` occurs in `out`.
+std::size_t countOf(const std::string& out, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++count;
+    return count;
+}
+
 // Runs the step's program on JOB.KSDS in a child and SIGKILLs it once its
 // output holds `text` `times` times.
 Killed killedAfter(const DataSetStep& step, const std::string& text, std::size_t times) {
@@ -227,15 +234,9 @@ Killed killedAfter(const DataSetStep& step, const std::string& text, std::size_t
         _exit(127);
     }
     close(out[1]);
-    const auto seen = [&] {
-        std::size_t count = 0;
-        for (std::size_t at = killed.out.find(text); at != std::string::npos; at = killed.out.find(text, at + 1))
-            ++count;
-        return count;
-    };
     char buffer[4096];
     ssize_t n = 0;
-    while (seen() < times && (n = read(out[0], buffer, sizeof buffer)) > 0)
+    while (countOf(killed.out, text) < times && (n = read(out[0], buffer, sizeof buffer)) > 0)
         killed.out.append(buffer, static_cast<std::size_t>(n));
     if (pid > 0) {
         kill(pid, SIGKILL);
@@ -267,9 +268,7 @@ TEST(VsamKsds, EveryPutThatReturnedSurvivesSigkillDuringInserts) {
               0);
     const Killed killed = killedAfter(step, "PUT DONE", 500);
     EXPECT_TRUE(WIFSIGNALED(killed.status)) << killed.out;
-    std::size_t told = 0;
-    for (std::size_t at = killed.out.find("PUT DONE"); at != std::string::npos; at = killed.out.find("PUT DONE", at + 1))
-        ++told;
+    const std::size_t told = countOf(killed.out, "PUT DONE");
     ASSERT_GE(told, 500u) << killed.out.substr(0, 2000);
     const std::string unloaded = unload(step, "JOB.KSDS");
     const std::size_t records = unloaded.size() / 21;  // 20 bytes and a line end each

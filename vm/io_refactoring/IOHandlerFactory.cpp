@@ -1,7 +1,6 @@
 #include "vm/io_refactoring/IOHandlerFactory.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "vm/Memory.h"
@@ -31,15 +30,10 @@ std::string IOHandlerFactory::GetKey(const uint8_t* block) {
 
 uint64_t IOHandlerFactory::KeyWord(const uint8_t* block) {
     static_assert(block::kDDNameLength == sizeof(uint64_t));
-    static_assert(std::endian::native == std::endian::little, "byte i of the field is bits 8i to 8i+7");
-    constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const char* field = reinterpret_cast<const char*>(block + block::kDDNameOffset);
     uint64_t word = 0;
-    std::memcpy(&word, block + block::kDDNameOffset, sizeof word);
-    // The lowest byte flagged is the first NUL (flags above it may be false).
-    const uint64_t nuls = (word - kOnes) & ~word & kHighs;
-    if (nuls == 0) return word;
-    const int bits = std::countr_zero(nuls) - 7;
-    return bits == 0 ? 0 : word & (~uint64_t{0} >> (64 - bits));
+    std::memcpy(&word, field, strnlen(field, block::kDDNameLength));
+    return word;
 }
 
 IOHandler* IOHandlerFactory::CreateIOHandler(uint8_t* block, Memory* memory, DataArea* dataArea) {

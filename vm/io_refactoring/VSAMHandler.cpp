@@ -139,7 +139,7 @@ void VSAMHandler::SetRPLAddr(uint64_t rpl) {
 }
 
 void VSAMHandler::Prepare(const char* name, uint64_t rpl) {
-    if (logger->checkLogCondition(Logger::LEVEL_ALL)) logger->printLog(name, Logger::LEVEL_ALL);
+    logger->printLog(name, Logger::LEVEL_ALL);
     SetRPLAddr(rpl);
     io_operation->SetRPLData(rpl_data.get());
     vexa_data.vexa_optcd_flag = 0;

@@ -50,9 +50,7 @@ void NVSAMOperation::SetArea(uint64_t address, uint64_t length) {
 
 void NVSAMOperation::CheckArea(uint64_t length) const { memory->getCheckedPtr(area_address, length); }
 
-void NVSAMOperation::Log(const char* name) const {
-    if (logger->checkLogCondition(Logger::LEVEL_ALL)) logger->printLog(name, Logger::LEVEL_ALL);
-}
+void NVSAMOperation::Log(const char* name) const { logger->printLog(name, Logger::LEVEL_ALL); }
 
 const char* NVSAMOperation::DDName() const { return nvsam_handler.GetDDNameText(); }
 

@@ -95,9 +95,7 @@ int VSAMOperation::Options() const { return vsam_handler.GetVEXA().vexa_optcd_fl
 
 int VSAMOperation::FD() const { return vsam_handler.GetFD(); }
 
-void VSAMOperation::Log(const char* name) const {
-    if (logger->checkLogCondition(Logger::LEVEL_ALL)) logger->printLog(name, Logger::LEVEL_ALL);
-}
+void VSAMOperation::Log(const char* name) const { logger->printLog(name, Logger::LEVEL_ALL); }
 
 int VSAMOperation::ReadRecord(const void* key, int keyLength) {
     int length = vsam_handler.buf_length;
