@@ -73,10 +73,10 @@ private:
     std::string failure_;
 };
 
-// Writes `content` as the whole file: true, or false with the cause in `error`.
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.
 int writeAll(int fd, const char* data, std::size_t size);
 
+// Writes `content` as the whole file: true, or false with the cause in `error`.
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
 
 // The file an output at `path` writes: the end of its chain of symbolic links.
