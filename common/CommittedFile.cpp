@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t bufferSize = 1 << 20;
 constexpr int maxLinks = 40;
 
-std::string folderOf(const std::string& path)
-{
-    const fs::path name(path);
-    return name.has_parent_path() ? name.parent_path().string() : ".";
-}
-
 // Copies the file `from` to the descriptor `to`: 0, or the errno of the failure.
 int copyFile(const std::string& from, int to)
 {
@@ -79,7 +73,6 @@ int writeAll(int fd, const char* data, std::size_t size)
     }
     return 0;
 }
-
 
 std::string outputTarget(const std::string& path)
 {

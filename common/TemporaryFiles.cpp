@@ -116,12 +116,17 @@ void registerTemporary(const std::string& path)
     delete entry; // table full: removed only when abandoned
 }
 
+std::string folderOf(const std::string& path)
+{
+    const fs::path name(path);
+    return name.has_parent_path() ? name.parent_path().string() : ".";
+}
+
 int createTemporaryBeside(const std::string& target, std::string& path)
 {
     static std::atomic<unsigned> counter{0};
-    const fs::path name(target);
-    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-    const std::string stem = (folder / temporaryStem(name)).string() + std::to_string(::getpid()) + "-";
+    const std::string stem =
+        (fs::path(folderOf(target)) / temporaryStem(target)).string() + std::to_string(::getpid()) + "-";
     const StopSignalsBlocked blocked;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         path = stem + std::to_string(counter++);
@@ -170,9 +175,8 @@ void removeTemporaryFiles() noexcept
 
 int removeLeftoverTemporaries(const std::string& target)
 {
-    const fs::path name(target);
-    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-    const std::string stem = temporaryStem(name);
+    const fs::path folder = folderOf(target);
+    const std::string stem = temporaryStem(target);
     int removed = 0;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {

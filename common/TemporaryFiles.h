@@ -6,6 +6,9 @@
 
 namespace tavix {
 
+// The folder `path` lies in: its parent, "." for a bare name.
+std::string folderOf(const std::string& path);
+
 // Creates a temporary file beside `target` (exclusively, mode 0666 less the umask) and
 // registers it for removal on a stop signal: its descriptor with its name in `path`, or
 // -1 with errno set.
