@@ -4,9 +4,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tavix::test {
+
+// The names in `dir`, hidden temporaries included.
+std::set<std::string> namesIn(const std::filesystem::path& dir);
 
 // The run leaves exactly these files in its directory (no partial output, no temporary
 // file); a file with a given content still holds it.

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <set>
 
 #include "HostileInput.h"
+#include "LeftFiles.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -56,14 +56,6 @@ void dataSetIntact(const fs::path& dir)
     const RunResult run = tavixds(dir, {"unload", "MY.PS", "check.txt"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(readFile(dir / "check.txt"), kUnloaded);
-}
-
-// The names of `dir`, hidden temporaries included.
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // A FIFO in the directory and a reader that takes what is written to it; the check
