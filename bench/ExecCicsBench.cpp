@@ -5,7 +5,6 @@
 // second of the whole run (goal: at least 20,000) and at the margin.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 namespace {
 
 using tavix::bench::ChildRun;
+using tavix::bench::median;
 using tavix::bench::runChild;
 
 constexpr int kStatements = 600;
@@ -41,13 +41,6 @@ ChildRun preprocess(const std::string& dir, const std::string& name)
 {
     return runChild({std::string(TAVIX_BIN_DIR) + "/tavixpp", "--enable-cics", "-i", name + ".asm"}, dir,
                     {{"STONEGATE_HOME", translatorHome}});
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_ExecCicsStatements(benchmark::State& state)

@@ -77,6 +77,7 @@ constexpr CopyProgram kMoveMode{"QCOPY", kMoveSource};
 constexpr CopyProgram kLocateMode{"QCOPYL", kLocateSource};
 
 using Run = tavix::bench::ChildRun;
+using tavix::bench::median;
 using tavix::bench::runChild;
 
 // A directory with the compiled program and an input of `records` records.
@@ -116,12 +117,6 @@ Run copyInVm(const Workspace& ws) {
 }
 
 Run copyWithCp(const Workspace& ws) { return runChild({"/bin/cp", ws.inputPath(), ws.outputPath()}, ws.dir(), {}); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // One copy of the file: whole, or false.
 bool copied(const Workspace& ws, const Run& run, long records) {
