@@ -49,7 +49,10 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
 
 WorkDir::WorkDir(const std::string& tag) {
     namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const char* chosen = std::getenv("TAVIX_BENCH_DIR");
+    const fs::path base = chosen != nullptr && *chosen != 0 ? fs::path(chosen)
+                          : fs::is_directory("/dev/shm")   ? fs::path("/dev/shm")
+                                                           : fs::temp_directory_path();
     std::string pattern = (base / (tag + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;

@@ -20,8 +20,9 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
 // The median of the timings of repeated runs (at least one).
 double median(std::vector<double> values);
 
-// A fresh directory /dev/shm/<tag>XXXXXX (the temporary directory when there
-// is no /dev/shm) holding a data-set root "root"; removed with the object.
+// A fresh directory <tag>XXXXXX under $TAVIX_BENCH_DIR when set, else under
+// /dev/shm (the temporary directory when there is no /dev/shm), holding a
+// data-set root "root"; removed with the object.
 class WorkDir {
 public:
     explicit WorkDir(const std::string& tag);
