@@ -1,6 +1,8 @@
 #include "host/store/FrameWriteVfs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,9 @@ namespace {
 // A frame's header in the log (the log's own header is 32 bytes).
 constexpr int kFrameHeader = 24;
 
+// Log bytes written before the kernel is asked to start writing them back.
+constexpr sqlite3_int64 kWritebackStep = 1 << 20;
+
 // Laid out by SQLite in szOsFile bytes: this, then the default VFS's file.
 struct File {
     sqlite3_file base;
@@ -22,6 +27,8 @@ struct File {
     unsigned char header[kFrameHeader];
     unsigned char* joined;  // a header and the page after it
     int joinedSize;
+    int writebackFd;  // the log, for write-back hints; -1 for other files
+    sqlite3_int64 unsubmitted;  // log bytes written since the last hint
 };
 
 constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
@@ -37,6 +44,16 @@ int flush(File* file) {
     return file->real->pMethods->xWrite(file->real, file->header, size, file->heldAt);
 }
 
+// A checkpoint syncs the log; pages whose write-back has already begun make
+// that sync short, and the disk works while the step goes on. Only a hint:
+// durability still comes from SQLite's own syncs.
+void submitWriteback(File* file, int written) {
+    file->unsubmitted += written;
+    if (file->writebackFd < 0 || file->unsubmitted < kWritebackStep) return;
+    file->unsubmitted = 0;
+    sync_file_range(file->writebackFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int writeJoined(File* file, const void* data, int amount) {
     const int size = file->held + amount;
     if (size > file->joinedSize) {
@@ -48,7 +65,9 @@ int writeJoined(File* file, const void* data, int amount) {
     std::memcpy(file->joined, file->header, static_cast<std::size_t>(file->held));
     std::memcpy(file->joined + file->held, data, static_cast<std::size_t>(amount));
     file->held = 0;
-    return file->real->pMethods->xWrite(file->real, file->joined, size, file->heldAt);
+    const int rc = file->real->pMethods->xWrite(file->real, file->joined, size, file->heldAt);
+    if (rc == SQLITE_OK) submitWriteback(file, size);
+    return rc;
 }
 
 int writeFile(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offset) {
@@ -72,6 +91,8 @@ int closeFile(sqlite3_file* handle) {
     const int rc = file->real->pMethods->xClose(file->real);
     std::free(file->joined);
     file->joined = nullptr;
+    if (file->writebackFd >= 0) ::close(file->writebackFd);
+    file->writebackFd = -1;
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
@@ -128,9 +149,11 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);
+    file->writebackFd = -1;
     // Without the default file's methods SQLite calls none of ours either.
     if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
         file->base.pMethods = &kMethods;
+        if (file->log && rc == SQLITE_OK && name != nullptr) file->writebackFd = ::open(name, O_RDONLY | O_CLOEXEC);
     } else if (file->real->pMethods != nullptr) {
         file->real->pMethods->xClose(file->real);
         return SQLITE_CANTOPEN;

@@ -4,7 +4,9 @@
 // then its page; the header is held until the page follows it at the next
 // offset (any other use of the file writes it first), and the two go out as
 // one write. Nothing is held once a write of a page returns, so a commit is in
-// the file, as with the default VFS, when SQLite's step returns.
+// the file, as with the default VFS, when SQLite's step returns. Every megabyte
+// of log written, the kernel is asked to begin writing the log back, so that
+// the sync at a checkpoint finds most of it on disk.
 
 namespace tavix::host {
 

@@ -57,6 +57,10 @@ public:
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.
             execute("PRAGMA synchronous=NORMAL");
+            // Each checkpoint waits for two syncs; a longer log between
+            // them (16 MB of 4 KB pages) keeps a writer from waiting on
+            // the disk every thousand requests.
+            execute("PRAGMA wal_autocheckpoint=4000");
             insert_ = prepare("INSERT INTO records (key, data) VALUES (?1, ?2)");
             update_ = prepare("UPDATE records SET data = ?2 WHERE key = ?1");
             select_ = prepare("SELECT key, data FROM records WHERE key = ?1");
