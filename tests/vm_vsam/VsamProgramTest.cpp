@@ -259,27 +259,32 @@ TEST(VsamKsds, APutSurvivesSigkillRightAfterItReturned) {
 }
 
 // KSMANY inserts keys in order, saying PUT DONE after each, and is killed in
-// the middle: every record whose PUT returned is in the cluster (at most the
-// one PUT not yet reported besides), in key order.
+// the middle, before the log's first checkpoint and after two: every record
+// whose PUT returned is in the cluster (at most the one PUT not yet reported
+// besides), in key order.
 TEST(VsamKsds, EveryPutThatReturnedSurvivesSigkillDuringInserts) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-    DataSetStep step("KSMANY");
-    ASSERT_EQ(step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "8", "--keyoff", "0", "--lrecl", "20"}).status,
-              0);
-    const Killed killed = killedAfter(step, "PUT DONE", 500);
-    EXPECT_TRUE(WIFSIGNALED(killed.status)) << killed.out;
-    const std::size_t told = countOf(killed.out, "PUT DONE");
-    ASSERT_GE(told, 500u) << killed.out.substr(0, 2000);
-    const std::string unloaded = unload(step, "JOB.KSDS");
-    const std::size_t records = unloaded.size() / 21;  // 20 bytes and a line end each
-    EXPECT_TRUE(records == told || records == told + 1) << told << " told, " << records << " records";
-    std::string expected;
-    char key[16];
-    for (std::size_t i = 0; i < records; ++i) {
-        std::snprintf(key, sizeof key, "%08zu", i);
-        expected += fixedRecord(key, 20) + "\n";
+    for (const std::size_t killAfter : {500u, 9000u}) {
+        SCOPED_TRACE(killAfter);
+        DataSetStep step("KSMANY");
+        ASSERT_EQ(
+            step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "8", "--keyoff", "0", "--lrecl", "20"}).status,
+            0);
+        const Killed killed = killedAfter(step, "PUT DONE", killAfter);
+        EXPECT_TRUE(WIFSIGNALED(killed.status)) << killed.out.substr(0, 2000);
+        const std::size_t told = countOf(killed.out, "PUT DONE");
+        ASSERT_GE(told, killAfter) << killed.out.substr(0, 2000);
+        const std::string unloaded = unload(step, "JOB.KSDS");
+        const std::size_t records = unloaded.size() / 21;  // 20 bytes and a line end each
+        EXPECT_TRUE(records == told || records == told + 1) << told << " told, " << records << " records";
+        std::string expected;
+        char key[16];
+        for (std::size_t i = 0; i < records; ++i) {
+            std::snprintf(key, sizeof key, "%08zu", i);
+            expected += fixedRecord(key, 20) + "\n";
+        }
+        EXPECT_EQ(unloaded, expected);
     }
-    EXPECT_EQ(unloaded, expected);
 }
 
 // While KSHOLD holds the cluster open for output (it waits on its WTOR),
