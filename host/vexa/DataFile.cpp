@@ -90,13 +90,6 @@ int DataFile::writeAt(const void* data, std::size_t size) {
     return 0;
 }
 
-int DataFile::writeEnd(const void* data, std::size_t size) {
-    const int result = writeAt(data, size);
-    // Replace and Extend write at the end anyway.
-    if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
-    return result;
-}
-
 int DataFile::commit(const std::string& target) {
     if (file_ == nullptr) return 0;
     if (!output_) {  // input

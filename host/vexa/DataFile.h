@@ -44,8 +44,13 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     bool writable() const { return access_ != FileAccess::Read; }
 
-    // Writes at the current position; the data set then ends after it.
-    int writeEnd(const void* data, std::size_t size);
+    // Writes at the current position; the data set then ends after it
+    // (Replace and Extend write at the end anyway).
+    int writeEnd(const void* data, std::size_t size) {
+        const int result = writeAt(data, size);
+        if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
+        return result;
+    }
     // Writes at the current position, the rest of the data set kept.
     int writeAt(const void* data, std::size_t size);
     // The data set ends here after a write (reads stop there).
