@@ -42,8 +42,10 @@ public:
     // Machine reset: the used-time origin is now; the host libraries start again.
     void clear();
 
-    void PUT();
-    void GET();
+    // The record path: hidden from other modules, so that it is called
+    // directly and what it calls in its own file is inlined.
+    [[gnu::visibility("hidden")]] void PUT();
+    [[gnu::visibility("hidden")]] void GET();
     void WRITE();
     void READ();
     void CHECK();
@@ -74,7 +76,7 @@ private:
     // message, the instruction-count line and status 255. The handlers of the
     // last DCBs asked for are kept while the registry is unchanged and each
     // DCB still names its handler's DD (a copy loop alternates two DCBs).
-    NVSAMHandler* handlerOf(uint64_t dcbAddr);
+    [[gnu::visibility("hidden")]] NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);
