@@ -106,18 +106,22 @@ void Interpreter::fatal(const std::string& text) {
     std::exit(255);
 }
 
-// A target above the stub area that is no native program, outside EX: the
-// next instruction address. Everything else goes through routeBranch.
+// Outside EX, a target that is no native program: above the stub area, the
+// next instruction address; a stub, its system routine. Everything else goes
+// through routeBranch.
 void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size) { takeBranch(pc, addr, size); }
 
 void Interpreter::takeBranch(uint64_t pc, uint64_t addr, uint64_t size) {
     const uint64_t virtualAddr = maskAddress(addr);
     const uint64_t systemProgramAddr = static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
-    if (__builtin_expect(virtualAddr > systemProgramAddr && !m_exFlag &&
-                             loader->findProgramELF(static_cast<int64_t>(virtualAddr)) == nullptr,
-                         1)) {
-        psw->setPC(static_cast<int64_t>(virtualAddr));
-        return;
+    if (__builtin_expect(!m_exFlag && loader->findProgramELF(static_cast<int64_t>(virtualAddr)) == nullptr, 1)) {
+        if (__builtin_expect(virtualAddr > systemProgramAddr, 1)) {
+            psw->setPC(static_cast<int64_t>(virtualAddr));
+            return;
+        }
+        // A stub outside EX: its system routine, back after the branch.
+        if (virtualAddr >= static_cast<uint64_t>(Loader::systemProgramStart))
+            return callRuntimeAndReturn(pc, virtualAddr, pc + size);
     }
     routeBranch(pc, virtualAddr, size);
 }
@@ -140,7 +144,12 @@ void Interpreter::routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size) 
         psw->setPC(static_cast<int64_t>(virtualAddr));
         return;
     }
-    callRuntime(pc, virtualAddr);
+    callRuntimeAndReturn(pc, virtualAddr, next);
+}
+
+void Interpreter::callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next) {
+    callRuntime(pc, address);
+    // A routine that took an exit (EODAD, SYNAD) has moved the instruction address.
     if (static_cast<uint64_t>(psw->getPC()) == pc) psw->setPC(static_cast<int64_t>(next));
 }
 

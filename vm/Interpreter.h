@@ -97,7 +97,9 @@ public:
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
     // Runs the system routine of the stub at `address`, branched to from `pc`.
-    void callRuntime(uint64_t pc, uint64_t address);
+    TAVIX_VM_LOCAL void callRuntime(uint64_t pc, uint64_t address);
+    // callRuntime, then on at `next` unless the routine moved the instruction address.
+    TAVIX_VM_LOCAL void callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next);
     // Calls the native program at `address` with the parameter list at register 1.
     void callProgramELF(uint64_t address);
 

@@ -139,7 +139,12 @@ public:
     int64_t findSystemProgramAddr(RuntimeType systemProgram) const;
     // The type of the stub at exactly `lc`; any other address ends the process,
     // the message naming the branch at `branchAt` when it is given (not negative).
-    RuntimeType findSystemProgramEnum(int64_t lc, int64_t branchAt = -1) const;
+    RuntimeType findSystemProgramEnum(int64_t lc, int64_t branchAt = -1) const {
+        const uint64_t offset = static_cast<uint64_t>(lc) - static_cast<uint64_t>(systemProgramStart);
+        if (offset < stubTypeAt.size() && stubTypeAt[offset] != kNoStubType)
+            return static_cast<RuntimeType>(stubTypeAt[offset]);
+        noSystemProgramAt(lc, branchAt);
+    }
     void copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram);
     void setSystemProgramSize(uint64_t size) { systemProgramSize = size; }
     uint64_t getSystemProgramSize() const { return systemProgramSize; }
@@ -149,6 +154,8 @@ public:
 
 private:
     void printLabelLine(int64_t lc) const;
+    // The message of a branch to an address that holds no stub, then status 255.
+    [[noreturn]] void noSystemProgramAt(int64_t lc, int64_t branchAt) const;
     // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
     // `kept` gets its parsed object when the walk before the load found it, or when the
     // file is unchanged since it was read (then it is not opened again), else null.
@@ -194,6 +201,10 @@ private:
     // The stub address of each system routine type, kNoStub for none.
     static constexpr int64_t kNoStub = -1;
     std::array<int64_t, CICS_RUNTIME_DFHEAI0 + 1> systemProgramAddr{};
+    // The type of the stub at each address of the stub area (offset from
+    // systemProgramStart), kNoStubType between stubs.
+    static constexpr int8_t kNoStubType = -1;
+    std::vector<int8_t> stubTypeAt;
     uint64_t systemProgramSize = 0;
     AddressModeType global_amode = AMODE_ANY;
     AddressModeType global_rmode = AMODE_ANY;

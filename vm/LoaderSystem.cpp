@@ -39,6 +39,10 @@ void Loader::loadAllSystemProgram() {
     addr = loadSystemProgram(CICS_RUNTIME_DFHEAI0, addr, 4);
 
     setSystemProgramSize(static_cast<uint64_t>(addr - (systemProgramStart - 8)));
+    stubTypeAt.assign(static_cast<size_t>(addr - systemProgramStart), kNoStubType);
+    for (size_t type = 0; type < systemProgramAddr.size(); ++type)
+        if (systemProgramAddr[type] != kNoStub)
+            stubTypeAt[static_cast<size_t>(systemProgramAddr[type] - systemProgramStart)] = static_cast<int8_t>(type);
     // A shared block: the heap keeps it at 8196 for good, across clears.
     dataArea->allocHeap(systemProgramSize, true, AMODE_24);
 }
@@ -50,11 +54,7 @@ int64_t Loader::findSystemProgramAddr(RuntimeType systemProgram) const {
     return systemProgramAddr[systemProgram];
 }
 
-RuntimeType Loader::findSystemProgramEnum(int64_t lc, int64_t branchAt) const {
-    for (size_t type = 0; type < systemProgramAddr.size(); ++type) {
-        if (systemProgramAddr[type] == lc)
-            return static_cast<RuntimeType>(type);
-    }
+void Loader::noSystemProgramAt(int64_t lc, int64_t branchAt) const {
     std::string detail = "TARGET " + describeLocation(static_cast<uint64_t>(lc));
     if (branchAt >= 0)
         detail += ", BRANCH AT " + describeLocation(static_cast<uint64_t>(branchAt));

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/Vexa.h"
+#include "host/vexa/StreamBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -63,13 +64,6 @@ int DataFile::outputFailure() {
     return VEXA_ERR_IO;
 }
 
-// A stream switching between reading and writing needs a positioning call.
-std::FILE* DataFile::readFile() {
-    if (lastUse_ == LastUse::Write) std::fseek(file_, 0, SEEK_CUR);
-    lastUse_ = LastUse::Read;
-    return file_;
-}
-
 bool DataFile::seek(long offset, int whence) {
     lastUse_ = LastUse::None;
     return std::fseek(file_, offset, whence) == 0;
@@ -89,21 +83,12 @@ int DataFile::writeAt(const void* data, std::size_t size) {
     lastUse_ = LastUse::Write;
     if (output_->failed()) return outputFailure();
     errno = 0;
-    if (fwrite_unlocked(data, 1, size, file_) != size) {
+    if (writeStreamBytes(file_, data, size) != size) {
         output_->fail(errno);
         return outputFailure();
     }
     return 0;
 }
-
-int DataFile::writeEnd(const void* data, std::size_t size) {
-    const int result = writeAt(data, size);
-    // Replace and Extend write at the end anyway.
-    if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
-    return result;
-}
-
-bool DataFile::atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ftell(readFile()) >= end_); }
 
 int DataFile::commit(const std::string& target) {
     if (file_ == nullptr) return 0;

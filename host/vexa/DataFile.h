@@ -31,20 +31,31 @@ public:
     // chunks (a positioned read would fetch a whole chunk, so random access
     // keeps the C library's buffer).
     int open(const std::string& path, FileAccess access, bool sequential = false);
-    // The stream, ready for a read at the current position.
-    std::FILE* readFile();
+    // The stream, ready for a read at the current position (a stream
+    // switching from writing to reading needs a positioning call).
+    std::FILE* readFile() {
+        if (lastUse_ == LastUse::Write) std::fseek(file_, 0, SEEK_CUR);
+        lastUse_ = LastUse::Read;
+        return file_;
+    }
     // Positions the stream (fseek); false when the file refuses.
     bool seek(long offset, int whence);
     long size();
     bool isOpen() const { return file_ != nullptr; }
     bool writable() const { return access_ != FileAccess::Read; }
 
-    // Writes at the current position; the data set then ends after it.
-    int writeEnd(const void* data, std::size_t size);
-    // Writes at the current position, the rest of the data set kept.
-    int writeAt(const void* data, std::size_t size);
+    // Writes at the current position; the data set then ends after it
+    // (Replace and Extend write at the end anyway).
+    int writeEnd(const void* data, std::size_t size) {
+        const int result = writeAt(data, size);
+        if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
+        return result;
+    }
+    // Writes at the current position, the rest of the data set kept (hidden
+    // from other modules: the library calls it directly).
+    [[gnu::visibility("hidden")]] int writeAt(const void* data, std::size_t size);
     // The data set ends here after a write (reads stop there).
-    bool atWrittenEnd();
+    bool atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ftell(readFile()) >= end_); }
 
     // Replaces the file (or `target` when given) by what was written; after a
     // failed write it abandons instead and gives VEXA_ERR_IO.

@@ -30,11 +30,11 @@ struct Opened {
     int lockFd = -1;
 };
 
-std::vector<Opened>& openedSlots() {
-    // Never destroyed: the exit hook runs after static destructors may have.
-    static auto* slots = new std::vector<Opened>();
-    return *slots;
-}
+// Never destroyed: the exit hook runs after static destructors may have. Made
+// when the library is loaded, so that a record call's lookup tests nothing else.
+std::vector<Opened>* const slotsOfProcess = new std::vector<Opened>();
+
+std::vector<Opened>& openedSlots() { return *slotsOfProcess; }
 
 // The access of an open-mode word; false for a word without one.
 bool accessOf(int openMode, Disp disp, FileAccess& access) {

@@ -10,8 +10,9 @@ namespace tavix::host {
 // A descriptor (0 or more) or a VEXA_ERR_ code. Throws when the catalog
 // cannot be read.
 int openDataSet(lorn_dcbs* dcbs, int openMode);
-// The open data set of fd, null when none.
-OpenDataSet* openedDataSet(int fd);
+// The open data set of fd, null when none. Called for every record; hidden
+// from other modules, so that the library calls it directly.
+[[gnu::visibility("hidden")]] OpenDataSet* openedDataSet(int fd);
 // Closes fd: its data written, its lock released. 0 or a VEXA_ERR_ code.
 int closeDataSet(int fd);
 // Closes every open data set (at process end).

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/Vexa.h"
+#include "host/vexa/StreamBytes.h"
 
 namespace tavix::host {
 namespace {
@@ -54,7 +55,7 @@ void skip(std::FILE* file, long count) {
 int readFixed(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
     if (lrecl <= 0) return VEXA_ERR_BAD_REQUEST;
     const int wanted = std::min(lrecl, capacity);
-    const std::size_t got = fread_unlocked(area, 1, wanted, file);
+    const std::size_t got = readStreamBytes(file, area, wanted);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
     *length = static_cast<int>(got);
     if (wanted < lrecl) {
@@ -66,7 +67,7 @@ int readFixed(std::FILE* file, int lrecl, unsigned char* area, int capacity, int
 
 int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, int* length) {
     unsigned char rdw[kRdwLength];
-    const std::size_t got = fread_unlocked(rdw, 1, sizeof rdw, file);
+    const std::size_t got = readStreamBytes(file, rdw, sizeof rdw);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
     const int size = rdwRecordLength(rdw);
     if (got < sizeof rdw || size < 4 || (lrecl > 0 && size > lrecl)) {
@@ -78,7 +79,7 @@ int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, 
         return VEXA_ERR_RECORD_LENGTH;
     }
     std::copy(rdw, rdw + 4, area);
-    const std::size_t data = fread_unlocked(area + 4, 1, size - 4, file);
+    const std::size_t data = readStreamBytes(file, area + 4, size - 4);
     if (data < static_cast<std::size_t>(size - 4)) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_RECORD_LENGTH;
     *length = size;
     return 0;

@@ -24,11 +24,14 @@ RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize);
 // its end when the record cannot be delimited; a line is read no further than
 // one byte past the capacity, and only a regular file's rest of it is skipped)
 // or VEXA_ERR_IO.
-int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity, int* length);
+// Hidden from other modules (as recordBytes), so that the library calls it directly.
+[[gnu::visibility("hidden")]] int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area,
+                                             int capacity, int* length);
 
 // The bytes of `data` (length given by the caller) that make the record(s):
 // their number, or VEXA_ERR_RECORD_LENGTH when the length does not fit the
 // format. `block`: F data may hold several records.
-int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block);
+[[gnu::visibility("hidden")]] int recordBytes(const RecordLayout& format, const unsigned char* data, int length,
+                                              bool block);
 
 } // namespace tavix::host

@@ -5,10 +5,6 @@ namespace tavix::host {
 SequentialDataSet::SequentialDataSet(std::vector<SequentialPart> parts, FileAccess access)
     : parts_(std::move(parts)), access_(access) {}
 
-bool SequentialDataSet::isFile(std::size_t part) const {
-    return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
-}
-
 int SequentialDataSet::openPart(std::size_t part) {
     current_ = part;
     if (part >= parts_.size() || !isFile(part)) return 0;

@@ -31,7 +31,9 @@ public:
     int close() override;
 
 private:
-    bool isFile(std::size_t part) const;
+    bool isFile(std::size_t part) const {
+        return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
+    }
     int openPart(std::size_t part);
 
     std::vector<SequentialPart> parts_;

@@ -1,7 +1,8 @@
 // Multiple-register loads and stores and the characters-under-mask
 // instructions against qemu-s390x: register ranges that wrap from 15 to 0,
-// high-word forms, masks 0, 1, 5, 9 and 15 and the condition codes of ICM and
-// CLM. Expected values are worked out by hand from the shared data area:
+// high-word forms, every ICM mask, STCM masks 0, 1, 5, 9 and 15 and the
+// condition codes of ICM and CLM. Expected values are worked out by hand
+// from the shared data area:
 //   0: 80000001   4: FFFFFFFF   8: 01 02 03 04 05 06 07 08
 //  16: 8000 7FFF  20: FF 7F 12 34  24: 00000000  28: 7FFFFFFF  32: 00000001
 #include <cstdio>
@@ -161,7 +162,12 @@ TEST(MultipleRegisterTest, InsertCharactersUnderMask) {
         {"ICMY", 5, 16, 0x1122334455807700, 1}, {"ICMY", 15, 28, 0x112233447FFFFFFF, 2},
         {"ICMH", 15, 0, 0x8000000155667788, 1}, {"ICMH", 9, 4, 0xFF2233FF55667788, 1},
         {"ICMH", 0, 0, 0x1122334455667788, 0},  {"ICMH", 1, 32, 0x1122330055667788, 0},
-        {"ICMH", 6, 18, 0x117FFF4455667788, 2},
+        {"ICMH", 6, 18, 0x117FFF4455667788, 2},  {"ICM", 7, 8, 0x1122334455010203, 2},
+        {"ICM", 7, 0, 0x1122334455800000, 1},   {"ICM", 7, 24, 0x1122334455000000, 0},
+        {"ICM", 2, 20, 0x112233445566FF88, 1},  {"ICM", 4, 21, 0x11223344557F7788, 2},
+        {"ICM", 12, 16, 0x1122334480007788, 1}, {"ICM", 14, 9, 0x1122334402030488, 2},
+        {"ICM", 11, 20, 0x11223344FF667F12, 1}, {"ICM", 13, 28, 0x112233447FFF77FF, 2},
+        {"ICMY", 7, 1, 0x1122334455000001, 2},  {"ICMH", 7, 8, 0x1101020355667788, 2},
     };
     std::vector<RefCase> cases;
     for (const InsertCase& t : table) {
@@ -273,6 +279,9 @@ TEST(MultipleRegisterTest, OperandsAreCheckedAgainstTheStorageLimit) {
         {"LMH 0,1 crossing the end", "EB01C0000096", 0x3FFFFFFB, 0, "1073741819"},
         {"LMD with its fourth operand crossing the end", "EF01C000D000", 0x100000, 0x3FFFFFFC, "1073741820"},
         {"ICM mask 0 reads the byte at the address", "BF00C000", 0x3FFFFFFF, 0, "1073741823"},
+        {"ICM mask 7 ending at the last byte", "BF07C000", 0x3FFFFFFC, 0, nullptr},
+        {"ICM mask 7 crossing the end", "BF07C000", 0x3FFFFFFE, 0, "1073741823"},
+        {"ICM mask 13 beyond the end", "BF0DC000", 0x40000005, 0, "1073741829"},
         {"ICMH mask 15 ending at the last byte", "EB0FC0000080", 0x3FFFFFFB, 0, nullptr},
         {"STCM mask 0 touches nothing", "BE00C000", 0x3FFFFFFF, 0, nullptr},
         {"STCM mask 3 crossing the end", "BE03C000", 0x3FFFFFFE, 0, "1073741823"},

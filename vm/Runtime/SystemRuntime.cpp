@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -18,7 +19,10 @@
 #include "vm/Loader.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/io_refactoring/IOFault.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/wrapper/ACBWrapper.h"
+#include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
 
@@ -78,7 +82,24 @@ void SystemRuntime::initializeHost() {
     if (rc < 0) reportInitFailure("vexa_batch_initialize() error. errcode(%d)\n", rc, false);
 }
 
-NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) { return requireDcbHandler(*memory, *logger, dcbAddr); }
+NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) {
+    const uint64_t generation = IOHandlerFactory::Generation();
+    for (const RecentHandler& r : recent) {
+        // The DCB's range was checked when it was found; an ACB id takes the full lookup.
+        if (r.generation != generation || r.dcbAddr != dcbAddr) continue;
+        const uint8_t* block = memory->getBase() + dcbAddr;
+        uint64_t field = 0;
+        std::memcpy(&field, block + block::kDDNameOffset, sizeof field);
+        if (field == r.ddnameField && block[0] != ACBWrapper::kBlockId) return r.handler;
+    }
+    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    RecentHandler& slot = recent[nextRecent++ % 2];
+    slot.dcbAddr = dcbAddr;
+    slot.generation = generation;
+    std::memcpy(&slot.ddnameField, memory->getBase() + dcbAddr + block::kDDNameOffset, sizeof slot.ddnameField);
+    slot.handler = handler;
+    return handler;
+}
 
 void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
     const uint64_t eodad = handler->GetDCB().GetEODAD();

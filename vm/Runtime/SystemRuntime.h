@@ -42,8 +42,10 @@ public:
     // Machine reset: the used-time origin is now; the host libraries start again.
     void clear();
 
-    void PUT();
-    void GET();
+    // The record path: hidden from other modules, so that it is called
+    // directly and what it calls in its own file is inlined.
+    [[gnu::visibility("hidden")]] void PUT();
+    [[gnu::visibility("hidden")]] void GET();
     void WRITE();
     void READ();
     void CHECK();
@@ -71,8 +73,10 @@ private:
     void initializeHost();
 
     // The non-VSAM handler of the DCB at `dcbAddr`; none: the registry's
-    // message, the instruction-count line and status 255.
-    NVSAMHandler* handlerOf(uint64_t dcbAddr);
+    // message, the instruction-count line and status 255. The handlers of the
+    // last DCBs asked for are kept while the registry is unchanged and each
+    // DCB still names its handler's DD (a copy loop alternates two DCBs).
+    [[gnu::visibility("hidden")]] NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);
@@ -87,6 +91,14 @@ private:
     Logger* logger;
     Register* gpr[16];
     std::chrono::system_clock::time_point startTime;
+    struct RecentHandler {
+        uint64_t dcbAddr = 0;
+        uint64_t generation = ~uint64_t{0}; // IOHandlerFactory::Generation() when found
+        uint64_t ddnameField = 0;           // the DCB's 8 DD-name bytes then
+        NVSAMHandler* handler = nullptr;
+    };
+    RecentHandler recent[2];
+    unsigned nextRecent = 0;
     static SystemRuntime* instance;
 };
 

@@ -1,7 +1,10 @@
 // Characters under mask: the R3 field is a 4-bit mask whose bits, leftmost
 // first, select the bytes of the register's low word (high word for ICMH and
 // STCMH); the selected bytes meet consecutive storage bytes at the operand
-// address. Each byte goes through the checked Memory accessors.
+// address. ICM checks its operand's range once; the others go byte by byte
+// through the checked Memory accessors.
+#include <algorithm>
+
 #include "vm/Interpreter.h"
 
 namespace tavix::vm {
@@ -14,22 +17,36 @@ inline unsigned bytePosition(unsigned k, unsigned base) {
     return base + 24u - 8u * k;
 }
 
+// The selected bytes of `mask`, leftmost first, taken from consecutive bytes
+// at `p` into their places of a word.
+inline uint32_t spreadUnderMask(const uint8_t* p, unsigned mask) {
+    uint32_t word = 0;
+    if ((mask & 8) != 0) word |= uint32_t{*p++} << 24;
+    if ((mask & 4) != 0) word |= uint32_t{*p++} << 16;
+    if ((mask & 2) != 0) word |= uint32_t{*p++} << 8;
+    if ((mask & 1) != 0) word |= *p;
+    return word;
+}
+
+// Per ICM mask: the bytes read (one per mask bit, at least one) and the
+// places of the selected bytes in the word.
+constexpr uint8_t kInsertLength[16] = {1, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+constexpr uint32_t kInsertField[16] = {0,          0xFF,       0xFF00,     0xFFFF,     0xFF0000,   0xFF00FF,
+                                       0xFFFF00,   0xFFFFFF,   0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF,
+                                       0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+
 // ICM: inserts the selected bytes and returns the condition code. The byte at
-// the address is read whatever the mask holds.
+// the address is read whatever the mask holds; an operand crossing the end of
+// storage faults at its first byte outside, as a byte-by-byte read would.
 inline int insertUnderMask(const Memory& memory, Register& r1, uint64_t addr, unsigned mask, unsigned base) {
-    const uint8_t first = memory.getUInt8Value(addr);
-    uint64_t value = r1.getUInt64Value();
-    bool anyOne = false;
-    for (unsigned k = 0; k < 4; ++k) {
-        if ((mask & (8u >> k)) == 0) continue;
-        const uint64_t byte = memory.getUInt8Value(addr++);
-        const unsigned pos = bytePosition(k, base);
-        value = (value & ~(uint64_t{0xFF} << pos)) | (byte << pos);
-        anyOne = anyOne || byte != 0;
-    }
-    r1.setUInt64Value(value);
-    if (!anyOne) return 0;
-    return (first & 0x80) != 0 ? 1 : 2;
+    const uint64_t length = kInsertLength[mask & 15];
+    if (__builtin_expect(!Memory::inRange(addr, length), 0)) Memory::protectionFault(std::max(addr, Memory::kSize));
+    const uint8_t* bytes = memory.getBase() + addr;
+    const uint32_t word = spreadUnderMask(bytes, mask);
+    const uint64_t field = uint64_t{kInsertField[mask & 15]} << base;
+    r1.setUInt64Value((r1.getUInt64Value() & ~field) | (uint64_t{word} << base));
+    if (word == 0) return 0;
+    return (bytes[0] & 0x80) != 0 ? 1 : 2;
 }
 
 inline void storeUnderMask(Memory& memory, const Register& r1, uint64_t addr, unsigned mask, unsigned base) {

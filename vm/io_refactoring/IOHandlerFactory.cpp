@@ -1,6 +1,7 @@
 #include "vm/io_refactoring/IOHandlerFactory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "vm/Memory.h"
@@ -13,6 +14,7 @@
 namespace tavix::vm {
 
 std::vector<IOHandlerFactory::Entry> IOHandlerFactory::io_handlers;
+uint64_t IOHandlerFactory::generation = 0;
 
 std::vector<IOHandlerFactory::Entry>::iterator IOHandlerFactory::Lookup(uint64_t key) {
     return std::find_if(io_handlers.begin(), io_handlers.end(), [key](const Entry& e) { return e.key == key; });
@@ -30,9 +32,15 @@ std::string IOHandlerFactory::GetKey(const uint8_t* block) {
 
 uint64_t IOHandlerFactory::KeyWord(const uint8_t* block) {
     static_assert(block::kDDNameLength == sizeof(uint64_t));
-    const char* field = reinterpret_cast<const char*>(block + block::kDDNameOffset);
+    const uint8_t* field = block + block::kDDNameOffset;
     uint64_t word = 0;
-    std::memcpy(&word, field, strnlen(field, block::kDDNameLength));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, field, sizeof word);
+        // The lowest flagged byte is the first NUL; the bytes from it on become 0.
+        const uint64_t nul = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+        return nul == 0 ? word : word & (((nul & -nul) >> 7) - 1);
+    }
+    for (std::size_t i = 0; i < block::kDDNameLength && field[i] != 0; ++i) word |= uint64_t{field[i]} << (8 * i);
     return word;
 }
 
@@ -57,6 +65,7 @@ bool IOHandlerFactory::InsertIOHandler(const uint8_t* block, IOHandler* handler)
     const uint64_t key = KeyWord(block);
     if (Lookup(key) != io_handlers.end()) return false;
     io_handlers.push_back({key, std::move(owned)});
+    ++generation;
     return true;
 }
 
@@ -64,9 +73,13 @@ int IOHandlerFactory::EraseIOHandler(const uint8_t* block) {
     const auto it = Lookup(KeyWord(block));
     if (it == io_handlers.end()) return 4;
     io_handlers.erase(it);
+    ++generation;
     return 0;
 }
 
-void IOHandlerFactory::Clear() { io_handlers.clear(); }
+void IOHandlerFactory::Clear() {
+    io_handlers.clear();
+    ++generation;
+}
 
 } // namespace tavix::vm

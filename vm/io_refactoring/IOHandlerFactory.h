@@ -38,6 +38,10 @@ public:
     // The registry key of a block.
     static std::string GetKey(const uint8_t* block);
 
+    // Changes whenever a handler is registered or removed: a handler found
+    // before stays the one registered under its key while this is unchanged.
+    static uint64_t Generation() { return generation; }
+
 private:
     // The key as one word: its bytes, zero after them (a key holds no NUL).
     static uint64_t KeyWord(const uint8_t* block);
@@ -49,6 +53,7 @@ private:
     };
     static std::vector<Entry>::iterator Lookup(uint64_t key);
     static std::vector<Entry> io_handlers;
+    static uint64_t generation;
 };
 
 } // namespace tavix::vm

@@ -42,26 +42,7 @@ int NVSAMOperation::SetWriteArgs(uint64_t decb) { return SetReadArgs(decb); }
 
 uint64_t NVSAMOperation::DecbArea(uint64_t decb) const { return memory->getUInt32Value(decb + kDecbArea); }
 
-void NVSAMOperation::SetArea(uint64_t address, uint64_t length) {
-    nvsam_handler.buf = memory->getCheckedPtr(address, length);
-    nvsam_handler.buf_length = static_cast<int>(length);
-    area_address = address;
-}
-
 void NVSAMOperation::CheckArea(uint64_t length) const { memory->getCheckedPtr(area_address, length); }
-
-void NVSAMOperation::Log(const char* name) const { logger->printLog(name, Logger::LEVEL_ALL); }
-
-const char* NVSAMOperation::DDName() const { return nvsam_handler.GetDDNameText(); }
-
-int NVSAMOperation::FD() const { return nvsam_handler.GetFD(); }
-
-bool NVSAMOperation::IsVariable() const { return DCBWrapper::IsVariable(dcb_data.GetRECFM()); }
-
-bool NVSAMOperation::IsLine(int flags) const {
-    // A relative block is bytes at a place in the file, never a line.
-    return nvsam_handler.GetVEXA().IsLineDataSet() && (flags & VEXA_FLAG_RELATIVE) == 0;
-}
 
 int NVSAMOperation::WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key,
                                 int keyLength, int flags) {
@@ -113,13 +94,14 @@ int NVSAMOperation::GetRecord(const void* key, int keyLength, int flags) {
     ioAssert(VM_IO_GET_ERROR, DDName(), FD(), r);
 }
 
-int NVSAMOperation::SequentialPut(const char* name, uint64_t address) {
+// The per-record path of PUT and GET: the calls below are inlined into it.
+[[gnu::flatten]] int NVSAMOperation::SequentialPut(std::string_view name, uint64_t address) {
     Log(name);
     SetPutArgs(address);
     return PutRecord(nullptr, 0);
 }
 
-int NVSAMOperation::SequentialGet(const char* name, uint64_t address) {
+[[gnu::flatten]] int NVSAMOperation::SequentialGet(std::string_view name, uint64_t address) {
     Log(name);
     SetGetArgs(address);
     return GetRecord(nullptr, 0, 0);

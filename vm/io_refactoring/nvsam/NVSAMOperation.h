@@ -9,14 +9,16 @@
 // a line data set go through one conversion (LineRecord.h) on every read and
 // write.
 #include <cstdint>
+#include <string_view>
+
+#include "host/Vexa.h"
+#include "vm/Logger.h"
+#include "vm/Memory.h"
+#include "vm/io_refactoring/NVSAMHandler.h"
 
 namespace tavix::vm {
 
-class NVSAMHandler;
-class DCBWrapper;
 class DataArea;
-class Memory;
-class Logger;
 
 class NVSAMOperation {
 public:
@@ -42,35 +44,44 @@ public:
 
 protected:
     static constexpr int kRdwLength = 4;
+    // The record path below is hidden from other modules, so that its calls
+    // within the library are inlined (a visible one could be replaced).
 
     // Sequential put and get of PS, PO and DA: the record at `address`.
-    int SequentialPut(const char* name, uint64_t address);
-    int SequentialGet(const char* name, uint64_t address);
+    [[gnu::visibility("hidden")]] int SequentialPut(std::string_view name, uint64_t address);
+    [[gnu::visibility("hidden")]] int SequentialGet(std::string_view name, uint64_t address);
     // The handler's record (buf, buf_length) written or read with the result
     // rules of PUT (4009) and GET (4010); -2019 and -2004 are returned.
-    int PutRecord(const void* key, int keyLength);
-    int GetRecord(const void* key, int keyLength, int flags);
+    [[gnu::visibility("hidden")]] int PutRecord(const void* key, int keyLength);
+    [[gnu::visibility("hidden")]] int GetRecord(const void* key, int keyLength, int flags);
     // One host write (or rewrite) of a record of `length` bytes; a V record
     // gives its RDW length, from 4 to `length`, else -2019. Records of a line
     // data set are written as lines (line::toLine).
-    int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable, const void* key, int keyLength,
-                    int flags);
+    [[gnu::visibility("hidden")]] int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable,
+                                                  const void* key, int keyLength, int flags);
     // One host read into `capacity` bytes; `length` receives the record's
     // length. Lines are turned into records (blank-filled, or given an RDW).
-    int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength, int flags,
-                   int& length);
+    [[gnu::visibility("hidden")]] int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key,
+                                                 int keyLength, int flags, int& length);
 
     // The handler's area: `length` bytes at VM `address`, range-checked.
-    void SetArea(uint64_t address, uint64_t length);
+    void SetArea(uint64_t address, uint64_t length) {
+        nvsam_handler.buf = memory->getCheckedPtr(address, length);
+        nvsam_handler.buf_length = static_cast<int>(length);
+        area_address = address;
+    }
     // The current area range-checked again for `length` bytes.
     void CheckArea(uint64_t length) const;
     uint64_t DecbArea(uint64_t decb) const;
-    void Log(const char* name) const;
-    const char* DDName() const;
-    int FD() const;
-    bool IsVariable() const;
-    // Records of a line data set, unless `flags` ask for a relative block.
-    bool IsLine(int flags = 0) const;
+    void Log(std::string_view name) const { logger->printLog(name, Logger::LEVEL_ALL); }
+    const char* DDName() const { return nvsam_handler.GetDDNameText(); }
+    int FD() const { return nvsam_handler.GetFD(); }
+    bool IsVariable() const { return DCBWrapper::IsVariable(dcb_data.GetRECFM()); }
+    // Records of a line data set, unless `flags` ask for a relative block (a
+    // relative block is bytes at a place in the file, never a line).
+    bool IsLine(int flags = 0) const {
+        return nvsam_handler.GetVEXA().IsLineDataSet() && (flags & VEXA_FLAG_RELATIVE) == 0;
+    }
 
     DCBWrapper& dcb_data;
     NVSAMHandler& nvsam_handler;
