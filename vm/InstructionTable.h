@@ -51,10 +51,8 @@
 // signed of their field width (int8_t, int16_t, int32_t), i3 of SS-c uint8_t.
 #include <cstdint>
 
+#include "common/LibraryLocal.h"
 #include "common/MachineInstructions.h"
-
-// Hot members that stay inside the library (direct calls, no PLT).
-#define TAVIX_VM_LOCAL __attribute__((visibility("hidden")))
 
 namespace tavix::vm {
 
@@ -150,4 +148,4 @@ struct InsnAt {
 
 // Inside class Interpreter: the execute routine of one row.
 #define TAVIX_INSN_DECLARE(NAME, VARIANT) \
-    TAVIX_VM_LOCAL void execute##NAME(TAVIX_VM_FORMAT(VARIANT, TAVIX_INSN_PARAMS_)(InsnAt<I_INSTR_##NAME>));
+    TAVIX_LIBRARY_LOCAL void execute##NAME(TAVIX_VM_FORMAT(VARIANT, TAVIX_INSN_PARAMS_)(InsnAt<I_INSTR_##NAME>));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/CommDef.h"
+#include "common/LibraryLocal.h"
 #include "vm/DataArea.h"
 #include "vm/InstructionTable.h"
 #include "vm/Logger.h"
@@ -97,9 +98,9 @@ public:
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
     // Runs the system routine of the stub at `address`, branched to from `pc`.
-    TAVIX_VM_LOCAL void callRuntime(uint64_t pc, uint64_t address);
+    TAVIX_LIBRARY_LOCAL void callRuntime(uint64_t pc, uint64_t address);
     // callRuntime, then on at `next` unless the routine moved the instruction address.
-    TAVIX_VM_LOCAL void callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next);
+    TAVIX_LIBRARY_LOCAL void callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next);
     // Calls the native program at `address` with the parameter list at register 1.
     void callProgramELF(uint64_t address);
 
@@ -193,12 +194,12 @@ public:
 #undef TAVIX_MACHINE
 
     // Operation exception for the instruction at `pc` (no row for its opcode).
-    TAVIX_VM_LOCAL void interpretUnknown(uint64_t pc);
+    TAVIX_LIBRARY_LOCAL void interpretUnknown(uint64_t pc);
 
 private:
     // branchToTargetAddress inside the library: out of line, so every branch
     // routine stays small enough to inline, and called directly.
-    TAVIX_VM_LOCAL __attribute__((noinline)) void takeBranch(uint64_t pc, uint64_t addr, uint64_t size);
+    TAVIX_LIBRARY_LOCAL __attribute__((noinline)) void takeBranch(uint64_t pc, uint64_t addr, uint64_t size);
     // The loops of run: until the PSW asks for exit or reload; return the
     // instruction address reached.
     uint64_t runFast(uint64_t pc);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/CommittedFile.h"
+#include "common/LibraryLocal.h"
 
 namespace tavix::host {
 
@@ -51,9 +52,8 @@ public:
         if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
         return result;
     }
-    // Writes at the current position, the rest of the data set kept (hidden
-    // from other modules: the library calls it directly).
-    [[gnu::visibility("hidden")]] int writeAt(const void* data, std::size_t size);
+    // Writes at the current position, the rest of the data set kept.
+    TAVIX_LIBRARY_LOCAL int writeAt(const void* data, std::size_t size);
     // The data set ends here after a write (reads stop there).
     bool atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ftell(readFile()) >= end_); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/LibraryLocal.h"
 #include "host/RecordFormat.h"
 
 namespace tavix::host {
@@ -24,14 +25,12 @@ RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize);
 // its end when the record cannot be delimited; a line is read no further than
 // one byte past the capacity, and only a regular file's rest of it is skipped)
 // or VEXA_ERR_IO.
-// Hidden from other modules (as recordBytes), so that the library calls it directly.
-[[gnu::visibility("hidden")]] int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area,
-                                             int capacity, int* length);
+TAVIX_LIBRARY_LOCAL int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity,
+                                   int* length);
 
 // The bytes of `data` (length given by the caller) that make the record(s):
 // their number, or VEXA_ERR_RECORD_LENGTH when the length does not fit the
 // format. `block`: F data may hold several records.
-[[gnu::visibility("hidden")]] int recordBytes(const RecordLayout& format, const unsigned char* data, int length,
-                                              bool block);
+TAVIX_LIBRARY_LOCAL int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block);
 
 } // namespace tavix::host

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "common/LibraryLocal.h"
+
 namespace tavix::vm {
 
 class Interpreter;
@@ -42,10 +44,9 @@ public:
     // Machine reset: the used-time origin is now; the host libraries start again.
     void clear();
 
-    // The record path: hidden from other modules, so that it is called
-    // directly and what it calls in its own file is inlined.
-    [[gnu::visibility("hidden")]] void PUT();
-    [[gnu::visibility("hidden")]] void GET();
+    // The record path, called directly within the library.
+    TAVIX_LIBRARY_LOCAL void PUT();
+    TAVIX_LIBRARY_LOCAL void GET();
     void WRITE();
     void READ();
     void CHECK();
@@ -76,7 +77,7 @@ private:
     // message, the instruction-count line and status 255. The handlers of the
     // last DCBs asked for are kept while the registry is unchanged and each
     // DCB still names its handler's DD (a copy loop alternates two DCBs).
-    [[gnu::visibility("hidden")]] NVSAMHandler* handlerOf(uint64_t dcbAddr);
+    TAVIX_LIBRARY_LOCAL NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);

@@ -4,6 +4,7 @@
 // address. ICM checks its operand's range once; the others go byte by byte
 // through the checked Memory accessors.
 #include <algorithm>
+#include <array>
 
 #include "vm/Interpreter.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Bit position of the byte that mask bit k (0 = leftmost) selects in a word
 // whose low bit sits at `base` (0 low word, 32 high word).
-inline unsigned bytePosition(unsigned k, unsigned base) {
+constexpr unsigned bytePosition(unsigned k, unsigned base) {
     return base + 24u - 8u * k;
 }
 
@@ -30,20 +31,34 @@ inline uint32_t spreadUnderMask(const uint8_t* p, unsigned mask) {
 
 // Per ICM mask: the bytes read (one per mask bit, at least one) and the
 // places of the selected bytes in the word.
-constexpr uint8_t kInsertLength[16] = {1, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-constexpr uint32_t kInsertField[16] = {0,          0xFF,       0xFF00,     0xFFFF,     0xFF0000,   0xFF00FF,
-                                       0xFFFF00,   0xFFFFFF,   0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF,
-                                       0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+struct InsertShape {
+    uint64_t length;
+    uint32_t field;
+};
+constexpr std::array<InsertShape, 16> kInsertShapes = [] {
+    std::array<InsertShape, 16> shapes{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+        InsertShape& shape = shapes[mask];
+        for (unsigned k = 0; k < 4; ++k) {
+            if ((mask & (8u >> k)) == 0) continue;
+            ++shape.length;
+            shape.field |= uint32_t{0xFF} << bytePosition(k, 0);
+        }
+        shape.length = std::max<uint64_t>(shape.length, 1);
+    }
+    return shapes;
+}();
 
 // ICM: inserts the selected bytes and returns the condition code. The byte at
 // the address is read whatever the mask holds; an operand crossing the end of
 // storage faults at its first byte outside, as a byte-by-byte read would.
 inline int insertUnderMask(const Memory& memory, Register& r1, uint64_t addr, unsigned mask, unsigned base) {
-    const uint64_t length = kInsertLength[mask & 15];
-    if (__builtin_expect(!Memory::inRange(addr, length), 0)) Memory::protectionFault(std::max(addr, Memory::kSize));
+    const InsertShape& shape = kInsertShapes[mask & 15];
+    if (__builtin_expect(!Memory::inRange(addr, shape.length), 0))
+        Memory::protectionFault(std::max(addr, Memory::kSize));
     const uint8_t* bytes = memory.getBase() + addr;
     const uint32_t word = spreadUnderMask(bytes, mask);
-    const uint64_t field = uint64_t{kInsertField[mask & 15]} << base;
+    const uint64_t field = uint64_t{shape.field} << base;
     r1.setUInt64Value((r1.getUInt64Value() & ~field) | (uint64_t{word} << base));
     if (word == 0) return 0;
     return (bytes[0] & 0x80) != 0 ? 1 : 2;

@@ -1,7 +1,6 @@
 #include "vm/io_refactoring/IOHandlerFactory.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "vm/Memory.h"
@@ -34,12 +33,6 @@ uint64_t IOHandlerFactory::KeyWord(const uint8_t* block) {
     static_assert(block::kDDNameLength == sizeof(uint64_t));
     const uint8_t* field = block + block::kDDNameOffset;
     uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, field, sizeof word);
-        // The lowest flagged byte is the first NUL; the bytes from it on become 0.
-        const uint64_t nul = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-        return nul == 0 ? word : word & (((nul & -nul) >> 7) - 1);
-    }
     for (std::size_t i = 0; i < block::kDDNameLength && field[i] != 0; ++i) word |= uint64_t{field[i]} << (8 * i);
     return word;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/LibraryLocal.h"
 #include "host/Vexa.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
@@ -44,25 +45,24 @@ public:
 
 protected:
     static constexpr int kRdwLength = 4;
-    // The record path below is hidden from other modules, so that its calls
-    // within the library are inlined (a visible one could be replaced).
 
+    // The record path below is called directly within the library.
     // Sequential put and get of PS, PO and DA: the record at `address`.
-    [[gnu::visibility("hidden")]] int SequentialPut(std::string_view name, uint64_t address);
-    [[gnu::visibility("hidden")]] int SequentialGet(std::string_view name, uint64_t address);
+    TAVIX_LIBRARY_LOCAL int SequentialPut(std::string_view name, uint64_t address);
+    TAVIX_LIBRARY_LOCAL int SequentialGet(std::string_view name, uint64_t address);
     // The handler's record (buf, buf_length) written or read with the result
     // rules of PUT (4009) and GET (4010); -2019 and -2004 are returned.
-    [[gnu::visibility("hidden")]] int PutRecord(const void* key, int keyLength);
-    [[gnu::visibility("hidden")]] int GetRecord(const void* key, int keyLength, int flags);
+    TAVIX_LIBRARY_LOCAL int PutRecord(const void* key, int keyLength);
+    TAVIX_LIBRARY_LOCAL int GetRecord(const void* key, int keyLength, int flags);
     // One host write (or rewrite) of a record of `length` bytes; a V record
     // gives its RDW length, from 4 to `length`, else -2019. Records of a line
     // data set are written as lines (line::toLine).
-    [[gnu::visibility("hidden")]] int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable,
-                                                  const void* key, int keyLength, int flags);
+    TAVIX_LIBRARY_LOCAL int WriteRecord(bool rewrite, const uint8_t* record, int length, bool variable,
+                                        const void* key, int keyLength, int flags);
     // One host read into `capacity` bytes; `length` receives the record's
     // length. Lines are turned into records (blank-filled, or given an RDW).
-    [[gnu::visibility("hidden")]] int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key,
-                                                 int keyLength, int flags, int& length);
+    TAVIX_LIBRARY_LOCAL int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength,
+                                       int flags, int& length);
 
     // The handler's area: `length` bytes at VM `address`, range-checked.
     void SetArea(uint64_t address, uint64_t length) {
