@@ -303,32 +303,53 @@ uint64_t dispatchGroup(Interpreter& in, uint64_t pc) {
 
 } // namespace
 
-// The fast table as a switch: each case calls a constant handler, so the
-// compiler inlines the handlers into the loop.
+// The fast table as threaded code: each first byte has its own label that
+// calls its constant handler (inlined by the compiler) and then fetches and
+// dispatches the next instruction itself, so every handler has its own
+// indirect jump for the branch predictor.
 uint64_t Interpreter::runFast(uint64_t pc) {
     constexpr auto& fast = tables<false>.primary;
     Logger* const log = logger;
-    const PSW* const status = psw;
     uint64_t count = log->getInstCount();
-    do {
-        const uint8_t firstByte = *fetch(pc, 1);
-        log->setInstCount(++count);
-        switch (firstByte) {
-#define TAVIX_CASE(N) \
-    case N: pc = fast[N](*this, pc); break;
-#define TAVIX_CASE16(H)                                                                                       \
-    TAVIX_CASE(H + 0) TAVIX_CASE(H + 1) TAVIX_CASE(H + 2) TAVIX_CASE(H + 3) TAVIX_CASE(H + 4) TAVIX_CASE(H + 5)  \
-    TAVIX_CASE(H + 6) TAVIX_CASE(H + 7) TAVIX_CASE(H + 8) TAVIX_CASE(H + 9) TAVIX_CASE(H + 10)                \
-    TAVIX_CASE(H + 11) TAVIX_CASE(H + 12) TAVIX_CASE(H + 13) TAVIX_CASE(H + 14) TAVIX_CASE(H + 15)
-            TAVIX_CASE16(0x00) TAVIX_CASE16(0x10) TAVIX_CASE16(0x20) TAVIX_CASE16(0x30)
-            TAVIX_CASE16(0x40) TAVIX_CASE16(0x50) TAVIX_CASE16(0x60) TAVIX_CASE16(0x70)
-            TAVIX_CASE16(0x80) TAVIX_CASE16(0x90) TAVIX_CASE16(0xA0) TAVIX_CASE16(0xB0)
-            TAVIX_CASE16(0xC0) TAVIX_CASE16(0xD0) TAVIX_CASE16(0xE0) TAVIX_CASE16(0xF0)
-#undef TAVIX_CASE16
+// M applied to every first byte, 0x00 to 0xFF.
+#define TAVIX_BYTES16(M, H)                                                                                  \
+    M(H##0) M(H##1) M(H##2) M(H##3) M(H##4) M(H##5) M(H##6) M(H##7) M(H##8) M(H##9) M(H##A) M(H##B) M(H##C) \
+    M(H##D) M(H##E) M(H##F)
+#define TAVIX_BYTES(M)                                                                                       \
+    TAVIX_BYTES16(M, 0x0) TAVIX_BYTES16(M, 0x1) TAVIX_BYTES16(M, 0x2) TAVIX_BYTES16(M, 0x3)                  \
+    TAVIX_BYTES16(M, 0x4) TAVIX_BYTES16(M, 0x5) TAVIX_BYTES16(M, 0x6) TAVIX_BYTES16(M, 0x7)                  \
+    TAVIX_BYTES16(M, 0x8) TAVIX_BYTES16(M, 0x9) TAVIX_BYTES16(M, 0xA) TAVIX_BYTES16(M, 0xB)                  \
+    TAVIX_BYTES16(M, 0xC) TAVIX_BYTES16(M, 0xD) TAVIX_BYTES16(M, 0xE) TAVIX_BYTES16(M, 0xF)
+#define TAVIX_LABEL(N) &&op_##N,
+    static void* const labels[256] = {TAVIX_BYTES(TAVIX_LABEL)};
+#undef TAVIX_LABEL
+    // Below the last six bytes of storage (the longest instruction fits), the
+    // inlined handlers' own fetch checks are known to pass.
+    const uint8_t* const base = image;
+#define TAVIX_NEXT                                                     \
+    do {                                                               \
+        if (__builtin_expect(pc > Memory::kSize - 6, 0)) goto nearEnd; \
+        log->setInstCount(++count);                                    \
+        goto* labels[base[pc]];                                        \
+    } while (false)
+    TAVIX_NEXT;
+    // In the last six bytes: the table's handler, with its checks.
+nearEnd: {
+    const uint8_t firstByte = *fetch(pc, 1);
+    log->setInstCount(++count);
+    pc = fast[firstByte](*this, pc);
+    if (psw->breaksLoop()) return pc;
+    TAVIX_NEXT;
+}
+#define TAVIX_CASE(N)                                       \
+    op_##N : pc = fast[N](*this, pc);                       \
+    if (__builtin_expect(psw->breaksLoop(), 0)) return pc; \
+    TAVIX_NEXT;
+    TAVIX_BYTES(TAVIX_CASE)
+#undef TAVIX_BYTES
+#undef TAVIX_BYTES16
 #undef TAVIX_CASE
-        }
-    } while (!status->breaksLoop());
-    return pc;
+#undef TAVIX_NEXT
 }
 
 const std::array<InsnHandler, 256> dispatchTable = tables<true>.primary;

@@ -106,16 +106,17 @@ void Interpreter::fatal(const std::string& text) {
     std::exit(255);
 }
 
-// Outside EX, a target that is no native program: above the stub area, the
-// next instruction address; a stub, its system routine. Everything else goes
+// Outside EX and with no native program loaded: above the stub area, the next
+// instruction address; a stub, its system routine. Everything else goes
 // through routeBranch.
 void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size) { takeBranch(pc, addr, size); }
 
 void Interpreter::takeBranch(uint64_t pc, uint64_t addr, uint64_t size) {
     const uint64_t virtualAddr = maskAddress(addr);
-    const uint64_t systemProgramAddr = static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
-    if (__builtin_expect(!m_exFlag && loader->findProgramELF(static_cast<int64_t>(virtualAddr)) == nullptr, 1)) {
-        if (__builtin_expect(virtualAddr > systemProgramAddr, 1)) {
+    if (__builtin_expect(!m_exFlag && !loader->hasProgramELF(), 1)) {
+        const uint64_t systemProgramAddr =
+            static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
+        if (virtualAddr > systemProgramAddr) {
             psw->setPC(static_cast<int64_t>(virtualAddr));
             return;
         }

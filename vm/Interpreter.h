@@ -94,13 +94,14 @@ public:
     // address runs its system routine, any other address is branched to.
     void branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t size);
     template <InstructionType Type>
-    void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) { takeBranch(pc, addr, pc.length); }
+    inline void branchToTargetAddress(InsnAt<Type> pc, uint64_t addr);
     // The routing of a masked target that is not a plain branch (or under EX).
     void routeBranch(uint64_t pc, uint64_t virtualAddr, uint64_t size);
     // Runs the system routine of the stub at `address`, branched to from `pc`.
     TAVIX_LIBRARY_LOCAL void callRuntime(uint64_t pc, uint64_t address);
     // callRuntime, then on at `next` unless the routine moved the instruction address.
-    TAVIX_LIBRARY_LOCAL void callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next);
+    // Out of line: takeBranch needs no stack frame on its other paths.
+    TAVIX_LIBRARY_LOCAL __attribute__((noinline)) void callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t next);
     // Calls the native program at `address` with the parameter list at register 1.
     void callProgramELF(uint64_t address);
 

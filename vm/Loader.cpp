@@ -182,6 +182,7 @@ Program& Loader::addProgramELF(const std::string& programName, int64_t lc, void*
         TavixErrorHandler::getErrorHandler()->assertNow(VM_INTERFACE_NOT_FOUND, 255, "TARGET PROGRAM = " + programName,
                                                         logger->getInstCount());
     VirtualAddrMap[lc] = virtualAddr;
+    updatePlainBranchFloor();
     return ProgramMap.emplace(programName, ProgramELF(programName, lc, 0, AMODE_24)).first->second;
 }
 
@@ -216,6 +217,7 @@ int Loader::deleteProgram(const std::string& programName) {
         if (program.getProgramType() == Program::PROGRAM_TYPE_ELF)
             VirtualAddrMap.erase(entry->second);
     }
+    updatePlainBranchFloor();
     if (program.getProgramType() == Program::PROGRAM_TYPE_TAVIX)
         eraseProgramLabel(program);
     ProgramMap.erase(it);
@@ -254,7 +256,7 @@ void Loader::clear(bool cicsFlag) {
     code_path.clear();
     global_amode = AMODE_ANY;
     global_rmode = AMODE_ANY;
-    systemProgramSize = 0;
+    setSystemProgramSize(0);
     // Low storage, below the exit address 8192, goes back to zeros (a new machine's
     // storage is all zeros from the start).
     dataArea->getMemory()->set(0, 0, 8192);

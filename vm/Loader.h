@@ -104,6 +104,8 @@ public:
     int64_t findGlobalEntry(const std::string& entryName) const;
     // Size of the program of that name, 0 when not loaded (or native).
     uint64_t getProgramSizeTAVIX(const std::string& programName) const;
+    // Whether any native program is loaded.
+    bool hasProgramELF() const { return !VirtualAddrMap.empty(); }
     // The host function of a native program at exactly that VM address, or null.
     void* findProgramELF(int64_t lc) const {
         if (VirtualAddrMap.empty())
@@ -146,14 +148,24 @@ public:
         noSystemProgramAt(lc, branchAt);
     }
     void copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram);
-    void setSystemProgramSize(uint64_t size) { systemProgramSize = size; }
+    void setSystemProgramSize(uint64_t size) {
+        systemProgramSize = size;
+        updatePlainBranchFloor();
+    }
     uint64_t getSystemProgramSize() const { return systemProgramSize; }
+    // Every branch target above this address is a plain branch: above the stub
+    // area while no native program is loaded; all ones while one is.
+    uint64_t getPlainBranchFloor() const { return plainBranchFloor; }
     void loadAllSystemData();
     // VM address of the control-block area of the last build.
     int64_t getSystemDataAddress() const { return systemDataAddr; }
 
 private:
     void printLabelLine(int64_t lc) const;
+    void updatePlainBranchFloor() {
+        plainBranchFloor = !hasProgramELF() ? static_cast<uint64_t>(systemProgramStart) + systemProgramSize
+                                                  : ~uint64_t{0};
+    }
     // The message of a branch to an address that holds no stub, then status 255.
     [[noreturn]] void noSystemProgramAt(int64_t lc, int64_t branchAt) const;
     // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
@@ -206,6 +218,7 @@ private:
     static constexpr int8_t kNoStubType = -1;
     std::vector<int8_t> stubTypeAt;
     uint64_t systemProgramSize = 0;
+    uint64_t plainBranchFloor = static_cast<uint64_t>(systemProgramStart);
     AddressModeType global_amode = AMODE_ANY;
     AddressModeType global_rmode = AMODE_ANY;
     std::vector<TavixDebugInfo*> debug_info;

@@ -4,6 +4,7 @@
 // of vm/Interpreter.h.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
@@ -39,17 +40,24 @@ inline const uint8_t* Interpreter::fetch(uint64_t pc, uint64_t length) {
 namespace insn_detail {
 inline unsigned hi(uint8_t b) { return b >> 4; }
 inline unsigned lo(uint8_t b) { return b & 0x0F; }
+// Bytes n, n+1 as a big-endian halfword (one load).
+inline uint16_t halfword(const uint8_t* p, unsigned n) {
+    uint16_t v;
+    std::memcpy(&v, p + n, sizeof v);
+    return __builtin_bswap16(v);
+}
 // 12-bit displacement of bytes n, n+1.
-inline int64_t disp12(const uint8_t* p, unsigned n) { return ((p[n] & 0x0F) << 8) | p[n + 1]; }
+inline int64_t disp12(const uint8_t* p, unsigned n) { return halfword(p, n) & 0x0FFFu; }
 // 20-bit signed displacement: DL in bytes 2-3, DH in byte 4.
 inline int64_t disp20(const uint8_t* p) {
     const int32_t v = static_cast<int32_t>(static_cast<int8_t>(p[4])) * 4096 + static_cast<int32_t>(disp12(p, 2));
     return v;
 }
-inline int16_t half(const uint8_t* p, unsigned n) { return static_cast<int16_t>((p[n] << 8) | p[n + 1]); }
+inline int16_t half(const uint8_t* p, unsigned n) { return static_cast<int16_t>(halfword(p, n)); }
 inline int32_t word(const uint8_t* p, unsigned n) {
-    return static_cast<int32_t>((uint32_t{p[n]} << 24) | (uint32_t{p[n + 1]} << 16) | (uint32_t{p[n + 2]} << 8) |
-                                uint32_t{p[n + 3]});
+    uint32_t v;
+    std::memcpy(&v, p + n, sizeof v);
+    return static_cast<int32_t>(__builtin_bswap32(v));
 }
 } // namespace insn_detail
 
@@ -238,6 +246,18 @@ inline void Interpreter::resolveOperandSSE(uint64_t pc, int64_t& d1, Register*& 
 
 inline uint64_t Interpreter::maskAddress(uint64_t addr) const {
     return addr & psw->getAddressMask();
+}
+
+// Outside EX, a target above the loader's plain-branch floor is just the next
+// instruction address; anything else goes through takeBranch.
+template <InstructionType Type>
+inline void Interpreter::branchToTargetAddress(InsnAt<Type> pc, uint64_t addr) {
+    const uint64_t target = maskAddress(addr);
+    if (__builtin_expect(!m_exFlag && target > loader->getPlainBranchFloor(), 1)) {
+        psw->setPC(static_cast<int64_t>(target));
+        return;
+    }
+    takeBranch(pc, addr, pc.length);
 }
 
 inline uint64_t Interpreter::addressPart(const Register& r) const { return &r == regs ? 0 : r.getUInt64Value(); }

@@ -2,6 +2,7 @@
 // branch routing (exit address, stubs, native programs, fetch outside storage).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -159,6 +160,42 @@ TEST(InstructionDispatch, FetchOutsideTheImageIsRefused) {
         EXPECT_EQ(r.status, 255);
         EXPECT_TRUE(contains(r.output, std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.address + "]"))
             << r.output;
+    }
+}
+
+// The run loop near the end of storage: instructions in the last six bytes
+// run, and one cut by the end faults at its address.
+TEST(InstructionDispatch, RunLoopReachesTheLastBytesOfStorage) {
+    Machine& m = Machine::get();
+    const struct {
+        uint64_t at;
+        const char* hex;
+        int status;
+        const char* output;
+    } cases[] = {
+        // LR 1,2; LR 3,2; BCR 15,14 (to the exit address)
+        {Memory::kSize - 7, "1812" "1832" "07FE", 0, "r1=77 r3=77 counted 3\n"},
+        // LR 1,2, then an LR of which only the first byte is in storage.
+        {Memory::kSize - 3, "1812" "18", 255, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]"},
+        // L 1,0(0,2) with three of its four bytes in storage.
+        {Memory::kSize - 3, "581020", 255, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741820]"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = runInChild([&] {
+            m.place(c.at, c.hex);
+            m.psw->setAMODE(AMODE_31);
+            m.psw->setPC(static_cast<int64_t>(c.at));
+            m.psw->SetVmExit(false);
+            m.reg(2).setUInt64Value(77);
+            m.reg(14).setUInt64Value(8192);
+            const uint64_t before = m.logger->getInstCount();
+            m.interpreter->run();
+            std::printf("r1=%llu r3=%llu counted %llu\n", static_cast<unsigned long long>(m.reg(1).getUInt64Value()),
+                        static_cast<unsigned long long>(m.reg(3).getUInt64Value()),
+                        static_cast<unsigned long long>(m.logger->getInstCount() - before));
+        });
+        EXPECT_EQ(r.status, c.status) << c.hex << "\n" << r.output;
+        EXPECT_TRUE(contains(r.output, c.output)) << c.hex << "\n" << r.output;
     }
 }
 
