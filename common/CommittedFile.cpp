@@ -112,6 +112,7 @@ bool CommittedFile::open(Start start)
     abandon();
     error_.clear();
     failure_.clear();
+    unsynced_ = 0;
     ignoreFileSizeSignal();
     target_ = outputTarget(path_);
     struct stat info {};
@@ -185,6 +186,15 @@ void CommittedFile::write(const void* data, std::size_t size)
     errno = 0;
     if (std::fwrite(data, 1, size, stream_) != size) {
         fail(errno);
+    }
+    wrote(size);
+}
+
+void CommittedFile::startWriteBack()
+{
+    unsynced_ = 0;
+    if (stream_ != nullptr && !temporary_.empty()) {
+        ::sync_file_range(::fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 

@@ -36,6 +36,14 @@ public:
     // writes are skipped.
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
+    // Counts `size` bytes written to stream() directly. Every few MiB the kernel is asked to
+    // start writing the temporary back, so that commit's fsync has little left to wait for.
+    void wrote(std::size_t size)
+    {
+        if ((unsynced_ += size) >= writeBackStep) {
+            startWriteBack();
+        }
+    }
 
     // The stream for random access (seek, read back), positioned at the start; null when
     // not open. A failure seen on it is reported with fail(errno).
@@ -60,6 +68,9 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    static constexpr std::size_t writeBackStep = std::size_t{8} << 20;
+
+    void startWriteBack();
     void failWith(const std::string& what, const std::string& cause);
     bool openInPlace();
     bool openTemporary(Start start);
@@ -71,6 +82,7 @@ private:
     std::FILE* stream_ = nullptr;
     std::string error_;
     std::string failure_;
+    std::size_t unsynced_ = 0; // bytes written since the last write-back request
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.

@@ -87,6 +87,7 @@ int DataFile::writeAt(const void* data, std::size_t size) {
         output_->fail(errno);
         return outputFailure();
     }
+    output_->wrote(size);
     return 0;
 }
 
