@@ -21,18 +21,12 @@
 namespace fs = std::filesystem;
 
 namespace tavix::host {
+
+std::vector<Opened>* const slotsOfProcess = new std::vector<Opened>();
+
 namespace {
 
 constexpr int openIoMask = 0x0F000000;
-
-struct Opened {
-    std::unique_ptr<OpenDataSet> dataSet;
-    int lockFd = -1;
-};
-
-// Never destroyed: the exit hook runs after static destructors may have. Made
-// when the library is loaded, so that a record call's lookup tests nothing else.
-std::vector<Opened>* const slotsOfProcess = new std::vector<Opened>();
 
 std::vector<Opened>& openedSlots() { return *slotsOfProcess; }
 
@@ -199,12 +193,6 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         return result;
     }
     return addSlot(std::move(opened));
-}
-
-OpenDataSet* openedDataSet(int fd) {
-    auto& slots = openedSlots();
-    if (fd < 0 || static_cast<std::size_t>(fd) >= slots.size()) return nullptr;
-    return slots[fd].dataSet.get();
 }
 
 int closeDataSet(int fd) {

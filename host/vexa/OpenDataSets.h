@@ -2,6 +2,9 @@
 // The data sets the process has open, by descriptor. Opening for output locks
 // the data set against other writers; every data set still open when the
 // process ends is closed (written) then.
+#include <memory>
+#include <vector>
+
 #include "common/LibraryLocal.h"
 #include "host/Lorn.h"
 #include "host/vexa/OpenDataSet.h"
@@ -11,8 +14,21 @@ namespace tavix::host {
 // A descriptor (0 or more) or a VEXA_ERR_ code. Throws when the catalog
 // cannot be read.
 int openDataSet(lorn_dcbs* dcbs, int openMode);
+struct Opened {
+    std::unique_ptr<OpenDataSet> dataSet;
+    int lockFd = -1;
+};
+// The slots by descriptor. Never destroyed: the exit hook runs after static
+// destructors may have. Made when the library is loaded, so that a record
+// call's lookup tests nothing else.
+TAVIX_LIBRARY_LOCAL extern std::vector<Opened>* const slotsOfProcess;
+
 // The open data set of fd, null when none; called for every record.
-TAVIX_LIBRARY_LOCAL OpenDataSet* openedDataSet(int fd);
+inline OpenDataSet* openedDataSet(int fd) {
+    const std::vector<Opened>& slots = *slotsOfProcess;
+    if (fd < 0 || static_cast<std::size_t>(fd) >= slots.size()) return nullptr;
+    return slots[fd].dataSet.get();
+}
 // Closes fd: its data written, its lock released. 0 or a VEXA_ERR_ code.
 int closeDataSet(int fd);
 // Closes every open data set (at process end).

@@ -1,5 +1,7 @@
 #include "host/vexa/SequentialDataSet.h"
 
+#include "host/vexa/StreamBytes.h"
+
 namespace tavix::host {
 
 SequentialDataSet::SequentialDataSet(std::vector<SequentialPart> parts, FileAccess access)
@@ -7,8 +9,17 @@ SequentialDataSet::SequentialDataSet(std::vector<SequentialPart> parts, FileAcce
 
 int SequentialDataSet::openPart(std::size_t part) {
     current_ = part;
+    fixedInput_ = nullptr;
+    fixedOutput_ = false;
     if (part >= parts_.size() || !isFile(part)) return 0;
-    return file_.open(parts_[part].path, access_, true);
+    const int result = file_.open(parts_[part].path, access_, true);
+    const RecordLayout& format = parts_[part].format;
+    if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
+    fixedLrecl_ = format.lrecl;
+    // Input is never written, so it has no written end; Update may end the data set early.
+    if (access_ == FileAccess::Read) fixedInput_ = file_.readFile();
+    fixedOutput_ = access_ == FileAccess::Replace || access_ == FileAccess::Extend;
+    return 0;
 }
 
 int SequentialDataSet::start() {
@@ -19,6 +30,16 @@ int SequentialDataSet::start() {
 
 int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    // A whole fixed record the stream's buffer holds: what the general path does, in one copy.
+    if (fixedInput_ != nullptr && *length >= fixedLrecl_ &&
+        readStreamBytesBuffered(fixedInput_, area, static_cast<std::size_t>(fixedLrecl_))) {
+        *length = fixedLrecl_;
+        return 0;
+    }
+    return readRecords(area, length);
+}
+
+int SequentialDataSet::readRecords(void* area, int* length) {
     if (access_ == FileAccess::Replace || access_ == FileAccess::Extend) return VEXA_ERR_BAD_REQUEST;
     const int capacity = *length;
     while (current_ < parts_.size()) {
@@ -38,6 +59,12 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
 
 int SequentialDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
     if ((key != nullptr && keyLength > 0) || (data == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
+    // One fixed record (a block write of one record is the same bytes).
+    if (fixedOutput_ && length == fixedLrecl_) return file_.writeAt(data, static_cast<std::size_t>(length));
+    return writeRecords(data, length, flags);
+}
+
+int SequentialDataSet::writeRecords(const void* data, int length, int flags) {
     if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
     const SequentialPart& part = parts_[0];
     const int bytes = recordBytes(part.format, static_cast<const unsigned char*>(data), length,
@@ -51,6 +78,8 @@ int SequentialDataSet::write(const void* key, int keyLength, const void* data, i
 }
 
 int SequentialDataSet::close() {
+    fixedInput_ = nullptr;
+    fixedOutput_ = false;
     if (!parts_.empty() && parts_[0].kind == DdKind::Sysout) return std::fflush(stdout) == 0 ? 0 : VEXA_ERR_IO;
     return file_.commit();
 }

@@ -35,11 +35,21 @@ private:
         return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
     }
     int openPart(std::size_t part);
+    // The general paths of read and write: every record format and part kind.
+    int readRecords(void* area, int* length);
+    int writeRecords(const void* data, int length, int flags);
 
     std::vector<SequentialPart> parts_;
     FileAccess access_;
     std::size_t current_ = 0;
     DataFile file_;
+    // Fixed from open (or from the switch to a part) to the next switch: the
+    // stream of an input part of fixed records of fixedLrecl_ bytes, and
+    // whether the output is a file of such records written at its end.
+    // Records of these take the short paths of read and write.
+    std::FILE* fixedInput_ = nullptr;
+    bool fixedOutput_ = false;
+    int fixedLrecl_ = 0;
 };
 
 } // namespace tavix::host

@@ -7,15 +7,22 @@
 
 namespace tavix::host {
 
-// As fread_unlocked(to, 1, size, file).
-inline std::size_t readStreamBytes(std::FILE* file, void* to, std::size_t size) {
+// The run taken from the buffer when the buffer holds it whole; false (nothing
+// read) otherwise.
+inline bool readStreamBytesBuffered(std::FILE* file, void* to, std::size_t size) {
 #ifdef __GLIBC__
     if (static_cast<std::size_t>(file->_IO_read_end - file->_IO_read_ptr) >= size) {
         std::memcpy(to, file->_IO_read_ptr, size);
         file->_IO_read_ptr += size;
-        return size;
+        return true;
     }
 #endif
+    return false;
+}
+
+// As fread_unlocked(to, 1, size, file).
+inline std::size_t readStreamBytes(std::FILE* file, void* to, std::size_t size) {
+    if (readStreamBytesBuffered(file, to, size)) return size;
     return fread_unlocked(to, 1, size, file);
 }
 

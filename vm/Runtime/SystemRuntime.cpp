@@ -82,16 +82,20 @@ void SystemRuntime::initializeHost() {
     if (rc < 0) reportInitFailure("vexa_batch_initialize() error. errcode(%d)\n", rc, false);
 }
 
-NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) {
-    const uint64_t generation = IOHandlerFactory::Generation();
+[[gnu::always_inline]] inline NVSAMHandler* SystemRuntime::handlerOf(uint64_t dcbAddr) {
     for (const RecentHandler& r : recent) {
         // The DCB's range was checked when it was found; an ACB id takes the full lookup.
-        if (r.generation != generation || r.dcbAddr != dcbAddr) continue;
+        if (r.dcbAddr != dcbAddr || r.generation != IOHandlerFactory::Generation()) continue;
         const uint8_t* block = memory->getBase() + dcbAddr;
         uint64_t field = 0;
         std::memcpy(&field, block + block::kDDNameOffset, sizeof field);
         if (field == r.ddnameField && block[0] != ACBWrapper::kBlockId) return r.handler;
     }
+    return findHandler(dcbAddr);
+}
+
+[[gnu::noinline]] NVSAMHandler* SystemRuntime::findHandler(uint64_t dcbAddr) {
+    const uint64_t generation = IOHandlerFactory::Generation();
     NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
     RecentHandler& slot = recent[nextRecent++ % 2];
     slot.dcbAddr = dcbAddr;

@@ -78,6 +78,8 @@ private:
     // last DCBs asked for are kept while the registry is unchanged and each
     // DCB still names its handler's DD (a copy loop alternates two DCBs).
     TAVIX_LIBRARY_LOCAL NVSAMHandler* handlerOf(uint64_t dcbAddr);
+    // handlerOf when no kept handler answers: the registry's, then kept.
+    TAVIX_LIBRARY_LOCAL NVSAMHandler* findHandler(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);

@@ -46,6 +46,10 @@ constexpr std::array<OpenMode, 16> kOpenModes{{
 }};
 constexpr int kOutputOption = 15;
 
+constexpr SequentialNames kSequentialPS{"NVSAMPS::Put()", "NVSAMPS::Get()"};
+constexpr SequentialNames kSequentialPO{"NVSAMPO::Put()", "NVSAMPO::Get()"};
+constexpr SequentialNames kSequentialDA{"NVSAMDA::Put()", "NVSAMDA::Get()"};
+
 } // namespace
 
 NVSAMHandler::NVSAMHandler(uint8_t* dcb, Memory* memory, DataArea* dataArea) : IOHandler(dcb), dcb_data(dcb) {
@@ -233,10 +237,22 @@ int NVSAMHandler::StepOpen() { return OpenInHost(Dcbs(), vexa_data.vexa_open_fla
 void NVSAMHandler::Init() {
     logger->printLog("NVSAMHandler::Init()", Logger::LEVEL_ALL);
     switch (dcb_data.GetDSORG()) {
-    case DCBWrapper::kDsorgPO: io_operation = std::make_unique<NVSAMPO>(this, memory, data_area_); break;
-    case DCBWrapper::kDsorgDA: io_operation = std::make_unique<NVSAMDA>(this, memory, data_area_); break;
-    case DCBWrapper::kDsorgPS: io_operation = std::make_unique<NVSAMPS>(this, memory, data_area_); break;
-    case DCBWrapper::kDsorgIS: io_operation = std::make_unique<NVSAMIS>(this, memory, data_area_); break;
+    case DCBWrapper::kDsorgPO:
+        io_operation = std::make_unique<NVSAMPO>(this, memory, data_area_);
+        sequential_names = &kSequentialPO;
+        break;
+    case DCBWrapper::kDsorgDA:
+        io_operation = std::make_unique<NVSAMDA>(this, memory, data_area_);
+        sequential_names = &kSequentialDA;
+        break;
+    case DCBWrapper::kDsorgPS:
+        io_operation = std::make_unique<NVSAMPS>(this, memory, data_area_);
+        sequential_names = &kSequentialPS;
+        break;
+    case DCBWrapper::kDsorgIS:
+        io_operation = std::make_unique<NVSAMIS>(this, memory, data_area_);
+        sequential_names = nullptr;
+        break;
     default: ioAssert(VM_IO_DSORG_NOT_FOUND);
     }
 }
@@ -254,13 +270,15 @@ int NVSAMHandler::Close() {
     return CloseInHost();
 }
 
-int NVSAMHandler::Put(uint64_t address) {
+[[gnu::flatten]] int NVSAMHandler::Put(uint64_t address) {
     logger->printLog("NVSAMHandler::Put()", Logger::LEVEL_ALL);
+    if (sequential_names != nullptr) return io_operation->SequentialPut(sequential_names->put, address);
     return io_operation->Put(address);
 }
 
-int NVSAMHandler::Get(uint64_t address) {
+[[gnu::flatten]] int NVSAMHandler::Get(uint64_t address) {
     logger->printLog("NVSAMHandler::Get()", Logger::LEVEL_ALL);
+    if (sequential_names != nullptr) return io_operation->SequentialGet(sequential_names->get, address);
     return io_operation->Get(address);
 }
 

@@ -18,6 +18,7 @@ struct lorn_dcbs;
 namespace tavix::vm {
 
 class NVSAMOperation;
+struct SequentialNames;
 
 class NVSAMHandler : public IOHandler {
 public:
@@ -82,6 +83,9 @@ private:
     DCBWrapper dcb_data;
     VEXAWrapper vexa_data;
     std::unique_ptr<NVSAMOperation> io_operation;
+    // PS, PO and DA: PUT and GET take the sequential record path directly,
+    // logged under these names; null for IS.
+    const SequentialNames* sequential_names = nullptr;
     std::vector<uint64_t> buffer_pool;
     bool write_buffer_flag = false;
     int open_operation = 0;

@@ -15,10 +15,6 @@ constexpr uint32_t kAddressMask = 0x7FFFFFFF;
 constexpr int kRelativeKeyLength = 4;
 } // namespace
 
-int NVSAMDA::Put(uint64_t address) { return SequentialPut("NVSAMDA::Put()", address); }
-
-int NVSAMDA::Get(uint64_t address) { return SequentialGet("NVSAMDA::Get()", address); }
-
 int NVSAMDA::SetReadArgs(uint64_t decb) { return SetBlockArgs(decb); }
 
 int NVSAMDA::SetWriteArgs(uint64_t decb) { return SetBlockArgs(decb); }

@@ -8,8 +8,6 @@ namespace tavix::vm {
 class NVSAMDA : public NVSAMOperation {
 public:
     using NVSAMOperation::NVSAMOperation;
-    int Put(uint64_t address) override;
-    int Get(uint64_t address) override;
     int Read(uint64_t decb) override;
     // Rewrites the block; a block not there yet (-2003) is written.
     int Write(uint64_t decb) override;

@@ -21,6 +21,12 @@ namespace tavix::vm {
 
 class DataArea;
 
+// The names the sequential record path of an organisation logs.
+struct SequentialNames {
+    std::string_view put;
+    std::string_view get;
+};
+
 class NVSAMOperation {
 public:
     NVSAMOperation(NVSAMHandler* handler, Memory* memory, DataArea* dataArea);
@@ -29,6 +35,7 @@ public:
     NVSAMOperation& operator=(const NVSAMOperation&) = delete;
 
     // Results as NVSAMHandler's: 0, -2004 end of data, -2019 record length.
+    // PUT and GET of IS; PS, PO and DA take the sequential path below.
     virtual int Put(uint64_t address);
     virtual int Get(uint64_t address);
     virtual int Read(uint64_t decb);
@@ -43,13 +50,14 @@ public:
     // DECB fields.
     static constexpr int kDecbLengthOption = 4, kDecbLength = 6, kDecbArea = 12, kDecbBlockRef = 20;
 
+    // Sequential put and get of PS, PO and DA: the record at `address`.
+    TAVIX_LIBRARY_LOCAL int SequentialPut(std::string_view name, uint64_t address);
+    TAVIX_LIBRARY_LOCAL int SequentialGet(std::string_view name, uint64_t address);
+
 protected:
     static constexpr int kRdwLength = 4;
 
     // The record path below is called directly within the library.
-    // Sequential put and get of PS, PO and DA: the record at `address`.
-    TAVIX_LIBRARY_LOCAL int SequentialPut(std::string_view name, uint64_t address);
-    TAVIX_LIBRARY_LOCAL int SequentialGet(std::string_view name, uint64_t address);
     // The handler's record (buf, buf_length) written or read with the result
     // rules of PUT (4009) and GET (4010); -2019 and -2004 are returned.
     TAVIX_LIBRARY_LOCAL int PutRecord(const void* key, int keyLength);

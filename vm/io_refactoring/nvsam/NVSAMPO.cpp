@@ -18,10 +18,6 @@ constexpr int kBlockReadFlags = 0x40;
 bool isReadAnswer(int r) { return r >= 0 || r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_NOT_FOUND; }
 } // namespace
 
-int NVSAMPO::Put(uint64_t address) { return SequentialPut("NVSAMPO::Put()", address); }
-
-int NVSAMPO::Get(uint64_t address) { return SequentialGet("NVSAMPO::Get()", address); }
-
 int NVSAMPO::SetReadArgs(uint64_t decb) { return SetBlockArgs(decb); }
 
 int NVSAMPO::SetWriteArgs(uint64_t decb) { return SetBlockArgs(decb); }

@@ -8,8 +8,6 @@ namespace tavix::vm {
 class NVSAMPO : public NVSAMOperation {
 public:
     using NVSAMOperation::NVSAMOperation;
-    int Put(uint64_t address) override;
-    int Get(uint64_t address) override;
     // Fills one block of BLKSIZE bytes record by record (one record for V).
     int Read(uint64_t decb) override;
     // Writes BLKSIZE bytes of the area in requests of the request length.

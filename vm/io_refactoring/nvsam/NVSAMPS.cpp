@@ -7,10 +7,6 @@
 
 namespace tavix::vm {
 
-int NVSAMPS::Put(uint64_t address) { return SequentialPut("NVSAMPS::Put()", address); }
-
-int NVSAMPS::Get(uint64_t address) { return SequentialGet("NVSAMPS::Get()", address); }
-
 int NVSAMPS::SetWriteArgs(uint64_t decb) {
     if (memory->getUInt8Value(decb + kDecbLengthOption) != 0) ioAssert(VM_IO_IO_SIZE_UNSET);
     nvsam_handler.RRN = 0;

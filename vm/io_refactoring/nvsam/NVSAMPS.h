@@ -7,8 +7,6 @@ namespace tavix::vm {
 class NVSAMPS : public NVSAMOperation {
 public:
     using NVSAMOperation::NVSAMOperation;
-    int Put(uint64_t address) override;
-    int Get(uint64_t address) override;
     // One record of LRECL bytes from the DECB's area.
     int Write(uint64_t decb) override;
     // Length option X'00' only (LRECL); any other asserts VM_IO_IO_SIZE_UNSET.
