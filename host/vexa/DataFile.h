@@ -10,6 +10,7 @@
 
 #include "common/CommittedFile.h"
 #include "common/LibraryLocal.h"
+#include "host/vexa/StreamBytes.h"
 
 namespace tavix::host {
 
@@ -54,6 +55,14 @@ public:
     }
     // Writes at the current position, the rest of the data set kept.
     TAVIX_LIBRARY_LOCAL int writeAt(const void* data, std::size_t size);
+    // writeAt after a write when the stream's buffer takes the bytes whole (no
+    // system call, nothing that can fail); false, nothing written, otherwise.
+    bool writeBuffered(const void* data, std::size_t size) {
+        if (lastUse_ != LastUse::Write || output_->failed() || !writeStreamBytesBuffered(file_, data, size))
+            return false;
+        output_->wrote(size);
+        return true;
+    }
     // The data set ends here after a write (reads stop there).
     bool atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ftell(readFile()) >= end_); }
 

@@ -60,7 +60,10 @@ int SequentialDataSet::readRecords(void* area, int* length) {
 int SequentialDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
     if ((key != nullptr && keyLength > 0) || (data == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
     // One fixed record (a block write of one record is the same bytes).
-    if (fixedOutput_ && length == fixedLrecl_) return file_.writeAt(data, static_cast<std::size_t>(length));
+    if (fixedOutput_ && length == fixedLrecl_) {
+        const auto bytes = static_cast<std::size_t>(length);
+        return file_.writeBuffered(data, bytes) ? 0 : file_.writeAt(data, bytes);
+    }
     return writeRecords(data, length, flags);
 }
 

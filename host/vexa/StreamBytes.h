@@ -26,16 +26,23 @@ inline std::size_t readStreamBytes(std::FILE* file, void* to, std::size_t size) 
     return fread_unlocked(to, 1, size, file);
 }
 
-// As fwrite_unlocked(from, 1, size, file). A line-buffered or unbuffered
-// stream leaves no room in its write area, so it always takes fwrite.
-inline std::size_t writeStreamBytes(std::FILE* file, const void* from, std::size_t size) {
+// The run put into the buffer when the buffer has room for it whole; false
+// (nothing written) otherwise. A line-buffered or unbuffered stream leaves no
+// room in its write area.
+inline bool writeStreamBytesBuffered(std::FILE* file, const void* from, std::size_t size) {
 #ifdef __GLIBC__
     if (static_cast<std::size_t>(file->_IO_write_end - file->_IO_write_ptr) >= size) {
         std::memcpy(file->_IO_write_ptr, from, size);
         file->_IO_write_ptr += size;
-        return size;
+        return true;
     }
 #endif
+    return false;
+}
+
+// As fwrite_unlocked(from, 1, size, file).
+inline std::size_t writeStreamBytes(std::FILE* file, const void* from, std::size_t size) {
+    if (writeStreamBytesBuffered(file, from, size)) return size;
     return fwrite_unlocked(from, 1, size, file);
 }
 

@@ -135,7 +135,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
 
 // Queued output. Locate mode: the record the program built in the buffer is
 // written by the next PUT (or CLOSE); register 1 gets the cleared buffer.
-void SystemRuntime::PUT() {
+[[gnu::flatten]] void SystemRuntime::PUT() {
     const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
     NVSAMHandler* handler = handlerOf(dcbAddr);
     const uint64_t buffer = handler->GetBuffer();
@@ -157,7 +157,7 @@ void SystemRuntime::PUT() {
 
 // Queued input into the area at register 0, or in locate mode into the
 // cleared buffer that register 1 then addresses.
-void SystemRuntime::GET() {
+[[gnu::flatten]] void SystemRuntime::GET() {
     const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
     NVSAMHandler* handler = handlerOf(dcbAddr);
     uint64_t area = handler->GetBuffer();
