@@ -60,8 +60,10 @@ int onDataSet(const char* function, int fd, Request request) {
 // A record call: x is -1 on a VSAM cluster, 0 on any other data set.
 template <typename Request>
 int recordCall(const char* function, int fd, int x, Request request) {
-    return onDataSet(function, fd, [&](OpenDataSet& dataSet) {
-        return x == (dataSet.vsam() ? -1 : 0) ? request(dataSet) : VEXA_ERR_BAD_REQUEST;
+    return tavix::host::guardedCall(function, [&]() -> int {
+        const tavix::host::Opened* slot = tavix::host::openedSlot(fd);
+        if (slot == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+        return x == slot->recordX ? request(*slot->dataSet) : VEXA_ERR_BAD_REQUEST;
     });
 }
 

@@ -192,6 +192,7 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         releaseDataLock(opened.lockFd);
         return result;
     }
+    opened.recordX = opened.dataSet->vsam() ? -1 : 0;
     return addSlot(std::move(opened));
 }
 

@@ -17,17 +17,24 @@ int openDataSet(lorn_dcbs* dcbs, int openMode);
 struct Opened {
     std::unique_ptr<OpenDataSet> dataSet;
     int lockFd = -1;
+    // The x its record calls pass: -1 on a VSAM cluster, 0 on any other data set.
+    int recordX = 0;
 };
 // The slots by descriptor. Never destroyed: the exit hook runs after static
 // destructors may have. Made when the library is loaded, so that a record
 // call's lookup tests nothing else.
 TAVIX_LIBRARY_LOCAL extern std::vector<Opened>* const slotsOfProcess;
 
-// The open data set of fd, null when none; called for every record.
-inline OpenDataSet* openedDataSet(int fd) {
+// The slot of fd while it holds an open data set, else null; called for every record.
+inline const Opened* openedSlot(int fd) {
     const std::vector<Opened>& slots = *slotsOfProcess;
-    if (fd < 0 || static_cast<std::size_t>(fd) >= slots.size()) return nullptr;
-    return slots[fd].dataSet.get();
+    if (fd < 0 || static_cast<std::size_t>(fd) >= slots.size() || slots[fd].dataSet == nullptr) return nullptr;
+    return &slots[fd];
+}
+// The open data set of fd, null when none.
+inline OpenDataSet* openedDataSet(int fd) {
+    const Opened* slot = openedSlot(fd);
+    return slot == nullptr ? nullptr : slot->dataSet.get();
 }
 // Closes fd: its data written, its lock released. 0 or a VEXA_ERR_ code.
 int closeDataSet(int fd);

@@ -270,16 +270,29 @@ int NVSAMHandler::Close() {
     return CloseInHost();
 }
 
+// One log check per record: the handler's trace line, then the sequential path's.
+void NVSAMHandler::LogRecordCall(std::string_view call, std::string_view path) const {
+    if (!logger->checkLogCondition(Logger::LEVEL_ALL)) return;
+    logger->printLog(call, Logger::LEVEL_ALL);
+    if (!path.empty()) logger->printLog(path, Logger::LEVEL_ALL);
+}
+
 [[gnu::flatten]] int NVSAMHandler::Put(uint64_t address) {
-    logger->printLog("NVSAMHandler::Put()", Logger::LEVEL_ALL);
-    if (sequential_names != nullptr) return io_operation->SequentialPut(sequential_names->put, address);
-    return io_operation->Put(address);
+    if (sequential_names == nullptr) {
+        LogRecordCall("NVSAMHandler::Put()", {});
+        return io_operation->Put(address);
+    }
+    LogRecordCall("NVSAMHandler::Put()", sequential_names->put);
+    return io_operation->SequentialPut(address);
 }
 
 [[gnu::flatten]] int NVSAMHandler::Get(uint64_t address) {
-    logger->printLog("NVSAMHandler::Get()", Logger::LEVEL_ALL);
-    if (sequential_names != nullptr) return io_operation->SequentialGet(sequential_names->get, address);
-    return io_operation->Get(address);
+    if (sequential_names == nullptr) {
+        LogRecordCall("NVSAMHandler::Get()", {});
+        return io_operation->Get(address);
+    }
+    LogRecordCall("NVSAMHandler::Get()", sequential_names->get);
+    return io_operation->SequentialGet(address);
 }
 
 int NVSAMHandler::Write(uint64_t decb) {

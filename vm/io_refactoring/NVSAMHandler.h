@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vm/io_refactoring/IOHandler.h"
@@ -79,6 +80,7 @@ private:
     int StepOpen();
 
     lorn_dcbs* Dcbs() const;
+    void LogRecordCall(std::string_view call, std::string_view path) const;
 
     DCBWrapper dcb_data;
     VEXAWrapper vexa_data;

@@ -95,14 +95,12 @@ int NVSAMOperation::GetRecord(const void* key, int keyLength, int flags) {
 }
 
 // The per-record path of PUT and GET: the calls below are inlined into it.
-[[gnu::flatten]] int NVSAMOperation::SequentialPut(std::string_view name, uint64_t address) {
-    Log(name);
+[[gnu::flatten]] int NVSAMOperation::SequentialPut(uint64_t address) {
     SetArea(address, dcb_data.GetLRECL());
     return PutRecord(nullptr, 0);
 }
 
-[[gnu::flatten]] int NVSAMOperation::SequentialGet(std::string_view name, uint64_t address) {
-    Log(name);
+[[gnu::flatten]] int NVSAMOperation::SequentialGet(uint64_t address) {
     SetArea(address, dcb_data.GetLRECL());
     return GetRecord(nullptr, 0, 0);
 }

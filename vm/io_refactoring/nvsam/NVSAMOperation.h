@@ -50,9 +50,10 @@ public:
     // DECB fields.
     static constexpr int kDecbLengthOption = 4, kDecbLength = 6, kDecbArea = 12, kDecbBlockRef = 20;
 
-    // Sequential put and get of PS, PO and DA: the record at `address`.
-    TAVIX_LIBRARY_LOCAL int SequentialPut(std::string_view name, uint64_t address);
-    TAVIX_LIBRARY_LOCAL int SequentialGet(std::string_view name, uint64_t address);
+    // Sequential put and get of PS, PO and DA: the record at `address` (the
+    // handler writes their trace lines).
+    TAVIX_LIBRARY_LOCAL int SequentialPut(uint64_t address);
+    TAVIX_LIBRARY_LOCAL int SequentialGet(uint64_t address);
 
 protected:
     static constexpr int kRdwLength = 4;
