@@ -136,12 +136,13 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
 // Queued output. Locate mode: the record the program built in the buffer is
 // written by the next PUT (or CLOSE); register 1 gets the cleared buffer.
 [[gnu::flatten]] void SystemRuntime::PUT() {
-    const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
+    const uint64_t mask = psw->getAddressMask();
+    const uint64_t dcbAddr = gpr[1]->getUInt64Value() & mask;
     NVSAMHandler* handler = handlerOf(dcbAddr);
     const uint64_t buffer = handler->GetBuffer();
     int result = 0;
     if (buffer == 0) {
-        result = handler->Put(gpr[0]->getAddressValue(psw->getAMODE()));
+        result = handler->Put(gpr[0]->getUInt64Value() & mask);
     } else if (handler->IsBuffered()) {
         result = handler->Put(buffer);
     } else {
@@ -158,14 +159,15 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
 // Queued input into the area at register 0, or in locate mode into the
 // cleared buffer that register 1 then addresses.
 [[gnu::flatten]] void SystemRuntime::GET() {
-    const uint64_t dcbAddr = gpr[1]->getAddressValue(psw->getAMODE());
+    const uint64_t mask = psw->getAddressMask();
+    const uint64_t dcbAddr = gpr[1]->getUInt64Value() & mask;
     NVSAMHandler* handler = handlerOf(dcbAddr);
     uint64_t area = handler->GetBuffer();
     if (area != 0) {
         memory->set(area, 0, handler->GetDCB().GetLRECL());
         gpr[1]->setUInt64Value(area);
     } else {
-        area = gpr[0]->getAddressValue(psw->getAMODE());
+        area = gpr[0]->getUInt64Value() & mask;
     }
     int result = handler->Get(area);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_GET_ERROR);
