@@ -422,6 +422,24 @@ TEST_F(VsamIo, RecordCallsTellClustersFromOtherDataSets) {
     EXPECT_EQ(vexa_batch_default_naix(cluster, 1), VEXA_ERR_BAD_REQUEST) << "no alternate indexes";
 }
 
+TEST_F(VsamIo, AReusedDescriptorTakesTheKindOfItsNewDataSet) {
+    define("PLAIN.PS", "PS", "F", 5);
+    setDd("PS", "DSN=PLAIN.PS");
+    const std::string record = "1 AAA";
+    const int cluster = open("KSDS", kUpdate);
+    ASSERT_GE(cluster, 0);
+    ASSERT_EQ(vexa_batch_close(cluster, 0), 0);
+    const int plain = open("PS", kInout);
+    ASSERT_EQ(plain, cluster) << "the closed descriptor is given again";
+    EXPECT_EQ(vexa_batch_write(plain, -1, nullptr, 0, record.data(), 5, 0), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(vexa_batch_write(plain, 0, nullptr, 0, record.data(), 5, 0), 0);
+    ASSERT_EQ(vexa_batch_close(plain, 0), 0);
+    const int again = openCluster("KSDS");
+    ASSERT_EQ(again, plain);
+    EXPECT_EQ(vexa_batch_write(again, 0, nullptr, 0, record.data(), 5, IN_RECORD), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(putKeyed(again, record), 0);
+}
+
 TEST_F(VsamIo, CatalogAnswersDescribeTheClusters) {
     struct Case {
         const char* ddname;

@@ -14,6 +14,7 @@
 #include "StorageBlocks.h"
 #include "host/Vexa.h"
 #include "vm/DataArea.h"
+#include "vm/Logger.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 
@@ -260,6 +261,34 @@ TEST_F(Handler, LineDataSetsWriteWholeLines) {
             ASSERT_EQ(fakeHost().writes.size(), 1u) << c.name;
             EXPECT_EQ(fakeHost().writes[0].data, c.line) << c.name;
         }
+    }
+}
+
+TEST_F(Handler, AtTheFullLogLevelRecordCallsTraceTheHandlerThenTheOrganisation) {
+    const struct {
+        uint16_t dsorg;
+        const char* put;
+        const char* get;
+    } cases[] = {
+        {DCBWrapper::kDsorgPS, "NVSAMPS::Put()", "NVSAMPS::Get()"},
+        {DCBWrapper::kDsorgPO, "NVSAMPO::Put()", "NVSAMPO::Get()"},
+        {DCBWrapper::kDsorgDA, "NVSAMDA::Put()", "NVSAMDA::Get()"},
+    };
+    Logger* logger = Logger::getInstance();
+    const uint64_t level = logger->getLogLevel();
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        NVSAMHandler& h = opened({.dsorg = c.dsorg, .recfm = 0x80, .lrecl = 4});
+        fakeHost().records.push_back({"ABCD"});
+        putText(kArea, "WXYZ");
+        logger->setLogLevel(Logger::LEVEL_ALL);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(h.Put(kArea), 0);
+        EXPECT_EQ(h.Get(kArea), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        logger->setLogLevel(level);
+        EXPECT_EQ(out, std::string("message: NVSAMHandler::Put()\nmessage: ") + c.put +
+                           "\nmessage: NVSAMHandler::Get()\nmessage: " + c.get + "\n");
     }
 }
 
