@@ -8,6 +8,7 @@
 
 #include "vm/Interpreter.h"
 #include "vm/InterruptHandler.h"
+#include "vm/instructions/ConditionBranch.h"
 
 namespace tavix::vm {
 

@@ -11,7 +11,8 @@
 
 namespace tavix::vm {
 
-class Register {
+// 32 bytes, so the interpreter finds register n of an array with one shift.
+class alignas(32) Register {
 public:
     Register() = default;
 

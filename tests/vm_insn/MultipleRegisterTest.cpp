@@ -282,6 +282,7 @@ TEST(MultipleRegisterTest, OperandsAreCheckedAgainstTheStorageLimit) {
         {"ICM mask 7 ending at the last byte", "BF07C000", 0x3FFFFFFC, 0, nullptr},
         {"ICM mask 7 crossing the end", "BF07C000", 0x3FFFFFFE, 0, "1073741823"},
         {"ICM mask 13 beyond the end", "BF0DC000", 0x40000005, 0, "1073741829"},
+        {"ICM mask 15 crossing the end by one byte", "BF0FC000", 0x3FFFFFFC, 0, "1073741823"},
         {"ICMH mask 15 ending at the last byte", "EB0FC0000080", 0x3FFFFFFB, 0, nullptr},
         {"STCM mask 0 touches nothing", "BE00C000", 0x3FFFFFFF, 0, nullptr},
         {"STCM mask 3 crossing the end", "BE03C000", 0x3FFFFFFE, 0, "1073741823"},

@@ -8,8 +8,13 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
 #include "vm/instructions/BranchLink.h"
+#include "vm/instructions/ConditionBranch.h"
 
 namespace tavix::vm {
+
+void invalidConditionCode(int cc, const Logger& logger) {
+    TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_CC, 255, std::to_string(cc), logger.getInstCount());
+}
 
 namespace {
 
@@ -17,20 +22,6 @@ namespace {
 inline uint64_t relativeTarget(uint64_t pc, int32_t i2) {
     const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(i2) << 1);
     return pc + static_cast<uint64_t>(static_cast<int64_t>(offset));
-}
-
-// Ends the run on a condition code outside 0 to 3 (out of line: keeps the
-// branches small enough to inline).
-__attribute__((noinline, cold)) void invalidConditionCode(int cc, const Logger& logger) {
-    TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_CC, 255, std::to_string(cc), logger.getInstCount());
-}
-
-// Whether the condition code selects a bit of the 4-bit mask; a code outside
-// 0 to 3 ends the run.
-inline bool conditionMet(const PSW& psw, const Logger& logger, unsigned mask) {
-    const int cc = psw.getCC();
-    if (__builtin_expect(static_cast<unsigned>(cc) > 3, 0)) invalidConditionCode(cc, logger);
-    return (mask & (8u >> cc)) != 0;
 }
 
 // BALR, BASR, BASSM: link, then branch to R2's old contents unless the R2 field is 0.
@@ -54,13 +45,6 @@ void Interpreter::executeBCR(InsnAt<I_INSTR_BCR> pc, Register& r1, Register& r2)
     const bool met = conditionMet(*psw, *logger, r1.getRegNo());
     if (met && r2.getRegNo() != 0)
         branchToTargetAddress(pc, r2.getUInt64Value());
-    else
-        nextInstruction(pc);
-}
-
-void Interpreter::executeBC(InsnAt<I_INSTR_BC> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    if (conditionMet(*psw, *logger, r1.getRegNo()))
-        branchToTargetAddress(pc, static_cast<uint64_t>(resolveAddress(x2, b2, d2)));
     else
         nextInstruction(pc);
 }

@@ -5,6 +5,7 @@
 // through the checked Memory accessors.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "vm/Interpreter.h"
 
@@ -30,20 +31,28 @@ inline uint32_t spreadUnderMask(const uint8_t* p, unsigned mask) {
 }
 
 // Per ICM mask: the bytes read (one per mask bit, at least one) and the
-// places of the selected bytes in the word.
+// places of the selected bytes in the word. When the selected bytes are
+// adjacent (or none), a big-endian word loaded at the address and shifted
+// right by `shift` holds them in place under `field`.
 struct InsertShape {
     uint64_t length;
     uint32_t field;
+    uint8_t shift;
+    bool adjacent;
 };
 constexpr std::array<InsertShape, 16> kInsertShapes = [] {
     std::array<InsertShape, 16> shapes{};
     for (unsigned mask = 0; mask < 16; ++mask) {
         InsertShape& shape = shapes[mask];
+        int first = -1;
         for (unsigned k = 0; k < 4; ++k) {
             if ((mask & (8u >> k)) == 0) continue;
+            if (first < 0) first = static_cast<int>(k);
             ++shape.length;
             shape.field |= uint32_t{0xFF} << bytePosition(k, 0);
         }
+        shape.adjacent = first < 0 || mask == ((0xFu >> first) & ~(0xFu >> (first + shape.length)));
+        shape.shift = static_cast<uint8_t>(first < 0 ? 0 : 8 * first);
         shape.length = std::max<uint64_t>(shape.length, 1);
     }
     return shapes;
@@ -54,10 +63,17 @@ constexpr std::array<InsertShape, 16> kInsertShapes = [] {
 // storage faults at its first byte outside, as a byte-by-byte read would.
 inline int insertUnderMask(const Memory& memory, Register& r1, uint64_t addr, unsigned mask, unsigned base) {
     const InsertShape& shape = kInsertShapes[mask & 15];
-    if (__builtin_expect(!Memory::inRange(addr, shape.length), 0))
-        Memory::protectionFault(std::max(addr, Memory::kSize));
     const uint8_t* bytes = memory.getBase() + addr;
-    const uint32_t word = spreadUnderMask(bytes, mask);
+    uint32_t word;
+    if (__builtin_expect(shape.adjacent && addr <= Memory::kSize - 4, 1)) {
+        uint32_t raw;
+        std::memcpy(&raw, bytes, sizeof raw);
+        word = (__builtin_bswap32(raw) >> shape.shift) & shape.field;
+    } else {
+        if (__builtin_expect(!Memory::inRange(addr, shape.length), 0))
+            Memory::protectionFault(std::max(addr, Memory::kSize));
+        word = spreadUnderMask(bytes, mask);
+    }
     const uint64_t field = uint64_t{shape.field} << base;
     r1.setUInt64Value((r1.getUInt64Value() & ~field) | (uint64_t{word} << base));
     if (word == 0) return 0;
