@@ -112,7 +112,6 @@ bool CommittedFile::open(Start start)
     abandon();
     error_.clear();
     failure_.clear();
-    unsynced_ = 0;
     ignoreFileSizeSignal();
     target_ = outputTarget(path_);
     struct stat info {};
@@ -175,6 +174,7 @@ bool CommittedFile::openTemporary(Start start)
         return false;
     }
     std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
+    writeBack_ = {fd, writeBackStep};
     return true;
 }
 
@@ -188,14 +188,6 @@ void CommittedFile::write(const void* data, std::size_t size)
         fail(errno);
     }
     wrote(size);
-}
-
-void CommittedFile::startWriteBack()
-{
-    unsynced_ = 0;
-    if (stream_ != nullptr && !temporary_.empty()) {
-        ::sync_file_range(::fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
 }
 
 void CommittedFile::fail(int error)
@@ -237,6 +229,7 @@ void CommittedFile::close()
         fail(errno);
     }
     stream_ = nullptr;
+    writeBack_ = {};
 }
 
 bool CommittedFile::commit()

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/WriteBackPace.h"
+
 namespace tavix {
 
 class CommittedFile {
@@ -38,12 +40,7 @@ public:
     void write(std::string_view text) { write(text.data(), text.size()); }
     // Counts `size` bytes written to stream() directly. Every few MiB the kernel is asked to
     // start writing the temporary back, so that commit's fsync has little left to wait for.
-    void wrote(std::size_t size)
-    {
-        if ((unsynced_ += size) >= writeBackStep) {
-            startWriteBack();
-        }
-    }
+    void wrote(std::size_t size) { writeBack_.wrote(size); }
 
     // The stream for random access (seek, read back), positioned at the start; null when
     // not open. A failure seen on it is reported with fail(errno).
@@ -70,7 +67,6 @@ public:
 private:
     static constexpr std::size_t writeBackStep = std::size_t{8} << 20;
 
-    void startWriteBack();
     void failWith(const std::string& what, const std::string& cause);
     bool openInPlace();
     bool openTemporary(Start start);
@@ -82,7 +78,7 @@ private:
     std::FILE* stream_ = nullptr;
     std::string error_;
     std::string failure_;
-    std::size_t unsynced_ = 0; // bytes written since the last write-back request
+    WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.

@@ -114,9 +114,7 @@ void Interpreter::branchToTargetAddress(uint64_t pc, uint64_t addr, uint64_t siz
 void Interpreter::takeBranch(uint64_t pc, uint64_t addr, uint64_t size) {
     const uint64_t virtualAddr = maskAddress(addr);
     if (__builtin_expect(!m_exFlag && !loader->hasProgramELF(), 1)) {
-        const uint64_t systemProgramAddr =
-            static_cast<uint64_t>(Loader::systemProgramStart) + loader->getSystemProgramSize();
-        if (virtualAddr > systemProgramAddr) {
+        if (virtualAddr > loader->getPlainBranchFloor()) {
             psw->setPC(static_cast<int64_t>(virtualAddr));
             return;
         }

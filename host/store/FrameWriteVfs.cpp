@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+
+#include "common/WriteBackPace.h"
 
 namespace tavix::host {
 namespace {
@@ -15,7 +18,7 @@ namespace {
 constexpr int kFrameHeader = 24;
 
 // Log bytes written before the kernel is asked to start writing them back.
-constexpr sqlite3_int64 kWritebackStep = 1 << 20;
+constexpr std::size_t kWritebackStep = std::size_t{1} << 20;
 
 // Laid out by SQLite in szOsFile bytes: this, then the default VFS's file.
 struct File {
@@ -27,8 +30,7 @@ struct File {
     unsigned char header[kFrameHeader];
     unsigned char* joined;  // a header and the page after it
     int joinedSize;
-    int writebackFd;  // the log, for write-back hints; -1 for other files
-    sqlite3_int64 unsubmitted;  // log bytes written since the last hint
+    WriteBackPace writeback;  // of the log (its own descriptor); none for other files
 };
 
 constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
@@ -44,16 +46,6 @@ int flush(File* file) {
     return file->real->pMethods->xWrite(file->real, file->header, size, file->heldAt);
 }
 
-// A checkpoint syncs the log; pages whose write-back has already begun make
-// that sync short, and the disk works while the step goes on. Only a hint:
-// durability still comes from SQLite's own syncs.
-void submitWriteback(File* file, int written) {
-    file->unsubmitted += written;
-    if (file->writebackFd < 0 || file->unsubmitted < kWritebackStep) return;
-    file->unsubmitted = 0;
-    sync_file_range(file->writebackFd, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 int writeJoined(File* file, const void* data, int amount) {
     const int size = file->held + amount;
     if (size > file->joinedSize) {
@@ -66,7 +58,9 @@ int writeJoined(File* file, const void* data, int amount) {
     std::memcpy(file->joined + file->held, data, static_cast<std::size_t>(amount));
     file->held = 0;
     const int rc = file->real->pMethods->xWrite(file->real, file->joined, size, file->heldAt);
-    if (rc == SQLITE_OK) submitWriteback(file, size);
+    // A checkpoint syncs the log; pages whose write-back has already begun make
+    // that sync short, and the disk works while the step goes on.
+    if (rc == SQLITE_OK) file->writeback.wrote(static_cast<std::size_t>(size));
     return rc;
 }
 
@@ -91,8 +85,8 @@ int closeFile(sqlite3_file* handle) {
     const int rc = file->real->pMethods->xClose(file->real);
     std::free(file->joined);
     file->joined = nullptr;
-    if (file->writebackFd >= 0) ::close(file->writebackFd);
-    file->writebackFd = -1;
+    if (file->writeback.fd >= 0) ::close(file->writeback.fd);
+    file->writeback = {};
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
@@ -143,17 +137,16 @@ const sqlite3_io_methods kMethods = {
 };
 
 int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
-    File* file = fileOf(handle);
-    std::memset(file, 0, sizeof(File));
+    File* file = new (handle) File{};
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);
-    file->writebackFd = -1;
     // Without the default file's methods SQLite calls none of ours either.
     if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
         file->base.pMethods = &kMethods;
-        if (file->log && rc == SQLITE_OK && name != nullptr) file->writebackFd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (file->log && rc == SQLITE_OK && name != nullptr)
+            file->writeback = {::open(name, O_RDONLY | O_CLOEXEC), kWritebackStep};
     } else if (file->real->pMethods != nullptr) {
         file->real->pMethods->xClose(file->real);
         return SQLITE_CANTOPEN;

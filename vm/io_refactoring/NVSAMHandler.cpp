@@ -278,21 +278,13 @@ void NVSAMHandler::LogRecordCall(std::string_view call, std::string_view path) c
 }
 
 [[gnu::flatten]] int NVSAMHandler::Put(uint64_t address) {
-    if (sequential_names == nullptr) {
-        LogRecordCall("NVSAMHandler::Put()", {});
-        return io_operation->Put(address);
-    }
-    LogRecordCall("NVSAMHandler::Put()", sequential_names->put);
-    return io_operation->SequentialPut(address);
+    LogRecordCall("NVSAMHandler::Put()", sequential_names != nullptr ? sequential_names->put : std::string_view{});
+    return sequential_names != nullptr ? io_operation->SequentialPut(address) : io_operation->Put(address);
 }
 
 [[gnu::flatten]] int NVSAMHandler::Get(uint64_t address) {
-    if (sequential_names == nullptr) {
-        LogRecordCall("NVSAMHandler::Get()", {});
-        return io_operation->Get(address);
-    }
-    LogRecordCall("NVSAMHandler::Get()", sequential_names->get);
-    return io_operation->SequentialGet(address);
+    LogRecordCall("NVSAMHandler::Get()", sequential_names != nullptr ? sequential_names->get : std::string_view{});
+    return sequential_names != nullptr ? io_operation->SequentialGet(address) : io_operation->Get(address);
 }
 
 int NVSAMHandler::Write(uint64_t decb) {

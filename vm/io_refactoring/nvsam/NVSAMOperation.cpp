@@ -96,12 +96,12 @@ int NVSAMOperation::GetRecord(const void* key, int keyLength, int flags) {
 
 // The per-record path of PUT and GET: the calls below are inlined into it.
 [[gnu::flatten]] int NVSAMOperation::SequentialPut(uint64_t address) {
-    SetArea(address, dcb_data.GetLRECL());
+    NVSAMOperation::SetPutArgs(address);
     return PutRecord(nullptr, 0);
 }
 
 [[gnu::flatten]] int NVSAMOperation::SequentialGet(uint64_t address) {
-    SetArea(address, dcb_data.GetLRECL());
+    NVSAMOperation::SetGetArgs(address);
     return GetRecord(nullptr, 0, 0);
 }
 
