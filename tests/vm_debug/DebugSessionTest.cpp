@@ -1,14 +1,15 @@
 // Whole debugging sessions: DBGPROG (tests/fixtures/vm_debug) runs in
 // vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket,
 // opened with the token from the file the program names. Then who may attach:
-// tavixdbg with the token file or TAVIX_DEBUG_TOKEN, without a token or with
-// another, a silent peer, an open server. Every receive and every wait for
-// the child is bounded.
+// tavixdbg with the token file or TAVIX_DEBUG_TOKEN; peers without the token
+// (dropped while the program waits for its holder); an open server. Every
+// receive and every wait for the child is bounded.
 #include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,6 +89,12 @@ const wire::LocationRow* row(const std::vector<wire::LocationRow>& rows, const s
     return nullptr;
 }
 
+// `packet` with another total_chunk (bytes 5 to 8, little-endian).
+std::vector<uint8_t> withTotalChunk(std::vector<uint8_t> packet, uint32_t total) {
+    for (int i = 0; i < 4; ++i) packet[5 + i] = static_cast<uint8_t>(total >> (8 * i));
+    return packet;
+}
+
 // The token in a file the program named, without its line end.
 std::string tokenIn(const std::string& path) {
     const std::string text = readFile(path);
@@ -118,6 +125,27 @@ RunResult runTavixdbg(std::vector<std::string> args, const RunOptions& options,
     words.insert(words.end(), args.begin(), args.end());
     return runProgram(user.front(), words, options);
 }
+
+// DBGPROG waiting for its debugger, with `env` and its token file in a
+// runtime directory of its own.
+struct WaitingProgram {
+    explicit WaitingProgram(std::map<std::string, std::string> env = {})
+        : child("DBGPROG", withRuntime(std::move(env))), port(child.waitForPort()),
+          tokenFile(port > 0 ? child.tokenFile() : "") {}
+    // True once the port and the token file line have come.
+    bool started() const { return port > 0 && !tokenFile.empty(); }
+
+    TempDir runtime;
+    Debuggee child;
+    int port;
+    std::string tokenFile;
+
+private:
+    std::map<std::string, std::string> withRuntime(std::map<std::string, std::string> env) const {
+        env["XDG_RUNTIME_DIR"] = runtime.path().string();
+        return env;
+    }
+};
 
 // Starts DBGPROG, connects with the token it generated, and reads the opening packets.
 struct Session {
@@ -274,10 +302,6 @@ TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
 // Packets no debugger should send. Some get replies; the last of each case
 // loses the connection, after which the program runs to its normal end.
 TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
-    auto withTotalChunk = [](std::vector<uint8_t> packet, uint32_t total) {
-        for (int i = 0; i < 4; ++i) packet[5 + i] = static_cast<uint8_t>(total >> (8 * i));
-        return packet;
-    };
     const struct {
         const char* what;
         std::vector<uint8_t> ending;
@@ -343,25 +367,21 @@ TEST(DebugSession, AServerThatCannotListenEndsTheProgram) {
 TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
     for (const bool fromFile : {true, false}) {
         SCOPED_TRACE(fromFile ? "--token-file" : "TAVIX_DEBUG_TOKEN");
-        const TempDir runtime;
-        Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}});
-        const int port = child.waitForPort();
-        ASSERT_GT(port, 0) << child.output();
-        const std::string tokenFile = child.tokenFile();
-        ASSERT_FALSE(tokenFile.empty()) << child.output();
-        EXPECT_EQ(fs::path(tokenFile).parent_path(), runtime.path());
+        WaitingProgram program;
+        ASSERT_TRUE(program.started()) << program.child.output();
+        EXPECT_EQ(fs::path(program.tokenFile).parent_path(), program.runtime.path());
         struct stat st{};
-        ASSERT_EQ(lstat(tokenFile.c_str(), &st), 0);
+        ASSERT_EQ(lstat(program.tokenFile.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_EQ(st.st_uid, geteuid());
-        const std::string token = tokenIn(tokenFile);
+        const std::string token = tokenIn(program.tokenFile);
         EXPECT_EQ(token.size(), 64u);
 
         RunOptions options = tavixdbgOptions("next\nrun\n");
         options.env["TAVIX_DEBUG_TOKEN"] = fromFile ? std::nullopt : std::optional<std::string>(token);
-        std::vector<std::string> args = {std::to_string(port)};
-        if (fromFile) args.insert(args.begin(), {"--token-file", tokenFile});
+        std::vector<std::string> args = {std::to_string(program.port)};
+        if (fromFile) args.insert(args.begin(), {"--token-file", program.tokenFile});
         if (fromFile && !asNobody().empty()) {
             const RunResult other = runTavixdbg(args, options, asNobody());
             EXPECT_EQ(other.status, 1) << other.out << other.err;
@@ -371,91 +391,147 @@ TEST(DebugSession, ByDefaultTavixdbgAttachesWithTheGeneratedTokenFile) {
         EXPECT_EQ(dbg.status, 0) << dbg.err;
         for (const char* expected : {"code path: ", "context: pc=", "reply: COMMAND_SUCCESS RUN_STEP\n"})
             EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
-        EXPECT_TRUE(child.finish()) << child.output();
-        EXPECT_EQ(child.status(), 3) << child.output();
-        EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
-        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << program.child.output();
+        EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
     }
 }
 
-// Without the token, or with another, tavixdbg is refused. A debugger that
-// sends no token is dropped when the time is up and the program runs to its
-// end; one that sends another token ends the program with status 255.
-TEST(DebugSession, TavixdbgWithoutTheTokenIsRefused) {
+// tavixdbg with the token file attaches, runs one step and the rest; true
+// when it showed the session.
+bool holderAttaches(int port, const std::string& tokenFile) {
+    const RunResult dbg =
+        runTavixdbg({"--token-file", tokenFile, std::to_string(port)}, tavixdbgOptions("next\nrun\n"));
+    EXPECT_EQ(dbg.status, 0) << dbg.out << dbg.err;
+    for (const char* expected : {"code path: ", "context: pc=", "reply: COMMAND_SUCCESS RUN_STEP\n"})
+        EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
+    return dbg.status == 0;
+}
+
+// How often `line` comes in `output` before the program's second stop (where
+// a gone debugger is a lost connection too).
+int linesBeforeSecondStop(const std::string& output, const std::string& line) {
+    const std::string stop = "TVXDBGREG[220]";
+    const std::string before = output.substr(0, output.find(stop, output.find(stop) + 1));
+    int count = 0;
+    for (size_t at = 0; (at = before.find(line, at)) != std::string::npos; at += line.size()) ++count;
+    return count;
+}
+
+// A peer without the token (tavixdbg with another or none, a port scan, a
+// packet that cannot be framed, a half packet, silence) is dropped with one
+// line; the program waits on with its token file in place, and the token
+// holder's tavixdbg then attaches and the program ends normally.
+TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
+    const std::map<std::string, std::string> shortWait = {{"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}};
+    const std::string late = "debugger sent no access token within 1 s\n";
+    auto tavixdbgWith = [](std::vector<std::string> options, std::string message,
+                           std::vector<std::string> user = {}) {
+        return [options, message, user](int port) {
+            RunOptions run = tavixdbgOptions("next\n");
+            run.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
+            std::vector<std::string> args = options;
+            args.push_back(std::to_string(port));
+            const RunResult dbg = runTavixdbg(args, run, user);
+            EXPECT_EQ(dbg.status, 1) << dbg.out << dbg.err;
+            EXPECT_NE(dbg.err.find(message), std::string::npos) << dbg.err;
+            EXPECT_EQ(dbg.out, "") << "nothing of the program is shown";
+        };
+    };
+    auto rawPeer = [](std::vector<uint8_t> bytes) {
+        return [bytes](int port) {
+            wire::DebugClient peer;
+            ASSERT_TRUE(peer.connect(kHost, port, kWaitMs)) << peer.error();
+            ASSERT_TRUE(bytes.empty() || peer.sendRaw(bytes)) << peer.error();
+            EXPECT_TRUE(peer.waitClosed(kWaitMs)) << "dropped";
+        };
+    };
+    auto portScan = [](int port) {
+        wire::DebugClient peer;
+        ASSERT_TRUE(peer.connect(kHost, port, kWaitMs)) << peer.error();
+        peer.close();
+    };
+    const std::vector<uint8_t> hugeChunk = withTotalChunk(wire::frameRequest("next"), 0x7FFFFFFF);
+    const std::vector<uint8_t> halfBlock(512, 0);
     struct Case {
         const char* what;
-        std::vector<std::string> user;
-        std::vector<std::string> options;
-        std::string clientMessage;
-        int programStatus;
-        std::string programMessage;
+        std::function<void(int port)> stranger;
+        std::string line;
+        int times = 1;
     };
     const Case cases[] = {
-        {"no token", {}, {}, "the program wants its access token", 3, "debugger sent no access token within 1 s\n"},
-        {"user nobody, no token", asNobody(), {}, "the program wants its access token", 3,
-         "debugger sent no access token within 1 s\n"},
-        {"another token", {}, {"--token", "guess"}, "access token refused", 255,
-         "debugger access token refused\nfail to connect with debugger\n"},
+        {"tavixdbg with another token", tavixdbgWith({"--token", "guess"}, "access token refused"),
+         "debugger access token refused\n"},
+        {"tavixdbg without a token", tavixdbgWith({}, "the program wants its access token"), late},
+        {"tavixdbg of user nobody without a token",
+         tavixdbgWith({}, "the program wants its access token", asNobody()), late},
+        {"connects and closes, 20 times", portScan, "fail to receive message from sending client\n", 20},
+        {"total_chunk 2^31-1", rawPeer(hugeChunk), "invalid packet from debugger: total_chunk 2147483647\n"},
+        {"half a block, then stalls", rawPeer(halfBlock), late},
+        {"silent", rawPeer({}), late},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what).rfind("user nobody", 0) == 0 && c.user.empty()) continue; // needs root
-        const TempDir runtime;
-        Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}, {"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}});
-        const int port = child.waitForPort();
-        ASSERT_GT(port, 0) << child.output();
-        RunOptions options = tavixdbgOptions("next\n");
-        options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
-        std::vector<std::string> args = c.options;
-        args.push_back(std::to_string(port));
-        const RunResult dbg = runTavixdbg(args, options, c.user);
-        EXPECT_EQ(dbg.status, 1) << dbg.out << dbg.err;
-        EXPECT_NE(dbg.err.find(c.clientMessage), std::string::npos) << dbg.err;
-        EXPECT_EQ(dbg.out, "") << "nothing of the program is shown";
-        EXPECT_TRUE(child.finish()) << child.output();
-        EXPECT_EQ(child.status(), c.programStatus) << child.output();
-        EXPECT_NE(child.output().find(c.programMessage), std::string::npos) << child.output();
-        EXPECT_EQ(child.output().find("RC=3\n") != std::string::npos, c.programStatus == 3) << child.output();
-        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+        if (std::string(c.what).find("nobody") != std::string::npos && asNobody().empty()) continue; // needs root
+        WaitingProgram program(shortWait);
+        ASSERT_TRUE(program.started()) << program.child.output();
+        for (int n = 0; n < c.times; ++n) c.stranger(program.port);
+        EXPECT_TRUE(fs::exists(program.tokenFile)) << "the token file stays for its holder";
+        EXPECT_TRUE(holderAttaches(program.port, program.tokenFile));
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << program.child.output();
+        EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
+        EXPECT_EQ(linesBeforeSecondStop(program.child.output(), c.line), c.times) << program.child.output();
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
     }
 }
 
-// A peer that connects and sends nothing is dropped within the time (5 s
-// unless TAVIX_DEBUG_TOKEN_TIMEOUT says otherwise), and the program runs to its end.
-TEST(DebugSession, ASilentPeerIsDroppedAndTheProgramEnds) {
+// A token holder that connects while a silent peer is still being waited on
+// (5 s unless TAVIX_DEBUG_TOKEN_TIMEOUT says otherwise) waits in the listen
+// queue and is served once that peer is dropped.
+TEST(DebugSession, TheHolderQueuedBehindASilentPeerIsServed) {
     struct Case { std::optional<std::string> timeout; std::string message; };
     for (const Case& c : {Case{"1", "within 1 s\n"}, Case{std::nullopt, "within 5 s\n"}}) {
         SCOPED_TRACE(c.timeout.value_or("default"));
-        const TempDir runtime;
-        std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime.path().string()}};
+        std::map<std::string, std::string> env;
         if (c.timeout) env["TAVIX_DEBUG_TOKEN_TIMEOUT"] = *c.timeout;
-        Debuggee child("DBGPROG", env);
-        const int port = child.waitForPort();
-        ASSERT_GT(port, 0) << child.output();
+        WaitingProgram program(env);
+        ASSERT_TRUE(program.started()) << program.child.output();
         wire::DebugClient silent;
-        ASSERT_TRUE(silent.connect(kHost, port, kWaitMs)) << silent.error();
+        ASSERT_TRUE(silent.connect(kHost, program.port, kWaitMs)) << silent.error();
+        EXPECT_TRUE(holderAttaches(program.port, program.tokenFile));
         EXPECT_TRUE(silent.waitClosed(kWaitMs)) << "dropped";
-        EXPECT_TRUE(child.finish()) << child.output();
-        EXPECT_EQ(child.status(), 3) << child.output();
-        EXPECT_NE(child.output().find("debugger sent no access token " + c.message), std::string::npos)
-            << child.output();
-        EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
-        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << program.child.output();
+        EXPECT_NE(program.child.output().find("debugger sent no access token " + c.message), std::string::npos)
+            << program.child.output();
+        EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
     }
 }
 
-// A step stopped while it waits for its debugger removes the token file.
+// A step stopped while it waits for its debugger removes the token file, also
+// after it has refused a peer.
 TEST(DebugSession, AStopSignalWhileWaitingForADebuggerRemovesTheTokenFile) {
-    const TempDir runtime;
-    Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", runtime.path().string()}});
-    ASSERT_GT(child.waitForPort(), 0) << child.output();
-    const std::string tokenFile = child.tokenFile();
-    ASSERT_FALSE(tokenFile.empty()) << child.output();
-    child.stop(SIGTERM);
-    EXPECT_TRUE(child.finish()) << child.output();
-    EXPECT_EQ(child.status(), 128 + SIGTERM) << child.output();
-    EXPECT_NE(child.output().find("TAVIX: step ended by signal SIGTERM\n"), std::string::npos) << child.output();
-    EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    for (const bool refusedFirst : {false, true}) {
+        SCOPED_TRACE(refusedFirst ? "after a refused peer" : "no peer");
+        WaitingProgram program;
+        ASSERT_TRUE(program.started()) << program.child.output();
+        if (refusedFirst) {
+            wire::DebugClient stranger;
+            ASSERT_TRUE(stranger.connect(kHost, program.port, kWaitMs)) << stranger.error();
+            ASSERT_TRUE(stranger.sendToken("guess")) << stranger.error();
+            EXPECT_TRUE(stranger.waitClosed(kWaitMs)) << "refused";
+            EXPECT_TRUE(fs::exists(program.tokenFile));
+        }
+        program.child.stop(SIGTERM);
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        EXPECT_EQ(program.child.status(), 128 + SIGTERM) << program.child.output();
+        EXPECT_NE(program.child.output().find("TAVIX: step ended by signal SIGTERM\n"), std::string::npos)
+            << program.child.output();
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
+    }
 }
 
 TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {

@@ -1,6 +1,7 @@
 // The TCP transport on real sockets: the port line, the listening address,
 // block framing both ways, hostile framing, lost peers, the access token and
-// its generated file, and peers that never send it. The framing tests run an
+// its generated file, and peers without it, dropped while the server waits for
+// the token holder. The framing tests run an
 // open server (TAVIX_DEBUG_OPEN=1). The debugger side is a plain socket that
 // frames its packets itself.
 #include <gtest/gtest.h>
@@ -147,10 +148,17 @@ std::optional<std::vector<uint8_t>> receive(int socket, size_t n) {
     return bytes;
 }
 
-// True when the server has closed its end: the next receive sees the end of the stream.
+// True when the server has closed its end: the next receive sees the end of
+// the stream, or a reset when it closed with bytes of ours unread.
 bool closedByServer(int socket) {
     char byte;
-    return recv(socket, &byte, 1, 0) == 0;
+    const ssize_t n = recv(socket, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+// Descriptors this process has open.
+size_t openDescriptors() {
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 
 // Listening sockets on `port` in /proc/net/tcp, as their hex local addresses.
@@ -171,10 +179,27 @@ std::vector<std::string> listeners(int port) {
     return found;
 }
 
+// A new debugger socket connected to `port` on 127.0.0.1 (receives and sends bounded).
+int connectTo(int port) {
+    const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval timeout{kWaitMillis / 1000, 0};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "connect to port " << port;
+    return peer;
+}
+
 // One server with Init running on its own thread and one debugger socket.
 class Session {
 public:
     Session() : init_(std::async(std::launch::async, [this] { return stream.Init(); })) {
+        const char* set = std::getenv("TAVIX_DEBUG_TOKEN");
+        token = set != nullptr ? set : "";
         const std::optional<std::string> line = out.line();
         if (!line || line->empty() || line->find_first_not_of("0123456789") != std::string::npos) {
             ADD_FAILURE() << "port line: " << line.value_or("(none)");
@@ -182,41 +207,47 @@ public:
         }
         port = std::stoi(*line);
         listening = listeners(port);
-        client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const timeval timeout{kWaitMillis / 1000, 0};
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            ADD_FAILURE() << "connect to port " << port;
+        client = connectTo(port);
     }
     ~Session() {
-        if (init_.valid()) {
-            // Release an Init still waiting for the token packet.
-            shutdown(client, SHUT_RDWR);
-            init_.wait();
-        }
+        if (init_.valid())
+            release();
         close(client);
     }
     // Init's result; a debugger that needs to send first does so before asking.
     bool initResult() {
         if (init_.wait_for(std::chrono::milliseconds(kWaitMillis)) != std::future_status::ready) {
             ADD_FAILURE() << "Init did not return";
-            shutdown(client, SHUT_RDWR);
+            release();
         }
         return init_.get();
+    }
+    // True while Init still waits for its debugger.
+    bool waiting() { return init_.wait_for(0ms) != std::future_status::ready; }
+    // The token holder takes the place of `client` (closed): it connects and sends the token.
+    void attachHolder() {
+        close(client);
+        client = connectTo(port);
+        EXPECT_TRUE(sendAll(client, frame(0, token), 1024));
     }
 
     StdoutPipe out;
     TCPStream stream;
+    std::string token; // TAVIX_DEBUG_TOKEN, or the generated one once a test has read it
     int port = 0;
     int client = -1;
     std::vector<std::string> listening; // listeners on the port before accept
 
 private:
+    // Ends an Init still waiting: the current peer goes, the token holder comes.
+    void release() {
+        shutdown(client, SHUT_RDWR);
+        const int holder = connectTo(port);
+        sendAll(holder, frame(0, token), 1024);
+        init_.wait();
+        close(holder);
+    }
+
     std::future<bool> init_;
 };
 
@@ -347,6 +378,8 @@ TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
     EXPECT_FALSE(session.stream.Read());
 }
 
+// A peer whose first packet is not a request with the token is refused, and
+// the server waits on for the token holder.
 TEST(TCPStream, AccessTokenMustOpenTheConnection) {
     const std::string token = "s3cret-token";
     struct Case { uint8_t identifier; std::string body; bool accepted; };
@@ -363,13 +396,16 @@ TEST(TCPStream, AccessTokenMustOpenTheConnection) {
         SCOPED_TRACE(testing::Message() << int(c.identifier) << " " << c.body);
         Session session;
         ASSERT_TRUE(sendAll(session.client, frame(c.identifier, c.body), 1024));
-        ASSERT_EQ(session.initResult(), c.accepted);
-        EXPECT_EQ(session.stream.IsInit(), c.accepted);
         if (!c.accepted) {
             EXPECT_EQ(session.out.line(), "debugger access token refused");
             EXPECT_TRUE(closedByServer(session.client));
-            continue;
+            EXPECT_TRUE(session.waiting());
+            EXPECT_FALSE(session.stream.IsInit());
+            session.attachHolder();
         }
+        ASSERT_TRUE(session.initResult());
+        EXPECT_TRUE(session.stream.IsInit());
+        EXPECT_EQ(session.out.rest(), "");
         // No reply to the token: the first bytes the debugger gets are the next packet.
         uint8_t packet[19] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4};
         ASSERT_TRUE(session.stream.Write(packet, 19));
@@ -381,51 +417,111 @@ TEST(TCPStream, AccessTokenMustOpenTheConnection) {
         const std::optional<std::vector<uint8_t>> next = session.stream.Read();
         ASSERT_TRUE(next);
         EXPECT_EQ(std::string(next->begin() + 19, next->begin() + 23), "next");
+        EXPECT_TRUE(listeners(session.port).empty()) << "no second debugger";
     }
 }
 
-TEST(TCPStream, PeerGoneBeforeTheTokenIsALostConnection) {
-    const ScopedEnv env("TAVIX_DEBUG_TOKEN", "token");
-    Session session;
-    shutdown(session.client, SHUT_WR);
-    EXPECT_TRUE(session.initResult()) << "the program goes on";
-    EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-    EXPECT_TRUE(closedByServer(session.client));
-    EXPECT_FALSE(session.stream.Read());
-    uint8_t reply[19] = {1};
-    EXPECT_FALSE(session.stream.Write(reply, 19));
-}
-
-// Silent, too slow or gone before a whole token packet: dropped when the time
-// is up (the time counts for the whole packet), and the program goes on.
-TEST(TCPStream, APeerThatSendsNoWholeTokenInTimeIsDropped) {
+// Peers that leave, send a packet that cannot be framed, or send no whole
+// token packet in time (the time counts for the whole packet) are dropped with
+// one line each; the token holder is still let in afterwards.
+TEST(TCPStream, PeersWithoutTheTokenAreDroppedUntilItsHolderConnects) {
     const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
     const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "1");
-    enum Peer { SILENT, TRICKLING };
-    for (const Peer peer : {SILENT, TRICKLING}) {
-        SCOPED_TRACE(peer == SILENT ? "silent" : "one byte every 100 ms");
+    const std::string lost = "fail to receive message from sending client";
+    const std::string late = "debugger sent no access token within 1 s";
+    std::vector<uint8_t> half = frame(0, "token");
+    half.resize(512);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> sent;
+        bool closes;   // shuts its sending side after that
+        bool trickles; // sends its bytes one every 100 ms
+        std::string line;
+    };
+    const Case cases[] = {
+        {"connects and closes", {}, true, false, lost},
+        {"half a block, then closes", half, true, false, lost},
+        {"total_chunk 0", frame(0, "token", 0), false, false, "invalid packet from debugger: total_chunk 0"},
+        {"total_chunk 2^31-1", frame(0, "token", INT32_MAX), false, false,
+         "invalid packet from debugger: total_chunk 2147483647"},
+        {"silent", {}, false, false, late},
+        {"half a block, then stalls", half, false, false, late},
+        {"two blocks announced, one sent", frame(0, "token", 2), false, false, late},
+        {"one byte every 100 ms", frame(0, "token"), false, true, late},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Session session;
-        std::atomic<bool> stop{false};
-        std::thread trickler([&] {
-            const std::vector<uint8_t> packet = frame(0, "token");
-            for (size_t at = 0; peer == TRICKLING && !stop && at < packet.size(); ++at) {
-                if (send(session.client, &packet[at], 1, MSG_NOSIGNAL) != 1)
+        std::thread stranger([&] {
+            for (size_t at = 0; c.trickles && at < c.sent.size(); ++at) {
+                if (send(session.client, &c.sent[at], 1, MSG_NOSIGNAL) != 1)
                     break;
                 std::this_thread::sleep_for(100ms);
             }
         });
-        EXPECT_TRUE(session.initResult()) << "the program goes on";
-        stop = true;
-        trickler.join();
-        EXPECT_TRUE(session.stream.IsInit());
-        EXPECT_EQ(session.out.line(), "debugger sent no access token within 1 s");
-        EXPECT_FALSE(session.stream.Read());
-        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+        if (!c.trickles) {
+            EXPECT_TRUE(sendAll(session.client, c.sent, 1024));
+        }
+        if (c.closes)
+            shutdown(session.client, SHUT_WR);
+        EXPECT_EQ(session.out.line(), c.line);
+        stranger.join();
+        EXPECT_TRUE(closedByServer(session.client));
+        EXPECT_TRUE(session.waiting()) << "the server waits on";
+        EXPECT_FALSE(session.stream.IsInit());
+
+        session.attachHolder();
+        ASSERT_TRUE(session.initResult());
+        EXPECT_EQ(session.out.rest(), "") << "one line for the dropped peer";
+        uint8_t packet[19] = {1};
+        ASSERT_TRUE(session.stream.Write(packet, 19));
+        EXPECT_TRUE(receive(session.client, 1024));
     }
+}
+
+// A token holder that connects while the server still waits on a silent peer
+// waits in the listen queue and is served once that peer is dropped.
+TEST(TCPStream, TheTokenHolderQueuedBehindASilentPeerIsServed) {
+    const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "1");
+    Session session;
+    const int silent = session.client;
+    std::this_thread::sleep_for(200ms); // the silent peer is first in the listen queue
+    session.client = connectTo(session.port);
+    ASSERT_TRUE(sendAll(session.client, frame(0, "token"), 1024));
+    ASSERT_TRUE(session.initResult());
+    EXPECT_EQ(session.out.line(), "debugger sent no access token within 1 s");
+    EXPECT_TRUE(closedByServer(silent));
+    close(silent);
+    uint8_t packet[19] = {1};
+    ASSERT_TRUE(session.stream.Write(packet, 19));
+    EXPECT_TRUE(receive(session.client, 1024));
+}
+
+// Every dropped peer's socket is closed: many in a row leave no descriptor behind.
+TEST(TCPStream, ManyDroppedPeersLeaveNoDescriptorBehind) {
+    const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    Session session;
+    auto dropStranger = [&session](int stranger) {
+        EXPECT_TRUE(sendAll(stranger, frame(0, "guess"), 1024));
+        EXPECT_EQ(session.out.line(), "debugger access token refused");
+        EXPECT_TRUE(closedByServer(stranger));
+        close(stranger);
+    };
+    dropStranger(session.client);
+    session.client = -1;
+    const size_t open = openDescriptors();
+    for (int n = 0; n < 100; ++n)
+        dropStranger(connectTo(session.port));
+    EXPECT_EQ(openDescriptors(), open);
+    EXPECT_TRUE(session.waiting());
+    session.attachHolder();
+    EXPECT_TRUE(session.initResult());
 }
 
 // The token file named on the line after the port, checked: in `dir`, a
 // regular file of this user with mode 0600 holding 64 hex digits and a line end.
+// Its token becomes the session's.
 std::optional<std::string> checkedTokenFile(Session& session, const fs::path& dir) {
     const std::string prefix = "debugger token file: ";
     const std::optional<std::string> line = session.out.line();
@@ -450,26 +546,31 @@ std::optional<std::string> checkedTokenFile(Session& session, const fs::path& di
         ADD_FAILURE() << "token file content: " << text;
         return std::nullopt;
     }
-    return text.substr(0, 64);
+    session.token = text.substr(0, 64);
+    return session.token;
 }
 
-TEST(TCPStream, WithoutATokenSetOneIsGeneratedIntoAPrivateFileRemovedAfterTheExchange) {
+// The file stays while peers without the token are refused.
+TEST(TCPStream, WithoutATokenSetOneIsGeneratedIntoAPrivateFileRemovedOnceItsHolderIsIn) {
     const tavix::test::TempDir runtime;
     const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
     const ScopedEnv none("TAVIX_DEBUG_TOKEN", nullptr);
     std::string previous;
     for (const bool right : {true, false}) {
-        SCOPED_TRACE(right ? "the token of the file" : "another text");
+        SCOPED_TRACE(right ? "the token of the file" : "another text first");
         Session session;
         const std::optional<std::string> token = checkedTokenFile(session, runtime.path());
         ASSERT_TRUE(token);
         EXPECT_NE(*token, previous) << "a new token for each server";
         previous = *token;
         ASSERT_TRUE(sendAll(session.client, frame(0, right ? *token : "next"), 1024));
-        EXPECT_EQ(session.initResult(), right);
         if (!right) {
             EXPECT_EQ(session.out.line(), "debugger access token refused");
+            EXPECT_TRUE(session.waiting());
+            EXPECT_FALSE(fs::is_empty(runtime.path())) << "the token file stays for its holder";
+            session.attachHolder();
         }
+        EXPECT_TRUE(session.initResult());
         EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
     }
 }
@@ -497,6 +598,8 @@ TEST(TCPStream, TheTokenFileGoesToTheRuntimeDirectoryOnlyWhenItIsPrivate) {
         ASSERT_TRUE(token);
         ASSERT_TRUE(sendAll(session.client, frame(0, *token), 1024));
         EXPECT_TRUE(session.initResult());
+        if (c.dir != fallback)
+            continue;
         struct stat st{};
         ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -518,13 +621,18 @@ TEST(TCPStream, OnlyAnOpenServerWithoutATokenTakesAnyPeer) {
         const ScopedEnv open("TAVIX_DEBUG_OPEN", c.open);
         const ScopedEnv token("TAVIX_DEBUG_TOKEN", c.token);
         Session session;
+        if (c.tokenFile) {
+            ASSERT_TRUE(checkedTokenFile(session, runtime.path()));
+        }
         ASSERT_TRUE(sendAll(session.client, frame(0, "next"), 1024));
-        EXPECT_EQ(session.initResult(), c.accepted);
-        const std::string printed = session.out.rest();
-        EXPECT_EQ(printed.find("debugger token file: ") == 0, c.tokenFile) << printed;
-        if (!c.accepted)
+        if (!c.accepted) {
+            EXPECT_EQ(session.out.line(), "debugger access token refused");
+            session.attachHolder();
+            EXPECT_TRUE(session.initResult());
             continue;
-        EXPECT_EQ(printed, "");
+        }
+        ASSERT_TRUE(session.initResult());
+        EXPECT_EQ(session.out.rest(), "");
         const std::optional<std::vector<uint8_t>> next = session.stream.Read();
         ASSERT_TRUE(next);
         EXPECT_EQ(std::string(next->begin() + 19, next->begin() + 23), "next");

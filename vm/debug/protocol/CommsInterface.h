@@ -12,8 +12,8 @@ class CommsInterface {
 public:
     explicit CommsInterface(CommsType type) : comms_type(type) {}
 
-    // Connects one debugger; true on success, and when the peer was dropped
-    // before its opening request (the connection then counts as lost).
+    // Connects one debugger (waiting while peers without the access token are
+    // dropped); false when no connection can be taken.
     virtual bool Init() = 0;
     // One whole packet (all its blocks), or nothing when the peer is gone,
     // receiving failed or the framing is not acceptable.

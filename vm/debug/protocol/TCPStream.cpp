@@ -119,6 +119,36 @@ std::optional<std::chrono::seconds> tokenWait() {
     return std::chrono::seconds(seconds);
 }
 
+// Errors of accept that belong to the one connection being accepted (it
+// failed or was reset before it was taken): the next one is waited for.
+bool peerOnlyFault(int error) {
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The next connection on `server`; -1 when the listening socket fails.
+int acceptPeer(int server) {
+    for (;;) {
+        const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0 || !peerOnlyFault(errno))
+            return peer;
+    }
+}
+
 // Who may debug: the holder of `token`, or anyone when it is empty.
 struct Access {
     std::string token;
@@ -173,7 +203,7 @@ bool TCPStream::Init() {
     address.sin_port = 0; // the system picks a free port
     if (!listenAddress(address.sin_addr))
         return false;
-    // A generated token's file lasts until the opening exchange is over.
+    // A generated token's file lasts until the token holder is in (or Init fails).
     const std::optional<Access> access = accessFromEnvironment();
     if (!access)
         return false;
@@ -201,18 +231,17 @@ bool TCPStream::Init() {
     if (access->file)
         printLine("debugger token file: " + access->file->Path());
 
-    int accepted;
-    do {
-        accepted = ::accept4(server_socket, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (accepted < 0 && errno == EINTR);
-    if (accepted < 0)
-        return fail("fail to connect with client program (debugger)");
+    // Peers are taken one at a time; one without the token is dropped and the
+    // next is waited for, so only the token holder ends the wait.
+    for (;;) {
+        client_socket = acceptPeer(server_socket);
+        if (client_socket < 0)
+            return fail("fail to connect with client program (debugger)");
+        if (access->token.empty() || ReceiveToken(access->token, access->wait))
+            break;
+    }
     // Only this one debugger is ever served.
     closeSocket(server_socket);
-    client_socket = accepted;
-
-    if (!access->token.empty() && !ReceiveToken(access->token, access->wait))
-        return false;
     init_flag = true;
     return true;
 }
@@ -222,10 +251,10 @@ bool TCPStream::ReceiveToken(const std::string& token, std::chrono::seconds wait
     bool timed_out = false;
     const std::optional<std::vector<uint8_t>> packet = ReadPacket(Clock::now() + wait, timed_out);
     if (!packet) {
-        // Nothing in time, or the peer is gone: the program runs on as with a lost debugger.
+        // ReadPacket has closed the connection and, unless the time ran out, said why.
         if (timed_out)
             printLine("debugger sent no access token within " + std::to_string(wait.count()) + " s");
-        return true;
+        return false;
     }
     const InternalDataWrapper first = TavixParser().ParseData(packet->data(), packet->size());
     if (first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token))

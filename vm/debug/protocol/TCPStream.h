@@ -4,10 +4,12 @@
 // Binds to 127.0.0.1 unless TAVIX_DEBUG_ADDRESS names another IPv4 address.
 // The debugger's first request must carry the access token as its body
 // before anything is sent: TAVIX_DEBUG_TOKEN when set, else a generated token
-// whose file (DebugTokenFile) is named on the line after the port. Only
-// TAVIX_DEBUG_OPEN=1 lets any peer debug without a token. A peer that sends
+// whose file (DebugTokenFile) is named on the line after the port and removed
+// once its holder is in. Only TAVIX_DEBUG_OPEN=1 lets the first peer debug
+// without a token. A peer that sends another first packet, leaves, or sends
 // no whole packet within TAVIX_DEBUG_TOKEN_TIMEOUT seconds (default 5) is
-// dropped, and the connection counts as lost.
+// dropped with one line on standard output, and the next peer is waited for.
+// Once the debugger is in, the listening socket is closed.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -39,7 +41,8 @@ private:
     // connection is lost or the time is up (`timed_out`), and it is closed.
     std::optional<std::vector<uint8_t>> ReadPacket(std::optional<std::chrono::steady_clock::time_point> deadline,
                                                    bool& timed_out);
-    // False when the first packet is not a request carrying `token`.
+    // False, with the connection closed, when the first packet is not a
+    // request carrying `token`.
     bool ReceiveToken(const std::string& token, std::chrono::seconds wait);
 
     int server_socket = -1;
