@@ -2,10 +2,18 @@
 // built tavixpp first along PATH and a macro library of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ProgramRunner.h"
@@ -78,6 +86,45 @@ public:
 
     RunResult run(const std::vector<std::string>& args, bool installed = true, bool withPreprocessor = true) const
     {
+        const std::string binDir = fs::path(builtProgram("tavixpp")).parent_path().string();
+        return runProgram(builtProgram("bookgen"), args,
+                          options(installed, withPreprocessor ? binDir : (dir_.path() / "lib").string()));
+    }
+
+    // Starts bookgen on `macro` with a tavixpp that writes its process id to
+    // tavixpp.pid and sleeps; returns bookgen's process id once that tavixpp runs.
+    pid_t startWithSlowPreprocessor(const std::string& macro) const
+    {
+        const fs::path fake = dir_.write("fake/tavixpp", "#!/bin/sh\necho $$ > " + pidFile().string() +
+                                                             ".part && mv " + pidFile().string() + ".part " +
+                                                             pidFile().string() + "\nexec sleep 30\n");
+        fs::permissions(fake, fs::perms::owner_all);
+        const RunOptions slow = options(true, fake.parent_path().string());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+                std::signal(signal, SIG_DFL);
+            const int null = ::open("/dev/null", O_RDWR);
+            execChild(builtProgram("bookgen"), {macro}, slow, null, null, null);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(pidFile()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pid;
+    }
+
+    // The process id the slow tavixpp wrote; 0 when it never ran.
+    pid_t preprocessorPid() const
+    {
+        std::ifstream in(pidFile());
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    }
+
+private:
+    RunOptions options(bool installed, const std::string& preprocessorDir) const
+    {
         RunOptions options;
         options.workDir = runDir();
         options.env["TAVIX_MACLIB"] = (dir_.path() / "lib").string();
@@ -85,10 +132,13 @@ public:
             options.env["TAVIX_HOME"] = dir_.path().string();
         else
             options.env["TAVIX_HOME"] = std::nullopt;
-        const std::string binDir = fs::path(builtProgram("tavixpp")).parent_path().string();
-        options.env["PATH"] = withPreprocessor ? binDir + ":/usr/bin:/bin" : (dir_.path() / "lib").string();
-        return runProgram(builtProgram("bookgen"), args, options);
+        options.env["PATH"] = preprocessorDir + ":/usr/bin:/bin";
+        return options;
     }
+
+    fs::path pidFile() const { return dir_.path() / "tavixpp.pid"; }
+
+public:
 
 private:
     TempDir dir_;
@@ -252,6 +302,93 @@ TEST(BookgenFailure, PreprocessorFailureKeepsTheSource)
     EXPECT_EQ(run.status, 8);
     EXPECT_NE(run.err.find("[BOOKGEN:ERROR] Preprocessed fail!\n"), std::string::npos) << run.err;
     EXPECT_EQ(bookgen.read("NOSUCHMAC.asm"), "   NOSUCHMAC\n");
+    EXPECT_EQ(bookgen.files(), std::vector<std::string>{"NOSUCHMAC.asm"});
+}
+
+// Whether process `pid` runs (a zombie does not).
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+bool endsWithin(pid_t pid, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (running(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !running(pid);
+}
+
+// A run stopped by SIGTERM, SIGINT or SIGHUP while tavixpp works stops tavixpp
+// first and removes its scratch files; the next run goes through.
+TEST(BookgenStopped, BySignalLeavesNoScratchFile)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        BookgenRun bookgen;
+        const pid_t pid = bookgen.startWithSlowPreprocessor("MYREC");
+        const pid_t preprocessor = bookgen.preprocessorPid();
+        ASSERT_GT(preprocessor, 0);
+        EXPECT_TRUE(bookgen.exists("MYREC.asm") && bookgen.exists("MYREC.asmi"));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(running(preprocessor));
+        EXPECT_TRUE(bookgen.files().empty());
+        const RunResult next = bookgen.run({"MYREC"});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(bookgen.files(), std::vector<std::string>{"MYREC.cpy"});
+    }
+}
+
+// A run killed outright leaves its scratch files, marked as its own: tavixpp
+// is stopped, and the next run removes them and goes through.
+TEST(BookgenStopped, ByKillLeavesWhatTheNextRunRemoves)
+{
+    BookgenRun bookgen;
+    const pid_t pid = bookgen.startWithSlowPreprocessor("MYREC");
+    const pid_t preprocessor = bookgen.preprocessorPid();
+    ASSERT_GT(preprocessor, 0);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(endsWithin(preprocessor, 20));
+    EXPECT_TRUE(bookgen.exists("MYREC.asm"));
+    EXPECT_TRUE(bookgen.exists("MYREC.asmi"));
+    const RunResult next = bookgen.run({"MYREC"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(bookgen.files(), std::vector<std::string>{"MYREC.cpy"});
+}
+
+// A file of the user's stays one even beside a dead run's mark of another file.
+TEST(BookgenStopped, UsersFileBesideADeadRunsMarkIsLeftAlone)
+{
+    BookgenRun bookgen;
+    const pid_t pid = bookgen.startWithSlowPreprocessor("MYREC");
+    ASSERT_GT(bookgen.preprocessorPid(), 0);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    fs::remove(bookgen.runDir() / "MYREC.asm");
+    bookgen.write("MYREC.asm", "users own text\n");
+    const RunResult next = bookgen.run({"MYREC"});
+    EXPECT_EQ(next.status, 8);
+    EXPECT_NE(next.err.find("[BOOKGEN:ERROR] File already exists: MYREC.asm"), std::string::npos) << next.err;
+    EXPECT_EQ(bookgen.read("MYREC.asm"), "users own text\n");
+}
+
+// What a failed run keeps is the user's: the next run stops at it.
+TEST(BookgenFailure, KeptSourceStopsTheNextRun)
+{
+    BookgenRun bookgen;
+    ASSERT_EQ(bookgen.run({"NOSUCHMAC"}).status, 8);
+    const RunResult next = bookgen.run({"NOSUCHMAC"});
+    EXPECT_EQ(next.status, 8);
+    EXPECT_NE(next.err.find("[BOOKGEN:ERROR] File already exists: NOSUCHMAC.asm"), std::string::npos) << next.err;
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"NOSUCHMAC.asm"});
 }
 

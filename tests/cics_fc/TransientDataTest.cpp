@@ -73,6 +73,41 @@ TEST_F(TransientData, HostFileMissingUntilWritten) {
     EXPECT_EQ(readFile(path), "first\n");
 }
 
+// A line longer than the largest record (32767 bytes) is IOERR, named with file and
+// line, and the file is read no further; a line of 32767 bytes is a record.
+TEST_F(TransientData, HostLineLongerThanARecordIsIoerr) {
+    const std::string longest(32767, 'L');
+    const std::string path = root_.write("long.txt", "one\n" + longest + "\n" + longest + "X\nafter\n").string();
+    setDd("LONG", path);
+    CicsTransientData queues;
+    testing::internal::CaptureStderr();
+    play(queues, "LONG",
+         {{Op::Read, "one"}, {Op::Read, longest}, {Op::Read, "", RESP_IOERR}, {Op::Read, "", RESP_IOERR}});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("TAVIX: transient data " + path + ":3 : line longer than 32767 characters"), std::string::npos)
+        << err;
+    // DELETEQ empties the file: it is read again from its beginning.
+    play(queues, "LONG", {{Op::Delete}, {Op::Write, "new"}, {Op::Read, "new"}, {Op::Read, "", RESP_QZERO}});
+}
+
+TEST_F(TransientData, EndlessDeviceIsReadToTheBoundOnly) {
+    setDd("ZERO", "/dev/zero");
+    CicsTransientData queues;
+    testing::internal::CaptureStderr();
+    play(queues, "ZERO", {{Op::Read, "", RESP_IOERR}});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("TAVIX: transient data /dev/zero:1 : line longer than 32767 characters"), std::string::npos)
+        << err;
+}
+
+// A last line without its line end is a record; a line written after it is the next.
+TEST_F(TransientData, LastLineWithoutItsEnd) {
+    const std::string path = root_.write("open.txt", "first\nlast").string();
+    setDd("OPEN", path);
+    CicsTransientData queues;
+    play(queues, "OPEN", {{Op::Read, "first"}, {Op::Read, "last"}, {Op::Read, "", RESP_QZERO}});
+}
+
 TEST_F(TransientData, SysoutTakesALinePerRecord) {
     setDd("CSSL", "SYSOUT=*");
     CicsTransientData queues;

@@ -1,7 +1,8 @@
 // Careless and hostile inputs of the native-caller tools and of EXEC CICS
 // translation: a template over a hand-written description, descriptions whose
-// names cannot become C functions, EXEC CICS commands the translator does not
-// know, and a run without the translator's home.
+// names cannot become C functions, descriptions that are no files or have no
+// end, a run count of vm_runner below 1, EXEC CICS commands the translator does
+// not know, and a run without the translator's home.
 #include "HostileInput.h"
 #include "LeftFiles.h"
 
@@ -24,6 +25,8 @@ const std::string twoEntriesOfOneName =
 const std::string keywordEntry =
     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "while", "fixed_parameter_list": []}]})";
 const std::string keywordProgram = R"({"program_name": "int"})";
+const std::string exitEntry =
+    R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "exit"}]})";
 
 // Line 12 holds an EXEC CICS command our translator does not know.
 std::string delaySource()
@@ -54,9 +57,27 @@ const std::vector<HostileCase> callerCases = {
     {.name = "DescriptionWithAKeywordAsEntryName", .tool = "tavixif", .args = {"-i", "d.json"},
      .files = {{"d.json", keywordEntry}}, .message = "tavixif: entry_list[0].entry_name: \"while\" is a C or C++ keyword",
      .check = leaves({{"d.json", keywordEntry}})},
+    {.name = "DescriptionWithAnExitEntry", .tool = "tavixif", .args = {"-i", "d.json"},
+     .files = {{"d.json", exitEntry}},
+     .message = "tavixif: entry_list[0].entry_name: \"exit\" is declared by the headers the generated source includes",
+     .check = leaves({{"d.json", exitEntry}})},
     {.name = "DescriptionWithAKeywordAsProgramName", .tool = "tavixif", .args = {"-i", "d.json"},
      .files = {{"d.json", keywordProgram}}, .message = "tavixif: program_name: \"int\" is a C or C++ keyword",
      .check = leaves({{"d.json", keywordProgram}})},
+
+    // A description that is no file, or has no end, is named; nothing is read without bound.
+    {.name = "DescriptionIsADirectory", .tool = "tavixif", .args = {"-i", "d.json"},
+     .message = "d.json: Failed to parse input file: a directory, not a file",
+     .setUp = [](const std::filesystem::path& dir) { std::filesystem::create_directory(dir / "d.json"); }},
+    {.name = "DescriptionIsDevZero", .tool = "tavixif", .args = {"-i", "/dev/zero"},
+     .message = "/dev/zero: Failed to parse input file: longer than 16777216 bytes (16 MiB)", .timeLimitSeconds = 20,
+     .check = leaves({})},
+
+    // vm_runner runs at least once.
+    {.name = "RunnerWithNoRuns", .tool = "vm_runner", .args = {"P", "--runs", "0"}, .status = 2,
+     .message = "vm_runner: --runs needs a count of at least 1, not 0"},
+    {.name = "RunnerWithNegativeRuns", .tool = "vm_runner", .args = {"P", "--runs", "-1"}, .status = 2,
+     .message = "vm_runner: --runs needs a count of at least 1, not -1"},
 
     // An EXEC CICS command the translator does not know: named with file and line,
     // and the statement never reaches the macro search as EXEC.

@@ -57,6 +57,17 @@ const std::string kEndlessQueues = "TSMANY   DFHEIENT\n"
                                    "         DFHEIEND\n"
                                    "         END   TSMANY\n";
 
+// Reads one record of transient-data queue ZERO, without RESP.
+const std::string kReadZero = "TDZERO   DFHEIENT\n"
+                              "         MVC   LEN,=H'80'\n"
+                              "         EXEC CICS READQ TD QUEUE('ZERO') INTO(AREA) LENGTH(LEN)\n"
+                              "         EXEC CICS RETURN\n"
+                              "         DFHEISTG\n"
+                              "AREA     DS    CL80\n"
+                              "LEN      DS    H\n"
+                              "         DFHEIEND\n"
+                              "         END   TDZERO\n";
+
 const std::vector<HostileCase> cicsCases = {
     // Temporary storage is bounded: the write beyond the limit answers NOSPACE, which
     // abends the transaction (AEIR) when the program does not take it.
@@ -68,6 +79,9 @@ const std::vector<HostileCase> cicsCases = {
             {{"TAVIX_TS_LIMIT", "1048576"}}),
     cicsRun("TemporaryStorageLimitNotANumber", "TSEND", kEndlessQueue, 255,
             "TAVIX_TS_LIMIT=1e6 is not a whole number of bytes", {{"TAVIX_TS_LIMIT", "1e6"}}),
+    // A transient-data queue on an endless file is read up to the largest record only.
+    cicsRun("TransientDataQueueOnDevZero", "TDZERO", kReadZero, 255,
+            "TAVIX: transient data /dev/zero:1 : line longer than 32767 characters", {{"DD_ZERO", "/dev/zero"}}),
 };
 
 } // namespace

@@ -115,6 +115,34 @@ const FaultCase kCases[] = {
      R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "TAVIX_VM_ENTRY"}]})",
      "tavixif: entry_list[0].entry_name: \"TAVIX_VM_ENTRY\" is declared by the generated source itself"},
     {"-p on no JSON", {"-p", "desc.json"}, "{ // unfinished", "desc.json: Failed to parse input file"},
+    {"an entry named like a function of <stdlib.h>", kGenerate,
+     R"({"version": 3, "program_name": "A", "entry_list": [{"entry_name": "exit", "fixed_parameter_list": []}]})",
+     "tavixif: entry_list[0].entry_name: \"exit\" is declared by the headers the generated source includes"},
+    {"an entry named malloc", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E"}, {"entry_name": "malloc"}]})",
+     "tavixif: entry_list[1].entry_name: \"malloc\" is declared by the headers"},
+    {"an entry named std", kGenerate, R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "std"}]})",
+     "tavixif: entry_list[0].entry_name: \"std\" is declared by the headers"},
+    {"a version-1 program named main", kGenerate, R"({"program_name": "main"})",
+     "tavixif: program_name: \"main\" is declared by the headers"},
+    {"an entry named by a macro of <stdlib.h>", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "EXIT_SUCCESS"}]})",
+     "\"EXIT_SUCCESS\" is declared by the headers"},
+    {"an entry named like a function of <arpa/inet.h>", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "htons"}]})",
+     "\"htons\" is declared by the headers"},
+    {"an entry named like a socket function", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "send"}]})",
+     "\"send\" is declared by the headers"},
+    {"an entry named like a type", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "size_t"}]})",
+     "\"size_t\" is declared by the headers"},
+    {"an entry with a leading underscore", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "_Exit"}]})",
+     "\"_Exit\" is reserved to the C and C++ implementation"},
+    {"an entry holding two underscores", kGenerate,
+     R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "A__B"}]})",
+     "\"A__B\" is reserved to the C and C++ implementation"},
 };
 
 TEST(Fault, NothingIsWrittenAndTheStatusIs255) {
@@ -132,6 +160,44 @@ TEST(Fault, NothingIsWrittenAndTheStatusIs255) {
             EXPECT_EQ(dir.read("desc.json"), fault.description);
         }
     }
+}
+
+// Descriptions that are no files, or endless: a message naming the file, nothing read
+// without bound.
+TEST(Fault, ADescriptionThatIsNoFileIsNamed) {
+    struct Case {
+        const char* option;
+        const char* path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-i", "sub", "sub: Failed to parse input file: a directory, not a file"},
+        {"-p", "sub", "sub: Failed to parse input file: a directory, not a file"},
+        {"-i", "/dev/zero", "/dev/zero: Failed to parse input file: longer than 16777216 bytes (16 MiB)"},
+        {"-i", "/dev/urandom", "/dev/urandom: Failed to parse input file: longer than 16777216 bytes (16 MiB)"},
+        {"-p", "/dev/zero", "/dev/zero: Failed to parse input file: longer than 16777216 bytes (16 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "sub");
+        const RunResult run = runTavixif(dir.path(), {c.option, c.path});
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"sub"});
+    }
+}
+
+TEST(Fault, ADescriptionOneByteOverTheLimitIsRefused) {
+    TempDir dir;
+    const std::string padding(16u << 20, ' ');
+    dir.write("big.json", R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "E"}]})" + padding);
+    const RunResult run = runTavixif(dir.path(), {"-i", "big.json"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.err.find("big.json: Failed to parse input file: longer than 16777216 bytes"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"big.json"});
 }
 
 TEST(Fault, AnOutputThatCannotBeReplacedIsReportedAndLeftAlone) {

@@ -176,6 +176,32 @@ TEST(GeneratedSource, EachVersionGivesItsLines) {
     }
 }
 
+// The names tavixif refuses because the generated source's includes declare them: a
+// generated source whose function takes one of them does not compile.
+TEST(GeneratedSource, NamesTheIncludesDeclareDoNotCompile) {
+    TempDir dir;
+    dir.write("desc.json", R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": "ENTRY"}]})");
+    ASSERT_EQ(runTavixif(dir.path(), {"-i", "desc.json"}).status, 0);
+    const std::string generated = dir.read("A_interface.cpp");
+    const std::string head = "int ENTRY()";
+    ASSERT_NE(generated.find(head), std::string::npos);
+    for (const std::string name : {"ENTRY", "exit", "malloc", "std", "strlen", "htons", "send", "size_t",
+                                   "NULL", "EXIT_SUCCESS", "INADDR_ANY", "_Exit"}) {
+        SCOPED_TRACE(name);
+        std::string source = generated;
+        source.replace(source.find(head), head.size(), "int " + name + "()");
+        dir.write("named.cpp", source);
+        const RunResult compile = runProgram(TAVIXIF_CXX, {"-Wall", "-Werror", "-fsyntax-only",
+                                                           (dir.path() / "named.cpp").string()});
+        EXPECT_EQ(compile.status, name == "ENTRY" ? 0 : 1) << compile.err;
+        if (name == "ENTRY") continue;
+        dir.write("desc.json", R"({"version": 2, "program_name": "A", "entry_list": [{"entry_name": ")" + name + R"("}]})");
+        const RunResult run = runTavixif(dir.path(), {"-i", "desc.json"});
+        EXPECT_EQ(run.status, 255);
+        EXPECT_NE(run.err.find("entry_list[0].entry_name: \"" + name + "\""), std::string::npos) << run.err;
+    }
+}
+
 TEST(GeneratedSource, SampleEntryLibraryIsItsThirtyFourLines) {
     TempDir dir;
     dir.write("SAMPABND.json", R"({"program_name": "SAMPABND", "version": 2, "entry_list": [{"entry_name": "SAMPABND"}]})");

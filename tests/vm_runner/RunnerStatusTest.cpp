@@ -36,5 +36,22 @@ TEST(VmRunnerStatus, IsTheReturnCodeOfTheProgram) {
     }
 }
 
+// A run count below 1 would run nothing and look like success.
+TEST(VmRunnerStatus, RunCountBelowOneIsAUsageError) {
+    const StatusCase cases[] = {
+        {"zero runs", {"RETPARM", "--param-hex", "00000000", "--runs", "0"}, 2,
+         "vm_runner: --runs needs a count of at least 1, not 0\n"},
+        {"negative runs", {"RETPARM", "--param-hex", "00000000", "--runs", "-1"}, 2,
+         "vm_runner: --runs needs a count of at least 1, not -1\n"},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = runVmRunner(VM_RUNNER_OBJECT_DIR, c.args);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.out), std::string::npos) << run.err;
+    }
+}
+
 } // namespace
 } // namespace tavix::test

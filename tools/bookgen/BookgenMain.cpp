@@ -61,8 +61,8 @@ int convertSource(const char* word, const std::string& path, OwnedFile* temporar
 
 // Expands the macro `name` with tavixpp and converts the expansion. The
 // temporary "<NAME>.asm" and "<NAME>.asmi" are created only when no such
-// files exist; "<NAME>.asm" stays when tavixpp fails, "<NAME>.asmi" when the
-// parse fails.
+// files exist (or only a dead run's leftovers); "<NAME>.asm" stays when tavixpp
+// fails, "<NAME>.asmi" when the parse fails, both then the user's.
 int convertMacroName(const char* name, CopybookOutputs& outputs)
 {
     if (!isValidMacroName(name)) {
@@ -83,6 +83,7 @@ int convertMacroName(const char* name, CopybookOutputs& outputs)
         expansion.remove();
         return kErrorStatus;
     }
+    expansion.adopt(); // tavixpp wrote it anew
     source.remove();
     return convertSource(name, expansion.path(), &expansion, outputs);
 }
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         return status;
 
     initModule(topModule);
+    stopPreprocessorOnSignals();
 
     if (!arguments.preprocessed && std::getenv("TAVIX_HOME") == nullptr) {
         std::fprintf(stderr, "[BOOKGEN:ERROR] Tavix not installed\n");

@@ -1,11 +1,49 @@
 #include "PreprocessorRun.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-extern char** environ;
+#include "StopSignals.h"
+#include "common/TemporaryFiles.h"
+
+namespace {
+
+std::atomic<pid_t> runningChild{0};
+
+// The child first, so that it cannot write its output after the temporaries are gone.
+void onStopSignal(int signal)
+{
+    const int saved = errno;
+    if (const pid_t child = runningChild.load(); child > 0) {
+        ::kill(child, SIGTERM);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    tavix::removeTemporaryFiles();
+    errno = saved;
+    ::raise(signal); // the action is the default again (SA_RESETHAND)
+}
+
+} // namespace
+
+void stopPreprocessorOnSignals()
+{
+    for (const int signal : kStopSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue; // a signal ignored or handled by whoever started bookgen stays so
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        action.sa_flags = SA_RESETHAND;
+        action.sa_mask = stopSignalSet(); // one stop at a time
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 bool runPreprocessor(const std::string& source)
 {
@@ -14,13 +52,28 @@ bool runPreprocessor(const std::string& source)
     std::string input = source;
     char* argv[] = {program.data(), option.data(), input.data(), nullptr};
     std::fflush(nullptr); // the child must not repeat buffered output
+    const pid_t parent = ::getpid();
     pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    {
+        const StopSignalsHeld held; // the child is known before a stop is handled
+        child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(127);
+            ::pthread_sigmask(SIG_SETMASK, &held.previous(), nullptr);
+            ::execvp(program.c_str(), argv);
+            ::_exit(127);
+        }
+        if (child > 0)
+            runningChild.store(child);
+    }
+    if (child < 0)
         return false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+    pid_t waited = 0;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    runningChild.store(0);
+    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/LineLimit.h"
 #include "host/Vexa.h"
 #include "host/dd/DdTable.h"
 #include "tools/cicstx/TransactionOutput.h"
@@ -55,24 +56,42 @@ FileResult appendLine(const std::string& path, std::string_view data) {
     return {};
 }
 
-// The line of a host file at `offset`, which moves past it; QZERO at the end.
-FileResult readLine(const std::string& path, long& offset) {
+// A host file whose line is longer than a record: the queue is read no further.
+FileResult longLine(const std::string& path, const LineLimit& lines) {
+    std::fprintf(stderr, "TAVIX: transient data %s\n", lines.message(path).c_str());
+    return FileResult::failure(RESP_IOERR);
+}
+
+// The line of a host file at `offset`, which moves past it; QZERO at the end. Every line
+// passes `lines`, which has seen the file's lines before it: one longer than the largest
+// record ends the read there, so an endless line (/dev/zero) is never read whole.
+FileResult readLine(const std::string& path, long& offset, LineLimit& lines) {
+    if (lines.cut()) return longLine(path, lines);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT ? FileResult::failure(RESP_QZERO) : hostFailure(path);
     FileResult line;
-    bool any = false;
+    long taken = 0;     // bytes of the file the line took, its end included
+    bool ended = false; // its line end was read
     if (std::fseek(file, offset, SEEK_SET) == 0) {
-        for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
-            any = true;
-            if (byte == '\n') break;
-            line.record.push_back(static_cast<char>(byte));
+        char chunk[4096];
+        while (!ended) {
+            const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
+            if (count == 0) break;
+            const auto* end = static_cast<const char*>(std::memchr(chunk, '\n', count));
+            const std::size_t size = end != nullptr ? static_cast<std::size_t>(end - chunk) + 1 : count;
+            if (lines.pass(chunk, size) < size) break;
+            ended = end != nullptr;
+            line.record.append(chunk, ended ? size - 1 : size);
+            taken += static_cast<long>(size);
         }
     }
     const bool failed = std::ferror(file) != 0;
-    if (any && !failed) offset = std::ftell(file);
     std::fclose(file);
+    if (lines.cut()) return longLine(path, lines);
     if (failed) return hostFailure(path);
-    if (!any) line.resp = RESP_QZERO;
+    if (taken == 0) return FileResult::failure(RESP_QZERO);
+    offset += taken;
+    if (!ended) lines.pass("\n", 1); // the last line ends at the end of the file
     return line;
 }
 
@@ -115,6 +134,7 @@ FileResult writeRecord(lorn_dcbs* dcbs, std::string_view data) {
 
 struct CicsTransientData::Queue {
     long offset = 0;    // host file: where the next line begins
+    LineLimit lines{kLargestRecord}; // host file: the lines read so far
     int readFd = -1;    // data set: the descriptor records are read on
     long consumed = 0;  // data set: the records READQ has given
 
@@ -211,7 +231,7 @@ FileResult CicsTransientData::read(std::string_view queue) {
     switch (target.dd->kind) {
     case host::DdKind::Sysout: return FileResult::failure(RESP_INVREQ);
     case host::DdKind::Dummy: return FileResult::failure(RESP_QZERO);
-    case host::DdKind::HostPath: return readLine(target.dd->path, found->offset);
+    case host::DdKind::HostPath: return readLine(target.dd->path, found->offset, found->lines);
     case host::DdKind::Cataloged: return found->readRecord(target.dcbs);
     }
     return FileResult::failure(RESP_INVREQ);
@@ -227,6 +247,7 @@ FileResult CicsTransientData::erase(std::string_view queue) {
     case host::DdKind::Dummy: return {};
     case host::DdKind::HostPath:
         found->offset = 0;
+        found->lines = LineLimit(kLargestRecord);
         return emptyFile(target.dd->path);
     case host::DdKind::Cataloged: {
         // A DD of DISP=MOD would keep the records an output open finds.

@@ -3,7 +3,8 @@
 // trailing blanks ignored) is what DD_<QUEUE> names: SYSOUT=* writes each
 // record as a line on the transaction's output; a host file takes one line
 // per record (WRITEQ appends, READQ reads on line by line, DELETEQ empties the
-// file); a sequential data set (DSN=) takes one record each, through the
+// file; a line longer than 32767 bytes, the largest record, is IOERR with a
+// message naming file and line, and the file is read no further); a sequential data set (DSN=) takes one record each, through the
 // data-set layer; DUMMY discards what is written. A queue without its DD: QIDERR.
 #include <map>
 #include <memory>

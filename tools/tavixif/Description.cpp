@@ -1,9 +1,14 @@
 #include "Description.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "GeneratorStop.h"
+#include "IncludedNames.h"
 #include "ReservedNames.h"
 
 namespace tavix::ifgen {
@@ -14,15 +19,50 @@ namespace {
     throw GeneratorStop(std::string("tavixif: \"") + key + "\" " + what);
 }
 
+[[noreturn]] void unreadable(const std::string& path, const std::string& why) {
+    throw GeneratorStop(path + ": Failed to parse input file: " + why);
+}
+
+// The bytes of `path`, at most kMaxDescriptionBytes: an endless device stops the read.
+std::string descriptionText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) unreadable(path, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        unreadable(path, "a directory, not a file");
+    }
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            unreadable(path, std::strerror(error));
+        }
+        if (count == 0) break;
+        if (text.size() + static_cast<std::size_t>(count) > kMaxDescriptionBytes) {
+            ::close(fd);
+            unreadable(path, "longer than " + std::to_string(kMaxDescriptionBytes) +
+                                 " bytes (" + std::to_string(kMaxDescriptionBytes >> 20) +
+                                 " MiB), the largest description read");
+        }
+        text.append(chunk, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
 } // namespace
 
 Json::Value readDescription(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const std::string text = descriptionText(path);
     Json::Value root;
     Json::Reader reader;
-    if (!in || !reader.parse(in, root, false))
-        throw GeneratorStop(path + ": Failed to parse input file" +
-                            (in ? "\n" + reader.getFormattedErrorMessages() : std::string()));
+    if (!reader.parse(text, root, false))
+        throw GeneratorStop(path + ": Failed to parse input file\n" + reader.getFormattedErrorMessages());
     if (!root.isObject()) throw GeneratorStop(path + ": Failed to parse input file: the root is no object");
     return root;
 }
@@ -82,7 +122,11 @@ namespace {
 std::string functionNameFault(const std::string& name) {
     if (!isCIdentifier(name)) return "is not a C identifier";
     if (isKeyword(name)) return "is a C or C++ keyword";
+    if (isReservedToImplementation(name))
+        return "is reserved to the C and C++ implementation (a leading underscore or two in a row)";
     if (isDeclaredByEntrySource(name)) return "is declared by the generated source itself";
+    if (isDeclaredByIncludes(name))
+        return "is declared by the headers the generated source includes (<stdlib.h>, <string.h>, <arpa/inet.h>)";
     return "";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an interface description: the JSON document and its keys, each
 // checked for type and range; a bad value stops the run.
+#include <cstddef>
 #include <string>
 
 #include <json/json.h>
@@ -9,6 +10,10 @@ namespace tavix::ifgen {
 
 // Upper bound of "max_length" (parameter slots of a variable list).
 inline constexpr int kMaxParameterSlots = 4096;
+
+// Largest description read: far beyond any hand-written one, so that only a
+// device without end (/dev/zero) or a wrong file reaches it.
+inline constexpr std::size_t kMaxDescriptionBytes = std::size_t{16} << 20;
 
 // The parsed document of `path`; comments are accepted and not kept.
 Json::Value readDescription(const std::string& path);
@@ -31,8 +36,9 @@ bool isCIdentifier(const std::string& name);
 // A program name: no "/", quote, backslash, "*/" or control character.
 bool isSafeProgramName(const std::string& name);
 // Stops the run when `name`, the value at `keyPath` ("entry_list[1].entry_name"),
-// cannot name a generated function: no C identifier, a C or C++ keyword, or a
-// name the generated source declares itself.
+// cannot name a generated function: no C identifier, a C or C++ keyword, a
+// name reserved to the implementation, or a name the generated source or the
+// headers it includes declare.
 void checkFunctionName(const std::string& name, const std::string& keyPath);
 // "entry_name" of an entry of a checked entry list.
 std::string entryName(const Json::Value& entry);

@@ -32,6 +32,10 @@ bool isKeyword(std::string_view name) {
     return std::binary_search(std::begin(kKeywords), std::end(kKeywords), name);
 }
 
+bool isReservedToImplementation(std::string_view name) {
+    return name.starts_with('_') || name.find("__") != std::string_view::npos;
+}
+
 bool isDeclaredByEntrySource(std::string_view name) {
     return std::find(std::begin(kDeclared), std::end(kDeclared), name) != std::end(kDeclared);
 }

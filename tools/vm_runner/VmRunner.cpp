@@ -15,7 +15,7 @@
 //   --param-in B OFF LEN   a parameter of LEN bytes inside buffer B at offset OFF
 //   --param-null LEN       a parameter with a null buffer
 // Runs:
-//   --runs N               run N times (default 1), same buffers every time
+//   --runs N               run N times (N >= 1, default 1), same buffers every time
 //   --clear                TAVIX_VM_CLEAR between runs
 //   --dump-reg             print TAVIX_VM_DUMP_REG after each run
 //   --push-pop HEX         before each run: TAVIX_PUSH_PARAM of a buffer twice,
@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--param-null") {
             params.push_back({-1, 0, parseNumber(next(i))});
         } else if (arg == "--runs") {
-            runs = parseNumber(next(i));
+            const std::string count = next(i);
+            runs = parseNumber(count);
+            if (runs < 1) usage("--runs needs a count of at least 1, not " + count);
         } else if (arg == "--clear") {
             clearBetween = true;
         } else if (arg == "--dump-reg") {
