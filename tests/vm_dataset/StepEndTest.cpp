@@ -62,7 +62,10 @@ public:
         RunOptions options = vmRunnerOptions(step.dir().path().string(), env);
         options.workDir = step.dir().path();
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe for the step's output";
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
@@ -88,7 +91,7 @@ public:
     // Waits up to 60 s until `ready` holds; false when the step ended first.
     template <typename Ready>
     bool waitUntil(Ready ready) {
-        for (int tries = 0; tries < 6000; ++tries) {
+        for (int tries = 0; pid_ > 0 && tries < 6000; ++tries) {
             drain();
             if (ready()) return true;
             if (waitpid(pid_, &status_, WNOHANG) == pid_) {
@@ -104,6 +107,7 @@ public:
     // Sends `signal` and waits up to 20 s for the end: the exit status, -1
     // when the step did not exit (killed, or still running).
     int stop(int signal) {
+        if (pid_ <= 0) return -1;
         kill(pid_, signal);
         for (int tries = 0; tries < 200 && !ended_; ++tries) {
             if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
