@@ -30,12 +30,12 @@ namespace {
 const std::string kOld = fixedRecord("OLD FIRST", 80) + fixedRecord("OLD SECOND", 80) + fixedRecord("OLD THIRD", 80);
 const std::string kNew = fixedRecord("NEW FIRST", 80) + fixedRecord("NEW SECOND", 80);
 
-// The temporaries left in the step's directory.
+// The temporaries left in the step's directory and its data-set root.
 std::vector<std::string> temporariesIn(const DataSetStep& step) {
     std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(step.dir().path()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(step.dir().path()))
         if (entry.path().filename().string().find(".tavix-") != std::string::npos)
-            found.push_back(entry.path().filename().string());
+            found.push_back(entry.path().string());
     return found;
 }
 
@@ -44,7 +44,7 @@ std::uintmax_t largestTemporary(const DataSetStep& step) {
     std::uintmax_t largest = 0;
     for (const std::string& name : temporariesIn(step)) {
         std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(step.dir().path() / name, error);
+        const std::uintmax_t size = std::filesystem::file_size(name, error);
         if (!error && size > largest) largest = size;
     }
     return largest;
@@ -151,19 +151,29 @@ const Ending kEndings[] = {
 
 class DataSetStepEnd : public testing::TestWithParam<Ending> {};
 
+// OUT a host file, then a cataloged data set.
 TEST_P(DataSetStepEnd, OutputsNotClosedAreKeptOnlyWhenTheProgramEndedTheStep) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     const Ending& ending = GetParam();
-    DataSetStep step("STEPEND");
-    const std::string out = step.hostFile("out.dat", kOld);
-    const std::string done = step.hostFile("done.dat", kOld);
-    const RunResult run = step.run({{"OUT", out + ",RECFM=FB,LRECL=80"}, {"DONE", done + ",RECFM=FB,LRECL=80"}},
-                                   {"--param-text", ending.parameter});
-    EXPECT_EQ(run.status, ending.status) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find(ending.message), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(step.read("out.dat"), ending.putsKept ? kNew : kOld);
-    EXPECT_EQ(step.read("done.dat"), fixedRecord("NEW FIRST", 80));
-    EXPECT_TRUE(temporariesIn(step).empty()) << temporariesIn(step)[0];
+    for (const bool cataloged : {false, true}) {
+        SCOPED_TRACE(cataloged ? "cataloged" : "host file");
+        DataSetStep step("STEPEND");
+        std::string out = step.hostFile("out.dat", kOld) + ",RECFM=FB,LRECL=80";
+        if (cataloged) {
+            ASSERT_EQ(step.tavixds({"define", "JOB.OUT", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+            const std::string text = step.hostFile("old.txt", "OLD FIRST\nOLD SECOND\nOLD THIRD\n");
+            ASSERT_EQ(step.tavixds({"load", "JOB.OUT", text}).status, 0);
+            out = "DSN=JOB.OUT,DISP=OLD";
+        }
+        const std::string done = step.hostFile("done.dat", kOld);
+        const RunResult run =
+            step.run({{"OUT", out}, {"DONE", done + ",RECFM=FB,LRECL=80"}}, {"--param-text", ending.parameter});
+        EXPECT_EQ(run.status, ending.status) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(ending.message), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(cataloged ? step.unloadBinary("JOB.OUT") : step.read("out.dat"), ending.putsKept ? kNew : kOld);
+        EXPECT_EQ(step.read("done.dat"), fixedRecord("NEW FIRST", 80));
+        EXPECT_TRUE(temporariesIn(step).empty()) << temporariesIn(step)[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, DataSetStepEnd, testing::ValuesIn(kEndings),
