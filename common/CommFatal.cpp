@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
+
 namespace tavix::detail {
 
 void commFatal(const char* message)
@@ -10,7 +12,7 @@ void commFatal(const char* message)
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
-    std::exit(255);
+    endStepByFailure();
 }
 
 } // namespace tavix::detail

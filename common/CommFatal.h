@@ -3,8 +3,8 @@
 
 namespace tavix::detail {
 
-// Prints `message` and a new line on standard error, then ends the process with
-// exit(255) (atexit handlers run; never abort).
+// Prints `message` and a new line on standard error, then ends the step as a
+// failure, status 255 (common/StepEnd.h: atexit handlers run; never abort).
 [[noreturn]] void commFatal(const char* message);
 
 } // namespace tavix::detail

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/StepEnd.h"
+
 namespace tavix {
 
 TavixErrorEntry::TavixErrorEntry(TavixErrorSeverity severity, const TavixSourceLocation* node, int32_t errorNum,
@@ -48,7 +50,7 @@ void TavixErrorEntry::tavixErrorReport() const {
 void tavixInternalAssert(const char* what) {
     std::fflush(stdout);
     std::fprintf(stderr, "tavixError: internal assertion failed: %s\n", what != nullptr ? what : "");
-    std::exit(255);
+    endStepByFailure();
 }
 
 } // namespace tavix

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/StepEnd.h"
+
 namespace tavix {
 
 namespace {
@@ -133,7 +135,7 @@ void TavixErrorHandler::assertFormatted(TavixErrorCode code, int32_t status, con
     writeOut("[ASSERT] TAVIXE" + std::to_string(infoOf(code).codeNum) + ": " + text + "\n");
     writeInstructionCount(instructionCount);
     std::fflush(stdout);
-    std::exit(status);
+    endStepByFailure(status);
 }
 
 } // namespace tavix

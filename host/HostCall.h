@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
+
 namespace tavix::host {
 
 // Prints "TAVIX: HOST FUNCTION NOT AVAILABLE = [<name>]" on standard output and
-// exits 255. Inline: it must work when the host library itself is missing.
+// ends the step as a failure (status 255). Inline: it must work when the host
+// library itself is missing.
 [[noreturn]] inline void missingHostFunction(const char* name) {
     std::printf("TAVIX: HOST FUNCTION NOT AVAILABLE = [%s]\n", name);
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 template <typename Fn>

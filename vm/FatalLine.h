@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
+
 namespace tavix::vm {
 
 [[noreturn]] inline void fatalLine(const char* text) {
     std::printf("%s\n", text);
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 } // namespace tavix::vm

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "common/StepEnd.h"
+
 namespace tavix::vm {
 
 HeapManager::HeapManager(int64_t* stackPtr, int64_t* heapPtr24, int64_t* heapPtr31)
@@ -17,7 +19,7 @@ int HeapManager::sizeClass(uint64_t size) {
 void HeapManager::overflow() {
     std::printf("TAVIX: STACK CORRUPTED! HEAP AREA OVERFLOWED STACK AREA\n");
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 namespace {
@@ -37,7 +39,7 @@ uint64_t HeapManager::allocHeap(uint64_t size, bool getmainFlag, bool sharedFlag
         std::printf("TAVIX: MAXIMUM ALLOC SIZE AVAILABLE = [%llu]\n", static_cast<unsigned long long>(kMaxAllocSize));
         std::printf("TAVIX: MEMORY ALLOC SIZE IS TOO BIG\n");
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     const uint64_t start = take(size, getmainFlag, sharedFlag, amode);
     if (start == 0) overflow();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/InterruptHandler.h"
 #include "vm/Loader.h"
@@ -103,7 +104,7 @@ void Interpreter::fatal(const std::string& text) {
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 // Outside EX and with no native program loaded: above the stub area, the next

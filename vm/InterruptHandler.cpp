@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "error/TavixErrorHandler.h"
+#include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
+#include "vm/ProgramCheck.h"
 
 namespace tavix::vm {
 
@@ -34,7 +35,7 @@ int InterruptHandler::interrupt(int num) {
     if (num < 1 || num > 15) {
         std::cout << "TAVIX: interrupt num = [" << num << "]" << std::endl;
         std::cout << "undefined interrunpt number" << std::endl;
-        std::exit(255);
+        endStepByFailure();
     }
     PSW* psw = interpreter->getPSW();
     const uint64_t count = interpreter->getLogger()->getInstCount();
@@ -46,7 +47,6 @@ int InterruptHandler::interrupt(int num) {
         if (interpreter->getExFlag()) interpreter->setExBranchFlag(true);
         return 0;
     }
-    TavixErrorHandler* handler = TavixErrorHandler::getErrorHandler();
     switch (num) {
     case OPERATION: {
         const uint64_t pc = static_cast<uint64_t>(psw->getPC());
@@ -54,14 +54,14 @@ int InterruptHandler::interrupt(int num) {
         text << "PC = [" << pc << "], OPCODE = [0x" << std::hex << interpreter->resolveOpcode(pc) << "] AT "
              << interpreter->getLoader()->describeLocation(pc);
         std::cout.flush();
-        handler->assertNow(VM_OPCODE_NOT_SUPPORTED, 255, text.str(), count);
+        endByProgramCheck(VM_OPCODE_NOT_SUPPORTED, text.str(), count);
     }
     case EXECUTE:
         std::cout.flush();
-        handler->assertNow(VM_RECURSIVE_EX, 255, "", count);
+        endByProgramCheck(VM_RECURSIVE_EX, "", count);
     case DATA:
         std::cout.flush();
-        handler->assertNow(VM_PACKED_DATA_EXCEPTION, 255, instructionText(), count);
+        endByProgramCheck(VM_PACKED_DATA_EXCEPTION, instructionText(), count);
     default:
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 
@@ -50,7 +51,7 @@ void Loader::plainFatal(const std::string& line) const {
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 std::vector<std::string> Loader::splitPath(const std::string& libPath) {

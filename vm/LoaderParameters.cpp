@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
@@ -20,7 +21,7 @@ void checkParameterArray(const ::tavix_param* param, int paramCnt) {
     if (paramCnt < 0) {
         std::printf("TAVIX: INVALID PARAMETER COUNT = [%d]\n", paramCnt);
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     if (paramCnt > 0 && param == nullptr) TavixErrorHandler::getErrorHandler()->assertNow(VM_NULL_PARAM, 255, 0);
 }

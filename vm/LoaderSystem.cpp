@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
 #include "vm/SystemDataArea/SystemData.h"
@@ -62,7 +63,7 @@ void Loader::noSystemProgramAt(int64_t lc, int64_t branchAt) const {
                 detail.c_str());
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 void Loader::copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram) {

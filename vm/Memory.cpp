@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::vm {
@@ -70,7 +71,7 @@ Memory::~Memory() {
 void Memory::protectionFault(uint64_t addr) {
     std::printf("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [%d]\n", static_cast<int32_t>(static_cast<uint32_t>(addr)));
     std::fflush(stdout);
-    std::exit(255);
+    endStepByAbend(255);  // a program check: the program's own abend
 }
 
 } // namespace tavix::vm

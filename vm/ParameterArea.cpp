@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/FatalLine.h"
@@ -90,7 +91,7 @@ void DataArea::generateParamStackMap(char* ptr, int64_t length) {
     if (length < 0 || length > INT32_MAX) {
         std::printf("TAVIX: INVALID PARAMETER LENGTH = [%lld]\n", static_cast<long long>(length));
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     const auto len = static_cast<int32_t>(length);
     auto it = stack_param_map_.find(ptr);

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
+
 namespace tavix::vm {
 
 int64_t Program::addEntry(const std::string& entryName, int64_t lc, std::map<std::string, int64_t>& GlobalEntryMap) {
     if (LocalEntryMap.count(entryName) != 0) {
         std::printf("duplicated entry name found while loading\n");
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     LocalEntryMap.emplace(entryName, lc);
     GlobalEntryMap.emplace(entryName, lc);

@@ -1,12 +1,13 @@
 #include "vm/StopSignal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
 
+#include "common/StepEnd.h"
 #include "common/TemporaryFiles.h"
 
 namespace tavix::vm {
@@ -22,6 +23,8 @@ constexpr StopSignal kStopSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
 constexpr unsigned kGraceSeconds = 1;
 
 volatile std::sig_atomic_t pending = 0;
+// The end message is printed: the process is on its way out.
+volatile std::sig_atomic_t announced = 0;
 PSW* runPsw = nullptr;
 bool graceTimer = false;
 
@@ -35,19 +38,23 @@ constexpr char kEndHead[] = "TAVIX: step ended by signal ";
 
 // Async-signal-safe: write(2), the temporaries removed, _exit.
 [[noreturn]] void endAtOnce(int number) {
-    const char* name = nameOf(number);
-    (void)!::write(STDOUT_FILENO, kEndHead, sizeof kEndHead - 1);
-    (void)!::write(STDOUT_FILENO, name, std::strlen(name));
-    (void)!::write(STDOUT_FILENO, "\n", 1);
+    if (announced == 0) {
+        const char* name = nameOf(number);
+        (void)!::write(STDOUT_FILENO, kEndHead, sizeof kEndHead - 1);
+        (void)!::write(STDOUT_FILENO, name, std::strlen(name));
+        (void)!::write(STDOUT_FILENO, "\n", 1);
+    }
     removeTemporaryFiles();
     ::_exit(128 + number);
 }
 
 void onStop(int number) {
     if (pending != 0) endAtOnce(pending);
+    const int saved = errno;
     pending = number;
     if (runPsw != nullptr) runPsw->requestReload();
     if (graceTimer) ::alarm(kGraceSeconds);
+    errno = saved;
 }
 
 void onGraceOver(int) { endAtOnce(pending); }
@@ -62,6 +69,7 @@ bool isDefault(int number) {
 void install(int number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     ::sigaction(number, &action, nullptr);
 }
@@ -83,11 +91,13 @@ void installStopSignals(PSW* psw) {
 void endIfStopped() {
     const int number = pending;
     if (number == 0) return;
-    if (graceTimer) ::alarm(0);
+    // The exit has its own second: a flush blocked on a pipe ends it at once.
+    if (graceTimer) ::alarm(kGraceSeconds);
     std::cout.flush();
     std::printf("%s%s\n", kEndHead, nameOf(number));
     std::fflush(stdout);
-    std::exit(128 + number);
+    announced = 1;
+    endStepByFailure(128 + number);
 }
 
 } // namespace tavix::vm

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
 #include "host/vexa/DirectDataSet.h"
@@ -196,19 +197,35 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
     return addSlot(std::move(opened));
 }
 
-int closeDataSet(int fd) {
-    OpenDataSet* dataSet = openedDataSet(fd);
-    if (dataSet == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
-    Opened& slot = openedSlots()[fd];
-    const int result = dataSet->close();
+namespace {
+// Frees the slot: its data set destroyed (what it did not commit abandoned),
+// its lock released.
+void freeSlot(Opened& slot) {
     slot.dataSet.reset();
     releaseDataLock(slot.lockFd);
     slot.lockFd = -1;
+}
+
+// The exit hook: a step that ended by a failure or a stop abandons what it
+// did not close; any other end closes it.
+void endDataSetsAtExit() {
+    if (outputsAbandoned())
+        abandonAllDataSets();
+    else
+        closeAllDataSets();
+}
+} // namespace
+
+int closeDataSet(int fd) {
+    OpenDataSet* dataSet = openedDataSet(fd);
+    if (dataSet == nullptr) return VEXA_ERR_BAD_DESCRIPTOR;
+    const int result = dataSet->close();
+    freeSlot(openedSlots()[fd]);
     return result;
 }
 
 void closeDataSetsAtExit() {
-    static const bool registered = std::atexit(closeAllDataSets) == 0;
+    static const bool registered = std::atexit(endDataSetsAtExit) == 0;
     (void)registered;
 }
 
@@ -216,6 +233,11 @@ void closeAllDataSets() {
     auto& slots = openedSlots();
     for (std::size_t fd = 0; fd < slots.size(); ++fd)
         if (slots[fd].dataSet != nullptr) closeDataSet(static_cast<int>(fd));
+}
+
+void abandonAllDataSets() {
+    for (Opened& slot : openedSlots())
+        if (slot.dataSet != nullptr) freeSlot(slot);
 }
 
 } // namespace tavix::host

@@ -1,7 +1,8 @@
 #pragma once
 // The data sets the process has open, by descriptor. Opening for output locks
-// the data set against other writers; every data set still open when the
-// process ends is closed (written) then.
+// the data set against other writers. A data set still open when the process
+// ends is closed (written) then, unless the step ended by a failure or a stop
+// (common/StepEnd.h): then it is abandoned and keeps its old contents.
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,14 @@ inline OpenDataSet* openedDataSet(int fd) {
 }
 // Closes fd: its data written, its lock released. 0 or a VEXA_ERR_ code.
 int closeDataSet(int fd);
-// Closes every open data set (at process end).
+// Closes every open data set.
 void closeAllDataSets();
-// Makes the process close its open data sets when it ends (once).
+// Drops every open data set without writing it: what it did not commit keeps
+// its old contents and no temporary is left; its lock is released. Requests
+// to VSAM and IS data sets stay written (each was at its return); SYSOUT
+// output stays printed.
+void abandonAllDataSets();
+// Makes the process close or abandon its open data sets when it ends (once).
 void closeDataSetsAtExit();
 
 } // namespace tavix::host

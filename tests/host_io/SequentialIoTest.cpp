@@ -2,9 +2,11 @@
 // whole-or-nothing output, concatenations, SYSOUT, DUMMY, DISP=NEW and the
 // flush at process end.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "HostIoTest.h"
+#include "common/StepEnd.h"
 #include "host/DataSetRoot.h"
 #include "support/ChildProcess.h"
 
@@ -379,6 +381,35 @@ TEST_F(SequentialIo, OpenDataSetsAreWrittenWhenTheProcessEnds) {
     EXPECT_EQ(child.status, 12);
     EXPECT_EQ(child.output, "printed\n");
     EXPECT_EQ(readFile(path), "told it is written\n");
+}
+
+// A step that ends by a failure abandons what it did not close: the data set
+// keeps its old contents, no temporary is left, its lock is gone; SYSOUT
+// stays printed and an output closed before stays written.
+TEST_F(SequentialIo, OpenDataSetsAreAbandonedWhenTheStepFails) {
+    const std::string path = root_.write("old.txt", "old contents\n").string();
+    const std::string closed = (root_.path() / "closed.txt").string();
+    setDd("OUT", path);
+    setDd("DONE", closed);
+    setDd("SYSPRINT", "SYSOUT=*");
+    host::resetProcessCatalog();  // no catalog connection crosses the fork
+    const ChildResult child = runInChild([this] {
+        const int done = open("DONE", kOutput);
+        write(done, "closed before\n");
+        vexa_batch_close(done, 0);
+        write(open("OUT", kOutput), "told it is written\n");
+        write(open("SYSPRINT", kOutput), "printed\n");
+        endStepByFailure();
+    });
+    EXPECT_EQ(child.status, 255);
+    EXPECT_EQ(child.output, "printed\n");
+    EXPECT_EQ(readFile(path), "old contents\n");
+    EXPECT_EQ(readFile(closed), "closed before\n");
+    for (const auto& entry : std::filesystem::directory_iterator(root_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tavix-"), std::string::npos) << entry.path();
+    const int fd = open("OUT", kOutput);  // no lock left behind
+    EXPECT_GE(fd, 0);
+    vexa_batch_close(fd, 0);
 }
 
 } // namespace

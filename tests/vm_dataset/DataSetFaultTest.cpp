@@ -1,10 +1,6 @@
 // Faults a batch program meets on data sets: record lengths that do not fit
 // (SYNAD, or the coded message of the request), missing DDs, invalid names,
 // data sets locked for output, and addresses outside storage.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,65 +149,6 @@ TEST(DataSetAbend, AGetPastTheEndWithoutEodadEndsTheStep) {
     EXPECT_NE(run.out.find("TAVIX: end of data on DD IN and no EODAD exit, at X'"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("(NOEOD+X'"), std::string::npos) << run.out;
     EXPECT_EQ(step.read("out.txt"), "FIRST\nSECOND\n");
-}
-
-// A step in a loop after a PUT, stopped by SIGTERM, SIGINT or SIGHUP, ends
-// like an ABEND: a message naming the signal, status 128 + signal, the output
-// closed as an abend closes it (the record kept) and no temporary file left.
-TEST(DataSetAbend, AStepStoppedByASignalEndsLikeAnAbend) {
-    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-    const struct {
-        int number;
-        const char* name;
-    } signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto& stop : signals) {
-        SCOPED_TRACE(stop.name);
-        DataSetStep step("SPIN");
-        const std::string out = step.hostFile("out.txt");
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(pipeFds[1], STDOUT_FILENO);
-            close(pipeFds[0]);
-            if (chdir(step.dir().path().c_str()) != 0) _exit(126);
-            setenv("STEPLIB", step.dir().path().c_str(), 1);
-            setenv("TAVIX_DSROOT", step.root().c_str(), 1);
-            setenv("DD_OUT", out.c_str(), 1);
-            unsetenv("TAVIX_LOG");
-            unsetenv("TAVIX_HOME");
-            const std::string runner = builtProgram("vm_runner");
-            execl(runner.c_str(), runner.c_str(), "SPIN", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string seen;
-        char buffer[256];
-        ssize_t n = 0;
-        while (seen.find("SPINNING") == std::string::npos && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            seen.append(buffer, static_cast<std::size_t>(n));
-        kill(pid, stop.number);
-        int status = 0;
-        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-            if (waited == 100) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the step did not end within 10 s";
-                break;
-            }
-            usleep(100000);
-        }
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) seen.append(buffer, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-        ASSERT_TRUE(WIFEXITED(status)) << seen;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + stop.number) << seen;
-        EXPECT_NE(seen.find(std::string("TAVIX: step ended by signal ") + stop.name + "\n"), std::string::npos)
-            << seen;
-        EXPECT_NE(step.read("out.txt").find("WRITTEN BEFORE THE SIGNAL"), std::string::npos);
-        for (const auto& entry : std::filesystem::directory_iterator(step.dir().path()))
-            EXPECT_EQ(entry.path().filename().string().find(".tavix-"), std::string::npos) << entry.path();
-    }
 }
 
 // This test process opens the data set for output through the host layer;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "host/quarn/quarn.h"
 #include "vm/Interpreter.h"
 #include "vm/Memory.h"
@@ -115,7 +116,7 @@ void CicsArguments::setHostArgument(int slot) {
     if (kind == QUARN_ARGVALTYPE_DV_VOID) {
         std::printf("what is QUARN_ARGVALTYPE_DV_VOID?\n");
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     if (const uint64_t length = valueLength(kind); length != 0) {
         std::memcpy(arg.dv_alphanumeric, storagePointer(slot, length), length);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
+
 namespace tavix::vm {
 
 void CicsContextHandler::push(CicsBlock* comm, CicsBlock* eib, CicsBlock* eis, Register** gpr, PSW* psw,
@@ -29,7 +31,7 @@ void CicsContextHandler::pop(CicsBlock* comm, CicsBlock* eib, CicsBlock* eis, Re
     if (contextVector.empty()) {
         std::cout << "TAVIX: EXEC CICS LINK & RETURN COUNT DOES NOT MATCH" << std::endl;
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     const CicsContext& context = contextVector.back();
     *comm = context.comm;

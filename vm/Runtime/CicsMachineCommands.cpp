@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
@@ -91,7 +92,7 @@ void CicsRuntime::getmain(CicsOperand setAddr, CicsOperand flengthAddr, CicsOper
     if (initAddr.present()) memory->set(block, memory->getUInt8Value(initAddr.addr), length);
     if (!setAddr.present()) {
         std::cout << "TAVIX: CICS GETMAIN FAILED" << std::endl;
-        std::exit(255);
+        endStepByFailure();
     }
     storeAddress(setAddr, block);
 }

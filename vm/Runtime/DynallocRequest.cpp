@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "common/StepEnd.h"
 #include "vm/Memory.h"
 #include "vm/Runtime/SVCRuntime.h"
 
@@ -192,7 +193,7 @@ DynallocRequest readDynallocRequest(const Memory& memory, uint64_t pointerWord) 
         std::cout.flush();
         std::fflush(stdout);
         std::fprintf(stderr, "DYNALLOC: verbe code = %x not implemented\n", request.verb);
-        std::exit(255);
+        endStepByFailure();
     }
     request.record.disp.status = DISP_STATUS_SHR;
     request.record.disp.normal = DISP_TERM_KEEP;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
 #include "vm/io_refactoring/IOFault.h"
@@ -17,7 +18,7 @@ void endWithInstructionCount(const Logger& logger) {
     std::cout.flush();
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger.getInstCount()));
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "host/HostCall.h"
 #include "host/Marl.h"
 #include "vm/Interpreter.h"
@@ -54,12 +55,12 @@ void SVCRuntime::SVC13() {
     std::fflush(stdout);
     if (rc < 0) {
         std::fprintf(stderr, "ABEND cannot set external rc.(%d)\n", rc);
-        std::exit(255);
+        endStepByFailure();
     }
     showConsoleLine(abendLine(code));
     // The low 8 bits of the code; a code whose low byte is 0 must not end as success.
     const int status = static_cast<int>(code & 0xFF);
-    std::exit(status != 0 ? status : 255);
+    endStepByAbend(status != 0 ? status : 255);
 }
 
 void SVCRuntime::abend(uint32_t code) {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 
 namespace tavix::vm {
@@ -71,7 +72,7 @@ void SVCRuntime::endWithLine(const std::string& line) {
     std::cout.flush();
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 // WAIT: every event has happened already.

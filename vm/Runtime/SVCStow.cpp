@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "host/HostCall.h"
 #include "host/Vexa.h"
@@ -66,7 +67,7 @@ void SVCRuntime::SVC21() {
         std::fprintf(stderr, "STOW %s ERROR. ddname(%s), handle(%d), errcode(%d)\n", operation->word,
                      handler->GetDDNAME().substr(0, kMemberLength).c_str(), handler->GetFD(), answer);
         std::fflush(stderr);
-        std::exit(255);
+        endStepByFailure();
     }
     gpr[0]->setUInt64Value(0);
     setReturnCode(answer != 0 ? 8 : 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/Runtime/SystemRuntime.h"
@@ -32,7 +33,7 @@ void SVCRuntime::SVC11() {
         std::fflush(stdout);
         std::printf("not supported flag in TIME macro\n");
         std::fflush(stdout);
-        std::exit(code == kTimeCodeEndingWith99 ? 99 : 255);
+        endStepByFailure(code == kTimeCodeEndingWith99 ? 99 : 255);
     }
     const LocalClock clock = readLocalClock();
     gpr[0]->setUInt32Value(packTimeFields(clock.local, clock.microseconds).timeOfDay);

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "host/HostCall.h"
 #include "host/Kelp.h"
 #include "host/Lorn.h"
@@ -40,7 +41,7 @@ constexpr int kTtrSearch = 2;
 void reportInitFailure(const char* format, int rc, bool fatal) {
     std::fprintf(stderr, format, rc);
     std::fflush(stderr);
-    if (fatal) std::exit(255);
+    if (fatal) endStepByFailure();
 }
 } // namespace
 
@@ -110,13 +111,14 @@ void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
     if (eodad > kLastNonExitAddress) psw->setPC(static_cast<int64_t>(eodad));
 }
 
-// A GET at the end of data without an exit ends the step there, like a system
-// abend (status 255), at the address the request returns to.
+// A GET at the end of data without an exit ends the step there, as a system
+// abend (status 255, the outputs kept), at the address the request returns to.
 void SystemRuntime::endWithoutEodad(NVSAMHandler* handler) {
     const uint64_t at = interpreter->maskAddress(gpr[14]->getUInt64Value());
     const std::string line = "TAVIX: end of data on DD " + handler->GetDDNAME() + " and no EODAD exit, at " +
                              interpreter->getLoader()->describeLocation(at);
     std::cout.flush();
+    markStepAbended();
     fatalLine(line.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
@@ -58,7 +59,7 @@ void SystemRuntime::VsamIo() {
     if (request == nullptr) {
         std::printf("TAVIX: while VSAM I/O, not supported I/O type\n");
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
     int exit = -1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
 #include "vm/Logger.h"
 #include "vm/VM.h"
 #include "vm/debug/CommandManager.h"
@@ -86,7 +87,7 @@ void DebugManager::DebugInit() {
     }
     if (!comms->Init()) {
         printLine("fail to connect with debugger");
-        std::exit(255);
+        endStepByFailure();
     }
     ProtocolManager::AddData(builder->BuildCodePath());
     ProtocolManager::AddData(builder->BuildLocTbl());

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
+#include "vm/ProgramCheck.h"
 #include "vm/instructions/PackedDecimal.h"
 
 namespace tavix::vm {
@@ -138,7 +138,7 @@ void Interpreter::executeCVB(InsnAt<I_INSTR_CVB> pc, Register& r1, int64_t d2, R
     const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
     const __int128 value = op.valid() ? packed::toInteger(op) : 0;
     if (!op.valid() || value < INT32_MIN || value > INT32_MAX)
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_FIXED_POINT_DIVIDE, 255, "", logger->getInstCount());
+        endByProgramCheck(VM_FIXED_POINT_DIVIDE, "", logger->getInstCount());
     r1.setInt32Value(static_cast<int32_t>(value));
     nextInstruction(pc);
 }

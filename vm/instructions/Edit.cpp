@@ -2,6 +2,7 @@
 // (X'20' digit selector, X'21' significance starter, X'22' field separator)
 // and message bytes are EBCDIC. The result is ASCII: digits X'30'-X'39', fill
 // and message bytes translated through ebcdic2ascii.
+#include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 
 namespace tavix::vm {
@@ -73,7 +74,10 @@ EditResult edit(Interpreter& interpreter, Memory& memory, uint64_t patternAddr, 
             } else {
                 const uint8_t byte = memory.getUInt8Value(source);
                 digit = byte >> 4;
-                if (digit > 9) interpreter.fatal("Invalid Packed decimal number");
+                if (digit > 9) {
+                    markStepAbended();  // a data exception: the program's own abend
+                    interpreter.fatal("Invalid Packed decimal number");
+                }
                 const uint8_t right = byte & 0x0F;
                 if (right <= 9) {
                     rightDigit = right;

@@ -3,8 +3,8 @@
 // before anything is stored; no operand needs alignment.
 #include <iostream>
 
-#include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
+#include "vm/ProgramCheck.h"
 
 namespace tavix::vm {
 
@@ -34,7 +34,7 @@ void Interpreter::executeCS(InsnAt<I_INSTR_CS> pc, Register& r1, int64_t d2, Reg
 void Interpreter::executeCDS(InsnAt<I_INSTR_CDS> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
     if (((r1.getRegNo() | r3.getRegNo()) & 1) != 0) {
         std::cout.flush();
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
+        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
     }
     Register& r1Odd = *gpr[r1.getRegNo() + 1];
     Register& r3Odd = *gpr[r3.getRegNo() + 1];

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 #include "vm/Runtime/SystemRuntime.h"
@@ -75,7 +76,7 @@ void Interpreter::executePC(InsnAt<I_INSTR_PC> pc, int64_t d2, Register& b2) {
         std::printf("TAVIX: we only support LX = [%02x]\n", kServedLinkageIndex);
         std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
         std::fflush(stdout);
-        std::exit(255);
+        endStepByFailure();
     }
     if (entry == kTimeUsedEntry)
         systemRuntime->TIMEUSED(static_cast<uint64_t>(loader->findSystemProgramAddr(SYSTEM_RUNTIME_TIMEUSED)));

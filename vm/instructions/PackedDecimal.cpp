@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "error/TavixErrorHandler.h"
+#include "vm/ProgramCheck.h"
 
 namespace tavix::vm::packed {
 
@@ -188,7 +188,7 @@ bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value)
 
 void dataException(const std::string& text, uint64_t instCount) {
     std::cout.flush();
-    TavixErrorHandler::getErrorHandler()->assertNow(VM_PACKED_DATA_EXCEPTION, 255, text, instCount);
+    endByProgramCheck(VM_PACKED_DATA_EXCEPTION, text, instCount);
 }
 
 } // namespace tavix::vm::packed

@@ -3,8 +3,8 @@
 // instructions, and the coded failures they end the run with.
 #include <cstdint>
 
-#include "error/TavixErrorHandler.h"
 #include "vm/Logger.h"
+#include "vm/ProgramCheck.h"
 #include "vm/Register.h"
 
 namespace tavix::vm {
@@ -12,12 +12,12 @@ namespace tavix::vm {
 // Ends the run with message 3007 when `r1` is odd (register 15 is never paired).
 inline void requireEvenRegister(const Register& r1, const Logger& logger) {
     if (__builtin_expect((r1.getRegNo() & 1) != 0, 0))
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger.getInstCount());
+        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger.getInstCount());
 }
 
 // Ends the run with message 3008.
 [[noreturn]] inline void divideByZero(const Logger& logger) {
-    TavixErrorHandler::getErrorHandler()->assertNow(VM_DIVIDE_WITH_ZERO, 255, "", logger.getInstCount());
+    endByProgramCheck(VM_DIVIDE_WITH_ZERO, "", logger.getInstCount());
 }
 
 // The 64-bit operand of a 32-bit pair: low word of the even register, then

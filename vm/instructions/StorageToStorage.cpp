@@ -12,8 +12,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "error/TavixErrorHandler.h"
 #include "vm/Interpreter.h"
+#include "vm/ProgramCheck.h"
 
 namespace tavix::vm {
 
@@ -192,7 +192,7 @@ void Interpreter::executeTRT(InsnAt<I_INSTR_TRT> pc, int64_t d1, uint32_t l, Reg
 void Interpreter::executeMVCL(InsnAt<I_INSTR_MVCL> pc, Register& r1, Register& r2) {
     if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
         std::cout.flush();
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
+        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
     }
     Register& len1Reg = *reg(r1.getRegNo() + 1u);
     Register& len2Reg = *reg(r2.getRegNo() + 1u);
@@ -230,7 +230,7 @@ void Interpreter::executeMVCL(InsnAt<I_INSTR_MVCL> pc, Register& r1, Register& r
 void Interpreter::executeCLCL(InsnAt<I_INSTR_CLCL> pc, Register& r1, Register& r2) {
     if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
         std::cout.flush();
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_ODD_REGISTER, 255, "", logger->getInstCount());
+        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
     }
     Register& len1Reg = *reg(r1.getRegNo() + 1u);
     Register& len2Reg = *reg(r2.getRegNo() + 1u);
@@ -316,7 +316,7 @@ void Interpreter::executeCLST(InsnAt<I_INSTR_CLST> pc, Register& r1, Register& r
 void Interpreter::executeSRST(InsnAt<I_INSTR_SRST> pc, Register& r1, Register& r2) {
     if (gpr[0]->getUInt32Value() > 255) {
         std::cout.flush();
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_SPECIFICATION_EXCEPTION, 255, "", logger->getInstCount());
+        endByProgramCheck(VM_SPECIFICATION_EXCEPTION, "", logger->getInstCount());
     }
     const uint8_t wanted = gpr[0]->getUInt8Value();
     const AddressModeType mode = psw->getAMODE();

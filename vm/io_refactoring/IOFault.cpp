@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/StepEnd.h"
+
 namespace tavix::vm {
 
 void ioFatal(const std::string& text) {
@@ -11,7 +13,7 @@ void ioFatal(const std::string& text) {
                 static_cast<unsigned long long>(Logger::getInstance()->getInstCount()));
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-    std::exit(255);
+    endStepByFailure();
 }
 
 } // namespace tavix::vm

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/StepEnd.h"
 #include "vm/debug/backend/DebugBreakpoint.h"
 #include "vm/debug/protocol/ResponseObject.h"
 #include "vm/debug/protocol/TavixBuilder.h"
@@ -41,7 +42,7 @@ DispatchData TavixBuilder::BuildLocTbl() {
     if (table.empty()) {
         std::cout << "Please to generate asmo file included debugging information. Run the tavix or tavixc with -g option"
                   << std::endl;
-        std::exit(255);
+        endStepByFailure();
     }
     return requestPacket(RequestType::COMMON, LocTblBody(table));
 }

@@ -1,0 +1,41 @@
+*---------------------------------------------------------------------*
+* STEPEND: PUTs a record to DD DONE and CLOSEs it, PUTs two records  *
+* to DD OUT, then ends as parameter 1 says with OUT still open:       *
+* N returns RC 0, A ABEND 100, P a program check (divide by zero),    *
+* F an SVC the machine does not serve, L says WRITING and PUTs to OUT *
+* for ever. RC 8: an OPEN failed.                                     *
+*---------------------------------------------------------------------*
+STEPEND  CSECT
+         SAVE  (14,12)
+         LR    12,15
+         USING STEPEND,12
+         L     2,0(,1)             PARAMETER 1
+         OPEN  (DONEDCB,(OUTPUT),OUTDCB,(OUTPUT))
+         LTR   15,15
+         BNZ   FAIL
+         PUT   DONEDCB,REC1
+         CLOSE (DONEDCB)
+         PUT   OUTDCB,REC1
+         PUT   OUTDCB,REC2
+         CLI   0(2),C'A'
+         BE    ABEND
+         CLI   0(2),C'P'
+         BE    CHECK
+         CLI   0(2),C'F'
+         BE    FAILURE
+         CLI   0(2),C'L'
+         BE    LOOP
+         RETURN (14,12),RC=0
+ABEND    ABEND 100
+CHECK    SR    3,3
+         DR    4,3                 DIVIDE BY ZERO
+FAILURE  SVC   200                 NOT SERVED
+LOOP     WTO   'WRITING'
+MORE     PUT   OUTDCB,REC2
+         B     MORE
+FAIL     RETURN (14,12),RC=8
+REC1     DC    CL80'NEW FIRST'
+REC2     DC    CL80'NEW SECOND'
+DONEDCB  DCB   DDNAME=DONE,DSORG=PS,MACRF=(PM)
+OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
+         END
