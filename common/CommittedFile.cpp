@@ -136,8 +136,7 @@ bool CommittedFile::open(Start start)
     if (place.kind == OutputPlace::Kind::InProc) {
         return openInPlace(start);
     }
-    if (writer_ != Writer::DataSetLayer && liesUnderDataSetRoot(target_)) {
-        failWith("cannot write " + path_, "it lies under the data-set root " + dataSetRootPath());
+    if (refusedUnderRoot(target_)) {
         return false;
     }
     struct stat info {};
@@ -164,6 +163,15 @@ bool CommittedFile::open(Start start)
         return false;
     }
     return openTemporary(start, &info);
+}
+
+bool CommittedFile::refusedUnderRoot(const std::string& file)
+{
+    if (writer_ == Writer::DataSetLayer || !liesUnderDataSetRoot(file)) {
+        return false;
+    }
+    failWith("cannot write " + path_, "it lies under the data-set root " + dataSetRootPath());
+    return true;
 }
 
 bool CommittedFile::openDescriptor(int descriptor)
@@ -200,19 +208,17 @@ bool CommittedFile::openInPlace(Start start)
 bool CommittedFile::attachInPlace(int fd, Start start)
 {
     const std::string file = fileOfDescriptor(fd);
-    int error = 0;
-    if (!file.empty() && writer_ != Writer::DataSetLayer && liesUnderDataSetRoot(file)) {
-        failWith("cannot write " + path_, "it lies under the data-set root " + dataSetRootPath());
-    } else if (!file.empty() && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
-        error = errno;
-    } else {
+    const bool regular = !file.empty();
+    if (regular && !refusedUnderRoot(file) && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+    }
+    if (!failed()) {
         stream_ = ::fdopen(fd, (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
-        error = stream_ == nullptr ? errno : 0;
+        if (stream_ == nullptr) {
+            failWith("cannot write " + path_, std::strerror(errno));
+        }
     }
     if (stream_ == nullptr) {
-        if (!failed()) {
-            failWith("cannot write " + path_, std::strerror(error));
-        }
         ::close(fd);
         return false;
     }
@@ -313,6 +319,7 @@ bool CommittedFile::commitAs(const std::string& target)
         return false; // never opened, or open() has failed
     }
     if (!temporary_.empty()) {
+        // A file system that keeps no permissions is no failure of the output.
         ::fchmod(::fileno(stream_), mode_);
     }
     close();

@@ -78,6 +78,8 @@ private:
     static constexpr std::size_t writeBackStep = std::size_t{8} << 20;
 
     void failWith(const std::string& what, const std::string& cause);
+    // True, with the failure kept, when this writer may not write `file` under the data-set root.
+    bool refusedUnderRoot(const std::string& file);
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
