@@ -535,7 +535,8 @@ TEST_P(UnderRoot, IsRefusedAtOpen)
     const std::string path = GetParam().path(dir.path());
     CommittedFile file(path);
     EXPECT_FALSE(file.open());
-    EXPECT_EQ(file.failure(), "cannot write " + path + ": it lies under the data-set root " + (dir.path() / "root").string());
+    EXPECT_EQ(file.failure(),
+              "cannot write " + path + ": it lies under the data-set root " + (dir.path() / "root").string());
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(readFile(catalog), "CATALOG");
     EXPECT_EQ(namesIn(dir.path() / "root"), (std::set<std::string>{"catalog.db", "volumes"}));

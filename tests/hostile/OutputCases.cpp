@@ -207,7 +207,8 @@ std::vector<HostileCase> outputCases()
          .check = [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "d")); }},
         // Nothing but the host layer writes under the data-set root.
         {.name = "UnloadOntoTheCatalogIsRefused", .tool = "tavixds",
-         .args = {"unload", "MY.PS", "{dir}/root/catalog.db"}, .message = "/root/catalog.db: it lies under the data-set root",
+         .args = {"unload", "MY.PS", "{dir}/root/catalog.db"},
+         .message = "/root/catalog.db: it lies under the data-set root",
          .env = kRootEnv, .setUp = defineDataSet, .check = dataSetIntact},
         {.name = "UnloadThroughALinkToTheCatalogIsRefused", .tool = "tavixds", .args = {"unload", "MY.PS", "cat"},
          .message = "tavixds: cannot write cat: it lies under the data-set root", .env = kRootEnv,
