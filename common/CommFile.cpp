@@ -6,21 +6,15 @@
 
 namespace tavix {
 
-namespace {
-
 namespace fs = std::filesystem;
 
 fs::path canonicalName(const std::string& path)
 {
     std::error_code error;
-    fs::path name = fs::weakly_canonical(path, error);
-    if (error) {
-        name = fs::absolute(path, error).lexically_normal();
-    }
-    return name;
+    const fs::path absolute = fs::absolute(path, error);
+    fs::path name = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : name;
 }
-
-} // namespace
 
 bool isSameFile(const std::string& input, const std::string& output)
 {

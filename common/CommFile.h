@@ -2,9 +2,13 @@
 // Files the tools read and write: an output is never written onto an input, and a path
 // that names no regular file is named for what it is. Outputs are written whole by
 // CommittedFile (CommittedFile.h).
+#include <filesystem>
 #include <string>
 
 namespace tavix {
+
+// `path` absolute, its links and "." and ".." resolved as far as it exists.
+std::filesystem::path canonicalName(const std::string& path);
 
 // True when writing `output` would overwrite the regular file `input`: both name one file
 // (same device and inode, through links too) or, when either is missing, one canonical

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/CommFile.h"
+#include "common/DataSetRootPath.h"
 #include "common/TemporaryFiles.h"
 
 namespace tavix {
@@ -18,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t bufferSize = 1 << 20;
-constexpr int maxLinks = 40;
 
 // Copies the file `from` to the descriptor `to`: 0, or the errno of the failure.
 int copyFile(const std::string& from, int to)
@@ -44,6 +44,39 @@ int copyFile(const std::string& from, int to)
     }
     ::close(fd);
     return error;
+}
+
+// The mode of a file this process creates: 0666 less the umask.
+mode_t createdFileMode()
+{
+    mode_t mask = 0;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        }
+        std::fclose(status);
+        mask = static_cast<mode_t>(value);
+    }
+    if (!found) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+// The file an open descriptor reads or writes, when it is a file with a path.
+std::string fileOfDescriptor(int fd)
+{
+    struct stat info {};
+    std::error_code error;
+    const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    if (error || !file.is_absolute() || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return "";
+    }
+    return file.string();
 }
 
 // Makes a rename in `folder` durable; a folder that refuses is no failure of the output.
@@ -74,24 +107,6 @@ int writeAll(int fd, const char* data, std::size_t size)
     return 0;
 }
 
-std::string outputTarget(const std::string& path)
-{
-    std::string current = path;
-    for (int hop = 0; hop < maxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return current;
-        }
-        std::error_code error;
-        const fs::path next = fs::read_symlink(current, error);
-        if (error) {
-            return current;
-        }
-        current = next.is_absolute() ? next.string() : (fs::path(folderOf(current)) / next).string();
-    }
-    return current;
-}
-
 void ignoreFileSizeSignal()
 {
     struct sigaction ignore {};
@@ -100,7 +115,7 @@ void ignoreFileSizeSignal()
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-CommittedFile::CommittedFile(std::string path) : path_(std::move(path)) {}
+CommittedFile::CommittedFile(std::string path, Writer writer) : path_(std::move(path)), writer_(writer) {}
 
 CommittedFile::~CommittedFile()
 {
@@ -113,17 +128,31 @@ bool CommittedFile::open(Start start)
     error_.clear();
     failure_.clear();
     ignoreFileSizeSignal();
-    target_ = outputTarget(path_);
+    const OutputPlace place = outputPlace(path_);
+    target_ = place.path;
+    if (place.kind == OutputPlace::Kind::Descriptor) {
+        return openDescriptor(place.descriptor);
+    }
+    if (place.kind == OutputPlace::Kind::InProc) {
+        return openInPlace(start);
+    }
+    if (refusedUnderRoot(target_)) {
+        return false;
+    }
     struct stat info {};
     if (::lstat(target_.c_str(), &info) != 0) {
-        return openTemporary(Start::Empty);
+        if (errno != ENOENT) {
+            failWith("cannot write " + path_, std::strerror(errno));
+            return false;
+        }
+        return openTemporary(Start::Empty, nullptr);
     }
     if (S_ISLNK(info.st_mode)) {
         failWith("cannot write " + path_, std::strerror(ELOOP));
         return false;
     }
     if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
-        return openInPlace();
+        return openInPlace(start);
     }
     if (!S_ISREG(info.st_mode)) {
         failWith("cannot write " + path_, "it is " + nonFileKind(target_));
@@ -133,35 +162,82 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    return openTemporary(start);
+    return openTemporary(start, &info);
 }
 
-bool CommittedFile::openInPlace()
+bool CommittedFile::refusedUnderRoot(const std::string& file)
 {
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    stream_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (stream_ == nullptr) {
-        failWith("cannot write " + path_, std::strerror(errno));
+    if (writer_ == Writer::DataSetLayer || !liesUnderDataSetRoot(file)) {
+        return false;
+    }
+    failWith("cannot write " + path_, "it lies under the data-set root " + dataSetRootPath());
+    return true;
+}
+
+bool CommittedFile::openDescriptor(int descriptor)
+{
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        failWith("cannot write " + path_, std::strerror(EBADF));
         if (fd >= 0) {
             ::close(fd);
         }
+        return false;
+    }
+    return attachInPlace(fd, Start::CopyOfTarget); // as the shell opened it: never emptied
+}
+
+bool CommittedFile::openInPlace(Start start)
+{
+    struct stat info {};
+    const bool regular = ::stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular && (S_ISDIR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        failWith("cannot write " + path_, "it is " + nonFileKind(target_));
+        return false;
+    }
+    const int fd = ::open(target_.c_str(), (regular ? O_RDWR : O_WRONLY) | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+        return false;
+    }
+    return attachInPlace(fd, start);
+}
+
+// A regular file written in place is checked against the data-set root by what it is (the
+// path named it through /proc), and emptied when the output starts empty.
+bool CommittedFile::attachInPlace(int fd, Start start)
+{
+    const std::string file = fileOfDescriptor(fd);
+    const bool regular = !file.empty();
+    if (regular && !refusedUnderRoot(file) && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+    }
+    if (!failed()) {
+        stream_ = ::fdopen(fd, (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
+        if (stream_ == nullptr) {
+            failWith("cannot write " + path_, std::strerror(errno));
+        }
+    }
+    if (stream_ == nullptr) {
+        ::close(fd);
         return false;
     }
     std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
     return true;
 }
 
-bool CommittedFile::openTemporary(Start start)
+bool CommittedFile::openTemporary(Start start, const struct stat* existing)
 {
-    const int fd = createTemporaryBeside(target_, temporary_);
+    removeLeftoverTemporaries(target_);
+    // Private from its creation; the target's permissions (or a new file's) at commit.
+    const mode_t targetMode = existing != nullptr ? existing->st_mode & 07777 : createdFileMode();
+    const int fd = createTemporaryBeside(target_, temporary_, targetMode & 0600);
     if (fd < 0) {
-        failWith("cannot make a temporary file in " + folderOf(target_), std::strerror(errno));
+        failWith("cannot write " + path_,
+                 "cannot create a temporary file in folder " + folderOf(target_) + ": " + std::strerror(errno));
         return false;
     }
-    struct stat info {};
-    if (::stat(target_.c_str(), &info) == 0) {
-        ::fchmod(fd, info.st_mode & 07777); // the output keeps the target's permissions
-    }
+    mode_ = targetMode;
     int error = start == Start::CopyOfTarget ? copyFile(target_, fd) : 0;
     if (error == 0 && ::lseek(fd, 0, SEEK_SET) < 0) {
         error = errno;
@@ -241,6 +317,10 @@ bool CommittedFile::commitAs(const std::string& target)
 {
     if (stream_ == nullptr) {
         return false; // never opened, or open() has failed
+    }
+    if (!temporary_.empty()) {
+        // A file system that keeps no permissions is no failure of the output.
+        ::fchmod(::fileno(stream_), mode_);
     }
     close();
     if (!failed() && !temporary_.empty()) {

@@ -2,19 +2,26 @@
 // An output committed whole or not at all: the tools' output files and the data sets
 // written at CLOSE.
 //
-// The bytes go to a temporary file beside the target (see TemporaryFiles.h), which takes
-// the target's place by rename only on commit; abandoned, or after any failure, the
-// temporary is removed and the target stays as it was. Targets that are no regular file:
-// a FIFO or character device (/dev/null, a pipe) is written in place, never replaced; a
-// directory, block device or socket is refused at open; a symbolic link is followed and
-// the file it names is written (a link is never replaced). A target that exists but may
-// not be written is refused at open. While open, exceeding the file-size limit fails a
-// write ("File too large") instead of ending the process.
+// The bytes go to a private temporary file beside the target (see TemporaryFiles.h), which
+// takes the target's place by rename only on commit, with the target's permissions (a new
+// file: 0666 less the umask); abandoned, or after any failure, the temporary is removed and
+// the target stays as it was. Opening removes the temporaries that dead processes left
+// beside the target. Targets that are no regular file: a FIFO or character device
+// (/dev/null, a pipe) is written in place, never replaced; one of the process's own
+// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through a duplicate of
+// it, as the shell opened it (appending, at its offset); any other path through /proc is
+// opened in place (a regular file emptied first); a directory, block device or socket is
+// refused at open; a symbolic link is followed and the file it names is written (a link
+// is never replaced). A target that exists but may not be written, or that lies under the
+// data-set root (DataSetRootPath.h), is refused at open. While open, exceeding the
+// file-size limit fails a write ("File too large") instead of ending the process.
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
+#include "common/OutputPath.h"
 #include "common/WriteBackPace.h"
 
 namespace tavix {
@@ -26,7 +33,10 @@ public:
         CopyOfTarget // the output starts as the target's bytes (empty when it is missing)
     };
 
-    explicit CommittedFile(std::string path);
+    // Only the data-set layer writing its cataloged data writes under the data-set root.
+    enum class Writer { User, DataSetLayer };
+
+    explicit CommittedFile(std::string path, Writer writer = Writer::User);
     ~CommittedFile(); // abandons what was not committed
     CommittedFile(const CommittedFile&) = delete;
     CommittedFile& operator=(const CommittedFile&) = delete;
@@ -68,13 +78,19 @@ private:
     static constexpr std::size_t writeBackStep = std::size_t{8} << 20;
 
     void failWith(const std::string& what, const std::string& cause);
-    bool openInPlace();
-    bool openTemporary(Start start);
+    // True, with the failure kept, when this writer may not write `file` under the data-set root.
+    bool refusedUnderRoot(const std::string& file);
+    bool openDescriptor(int descriptor);
+    bool openInPlace(Start start);
+    bool attachInPlace(int fd, Start start);
+    bool openTemporary(Start start, const struct stat* existing);
     void close();
 
     std::string path_;      // the output as named
+    Writer writer_;
     std::string target_;    // the file written (links followed)
     std::string temporary_; // empty when written in place
+    mode_t mode_ = 0;       // the temporary's permissions once committed
     std::FILE* stream_ = nullptr;
     std::string error_;
     std::string failure_;
@@ -86,9 +102,6 @@ int writeAll(int fd, const char* data, std::size_t size);
 
 // Writes `content` as the whole file: true, or false with the cause in `error`.
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
-
-// The file an output at `path` writes: the end of its chain of symbolic links.
-std::string outputTarget(const std::string& path);
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();

@@ -4,11 +4,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <signal.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavix {
@@ -18,16 +22,58 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr const char* marker = ".tavix-";
+constexpr std::string_view marker = ".tavix-";
 constexpr int maxAttempts = 100;
+constexpr std::size_t maxNameBytes = 255;
+// What follows the marker: "<pid>-<n>", each at most 10 digits.
+constexpr std::size_t numberBytes = 21;
+// What a long name keeps of itself before its hash.
+constexpr std::size_t keptNameBytes = 64;
 
 // The registered temporaries, each with the process that made it (a child made by fork
-// leaves its parent's alone). A signal handler only reads the table.
+// leaves its parent's alone), in chunks of slots chained as they fill. A chunk is never
+// freed, so a signal handler can walk the chain while another chunk is appended; the
+// handler only reads it.
 struct Registered {
     pid_t owner;
     std::string path;
 };
-std::atomic<Registered*> slots[256];
+struct Chunk {
+    std::atomic<Registered*> slots[64]{};
+    std::atomic<Chunk*> next{nullptr};
+};
+Chunk firstChunk;
+// Serialises the registry's changes and lookups between threads (never taken by the handler).
+std::mutex registryChanges;
+
+// Calls `visit` with each slot, in every chunk appended so far, until it returns true:
+// true then. Async-signal-safe.
+template <typename Visit>
+bool anySlot(Visit visit)
+{
+    for (Chunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load()) {
+        for (std::atomic<Registered*>& slot : chunk->slots) {
+            if (visit(slot)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The chunk after `chunk`, appended when there is none yet.
+Chunk* nextChunk(Chunk* chunk)
+{
+    Chunk* next = chunk->next.load();
+    if (next == nullptr) {
+        auto* appended = new Chunk;
+        if (chunk->next.compare_exchange_strong(next, appended)) {
+            return appended;
+        }
+        delete appended; // another thread appended one first: `next` is that one
+    }
+    return next;
+}
 
 void onStopSignal(int signal)
 {
@@ -78,9 +124,30 @@ private:
     sigset_t previous_;
 };
 
+std::uint64_t fnv1a(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// ".<name>.tavix-"; for a name too long to be followed by the marker and the numbers
+// within one file name, ".<its first bytes>-<hash of it>.tavix-".
 std::string temporaryStem(const fs::path& target)
 {
-    return "." + target.filename().string() + marker;
+    const std::string name = target.filename().string();
+    if (1 + name.size() + marker.size() + numberBytes <= maxNameBytes) {
+        return "." + name + std::string(marker);
+    }
+    std::size_t kept = keptNameBytes;
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
+        --kept; // whole UTF-8 characters
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
+    return "." + name.substr(0, kept) + "-" + hash + std::string(marker);
 }
 
 // The process id of a temporary name of `stem` ("<stem><pid>-<n>"); 0 for another name.
@@ -101,19 +168,54 @@ pid_t ownerOf(const std::string& name, const std::string& stem)
     return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
+bool isRegistered(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(registryChanges);
+    return anySlot([&](std::atomic<Registered*>& slot) {
+        const Registered* entry = slot.load();
+        return entry != nullptr && entry->owner == ::getpid() && entry->path == path;
+    });
+}
+
+// Removes the temporary at `path` when no process holds its lock any more.
+bool removeIfAbandoned(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// True when the process `owner` may still run: it answers, or its id is this process's
+// and the temporary is registered here.
+bool mayBeLive(pid_t owner, const std::string& path)
+{
+    if (owner == ::getpid()) {
+        return isRegistered(path);
+    }
+    return ::kill(owner, 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
 
 void registerTemporary(const std::string& path)
 {
     installStopHandlers();
     auto* entry = new Registered{::getpid(), path};
-    for (std::atomic<Registered*>& slot : slots) {
-        Registered* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, entry)) {
-            return;
+    const std::lock_guard<std::mutex> lock(registryChanges);
+    for (Chunk* chunk = &firstChunk;; chunk = nextChunk(chunk)) {
+        for (std::atomic<Registered*>& slot : chunk->slots) {
+            Registered* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, entry)) {
+                return;
+            }
         }
     }
-    delete entry; // table full: removed only when abandoned
 }
 
 std::string folderOf(const std::string& path)
@@ -122,7 +224,7 @@ std::string folderOf(const std::string& path)
     return name.has_parent_path() ? name.parent_path().string() : ".";
 }
 
-int createTemporaryBeside(const std::string& target, std::string& path)
+int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode)
 {
     static std::atomic<unsigned> counter{0};
     const std::string stem =
@@ -130,8 +232,9 @@ int createTemporaryBeside(const std::string& target, std::string& path)
     const StopSignalsBlocked blocked;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         path = stem + std::to_string(counter++);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
             registerTemporary(path);
             return fd;
         }
@@ -147,13 +250,15 @@ int createTemporaryBeside(const std::string& target, std::string& path)
 
 void forgetTemporary(const std::string& path)
 {
-    for (std::atomic<Registered*>& slot : slots) {
+    const std::lock_guard<std::mutex> lock(registryChanges);
+    anySlot([&](std::atomic<Registered*>& slot) {
         Registered* entry = slot.load();
-        if (entry != nullptr && entry->path == path && slot.compare_exchange_strong(entry, nullptr)) {
-            delete entry;
-            return;
+        if (entry == nullptr || entry->path != path || !slot.compare_exchange_strong(entry, nullptr)) {
+            return false;
         }
-    }
+        delete entry;
+        return true;
+    });
 }
 
 void removeTemporary(const std::string& path)
@@ -165,12 +270,13 @@ void removeTemporary(const std::string& path)
 void removeTemporaryFiles() noexcept
 {
     const pid_t self = ::getpid();
-    for (const std::atomic<Registered*>& slot : slots) {
+    anySlot([self](std::atomic<Registered*>& slot) {
         const Registered* entry = slot.load();
         if (entry != nullptr && entry->owner == self) {
             ::unlink(entry->path.c_str());
         }
-    }
+        return false;
+    });
 }
 
 int removeLeftoverTemporaries(const std::string& target)
@@ -181,8 +287,7 @@ int removeLeftoverTemporaries(const std::string& target)
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const pid_t owner = ownerOf(entry.path().filename().string(), stem);
-        if (owner != 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH &&
-            fs::remove(entry.path(), error)) {
+        if (owner != 0 && !mayBeLive(owner, entry.path().string()) && removeIfAbandoned(entry.path())) {
             ++removed;
         }
     }

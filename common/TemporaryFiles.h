@@ -1,18 +1,21 @@
 #pragma once
 // The temporary files of the process's outputs. Each lies beside its target under a
-// hidden name, ".<name>.tavix-<pid>-<n>", and is removed when the process is stopped by
-// SIGTERM, SIGINT or SIGHUP.
+// hidden name, ".<name>.tavix-<pid>-<n>" (a long name shortened to its first bytes and a
+// hash of it: ".<first bytes>-<hash>.tavix-<pid>-<n>"), is private to its owner until
+// committed, and is removed when the process is stopped by SIGTERM, SIGINT or SIGHUP.
 #include <string>
+#include <sys/types.h>
 
 namespace tavix {
 
 // The folder `path` lies in: its parent, "." for a bare name.
 std::string folderOf(const std::string& path);
 
-// Creates a temporary file beside `target` (exclusively, mode 0666 less the umask) and
-// registers it for removal on a stop signal: its descriptor with its name in `path`, or
-// -1 with errno set.
-int createTemporaryBeside(const std::string& target, std::string& path);
+// Creates a temporary file beside `target` (exclusively, with `mode`) and registers it for
+// removal on a stop signal: its descriptor with its name in `path`, or -1 with errno set.
+// The file is locked while the descriptor is open, so that no other process takes it for
+// a leftover.
+int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
 
 // Registers a file this process made for removal on a stop signal, as a temporary.
 void registerTemporary(const std::string& path);
@@ -22,15 +25,15 @@ void registerTemporary(const std::string& path);
 void forgetTemporary(const std::string& path);
 void removeTemporary(const std::string& path);
 
-// Removes every temporary this process has registered. Async-signal-safe: the process's
-// own handler of a stop signal calls it. On the first registration a handler that does
-// this and then ends the process by the signal is installed for each stop signal whose
-// action is still the default; a signal the program handles or ignores is left alone.
-// At most 256 temporaries are registered at once; more are still removed when abandoned.
+// Removes every temporary this process has registered, however many. Async-signal-safe:
+// the process's own handler of a stop signal calls it. On the first registration a
+// handler that does this and then ends the process by the signal is installed for each
+// stop signal whose action is still the default; a signal the program handles or ignores
+// is left alone.
 void removeTemporaryFiles() noexcept;
 
-// Removes the temporaries beside `target` that processes no longer running left behind;
-// the number removed.
+// Removes the temporaries beside `target` that processes no longer running left behind
+// (a temporary still locked, or registered by this process, is kept); the number removed.
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix

@@ -1,35 +1,21 @@
 #include "host/DataSetRoot.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
-#include "common/CommittedFile.h"
+#include "common/DataSetRootPath.h"
 
 namespace tavix::host {
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 std::string rootFromEnvironment() {
-    if (std::string root = environment("TAVIX_DSROOT"); !root.empty()) return root;
-    if (std::string xdg = environment("XDG_DATA_HOME"); !xdg.empty()) return xdg + "/tavix/datasets";
-    if (std::string home = environment("HOME"); !home.empty()) return home + "/.local/share/tavix/datasets";
-    throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
-}
-
-std::filesystem::path canonicalPath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
+    std::string root = tavix::dataSetRootPath();
+    if (root.empty()) throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
+    return root;
 }
 
 // A connection a forked child inherited: kept, never used nor closed there
@@ -67,11 +53,7 @@ std::string dataSetRoot() {
     return root;
 }
 
-bool isUnderDataSetRoot(const std::string& path) {
-    const std::filesystem::path relative =
-        canonicalPath(outputTarget(path)).lexically_relative(canonicalPath(dataSetRootPath()));
-    return !relative.empty() && *relative.begin() != "..";
-}
+bool isUnderDataSetRoot(const std::string& path) { return liesUnderDataSetRoot(path); }
 
 std::string newDataPath(const std::string& dsname) { return std::string("volumes/") + kRootVolser + "/" + dsname; }
 

@@ -27,7 +27,7 @@ bool isSpecialFile(const std::string& path) {
 
 DataFile::~DataFile() { abandon(); }
 
-int DataFile::open(const std::string& path, FileAccess access, bool sequential) {
+int DataFile::open(const std::string& path, FileAccess access, bool sequential, CommittedFile::Writer writer) {
     abandon();
     access_ = access;
     lastUse_ = LastUse::None;
@@ -38,7 +38,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential) 
         if (sequential) attachBuffer();
         return 0;
     }
-    output_ = std::make_unique<CommittedFile>(path);
+    output_ = std::make_unique<CommittedFile>(path, writer);
     reported_ = false;
     const auto start = access == FileAccess::Replace ? CommittedFile::Start::Empty : CommittedFile::Start::CopyOfTarget;
     if (!output_->open(start)) return outputFailure();

@@ -32,7 +32,9 @@ public:
     // `sequential`: read or written front to back, a regular file in large
     // chunks (a positioned read would fetch a whole chunk, so random access
     // keeps the C library's buffer).
-    int open(const std::string& path, FileAccess access, bool sequential = false);
+    // `writer`: a host path a DD names is the user's, refused under the data-set root.
+    int open(const std::string& path, FileAccess access, bool sequential = false,
+             CommittedFile::Writer writer = CommittedFile::Writer::DataSetLayer);
     // The stream, ready for a read at the current position (a stream
     // switching from writing to reading needs a positioning call).
     std::FILE* readFile() {

@@ -12,7 +12,9 @@ int SequentialDataSet::openPart(std::size_t part) {
     fixedInput_ = nullptr;
     fixedOutput_ = false;
     if (part >= parts_.size() || !isFile(part)) return 0;
-    const int result = file_.open(parts_[part].path, access_, true);
+    const auto writer = parts_[part].kind == DdKind::HostPath ? CommittedFile::Writer::User
+                                                              : CommittedFile::Writer::DataSetLayer;
+    const int result = file_.open(parts_[part].path, access_, true, writer);
     const RecordLayout& format = parts_[part].format;
     if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
     fixedLrecl_ = format.lrecl;

@@ -386,7 +386,9 @@ TEST_F(CobolWriterTest, UncreatableCopybookIsAnError)
     CopybookOutputs outputs{names, 1, 0, false};
     testing::internal::CaptureStderr();
     EXPECT_EQ(convertMacro("IN.asmi", outputs), BOOKGEN_FAILURE);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[BOOKGEN:ERROR] Error opening output file: " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[BOOKGEN:ERROR] Error opening output file: " + path + " (cannot create a temporary file in folder " +
+                  (dir.path() / "missing").string() + ": No such file or directory)\n");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
-// An output committed whole or not at all: what each kind of target gets, failed writes,
-// commit and abandon, data-set style random access, and temporaries removed when the
-// process is stopped or was stopped earlier.
+// An output committed whole or not at all: what each kind of target gets (the process's
+// own descriptors, paths through /proc, paths under the data-set root), failed writes,
+// commit and abandon, permissions, data-set style random access, and temporaries removed
+// when the process is stopped or was stopped earlier.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "common/CommFile.h"
 #include "common/CommittedFile.h"
+#include "common/DataSetRootPath.h"
 #include "common/TemporaryFiles.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -124,6 +129,8 @@ const TargetCase targetCases[] = {
     {"MissingFolderIsRefused", [](const fs::path& dir) { return (dir / "none" / "out.txt").string(); }, false,
      "No such file or directory",
      [](const fs::path& dir) { EXPECT_TRUE(namesIn(dir).empty()); }},
+    {"NameTooLongIsRefusedAtOpen", [](const fs::path& dir) { return (dir / std::string(256, 'N')).string(); },
+     false, "File name too long", [](const fs::path& dir) { EXPECT_TRUE(namesIn(dir).empty()); }},
 };
 
 void PrintTo(const TargetCase& c, std::ostream* out)
@@ -144,7 +151,7 @@ TEST_P(Target, GetsTheOneRuleForItsKind)
         file.write("NEW");
         ASSERT_TRUE(file.commit()) << file.failure();
     } else {
-        EXPECT_EQ(file.error(), c.error);
+        EXPECT_TRUE(file.error().ends_with(c.error)) << file.error();
         EXPECT_NE(file.failure().find(c.error), std::string::npos) << file.failure();
         EXPECT_FALSE(file.commit());
     }
@@ -297,6 +304,8 @@ TEST(CommittedFile, LeftoverTemporariesOfStoppedProcessesAreRemoved)
 {
     TempDir dir;
     const fs::path target = dir.write("DATA.SET", "DATA");
+    CommittedFile live(target.string());
+    ASSERT_TRUE(live.open());
     const tavix::test::ChildResult child = tavix::test::runInChild([&] {
         std::string path;
         const int fd = tavix::createTemporaryBeside(target.string(), path);
@@ -308,8 +317,6 @@ TEST(CommittedFile, LeftoverTemporariesOfStoppedProcessesAreRemoved)
     const std::string leftover = child.output;
     dir.write(".OTHER.SET.tavix-1-0", "not this data set's");
     dir.write(".DATA.SET.tavix-x-0", "no temporary name");
-    CommittedFile live(target.string());
-    ASSERT_TRUE(live.open());
     const std::set<std::string> before = namesIn(dir.path());
     ASSERT_EQ(before.count(leftover), 1u) << leftover;
 
@@ -319,6 +326,378 @@ TEST(CommittedFile, LeftoverTemporariesOfStoppedProcessesAreRemoved)
     EXPECT_EQ(namesIn(dir.path()), expected);
     live.write("NEW");
     EXPECT_TRUE(live.commit()) << live.failure();
+}
+
+// One of the process's descriptors is written through a duplicate of it, as the shell
+// opened it: an appending log keeps its lines, and the descriptor stays usable.
+struct DescriptorCase {
+    const char* name;
+    // The path naming descriptor `fd`; made in `dir` when it is a link.
+    std::function<std::string(int fd, const fs::path& dir)> path;
+};
+
+const DescriptorCase descriptorCases[] = {
+    {"DevFd", [](int fd, const fs::path&) { return "/dev/fd/" + std::to_string(fd); }},
+    {"ProcSelfFd", [](int fd, const fs::path&) { return "/proc/self/fd/" + std::to_string(fd); }},
+    {"ProcPidFd",
+     [](int fd, const fs::path&) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd); }},
+    {"LinkToDevFd",
+     [](int fd, const fs::path& dir) {
+         fs::create_symlink("/dev/fd/" + std::to_string(fd), dir / "out");
+         return (dir / "out").string();
+     }},
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Descriptor : public testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(Descriptor, IsWrittenAsTheShellOpenedIt)
+{
+    TempDir dir;
+    const fs::path log = dir.write("log", "EARLIER\n");
+    for (const int flags : {O_WRONLY | O_APPEND, O_WRONLY}) {
+        put(log, "EARLIER\n");
+        fs::remove(dir.path() / "out");
+        const int fd = ::open(log.c_str(), flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 0, SEEK_END), 8);
+        CommittedFile file(GetParam().path(fd, dir.path()));
+        ASSERT_TRUE(file.open()) << file.failure();
+        file.write("NEW\n");
+        ASSERT_TRUE(file.commit()) << file.failure();
+        EXPECT_EQ(::write(fd, "AFTER\n", 6), 6) << "the descriptor stays open";
+        ::close(fd);
+        EXPECT_EQ(readFile(log), "EARLIER\nNEW\nAFTER\n") << flags;
+        for (const std::string& name : namesIn(dir.path())) {
+            EXPECT_TRUE(name == "log" || name == "out") << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Descriptor, testing::ValuesIn(descriptorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommittedFile, StandardOutputIsWrittenWhereTheShellPointsIt)
+{
+    TempDir dir;
+    const fs::path log = dir.write("log", "EARLIER\n");
+    for (const char* path : {"/dev/stdout", "/dev/stderr"}) {
+        put(log, "EARLIER\n");
+        const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+            const int stream = std::string(path) == "/dev/stdout" ? 1 : 2;
+            const int report = ::dup(stream == 1 ? 2 : 1);
+            ::dup2(fd, stream);
+            CommittedFile file(path);
+            const bool done = file.open() && (file.write("NEW\n"), file.commit());
+            ::dprintf(report, "%s", done ? "done" : file.failure().c_str());
+        });
+        EXPECT_EQ(child.output, "done") << path;
+        EXPECT_EQ(readFile(log), "EARLIER\nNEW\n") << path;
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"log"});
+    }
+}
+
+TEST(CommittedFile, ADescriptorThatIsAPipeIsWritten)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    CommittedFile file("/dev/fd/" + std::to_string(ends[1]));
+    ASSERT_TRUE(file.open()) << file.failure();
+    file.write("THROUGH THE PIPE");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    ::close(ends[1]);
+    char text[32] = {};
+    EXPECT_EQ(::read(ends[0], text, sizeof text - 1), 16);
+    EXPECT_STREQ(text, "THROUGH THE PIPE");
+    ::close(ends[0]);
+}
+
+TEST(CommittedFile, ADescriptorNotOpenForWritingIsRefused)
+{
+    TempDir dir;
+    const fs::path input = dir.write("in", "KEEP");
+    const int readOnly = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    for (const int fd : {readOnly, 999}) {
+        const std::string path = "/dev/fd/" + std::to_string(fd);
+        CommittedFile file(path);
+        EXPECT_FALSE(file.open());
+        EXPECT_EQ(file.failure(), "cannot write " + path + ": Bad file descriptor");
+    }
+    ::close(readOnly);
+    EXPECT_EQ(readFile(input), "KEEP");
+}
+
+// Another process's descriptor is reached through /proc: the file it names is written in
+// place (emptied first), never replaced by rename.
+TEST(CommittedFile, AFileReachedThroughProcIsWrittenInPlace)
+{
+    TempDir dir;
+    const fs::path target = dir.write("target", "OLD AND LONGER");
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const std::string path = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        CommittedFile file(path);
+        const bool done = file.open() && (file.write("NEW"), file.commit());
+        std::printf("%s", done ? "done" : file.failure().c_str());
+    });
+    ::close(fd);
+    EXPECT_EQ(child.output, "done");
+    EXPECT_EQ(readFile(target), "NEW");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"target"});
+}
+
+// Sets TAVIX_DSROOT for the life of the object.
+class DataSetRootSet {
+public:
+    explicit DataSetRootSet(const fs::path& root)
+    {
+        if (const char* value = std::getenv("TAVIX_DSROOT")) {
+            saved_ = value;
+        }
+        ::setenv("TAVIX_DSROOT", root.c_str(), 1);
+    }
+    ~DataSetRootSet()
+    {
+        if (saved_) {
+            ::setenv("TAVIX_DSROOT", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("TAVIX_DSROOT");
+        }
+    }
+    DataSetRootSet(const DataSetRootSet&) = delete;
+    DataSetRootSet& operator=(const DataSetRootSet&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The data-set root {dir}/root holding catalog.db; each case names a path that reaches it.
+struct UnderRootCase {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> path;
+};
+
+const UnderRootCase underRootCases[] = {
+    {"TheCatalog", [](const fs::path& dir) { return (dir / "root/catalog.db").string(); }},
+    {"DotDotComponents", [](const fs::path& dir) { return (dir / "root/volumes/../volumes/../catalog.db").string(); }},
+    {"RelativePath",
+     [](const fs::path& dir) { return fs::relative(dir / "root/catalog.db", fs::current_path()).string(); }},
+    {"LinkOutsideToTheCatalog",
+     [](const fs::path& dir) {
+         fs::create_symlink(dir / "root/catalog.db", dir / "cat");
+         return (dir / "cat").string();
+     }},
+    {"LinkedFolder",
+     [](const fs::path& dir) {
+         fs::create_directory_symlink("root", dir / "alias");
+         return (dir / "alias/catalog.db").string();
+     }},
+    {"DanglingLinkIntoTheRoot",
+     [](const fs::path& dir) {
+         fs::create_symlink(dir / "root/volumes/NEW.DS", dir / "new");
+         return (dir / "new").string();
+     }},
+    {"ANewFile", [](const fs::path& dir) { return (dir / "root/volumes/NEW.DS").string(); }},
+    {"TheRootItself", [](const fs::path& dir) { return (dir / "root").string(); }},
+    {"ADescriptorOnTheCatalog",
+     [](const fs::path& dir) {
+         // Left open for the test's life: the process ends soon after.
+         const int fd = ::open((dir / "root/catalog.db").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         return "/dev/fd/" + std::to_string(fd);
+     }},
+};
+
+void PrintTo(const UnderRootCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnderRoot : public testing::TestWithParam<UnderRootCase> {};
+
+TEST_P(UnderRoot, IsRefusedAtOpen)
+{
+    TempDir dir;
+    const fs::path catalog = dir.write("root/catalog.db", "CATALOG");
+    fs::create_directory(dir.path() / "root/volumes");
+    const DataSetRootSet root(dir.path() / "root");
+    const std::string path = GetParam().path(dir.path());
+    CommittedFile file(path);
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.failure(),
+              "cannot write " + path + ": it lies under the data-set root " + (dir.path() / "root").string());
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(readFile(catalog), "CATALOG");
+    EXPECT_EQ(namesIn(dir.path() / "root"), (std::set<std::string>{"catalog.db", "volumes"}));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "root/volumes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnderRoot, testing::ValuesIn(underRootCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommittedFile, OnlyTheDataSetLayerWritesUnderTheRoot)
+{
+    TempDir dir;
+    dir.write("root/volumes/MY.PS", "OLD");
+    dir.write("rootless/out.txt", "OLD");
+    const DataSetRootSet root(dir.path() / "root");
+    CommittedFile layer((dir.path() / "root/volumes/MY.PS").string(), CommittedFile::Writer::DataSetLayer);
+    ASSERT_TRUE(layer.open()) << layer.failure();
+    layer.write("NEW");
+    ASSERT_TRUE(layer.commit()) << layer.failure();
+    EXPECT_EQ(readFile(dir.path() / "root/volumes/MY.PS"), "NEW");
+    // A folder whose name only begins as the root's lies outside it.
+    std::string error;
+    EXPECT_TRUE(tavix::writeFileWhole((dir.path() / "rootless/out.txt").string(), "NEW", error)) << error;
+}
+
+TEST(CommittedFile, AMissingRootHasNothingUnderIt)
+{
+    TempDir dir;
+    const DataSetRootSet root(dir.path() / "none");
+    EXPECT_FALSE(tavix::liesUnderDataSetRoot((dir.path() / "none/catalog.db").string()));
+    EXPECT_FALSE(tavix::liesUnderDataSetRoot((dir.path() / "none").string()));
+}
+
+// The temporary is private from its creation; the committed file has the target's
+// permissions, or a new file's (0666 less the umask).
+struct ModeCase {
+    const char* name;
+    std::optional<mode_t> target; // the existing target's mode; none: a new file
+    mode_t umask;
+    mode_t temporary; // the temporary's mode while open
+    mode_t committed;
+};
+
+const ModeCase modeCases[] = {
+    {"NewFileUnderTheUsualUmask", std::nullopt, 022, 0600, 0644},
+    {"NewFileUnderAPrivateUmask", std::nullopt, 077, 0600, 0600},
+    {"NewFileUnderAReadOnlyUmask", std::nullopt, 0277, 0400, 0400},
+    {"SharedFileStaysShared", 0644, 022, 0600, 0644},
+    {"PrivateFileStaysPrivate", 0600, 0, 0600, 0600},
+    {"GroupFile", 0640, 022, 0600, 0640},
+    {"ExecutableUnderAPrivateUmask", 0755, 077, 0600, 0755},
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Mode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(Mode, IsPrivateWhileWrittenAndTheTargetsOnceCommitted)
+{
+    const ModeCase& c = GetParam();
+    TempDir dir;
+    const fs::path target = dir.path() / "out.txt";
+    if (c.target) {
+        put(target, "OLD");
+        ASSERT_EQ(::chmod(target.c_str(), *c.target), 0);
+    }
+    const mode_t saved = ::umask(c.umask);
+    CommittedFile file(target.string());
+    const bool opened = file.open();
+    ::umask(saved);
+    ASSERT_TRUE(opened) << file.failure();
+    file.write("NEW");
+    for (const std::string& name : namesIn(dir.path())) {
+        if (name != "out.txt") {
+            struct stat info {};
+            ASSERT_EQ(::stat((dir.path() / name).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.temporary) << name;
+        }
+    }
+    ASSERT_TRUE(file.commit()) << file.failure();
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.committed);
+    EXPECT_EQ(readFile(target), "NEW");
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, Mode, testing::ValuesIn(modeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A writable file in a folder where no file can be created is refused at open, naming the
+// folder. Root ignores permissions, so as root the child drops to user nobody.
+TEST(CommittedFile, AFolderThatTakesNoNewFileIsNamed)
+{
+    constexpr uid_t nobody = 65534;
+    TempDir dir;
+    const fs::path folder = dir.path() / "locked";
+    const fs::path target = dir.write("locked/out.txt", "OLD");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+            std::printf("cannot drop privileges");
+            return;
+        }
+        CommittedFile file(target.string());
+        std::printf("%s", file.open() ? "opened" : file.failure().c_str());
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (child.output == "cannot drop privileges") {
+        GTEST_SKIP() << child.output;
+    }
+    EXPECT_EQ(child.output, "cannot write " + target.string() + ": cannot create a temporary file in folder " +
+                                folder.string() + ": Permission denied");
+    EXPECT_EQ(readFile(target), "OLD");
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"out.txt"});
+}
+
+TEST(CommittedFile, AMissingFolderIsNamed)
+{
+    TempDir dir;
+    const std::string target = (dir.path() / "none/out.txt").string();
+    CommittedFile file(target);
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.failure(), "cannot write " + target + ": cannot create a temporary file in folder " +
+                                  (dir.path() / "none").string() + ": No such file or directory");
+}
+
+// The next writer of a target removes what a killed writer left; a temporary still locked
+// by a live writer stays.
+TEST(CommittedFile, OpeningRemovesLeftoversOfKilledWriters)
+{
+    TempDir dir;
+    const fs::path target = dir.write("out.txt", "OLD");
+    const tavix::test::ChildResult killed = tavix::test::runInChild([&] {
+        CommittedFile file(target.string());
+        if (file.open()) {
+            file.write(std::string(100000, 'X'));
+            ::raise(SIGKILL);
+        }
+    });
+    ASSERT_EQ(killed.signal, SIGKILL);
+    ASSERT_EQ(namesIn(dir.path()).size(), 2u) << "the killed writer left its temporary";
+    // A live writer's temporary under a name whose process is gone: its lock keeps it.
+    const fs::path held = dir.write(".out.txt.tavix-2147483647-0", "HELD");
+    const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    CommittedFile file(target.string());
+    ASSERT_TRUE(file.open()) << file.failure();
+    file.write("NEW");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.txt", held.filename().string()}));
+    ::close(lock);
 }
 
 } // namespace

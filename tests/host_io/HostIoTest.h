@@ -73,6 +73,8 @@ protected:
     }
 
     std::vector<std::string> ddVariables_;
+    // Host files a DD writes: outside the data-set root, where only the layer writes.
+    TempDir files_;
 };
 
 // A V record: its descriptor word, then the data.

@@ -76,9 +76,9 @@ TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
 }
 
 TEST_F(Locks, HostFilesAreLockedByTheirPath) {
-    const std::string path = (root_.path() / "out.txt").string();
+    const std::string path = (files_.path() / "out.txt").string();
     setDd("A", path);
-    setDd("B", root_.path().string() + "/./out.txt");
+    setDd("B", files_.path().string() + "/./out.txt");
     Holder holder([this] { return open("A", kOutput) >= 0; });
     ASSERT_TRUE(holder.held());
     EXPECT_EQ(open("B", kOutput), VEXA_ERR_LOCKED);

@@ -199,7 +199,7 @@ TEST_F(SequentialIo, RecordsAreWrittenByTheirFormatAndBadLengthsRefused) {
     int index = 0;
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const std::string path = (root_.path() / ("out" + std::to_string(index++))).string();
+        const std::string path = (files_.path() / ("out" + std::to_string(index++))).string();
         setDd("OUT", path + c.attributes);
         const int fd = open("OUT", kOutput);
         ASSERT_GE(fd, 0);
@@ -210,7 +210,7 @@ TEST_F(SequentialIo, RecordsAreWrittenByTheirFormatAndBadLengthsRefused) {
 }
 
 TEST_F(SequentialIo, OutputReachesTheFileWholeAtClose) {
-    const std::string path = root_.write("cards.txt", "old\n").string();
+    const std::string path = files_.write("cards.txt", "old\n").string();
     setDd("OUT", path);
     const int fd = open("OUT", kOutput);
     ASSERT_GE(fd, 0);
@@ -370,7 +370,7 @@ TEST_F(SequentialIo, NewDataSetWithRefusedAttributesIsNotCreated) {
 }
 
 TEST_F(SequentialIo, OpenDataSetsAreWrittenWhenTheProcessEnds) {
-    const std::string path = (root_.path() / "kept.txt").string();
+    const std::string path = (files_.path() / "kept.txt").string();
     setDd("OUT", path);
     setDd("SYSPRINT", "SYSOUT=*");
     const ChildResult child = runInChild([this] {

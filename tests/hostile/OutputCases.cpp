@@ -1,6 +1,8 @@
 // Outputs that must not destroy what they point at: tavixds unload and bookgen -o onto
 // a pipe, a device, a link, the catalog or a data set's own file, or onto the input; a
 // batch step whose writes pass the file-size limit, and a DD that names a directory.
+// Standard output named as an output file is written as the shell opened it; nothing but
+// the host layer writes under the data-set root; long names and leftovers of killed runs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +141,37 @@ void keptOldContents(const fs::path& dir)
 }
 
 const std::vector<std::string> kFileSizeLimit = {"/usr/bin/prlimit", "--fsize=4096"};
+// Runs the tool with its standard output appended to "log" (which holds kEarlier).
+const std::vector<std::string> kAppendToLog = {"/bin/sh", "-c", "\"$0\" \"$@\" >> log"};
+const std::string kEarlier = "EARLIER\n";
+
+// The log keeps its earlier line and `expected` follows it, `times` times.
+std::function<void(const fs::path&)> appendedToLog(const std::string& expected, std::size_t times = 1)
+{
+    return [=](const fs::path& dir) {
+        const std::string log = readFile(dir / "log");
+        EXPECT_EQ(log.rfind(kEarlier, 0), 0u) << log;
+        std::size_t found = 0;
+        for (std::size_t at = log.find(expected); at != std::string::npos; at = log.find(expected, at + 1)) ++found;
+        EXPECT_EQ(found, times) << log;
+    };
+}
+
+// A step whose DD names a path under the data-set root, where MY.PS is defined.
+HostileCase stepUnderTheRoot(std::string caseName, const std::string& program, const std::string& sysut2)
+{
+    HostileCase c = step(std::move(caseName), program, 1, sysut2, 0, "it lies under the data-set root");
+    c.setUp = [compile = c.setUp](const fs::path& dir) {
+        compile(dir);
+        defineDataSet(dir);
+    };
+    c.check = dataSetIntact;
+    return c;
+}
+
+const std::string kPreprocessorSource = "P        CSECT\n"
+                                        "         BR    14\n"
+                                        "         END\n";
 // A dead process's temporary of MY.PS (no process has the largest id).
 const std::string kLeftover = ".MY.PS.tavix-2147483647-0";
 
@@ -174,10 +207,11 @@ std::vector<HostileCase> outputCases()
          .check = [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "d")); }},
         // Nothing but the host layer writes under the data-set root.
         {.name = "UnloadOntoTheCatalogIsRefused", .tool = "tavixds",
-         .args = {"unload", "MY.PS", "{dir}/root/catalog.db"}, .message = "/root/catalog.db lies under the data-set root",
+         .args = {"unload", "MY.PS", "{dir}/root/catalog.db"},
+         .message = "/root/catalog.db: it lies under the data-set root",
          .env = kRootEnv, .setUp = defineDataSet, .check = dataSetIntact},
         {.name = "UnloadThroughALinkToTheCatalogIsRefused", .tool = "tavixds", .args = {"unload", "MY.PS", "cat"},
-         .message = "tavixds: cat lies under the data-set root", .env = kRootEnv,
+         .message = "tavixds: cannot write cat: it lies under the data-set root", .env = kRootEnv,
          .setUp =
              [](const fs::path& dir) {
                  defineDataSet(dir);
@@ -241,6 +275,72 @@ std::vector<HostileCase> outputCases()
             c.check = [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "d")); };
             return c;
         }(),
+
+        // Standard output named as an output is written where the shell points it: an
+        // appended log keeps its lines, a pipe takes the output.
+        {.name = "UnloadToStandardOutputAppendsToTheLog", .tool = "tavixds", .wrapper = kAppendToLog,
+         .args = {"unload", "MY.PS", "/dev/stdout"}, .files = {{"log", kEarlier}}, .status = 0, .env = kRootEnv,
+         .setUp = defineDataSet, .check = appendedToLog(kUnloaded)},
+        {.name = "UnloadToStandardOutputIntoAPipe", .tool = "tavixds", .args = {"unload", "MY.PS", "/dev/stdout"},
+         .status = 0, .message = kUnloaded, .env = kRootEnv, .setUp = defineDataSet},
+        {.name = "UnloadToADescriptorOfTheShell", .tool = "tavixds",
+         .wrapper = {"/bin/sh", "-c", "\"$0\" \"$@\" 3>> log"}, .args = {"unload", "MY.PS", "/dev/fd/3"},
+         .files = {{"log", kEarlier}}, .status = 0, .env = kRootEnv, .setUp = defineDataSet,
+         .check = appendedToLog(kUnloaded)},
+        {.name = "PreprocessorOutputToStandardOutputAppendsToTheLog", .tool = "tavixpp", .wrapper = kAppendToLog,
+         .args = {"-i", "X.asm", "-o", "/dev/stdout"}, .files = {{"X.asm", kPreprocessorSource}, {"log", kEarlier}},
+         .status = 0, .check = appendedToLog("CSECT")},
+        [] {
+            HostileCase c = step("StepOutputToStandardOutputAppendsToTheLog", "OUTO", 3, "/dev/stdout", 0, "",
+                                 kAppendToLog);
+            c.files["log"] = kEarlier;
+            c.check = appendedToLog("A RECORD OF THE STEP", 3);
+            return c;
+        }(),
+
+        // No tool and no step's host path writes under the data-set root, by whatever path.
+        {.name = "PreprocessorOutputOntoTheCatalogIsRefused", .tool = "tavixpp",
+         .args = {"-i", "X.asm", "-o", "{dir}/root/catalog.db"}, .files = {{"X.asm", kPreprocessorSource}},
+         .message = "it lies under the data-set root", .env = kRootEnv, .setUp = defineDataSet,
+         .check = dataSetIntact},
+        {.name = "BookgenOutputThroughDotDotUnderTheRootIsRefused", .tool = "bookgen",
+         .args = {"-i", "X.asmi", "-o", "root/volumes/../catalog.db"}, .files = {{"X.asmi", kDsect}},
+         .message = "it lies under the data-set root", .env = kRootEnv, .setUp = defineDataSet,
+         .check = dataSetIntact},
+        {.name = "MinerOutputOntoADataSetsFileIsRefused", .tool = "tavix-vaded",
+         .args = {"-i", "X.asm", "-o", "root/volumes/TAVIX1/MY.PS"}, .files = {{"X.asm", kPreprocessorSource}},
+         .message = "it lies under the data-set root", .env = kRootEnv, .setUp = defineDataSet,
+         .check = dataSetIntact},
+        {.name = "InterfaceTemplateInsideTheRootIsRefused", .tool = "tavixif",
+         .wrapper = {"/bin/sh", "-c", "cd root && exec \"$0\" \"$@\""}, .args = {"-g", "NEWT"},
+         .message = "it lies under the data-set root", .env = kRootEnv, .setUp = defineDataSet,
+         .check =
+             [](const fs::path& dir) {
+                 EXPECT_FALSE(fs::exists(dir / "root/NEWT.json"));
+                 dataSetIntact(dir);
+             }},
+        stepUnderTheRoot("StepOutputOntoTheCatalogIsRefused", "OUTC", "{dir}/root/catalog.db"),
+        [] {
+            HostileCase c = stepUnderTheRoot("StepOutputThroughALinkToADataSetIsRefused", "OUTK", "{dir}/ds");
+            c.setUp = [defined = c.setUp](const fs::path& dir) {
+                defined(dir);
+                fs::create_symlink(dir / "root/volumes/TAVIX1/MY.PS", dir / "ds");
+            };
+            return c;
+        }(),
+
+        // A name up to the longest a file may have gets its temporary; a killed run's
+        // temporary is removed by the next run that writes the file.
+        {.name = "BookgenOutputOfALongName", .tool = "bookgen",
+         .args = {"-i", "X.asmi", "-o", std::string(245, 'C') + ".cpy"}, .files = {{"X.asmi", kDsect}}, .status = 0,
+         .check = [](const fs::path& dir) { EXPECT_EQ(readFile(dir / (std::string(245, 'C') + ".cpy")), kCopybook); }},
+        {.name = "BookgenRemovesALeftoverOfAKilledRun", .tool = "bookgen", .args = {"-i", "X.asmi", "-o", "X.cpy"},
+         .files = {{"X.asmi", kDsect}, {".X.cpy.tavix-2147483647-0", "HALF"}}, .status = 0,
+         .check =
+             [](const fs::path& dir) {
+                 EXPECT_EQ(readFile(dir / "X.cpy"), kCopybook);
+                 EXPECT_FALSE(fs::exists(dir / ".X.cpy.tavix-2147483647-0"));
+             }},
     };
 }
 

@@ -312,7 +312,8 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
         {{"load", "MY.PS", "missing.txt"}, 255, "", "tavixds: cannot read missing.txt: No such file or directory\n"},
         {{"load", "NOT.THERE", "ok.txt"}, 255, "", "tavixds: NOT.THERE is not cataloged\n"},
         {{"unload", "MY.PS", "no/such/dir/out.txt"}, 255, "",
-         "tavixds: cannot make a temporary file in no/such/dir: No such file or directory\n"},
+         "tavixds: cannot write no/such/dir/out.txt: cannot create a temporary file in folder no/such/dir: No such "
+         "file or directory\n"},
         {{"delete", "NOT.THERE"}, 255, "", "tavixds: NOT.THERE is not cataloged\n"},
         {{"delete", "../ROOT"}, 255, "", "tavixds: '../ROOT' is not a valid data-set name\n"},
         {{"print", "A..B"}, 255, "", "tavixds: 'A..B' is not a valid data-set name\n"},

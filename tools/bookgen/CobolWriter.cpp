@@ -256,7 +256,7 @@ int convertMacro(const char* inputPath, CopybookOutputs& outputs)
         return BOOKGEN_FAILURE;
     tavix::CommittedFile copybook(name);
     if (!copybook.open())
-        return bookgenError("Error opening output file: %s\n", name.c_str());
+        return bookgenError("Error opening output file: %s (%s)\n", name.c_str(), copybook.error().c_str());
     Converter converter(copybook.stream(), outputs.displayMode);
     for (asmDSection* section = topModule.dsecList ? getDSectionBegin(topModule.dsecList) : nullptr; section;
          section = section->next)

@@ -12,7 +12,6 @@
 #include "ToolError.h"
 #include "Verbs.h"
 #include "common/CommittedFile.h"
-#include "host/DataSetRoot.h"
 #include "host/FieldText.h"
 #include "host/RecordFormat.h"
 
@@ -101,7 +100,7 @@ void loadVerb(const Invocation& call, std::ostream&) {
         load.commit();
         return;
     }
-    CommittedFile out(target.path);
+    CommittedFile out(target.path, CommittedFile::Writer::DataSetLayer);
     openOutput(out);
     forEachLoadRecord(in, file, target, call.has("binary"),
                       [&](std::string_view record, const std::string&) { out.write(record); });
@@ -112,8 +111,6 @@ void loadVerb(const Invocation& call, std::ostream&) {
 void unloadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
-    if (host::isUnderDataSetRoot(file))
-        throw ToolError(file + " lies under the data-set root " + host::dataSetRootPath() + ": not written");
     CommittedFile out(file);
     openOutput(out);
     const bool binary = call.has("binary");
