@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +47,8 @@ int copyFile(const std::string& from, int to)
     return error;
 }
 
-// Makes a rename in `folder` durable; a folder that refuses is no failure of the output.
+} // namespace
+
 void syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -55,8 +57,6 @@ void syncFolder(const std::string& folder)
         ::close(fd);
     }
 }
-
-} // namespace
 
 int writeAll(int fd, const char* data, std::size_t size)
 {
@@ -133,7 +133,27 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    return openTemporary(start);
+    return start == Start::ExtendInPlace ? openExtension() : openTemporary(start);
+}
+
+bool CommittedFile::openExtension()
+{
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+        return false;
+    }
+    const std::string refused = extension_.begin(target_, fd);
+    stream_ = refused.empty() ? ::fdopen(fd, "ab") : nullptr;
+    if (stream_ == nullptr) {
+        failWith("cannot extend " + path_, refused.empty() ? std::strerror(errno) : refused);
+        ::close(fd);
+        extension_.rollBack();
+        return false;
+    }
+    std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
+    writeBack_ = {fd, writeBackStep};
+    return true;
 }
 
 bool CommittedFile::openInPlace()
@@ -222,7 +242,7 @@ void CommittedFile::close()
     if (!failed() && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) {
         fail(errno);
     }
-    if (!failed() && !temporary_.empty() && ::fsync(::fileno(stream_)) != 0) {
+    if (!failed() && (!temporary_.empty() || extension_.active()) && ::fsync(::fileno(stream_)) != 0) {
         fail(errno);
     }
     if (std::fclose(stream_) != 0) {
@@ -252,6 +272,9 @@ bool CommittedFile::commitAs(const std::string& target)
             fail(errno);
         }
     }
+    if (!failed()) {
+        extension_.finish();
+    }
     abandon();
     return !failed();
 }
@@ -259,6 +282,9 @@ bool CommittedFile::commitAs(const std::string& target)
 void CommittedFile::abandon()
 {
     if (stream_ != nullptr) {
+        if (extension_.active()) {
+            __fpurge(stream_); // bytes not yet written are dropped, not appended
+        }
         std::fclose(stream_);
         stream_ = nullptr;
     }
@@ -266,6 +292,7 @@ void CommittedFile::abandon()
         removeTemporary(temporary_);
         temporary_.clear();
     }
+    extension_.rollBack(); // an extension not committed
 }
 
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error)

@@ -10,11 +10,16 @@
 // the file it names is written (a link is never replaced). A target that exists but may
 // not be written is refused at open. While open, exceeding the file-size limit fails a
 // write ("File too large") instead of ending the process.
+//
+// An extension of a regular file may instead append in place (Start::ExtendInPlace): its
+// old bytes are kept by an ExtensionJournal, commit keeps the appended bytes, abandon cuts
+// them off again.
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "common/ExtensionJournal.h"
 #include "common/WriteBackPace.h"
 
 namespace tavix {
@@ -23,7 +28,9 @@ class CommittedFile {
 public:
     enum class Start {
         Empty,       // the output starts empty
-        CopyOfTarget // the output starts as the target's bytes (empty when it is missing)
+        CopyOfTarget, // the output starts as the target's bytes (empty when it is missing)
+        ExtendInPlace // appends to the target itself, a regular one (a missing one starts
+                      // empty); the stream then only writes, at the end
     };
 
     explicit CommittedFile(std::string path);
@@ -69,6 +76,7 @@ private:
 
     void failWith(const std::string& what, const std::string& cause);
     bool openInPlace();
+    bool openExtension();
     bool openTemporary(Start start);
     void close();
 
@@ -79,6 +87,7 @@ private:
     std::string error_;
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
+    ExtensionJournal extension_; // active while a regular file is extended in place
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.
@@ -89,6 +98,9 @@ bool writeFileWhole(const std::string& path, std::string_view content, std::stri
 
 // The file an output at `path` writes: the end of its chain of symbolic links.
 std::string outputTarget(const std::string& path);
+
+// Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
+void syncFolder(const std::string& folder);
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();
