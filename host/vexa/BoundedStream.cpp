@@ -1,5 +1,6 @@
 #include "host/vexa/BoundedStream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,12 @@ std::FILE* openBoundedStream(int fd, long length) {
         errno = error;
     }
     return stream;
+}
+
+bool isRegularFileStream(std::FILE* file) {
+    const int fd = fileno(file);
+    struct stat status {};
+    return fd < 0 || (fstat(fd, &status) == 0 && S_ISREG(status.st_mode));
 }
 
 } // namespace tavix::host

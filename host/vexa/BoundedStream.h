@@ -10,4 +10,8 @@ namespace tavix::host {
 // (fd then closed too).
 std::FILE* openBoundedStream(int fd, long length);
 
+// Whether `file` reads or writes a regular file: a bounded stream (it has no
+// descriptor) or one on a regular file's descriptor.
+bool isRegularFileStream(std::FILE* file);
+
 } // namespace tavix::host

@@ -82,11 +82,8 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential) 
 
 void DataFile::attachBuffer() {
     // A pipe or device keeps the library's buffer, so that its reader gets the
-    // data as soon as before. A stream without a descriptor reads a regular file
-    // (openCommitted).
-    struct stat status {};
-    const int fd = fileno(file_);
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) return;
+    // data as soon as before.
+    if (!isRegularFileStream(file_)) return;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
