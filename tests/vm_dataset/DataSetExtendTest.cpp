@@ -58,18 +58,16 @@ protected:
         for (const auto& entry : fs::directory_iterator(volume())) names.insert(entry.path().filename().string());
         return names;
     }
-    std::map<std::string, std::optional<std::string>> stepEnv() const {
-        return {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", kModDd}};
+    std::map<std::string, std::optional<std::string>> stepEnv(const std::string& dd = kModDd) const {
+        return {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd}};
     }
-    // APPEND S running: its records appended, at least a buffer's worth on disk.
-    std::unique_ptr<BackgroundRun> spinningExtender() const {
+    // APPEND S running on DD OUT `dd`: its records appended, at least a buffer's worth on disk.
+    std::unique_ptr<BackgroundRun> spinningExtender(const std::string& dd = kModDd) const {
         const std::string dir = step_.dir().path().string();
         auto run = std::make_unique<BackgroundRun>(builtProgram("vm_runner"),
                                                    std::vector<std::string>{"APPEND", "--param-text", "S"},
-                                                   vmRunnerOptions(dir, stepEnv()), dir);
+                                                   vmRunnerOptions(dir, stepEnv(dd)), dir);
         EXPECT_TRUE(run->waitForOutput("SPINNING", 60));
-        EXPECT_TRUE(journalLeft());
-        EXPECT_GT(dataBytes().size(), old_.size());
         return run;
     }
 
@@ -131,6 +129,7 @@ TEST_F(DataSetExtend, WhatAKilledStepAppendedIsCutOffByTheNextUser) {
 // only; the extender, killed, leaves them as they were.
 TEST_F(DataSetExtend, AReaderDuringAnExtensionSeesTheOldRecords) {
     auto extender = spinningExtender();
+    ASSERT_GT(dataBytes().size(), old_.size());
     DataSetStep reader("COPYMV");
     const std::string copy = reader.hostFile("copy.dat");
     const RunResult run = reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
@@ -154,6 +153,31 @@ TEST_F(DataSetExtend, AStepOverTheFileSizeLimitLeavesTheOldContents) {
     EXPECT_NE((run.out + run.err).find("JOB.LOG: File too large"), std::string::npos) << run.out << run.err;
     EXPECT_TRUE(sameBytes(dataBytes(), old_));
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// A member of a partitioned data set is extended in place the same way; the
+// journal a killed step leaves beside it is no member.
+TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
+    ASSERT_EQ(step_.tavixds({"define", "JOB.LIB", "--po", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    const RunResult loaded = step_.tavixds({"load", "JOB.LIB(MEM)", step_.hostFile("mem.txt", "MEMBER RECORD\n")});
+    ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+    const char* const dd = "DSN=JOB.LIB(MEM),DISP=MOD";
+    const RunResult run = step_.run({{"OUT", dd}}, {"--param-text", "E"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string extended = fixedRecord("MEMBER RECORD", 80) + kAppended + kAppended + kAppended;
+    const fs::path member = volume() / "JOB.LIB" / "MEM";
+    EXPECT_TRUE(sameBytes(readFile(member), extended));
+
+    spinningExtender(dd).reset();  // SIGKILL
+    EXPECT_TRUE(fs::exists(volume() / "JOB.LIB" / ".MEM.tavix-extension"));
+    EXPECT_GT(fs::file_size(member), extended.size());
+    const RunResult printed = step_.tavixds({"print", "JOB.LIB(MEM)"});
+    EXPECT_EQ(printed.status, 0) << printed.out << printed.err;
+    EXPECT_EQ(printed.out.find("    5 |"), std::string::npos) << printed.out;
+    EXPECT_TRUE(sameBytes(readFile(member), extended));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"MEM"});
 }
 
 } // namespace
