@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -166,22 +167,35 @@ TEST(ExtendInPlace, ALiveExtensionIsLeftAlone)
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
 }
 
-// A journal whose file was replaced (or removed) since is dropped; the file stays as it is.
-TEST(ExtendInPlace, AJournalOfAReplacedFileIsDropped)
+// A journal whose file was replaced or removed since, or that names no length, is
+// dropped; the file stays as it is.
+TEST(ExtendInPlace, AJournalThatDoesNotFitItsFileIsDropped)
 {
-    for (const bool removed : {false, true}) {
-        SCOPED_TRACE(removed ? "removed" : "replaced");
+    const std::string now = kLarge + kLarge;
+    const struct {
+        const char* name;
+        std::function<void(TempDir&, const fs::path&)> afterKill;
+        std::set<std::string> left;
+    } cases[] = {
+        {"Removed", [](TempDir&, const fs::path& target) { fs::remove(target); }, {}},
+        {"Replaced", [&](TempDir& dir, const fs::path& target) { fs::rename(dir.write("NEW", now), target); },
+         {"DATA.SET"}},
+        {"Garbled",
+         [&](TempDir& dir, const fs::path& target) {
+             fs::rename(dir.write("NEW", now), target);
+             dir.write(kJournal, "tavix extension\nlength twelve\n");
+         },
+         {"DATA.SET"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path target = dir.write("DATA.SET", oldBytes());
         extendAndGetKilled(target);
-        if (removed) {
-            fs::remove(target);
-        } else {
-            fs::rename(dir.write("NEW", kLarge + kLarge), target);
-        }
+        c.afterKill(dir, target);
         EXPECT_EQ(tavix::recoverExtension(target.string()).oldLength, -1);
-        EXPECT_EQ(namesIn(dir.path()), removed ? std::set<std::string>{} : std::set<std::string>{"DATA.SET"});
-        EXPECT_TRUE(removed || readFile(target) == kLarge + kLarge) << "the new file is kept whole";
+        EXPECT_EQ(namesIn(dir.path()), c.left);
+        EXPECT_TRUE(c.left.empty() || readFile(target) == now) << "the file now there is kept whole";
     }
 }
 
