@@ -99,7 +99,7 @@ bool lockJournal(int fd, long owner)
 int holdJournal(const std::string& journal, JournalRecord& record, bool& live)
 {
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             return -1;
         }
@@ -131,29 +131,28 @@ bool sameFile(int fd, const struct stat& info, const JournalRecord& record)
 }
 
 // Cuts `target` back to the journal's length (unless the journal names another file, or
-// a shorter one) and removes the journal.
+// a shorter one, or what is there is no regular file) and removes the journal.
 UnfinishedExtension undo(const std::string& target, const std::string& journal, const JournalRecord& record)
 {
     const auto failure = [&](int error) {
         return UnfinishedExtension{static_cast<long>(record.length),
                                    "cannot undo its unfinished extension: " + std::string(std::strerror(error))};
     };
-    if (record.length >= 0) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno != ENOENT) {
+    struct stat named {};
+    if (record.length >= 0 && ::stat(target.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
             return failure(errno);
         }
         struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && sameFile(fd, info, record) &&
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && sameFile(fd, info, record) &&
             info.st_size >= record.length &&
             (::ftruncate(fd, static_cast<off_t>(record.length)) != 0 || ::fsync(fd) != 0)) {
             const int error = errno;
             ::close(fd);
             return failure(error);
         }
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        ::close(fd);
     }
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
         return failure(errno);

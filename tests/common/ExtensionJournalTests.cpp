@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -167,8 +168,8 @@ TEST(ExtendInPlace, ALiveExtensionIsLeftAlone)
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
 }
 
-// A journal whose file was replaced or removed since, or that names no length, is
-// dropped; the file stays as it is.
+// A journal whose file was replaced or removed since (a FIFO there is never opened to
+// wait for a reader), or that names no length, is dropped; what is there stays as it is.
 TEST(ExtendInPlace, AJournalThatDoesNotFitItsFileIsDropped)
 {
     const std::string now = kLarge + kLarge;
@@ -186,6 +187,12 @@ TEST(ExtendInPlace, AJournalThatDoesNotFitItsFileIsDropped)
              dir.write(kJournal, "tavix extension\nlength twelve\n");
          },
          {"DATA.SET"}},
+        {"NowAFifo",
+         [](TempDir&, const fs::path& target) {
+             fs::remove(target);
+             ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+         },
+         {"DATA.SET"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +202,7 @@ TEST(ExtendInPlace, AJournalThatDoesNotFitItsFileIsDropped)
         c.afterKill(dir, target);
         EXPECT_EQ(tavix::recoverExtension(target.string()).oldLength, -1);
         EXPECT_EQ(namesIn(dir.path()), c.left);
-        EXPECT_TRUE(c.left.empty() || readFile(target) == now) << "the file now there is kept whole";
+        EXPECT_TRUE(!fs::is_regular_file(target) || readFile(target) == now) << "the file now there is kept whole";
     }
 }
 
