@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,8 @@ std::string fileOfDescriptor(int fd)
     return file.string();
 }
 
-// Makes a rename in `folder` durable; a folder that refuses is no failure of the output.
+} // namespace
+
 void syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -88,8 +90,6 @@ void syncFolder(const std::string& folder)
         ::close(fd);
     }
 }
-
-} // namespace
 
 int writeAll(int fd, const char* data, std::size_t size)
 {
@@ -162,7 +162,27 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    return openTemporary(start, &info);
+    return start == Start::ExtendInPlace ? openExtension() : openTemporary(start, &info);
+}
+
+bool CommittedFile::openExtension()
+{
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+        return false;
+    }
+    const std::string refused = extension_.begin(target_, fd);
+    stream_ = refused.empty() ? ::fdopen(fd, "ab") : nullptr;
+    if (stream_ == nullptr) {
+        failWith("cannot extend " + path_, refused.empty() ? std::strerror(errno) : refused);
+        ::close(fd);
+        extension_.rollBack();
+        return false;
+    }
+    std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
+    writeBack_ = {fd, writeBackStep};
+    return true;
 }
 
 bool CommittedFile::refusedUnderRoot(const std::string& file)
@@ -298,7 +318,7 @@ void CommittedFile::close()
     if (!failed() && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) {
         fail(errno);
     }
-    if (!failed() && !temporary_.empty() && ::fsync(::fileno(stream_)) != 0) {
+    if (!failed() && (!temporary_.empty() || extension_.active()) && ::fsync(::fileno(stream_)) != 0) {
         fail(errno);
     }
     if (std::fclose(stream_) != 0) {
@@ -332,6 +352,9 @@ bool CommittedFile::commitAs(const std::string& target)
             fail(errno);
         }
     }
+    if (!failed()) {
+        extension_.finish();
+    }
     abandon();
     return !failed();
 }
@@ -339,6 +362,9 @@ bool CommittedFile::commitAs(const std::string& target)
 void CommittedFile::abandon()
 {
     if (stream_ != nullptr) {
+        if (extension_.active()) {
+            __fpurge(stream_); // bytes not yet written are dropped, not appended
+        }
         std::fclose(stream_);
         stream_ = nullptr;
     }
@@ -346,6 +372,7 @@ void CommittedFile::abandon()
         removeTemporary(temporary_);
         temporary_.clear();
     }
+    extension_.rollBack(); // an extension not committed
 }
 
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error)

@@ -15,12 +15,17 @@
 // is never replaced). A target that exists but may not be written, or that lies under the
 // data-set root (DataSetRootPath.h), is refused at open. While open, exceeding the
 // file-size limit fails a write ("File too large") instead of ending the process.
+//
+// An extension of a regular file may instead append in place (Start::ExtendInPlace): its
+// old bytes are kept by an ExtensionJournal, commit keeps the appended bytes, abandon cuts
+// them off again.
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
+#include "common/ExtensionJournal.h"
 #include "common/OutputPath.h"
 #include "common/WriteBackPace.h"
 
@@ -30,7 +35,9 @@ class CommittedFile {
 public:
     enum class Start {
         Empty,       // the output starts empty
-        CopyOfTarget // the output starts as the target's bytes (empty when it is missing)
+        CopyOfTarget, // the output starts as the target's bytes (empty when it is missing)
+        ExtendInPlace // appends to the target itself, a regular one (a missing one starts
+                      // empty); the stream then only writes, at the end
     };
 
     // Only the data-set layer writing its cataloged data writes under the data-set root.
@@ -83,6 +90,7 @@ private:
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
+    bool openExtension();
     bool openTemporary(Start start, const struct stat* existing);
     void close();
 
@@ -95,6 +103,7 @@ private:
     std::string error_;
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
+    ExtensionJournal extension_; // active while a regular file is extended in place
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.
@@ -102,6 +111,9 @@ int writeAll(int fd, const char* data, std::size_t size);
 
 // Writes `content` as the whole file: true, or false with the cause in `error`.
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
+
+// Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
+void syncFolder(const std::string& folder);
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();

@@ -1,12 +1,17 @@
 #include "host/vexa/DataFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "common/ExtensionJournal.h"
 #include "host/Vexa.h"
+#include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +22,23 @@ namespace {
 // Bytes a system call reads or writes; setvbuf without a buffer would keep
 // the C library's few KiB.
 constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+
+// `path` for reading: of a regular file the bytes it holds now, or only those
+// before an extension in progress (`oldLength` >= 0); anything else as it is.
+std::FILE* openCommitted(const std::string& path, long oldLength) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        return openBoundedStream(fd, oldLength >= 0 ? std::min<long>(oldLength, status.st_size) : status.st_size);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
 } // namespace
 
 bool isSpecialFile(const std::string& path) {
@@ -32,15 +54,25 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     access_ = access;
     lastUse_ = LastUse::None;
     end_ = -1;
+    // What an extender that has ended left unfinished is cut off first.
+    const UnfinishedExtension pending = recoverExtension(path);
     if (access == FileAccess::Read) {
-        file_ = std::fopen(path.c_str(), "rb");
+        file_ = openCommitted(path, pending.oldLength);
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
         if (sequential) attachBuffer();
         return 0;
     }
+    if (pending.oldLength >= 0) {
+        std::fprintf(stderr, "TAVIX: cannot write %s: %s\n", path.c_str(), pending.why.c_str());
+        return VEXA_ERR_IO;
+    }
     output_ = std::make_unique<CommittedFile>(path, writer);
     reported_ = false;
-    const auto start = access == FileAccess::Replace ? CommittedFile::Start::Empty : CommittedFile::Start::CopyOfTarget;
+    // Written front to back, an extension appends in place; a direct data set
+    // may rewrite old blocks, so it extends a copy.
+    const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
+                       : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
+                                                                     : CommittedFile::Start::CopyOfTarget;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();
     if (sequential) attachBuffer();
@@ -51,8 +83,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
 void DataFile::attachBuffer() {
     // A pipe or device keeps the library's buffer, so that its reader gets the
     // data as soon as before.
-    struct stat status {};
-    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (!isRegularFileStream(file_)) return;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The host file of an open data set. Input reads the file itself; every
-// other access is a CommittedFile: the data set is written whole at commit or
-// not at all, a device or pipe (/dev/null, a FIFO) is written directly, and a
-// path that cannot be written (a directory) is refused at open. The first
-// failure is reported on standard error, naming the file and the cause.
+// The host file of an open data set. Input reads the file itself, a regular
+// file up to its length at open (never what an extension in progress
+// appends); every other access is a CommittedFile: the data set is written
+// whole at commit or not at all (an extension written front to back appends
+// in place and is cut off again unless committed), a device or pipe
+// (/dev/null, a FIFO) is written directly, and a path that cannot be written
+// (a directory) is refused at open. Every open first undoes what an extender
+// that has ended left (ExtensionJournal.h). The first failure is reported on
+// standard error, naming the file and the cause.
 #include <cstdio>
 #include <memory>
 #include <string>

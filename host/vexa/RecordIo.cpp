@@ -1,10 +1,9 @@
 #include "host/vexa/RecordIo.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "host/Vexa.h"
+#include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
 
 namespace tavix::host {
@@ -22,8 +21,7 @@ bool endsLine(std::FILE* file) {
 // the next read gets the next line; from a device or a pipe, where a line may never
 // end, the next read goes on in the same line.
 void skipLongLine(std::FILE* file) {
-    struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (!isRegularFileStream(file)) return;
     for (int c = getc_unlocked(file); c != EOF && c != kLineFeed; c = getc_unlocked(file)) {
     }
 }

@@ -7,6 +7,7 @@
 #include "OutputLock.h"
 #include "ToolError.h"
 #include "Verbs.h"
+#include "common/ExtensionJournal.h"
 #include "host/DataSetName.h"
 #include "host/DataSetPattern.h"
 #include "host/DataSetRoot.h"
@@ -82,6 +83,7 @@ void deleteVerb(const Invocation& call, std::ostream&) {
     const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
     if (!entry) throw ToolError(dsname + " is not cataloged");
     const OutputLock lock(dsname, host::dataSetPath(*entry));
+    recoverExtension(host::dataSetPath(*entry));  // its journal goes too
     const int rc = host::deleteDataSet(dsname);
     if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");
     if (rc != 0) throw ToolError(dsname + ": cannot remove its data");

@@ -1,0 +1,183 @@
+// A cataloged data set extended by a step (DISP=MOD, APPEND): the records are
+// appended in place. A step that ends normally or by its own ABEND keeps them;
+// a step killed mid-run, or one passing the file-size limit, leaves the old
+// contents byte for byte, and a reader while the step runs sees only those.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kModDd = "DSN=JOB.LOG,DISP=MOD";
+
+// Equal bytes; else their lengths and the first offset that differs.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
+                                       << "; they differ from offset " << at;
+}
+
+class DataSetExtend : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+        std::string lines;
+        for (int i = 0; i < 1000; ++i) {
+            const std::string line = "OLD RECORD " + std::to_string(i);
+            lines += line + "\n";
+            old_ += fixedRecord(line, 80);
+        }
+        ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+        const RunResult loaded = step_.tavixds({"load", "JOB.LOG", step_.hostFile("old.txt", lines)});
+        ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+        ASSERT_TRUE(sameBytes(dataBytes(), old_));
+    }
+
+    fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
+    std::string dataBytes() const { return readFile(volume() / "JOB.LOG"); }
+    bool journalLeft() const { return fs::exists(volume() / ".JOB.LOG.tavix-extension"); }
+    // The names in the data set's folder.
+    std::set<std::string> namesBeside() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(volume())) names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::map<std::string, std::optional<std::string>> stepEnv(const std::string& dd = kModDd) const {
+        return {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd}};
+    }
+    // APPEND S running on DD OUT `dd`: its records appended, at least a buffer's worth on disk.
+    std::unique_ptr<BackgroundRun> spinningExtender(const std::string& dd = kModDd) const {
+        const std::string dir = step_.dir().path().string();
+        auto run = std::make_unique<BackgroundRun>(builtProgram("vm_runner"),
+                                                   std::vector<std::string>{"APPEND", "--param-text", "S"},
+                                                   vmRunnerOptions(dir, stepEnv(dd)), dir);
+        EXPECT_TRUE(run->waitForOutput("SPINNING", 60));
+        return run;
+    }
+
+    DataSetStep step_{"APPEND"};
+    std::string old_;
+};
+
+const std::string kAppended = fixedRecord("APPENDED RECORD", 80);
+
+// A normal end and the program's own ABEND keep the appended records.
+TEST_F(DataSetExtend, AnEndOrAnAbendKeepsTheAppendedRecords) {
+    const struct {
+        const char* parameter;
+        int status;
+    } ends[] = {{"E", 0}, {"A", 100}};
+    std::string expected = old_;
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.parameter);
+        const RunResult run = step_.run({{"OUT", kModDd}}, {"--param-text", end.parameter});
+        EXPECT_EQ(run.status, end.status) << run.out << run.err;
+        expected += kAppended + kAppended + kAppended;
+        EXPECT_TRUE(sameBytes(dataBytes(), expected));
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+    }
+}
+
+// A killed step leaves its journal and what it appended; the next user cuts
+// the data set back to its old contents: tavixds (print, unload) or a step
+// opening it.
+TEST_F(DataSetExtend, WhatAKilledStepAppendedIsCutOffByTheNextUser) {
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const struct {
+        const char* name;
+        std::function<void()> use;
+    } users[] = {
+        {"TavixdsPrint", [&] { EXPECT_EQ(step_.tavixds({"print", "JOB.LOG"}).status, 0); }},
+        {"TavixdsUnload", [&] { EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_)); }},
+        {"ReadingStep",
+         [&] {
+             const RunResult run = reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}},
+                                              {}, {{"TAVIX_DSROOT", step_.root()}});
+             EXPECT_EQ(run.status, 0) << run.out << run.err;
+             EXPECT_TRUE(sameBytes(readFile(copy), old_));
+         }},
+    };
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.name);
+        spinningExtender().reset();  // SIGKILL
+        ASSERT_TRUE(journalLeft());
+        ASSERT_GT(dataBytes().size(), old_.size());
+        user.use();
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+    }
+}
+
+// A step reading the data set while another extends it copies the old records
+// only; the extender, killed, leaves them as they were.
+TEST_F(DataSetExtend, AReaderDuringAnExtensionSeesTheOldRecords) {
+    auto extender = spinningExtender();
+    ASSERT_GT(dataBytes().size(), old_.size());
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const RunResult run = reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
+                                     {{"TAVIX_DSROOT", step_.root()}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(readFile(copy), old_));
+    EXPECT_TRUE(journalLeft()) << "a live extender's journal is left alone";
+    extender.reset();
+    EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_));
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+}
+
+// Records that pass the file-size limit fail the step with the cause; the data
+// set keeps its old contents.
+TEST_F(DataSetExtend, AStepOverTheFileSizeLimitLeavesTheOldContents) {
+    const std::string limit = "--fsize=" + std::to_string(old_.size() + 100);
+    const RunResult run =
+        runProgram("/usr/bin/prlimit", {limit, builtProgram("vm_runner"), "APPEND", "--param-text", "E"},
+                   vmRunnerOptions(step_.dir().path().string(), stepEnv()));
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("JOB.LOG: File too large"), std::string::npos) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// A member of a partitioned data set is extended in place the same way; the
+// journal a killed step leaves beside it is no member.
+TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
+    ASSERT_EQ(step_.tavixds({"define", "JOB.LIB", "--po", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    const RunResult loaded = step_.tavixds({"load", "JOB.LIB(MEM)", step_.hostFile("mem.txt", "MEMBER RECORD\n")});
+    ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+    const char* const dd = "DSN=JOB.LIB(MEM),DISP=MOD";
+    const RunResult run = step_.run({{"OUT", dd}}, {"--param-text", "E"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string extended = fixedRecord("MEMBER RECORD", 80) + kAppended + kAppended + kAppended;
+    const fs::path member = volume() / "JOB.LIB" / "MEM";
+    EXPECT_TRUE(sameBytes(readFile(member), extended));
+
+    spinningExtender(dd).reset();  // SIGKILL
+    EXPECT_TRUE(fs::exists(volume() / "JOB.LIB" / ".MEM.tavix-extension"));
+    EXPECT_GT(fs::file_size(member), extended.size());
+    const RunResult printed = step_.tavixds({"print", "JOB.LIB(MEM)"});
+    EXPECT_EQ(printed.status, 0) << printed.out << printed.err;
+    EXPECT_EQ(printed.out.find("    5 |"), std::string::npos) << printed.out;
+    EXPECT_TRUE(sameBytes(readFile(member), extended));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"MEM"});
+}
+
+} // namespace
