@@ -173,7 +173,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqliteFailure(db_)); }
 
     void execute(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
@@ -315,6 +315,8 @@ std::optional<StoredRecord> RecordStore::first(Seek seek, std::string_view key) 
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
     return std::make_unique<SqliteRecordStore>(path);
 }
+
+bool createSqliteRecordStore(const std::string& path) { return createSqliteFile(path, "record store", kCreateTable); }
 
 bool removeSqliteRecordStore(const std::string& path) {
     std::error_code error;
