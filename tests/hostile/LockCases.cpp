@@ -1,6 +1,7 @@
 // Commands that would change a data set while a program has it open for
 // output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS and PUTs record 060,
-// PSHOLD opens the member JOB.PDS(MEM) and PUTs one record; each then waits on
+// PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by its file's path, and PUTs
+// one record; each then waits on
 // its WTOR. tavixds load, unload and delete are refused meanwhile, also when
 // the lock files were removed under the holder, and what the program was told
 // is written is there after it ends.
@@ -31,6 +32,13 @@ struct Holding {
     std::string dataSet;                      // as the DD and tavixds name it
     std::vector<std::string> define;          // tavixds define arguments
     std::string afterwards;                   // its records unloaded once the program ended
+                                              // (by its path: the file's first bytes)
+    bool byHostPath = false;                  // the DD names the data set's file instead
+
+    std::map<std::string, std::string> dds(const fs::path& dir) const {
+        const std::string file = (dir / "root/volumes/TAVIX1" / dataSet).string();
+        return {{dd, byHostPath ? file : "DSN=" + dataSet + ",DISP=OLD"}};
+    }
 };
 
 const Holding kCluster = {"KSHOLD", "KSDS", "JOB.KSDS",
@@ -40,6 +48,9 @@ const Holding kCluster = {"KSHOLD", "KSDS", "JOB.KSDS",
 const Holding kMember = {"PSHOLD", "OUT", "JOB.PDS(MEM)",
                          {"define", "JOB.PDS", "--po", "--recfm", "FB", "--lrecl", "20"},
                          fixedRecord("HELD RECORD", 20) + "\n"};
+// A sequential data set's file named by its path.
+const Holding kHostPath = {"PSHOLD", "OUT", "JOB.PS", {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"},
+                           "HELD RECORD", true};
 
 // The program holding the data set, from the set-up to the check.
 struct Holder {
@@ -60,27 +71,32 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
                   .files = {{"new.txt", "090 NEW\n"}, {"loaded.txt", kLoaded}}, .status = 255,
                   .message = "tavixds: " + refused + " is locked: in use by another process"};
     c.env = {{"TAVIX_DSROOT", "{dir}/root"}};
-    const std::map<std::string, std::string> dds = {{holding.dd, "DSN=" + holding.dataSet + ",DISP=OLD"}};
-    c.setUp = [holder, holding, dds, lockFilesRemoved](const fs::path& dir) {
+    c.setUp = [holder, holding, lockFilesRemoved](const fs::path& dir) {
         ASSERT_EQ(tavixds(dir, holding.define).status, 0);
         ASSERT_EQ(tavixds(dir, {"load", holding.dataSet, (dir / "loaded.txt").string()}).status, 0);
         holder->step = std::make_unique<DataSetStep>(holding.program);
-        holder->run = holder->step->start(dds, {{"TAVIX_DSROOT", (dir / "root").string()}});
+        holder->run = holder->step->start(holding.dds(dir), {{"TAVIX_DSROOT", (dir / "root").string()}});
         ASSERT_TRUE(holder->run->waitForOutput("HELD", 60));
         if (lockFilesRemoved) removeLockFiles(dir);
     };
-    c.check = [holder, holding, dds, lockFilesRemoved](const fs::path& dir) {
+    c.check = [holder, holding, lockFilesRemoved](const fs::path& dir) {
         if (lockFilesRemoved) {
             const DataSetStep second(holding.program);
-            const RunResult run = second.run(dds, {}, {{"TAVIX_DSROOT", (dir / "root").string()}});
+            const RunResult run = second.run(holding.dds(dir), {}, {{"TAVIX_DSROOT", (dir / "root").string()}});
             EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
         }
         const RunResult ended = holder->run->finish("GO\n");
         EXPECT_NE(ended.out.find("RC=0\n"), std::string::npos) << ended.out << ended.err;
         holder->run.reset();
         holder->step.reset();
+        if (holding.byHostPath) {
+            // A host file's record: as the program wrote it, the loaded records gone.
+            EXPECT_EQ(readFile(dir / "root/volumes/TAVIX1" / holding.dataSet).rfind(holding.afterwards, 0), 0u);
+            return;
+        }
         const std::string unloaded = (dir / "unloaded.txt").string();
-        ASSERT_EQ(tavixds(dir, {"unload", holding.dataSet, unloaded}).status, 0);
+        const RunResult unload = tavixds(dir, {"unload", holding.dataSet, unloaded});
+        ASSERT_EQ(unload.status, 0) << unload.err;
         EXPECT_EQ(readFile(unloaded), holding.afterwards);
     };
     return c;
@@ -101,6 +117,10 @@ const std::vector<HostileCase> kLockCases = {
               "JOB.PDS"),
     whileHeld("LoadOfAHeldMemberIsRefusedWhenTheLockFilesAreGone", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},
               "JOB.PDS(MEM)", true),
+    whileHeld("LoadOfADataSetAProgramHoldsByItsPathIsRefused", kHostPath, {"load", "JOB.PS", "{dir}/new.txt"},
+              "JOB.PS"),
+    whileHeld("LoadOfADataSetHeldByItsPathIsRefusedWhenTheLockFilesAreGone", kHostPath,
+              {"load", "JOB.PS", "{dir}/new.txt"}, "JOB.PS", true),
 };
 
 } // namespace
