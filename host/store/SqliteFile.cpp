@@ -51,14 +51,18 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
 }
 } // namespace
 
-sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+const std::string& existingDatabaseFile(const std::string& file, const std::string& what) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         throw std::runtime_error(what + " " + file + ": " + std::strerror(errno));
     // SQLite would take an empty file for a new database and fill it.
     if (S_ISREG(info.st_mode) && info.st_size == 0)
         throw std::runtime_error(what + " " + file + ": the file is empty (0 bytes), not a " + what);
-    return openWithSchema(file, what + " " + file, schema, true);
+    return file;
+}
+
+sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+    return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true);
 }
 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {

@@ -366,6 +366,7 @@ TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {
     });
     EXPECT_EQ(std::filesystem::file_size(volume + "MY.KSDS"), 0u);
     EXPECT_FALSE(hasData("MY.IS"));
+    EXPECT_FALSE(hasData("MY.IS-readers"));
 
     // Data no catalog row owns stay where they are.
     work_.write("root/volumes/TAVIX1/MY.OLD", "OLD DATA");
