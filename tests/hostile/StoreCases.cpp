@@ -49,7 +49,9 @@ std::function<void(const fs::path&)> openFails(bool removed, const std::string& 
         EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
         EXPECT_NE((run.out + run.err).find(cause), std::string::npos) << run.out << run.err;
         EXPECT_EQ(fs::exists(clusterFile(dir)), !removed);
-        if (!removed) EXPECT_EQ(fs::file_size(clusterFile(dir)), 0u);
+        if (!removed) {
+            EXPECT_EQ(fs::file_size(clusterFile(dir)), 0u);
+        }
     };
 }
 
