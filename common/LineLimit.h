@@ -4,9 +4,10 @@
 // limit, or at a NUL byte where the source holds none. An input without line ends (an
 // endless stream such as /dev/zero) so ends in bounded time and memory, with a message
 // that names the file and the line. Header only: the tools that link no library of the
-// system use it too.
+// system use it too. readLimitedLine reads one line of a stream with the same bound.
 #include <cstddef>
 #include <cstring>
+#include <istream>
 #include <string>
 
 namespace tavix {
@@ -76,5 +77,28 @@ private:
     unsigned long line_ = 1;  // line of the next byte
     std::size_t column_ = 0;  // bytes of that line passed so far
 };
+
+// What readLimitedLine found: a line, a line longer than the limit, or the end.
+enum class LimitedLine { Line, TooLong, End };
+
+// Reads the next line of `in` into `line` without its LF (the last line may lack it),
+// keeping at most `maxLength` bytes. A longer line is TooLong and is read no further
+// than its first maxLength + 1 bytes, so an endless line is never read whole.
+inline LimitedLine readLimitedLine(std::istream& in, std::string& line, std::size_t maxLength) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer != nullptr ? buffer->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any ? LimitedLine::Line : LimitedLine::End;
+        }
+        any = true;
+        if (c == '\n') return LimitedLine::Line;
+        if (line.size() == maxLength) return LimitedLine::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
 
 } // namespace tavix

@@ -1,8 +1,13 @@
 #include "host/DataSets.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "common/TemporaryFiles.h"
@@ -76,22 +81,42 @@ bool isOneOf(const std::string& text, const std::array<std::string_view, N>& lis
     return false;
 }
 
-bool createData(const CatalogEntry& entry) {
-    const std::filesystem::path path = dataSetPath(entry);
+// Data a define would lie over: the data set's own file, folder or store, or
+// the log of an earlier store (SQLite would take its pages into a new one).
+std::string dataInTheWay(const std::string& path) {
     std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    // Data left by an earlier data set of this name that was only uncataloged.
-    if (error || !removeData(path.string())) return false;
-    if (entry.dsorg == "PO") return std::filesystem::create_directory(path, error);
+    for (const std::string& file : {path, path + "-wal"})
+        if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
+            return file;
+    return "";
+}
+
+// Makes an empty folder or file at `path`, none there before.
+bool makeEmptyData(const std::string& path, bool folder) {
+    if (folder) return ::mkdir(path.c_str(), 0777) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// Creates the empty data of a new entry, never over data already there: the
+// reason of a failure, empty when none.
+std::string createData(const CatalogEntry& entry) {
+    const std::string path = dataSetPath(entry);
+    const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (error) return failure + error.message();
+    if (const std::string there = dataInTheWay(path); !there.empty())
+        return entry.dsname + ": " + there + " is there already: not replaced";
     if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {
         try {
-            openSqliteRecordStore(path.string());
-            return true;
-        } catch (const std::exception&) {
-            return false;
+            return createSqliteRecordStore(path) ? "" : failure + std::strerror(EEXIST);
+        } catch (const std::exception& thrown) {
+            return entry.dsname + ": " + thrown.what();
         }
     }
-    return std::ofstream(path, std::ios::binary | std::ios::trunc).good();
+    const bool made = makeEmptyData(path, entry.dsorg == "PO");
+    return made ? "" : failure + std::strerror(errno);
 }
 
 } // namespace
@@ -109,11 +134,13 @@ std::string completeNewEntry(CatalogEntry& e) {
     return describe(e) + "DSORG " + e.dsorg + " is not PS, PO, DA, IS, ESDS, KSDS or RRDS";
 }
 
-int defineDataSet(const CatalogEntry& entry) {
+int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     CatalogStore& catalog = processCatalog();
     if (!catalog.add(entry)) return VEXA_ERR_EXISTS;
-    if (createData(entry)) return 0;
+    const std::string reason = createData(entry);
+    if (reason.empty()) return 0;
     catalog.remove(entry.dsname);
+    if (failure != nullptr) *failure = reason;
     return VEXA_ERR_IO;
 }
 

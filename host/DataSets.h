@@ -17,9 +17,11 @@ bool isVsamOrganisation(const std::string& dsorg);
 std::string completeNewEntry(CatalogEntry& entry);
 
 // Catalogs a completed entry and creates its empty data (a file for PS and DA,
-// a folder for PO, an empty record store for IS and VSAM clusters). 0, VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing
-// left behind).
-int defineDataSet(const CatalogEntry& entry);
+// a folder for PO, an empty record store for IS and VSAM clusters). Data
+// already at its path are never replaced: the define is refused. 0,
+// VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing left behind; the
+// reason, naming the file, in `failure` when given).
+int defineDataSet(const CatalogEntry& entry, std::string* failure = nullptr);
 
 // Uncatalogs dsname (validated, upper case) and removes its data. 0,
 // VEXA_ERR_NOT_CATALOGED, or VEXA_ERR_IO (the entry is kept).

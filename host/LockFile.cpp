@@ -2,28 +2,151 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
 #include "host/Vexa.h"
 #include "host/vexa/DataFile.h"
 
+namespace fs = std::filesystem;
+
 namespace tavix::host {
 namespace {
 
 constexpr std::size_t maxHexBytes = 100;  // 200 characters, within a file name
+// Times a lock file replaced between its opening and its locking is opened again.
+constexpr int kLockFileAttempts = 8;
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ULL;
     for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
     return hash;
+}
+
+fs::path canonicalPath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+// A database file SQLite may hold POSIX locks on: closing any descriptor of
+// it in this process would drop them, so the descriptors taken on such a
+// file are kept, by inode, for the next lock of it.
+bool isDatabaseFile(int fd) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its NUL: 16 bytes
+    char header[sizeof kHeader] = {};
+    return ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header, kHeader, sizeof header) == 0;
+}
+
+using Inode = std::pair<dev_t, ino_t>;
+
+struct LockTables {
+    std::mutex mutex;
+    std::map<int, int> dataOfHandle;         // lock file's descriptor -> data's (or -1)
+    std::map<Inode, std::vector<int>> idle;  // database descriptors kept open, unlocked
+};
+
+LockTables& tables() {
+    static auto* lockTables = new LockTables();  // used by exit hooks: never destroyed
+    return *lockTables;
+}
+
+// An idle descriptor of the inode, or a new one of `path`; -1 with errno.
+int dataDescriptor(const std::string& path, const struct stat& info) {
+    LockTables& t = tables();
+    {
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        auto found = t.idle.find({info.st_dev, info.st_ino});
+        if (found != t.idle.end() && !found->second.empty()) {
+            const int fd = found->second.back();
+            found->second.pop_back();
+            return fd;
+        }
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// Unlocks a data descriptor and closes it, or keeps it when it is a database's.
+void giveBackData(int fd) {
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && isDatabaseFile(fd)) {
+        ::flock(fd, LOCK_UN);
+        LockTables& t = tables();
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        t.idle[{info.st_dev, info.st_ino}].push_back(fd);
+        return;
+    }
+    ::close(fd);  // closing releases the flock
+}
+
+int lockFailure(int error) { return error == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO; }
+
+// Locks the data object at `path` itself: its descriptor, -1 when there is
+// none (yet), or a VEXA_ERR code.
+int lockDataObject(const std::string& path, int operation, std::string& failure) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) return -1;
+    const int fd = dataDescriptor(path, info);
+    if (fd < 0) {
+        failure = path + ": " + std::strerror(errno);
+        return VEXA_ERR_IO;
+    }
+    if (::flock(fd, operation | LOCK_NB) != 0) {
+        const int error = errno;
+        giveBackData(fd);
+        failure = path + ": " + std::strerror(error);
+        return lockFailure(error);
+    }
+    return fd;
+}
+
+// Locks the lock file of `name`, opened again when it was replaced before it
+// was locked: its descriptor or a VEXA_ERR code.
+int lockNameFile(const std::string& name, int operation, std::string& failure) {
+    std::string folder;
+    try {
+        folder = dataSetRoot() + "/locks";
+    } catch (const std::exception& error) {
+        failure = std::string("no lock folder: ") + error.what();
+        return VEXA_ERR_IO;
+    }
+    const std::string path = folder + "/" + lockFileName(name);
+    for (int attempt = 0; attempt < kLockFileAttempts; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            failure = "lock folder " + folder + ": " + std::strerror(errno);
+            return VEXA_ERR_IO;
+        }
+        if (::flock(fd, operation | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            failure = "lock file " + path + ": " + std::strerror(error);
+            return lockFailure(error);
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);  // removed or replaced meanwhile: the file now at the name counts
+    }
+    failure = "lock file " + path + ": replaced again and again";
+    return VEXA_ERR_IO;
 }
 
 } // namespace
@@ -45,24 +168,56 @@ int openLockFile(std::string_view name) {
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 
-int lockDataForOutput(const std::string& path) {
-    namespace fs = std::filesystem;
-    if (path.empty() || isSpecialFile(path)) return -1;
-    std::error_code error;
-    fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
-    if (error) canonical = fs::absolute(path).lexically_normal();
-    const int fd = openLockFile(canonical.string());
-    if (fd < 0) return VEXA_ERR_IO;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        return saved == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
+std::string lockName(const std::string& path) {
+    const fs::path canonical = canonicalPath(path);
+    fs::path volumes;
+    try {
+        volumes = canonicalPath(dataSetRootPath()) / "volumes";
+    } catch (const std::exception&) {
+        return canonical.string();  // no root: no data set to name
     }
-    return fd;
+    const fs::path inside = canonical.lexically_relative(volumes);
+    auto part = inside.begin();
+    if (inside.empty() || *part == ".." || *part == "." || ++part == inside.end()) return canonical.string();
+    return (volumes / *inside.begin() / *part).string();  // the volume's data set
 }
 
-void releaseDataLock(int fd) {
-    if (fd >= 0) ::close(fd);  // closing the lock file releases the flock
+int lockData(const std::string& path, LockMode mode, std::string& failure) {
+    if (path.empty() || isSpecialFile(path)) return -1;
+    const int operation = mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH;
+    const std::string name = lockName(path);
+    const int handle = lockNameFile(name, operation, failure);
+    if (handle < 0) return handle;
+    const int data = lockDataObject(name, operation, failure);
+    if (data < -1) {
+        ::close(handle);
+        return data;
+    }
+    LockTables& t = tables();
+    const std::lock_guard<std::mutex> hold(t.mutex);
+    t.dataOfHandle[handle] = data;
+    return handle;
+}
+
+int lockDataForOutput(const std::string& path) {
+    std::string failure;
+    return lockData(path, LockMode::Exclusive, failure);
+}
+
+void releaseDataLock(int handle) {
+    if (handle < 0) return;
+    int data = -1;
+    {
+        LockTables& t = tables();
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        const auto found = t.dataOfHandle.find(handle);
+        if (found != t.dataOfHandle.end()) {
+            data = found->second;
+            t.dataOfHandle.erase(found);
+        }
+    }
+    giveBackData(data);
+    ::close(handle);  // closing the lock file releases its flock
 }
 
 } // namespace tavix::host

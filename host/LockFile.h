@@ -1,6 +1,9 @@
 #pragma once
-// Advisory locks of the process: files under <data-set root>/locks whose
-// names are the hexadecimal of the locked name, held with flock.
+// Advisory locks on data, held with flock and never waited for. A data lock
+// takes two: the lock file <data-set root>/locks/<hex of the data's lock
+// name>, and the data object itself (its file, folder or store) when it
+// exists. A lock file removed while held so admits no second writer, and a
+// target that does not exist yet is still locked by name.
 #include <string>
 #include <string_view>
 
@@ -13,12 +16,21 @@ std::string lockFileName(std::string_view name);
 // Opens (creating) <root>/locks/<lockFileName(name)>; the descriptor or -1.
 int openLockFile(std::string_view name);
 
-// Takes the exclusive output lock of the data at `path` without waiting: the
-// lock file's descriptor, -1 when there is nothing to lock (a device or pipe),
-// VEXA_ERR_LOCKED when another holder has it, or VEXA_ERR_IO. One lock however
-// the path is written (links resolved as far as they exist).
+// The one name all the paths of a data object lock by: the canonical path
+// (links resolved as far as they exist); a path inside a data set under
+// <root>/volumes/<volume>/ (a member) names that data set.
+std::string lockName(const std::string& path);
+
+enum class LockMode { Shared, Exclusive };
+
+// Locks the data at `path` without waiting: a handle for releaseDataLock, -1
+// when there is nothing to lock (a device or pipe), VEXA_ERR_LOCKED when
+// another holder has it, or VEXA_ERR_IO with the cause in `failure` (the
+// lock folder or the data named). Exclusive for a writer; readers share.
+int lockData(const std::string& path, LockMode mode, std::string& failure);
+// The exclusive lock of a writer, the cause of a failure dropped.
 int lockDataForOutput(const std::string& path);
-// Releases a lock taken by lockDataForOutput (nothing for -1).
-void releaseDataLock(int fd);
+// Releases a lock taken by lockData (nothing for -1).
+void releaseDataLock(int handle);
 
 } // namespace tavix::host

@@ -27,8 +27,9 @@ public:
     virtual std::vector<CatalogEntry> list(const std::string& pattern) = 0;
 };
 
-// The catalog of the data-set root `root` (catalog.db, WAL). Throws
-// std::runtime_error naming the file when it cannot be opened.
+// The catalog of the data-set root `root` (catalog.db, WAL), created whole
+// when missing. Throws std::runtime_error naming the file when it cannot be
+// opened or made, or is empty.
 std::unique_ptr<CatalogStore> openSqliteCatalog(const std::string& root);
 
 } // namespace tavix::host

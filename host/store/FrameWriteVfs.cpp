@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -39,11 +40,24 @@ File* fileOf(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
 sqlite3_file* realOf(sqlite3_file* file) { return fileOf(file)->real; }
 sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
+thread_local int lastError = 0;
+
+// A failed call's errno is kept for lastFileError().
+int noted(int rc) {
+    if (rc != SQLITE_OK && errno != 0) lastError = errno;
+    return rc;
+}
+
+int realWrite(File* file, const void* data, int amount, sqlite3_int64 offset) {
+    errno = 0;
+    return noted(file->real->pMethods->xWrite(file->real, data, amount, offset));
+}
+
 int flush(File* file) {
     if (file->held == 0) return SQLITE_OK;
     const int size = file->held;
     file->held = 0;
-    return file->real->pMethods->xWrite(file->real, file->header, size, file->heldAt);
+    return realWrite(file, file->header, size, file->heldAt);
 }
 
 int writeJoined(File* file, const void* data, int amount) {
@@ -57,7 +71,7 @@ int writeJoined(File* file, const void* data, int amount) {
     std::memcpy(file->joined, file->header, static_cast<std::size_t>(file->held));
     std::memcpy(file->joined + file->held, data, static_cast<std::size_t>(amount));
     file->held = 0;
-    const int rc = file->real->pMethods->xWrite(file->real, file->joined, size, file->heldAt);
+    const int rc = realWrite(file, file->joined, size, file->heldAt);
     // A checkpoint syncs the log; pages whose write-back has already begun make
     // that sync short, and the disk works while the step goes on.
     if (rc == SQLITE_OK) file->writeback.wrote(static_cast<std::size_t>(size));
@@ -76,7 +90,7 @@ int writeFile(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 
         file->heldAt = offset;
         return SQLITE_OK;
     }
-    return file->real->pMethods->xWrite(file->real, data, amount, offset);
+    return realWrite(file, data, amount, offset);
 }
 
 int closeFile(sqlite3_file* handle) {
@@ -96,7 +110,8 @@ template <auto Method, typename... Args>
 int flushed(sqlite3_file* handle, Args... args) {
     if (const int rc = flush(fileOf(handle)); rc != SQLITE_OK) return rc;
     sqlite3_file* real = realOf(handle);
-    return (real->pMethods->*Method)(real, args...);
+    errno = 0;
+    return noted((real->pMethods->*Method)(real, args...));
 }
 
 int sectorSize(sqlite3_file* handle) {
@@ -194,5 +209,7 @@ const char* frameWriteVfs() {
     });
     return vfs.zName;
 }
+
+int lastFileError() { return lastError; }
 
 } // namespace tavix::host

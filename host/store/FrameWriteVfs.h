@@ -13,4 +13,8 @@ namespace tavix::host {
 // The VFS's name for sqlite3_open_v2, registered on the first call.
 const char* frameWriteVfs();
 
+// The errno of the thread's last file call through the VFS that failed (0
+// when none did): the system's cause of an I/O failure SQLite reports.
+int lastFileError();
+
 } // namespace tavix::host

@@ -59,9 +59,12 @@ public:
     virtual void letGo() = 0;
 };
 
-// The store in the database file `path`, created when missing. Throws
-// std::runtime_error naming the file when it cannot be opened or used.
+// The store in the database file `path`. Throws std::runtime_error naming
+// the file when it cannot be opened or used, is missing or is empty.
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path);
+// Creates an empty store at `path`, whole or not at all; false when a file is
+// there already (left as it is). Throws std::runtime_error naming the file.
+bool createSqliteRecordStore(const std::string& path);
 // Removes the store's files; false when the file system refused.
 bool removeSqliteRecordStore(const std::string& path);
 

@@ -1,6 +1,9 @@
 // The catalog as one SQLite table in <root>/catalog.db (WAL), created on first
 // use. Every statement binds its values.
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <stdexcept>
 
@@ -81,17 +84,25 @@ private:
         return p != nullptr ? std::string(reinterpret_cast<const char*>(p)) : std::string();
     }
     [[noreturn]] void fail(sqlite3* db) const {
-        throw std::runtime_error("catalog " + file_ + ": " + sqlite3_errmsg(db));
+        throw std::runtime_error("catalog " + file_ + ": " + sqliteFailure(db));
     }
 
     sqlite3_stmt* stmt_ = nullptr;
     std::string file_;
 };
 
+// The catalog file, created whole on first use; one that exists is never
+// made anew (an empty one is refused).
+sqlite3* openCatalog(const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) createSqliteFile(file, "catalog", kCreateTable);
+    return openSqliteFile(file, "catalog", kCreateTable);
+}
+
 class SqliteCatalogStore : public CatalogStore {
 public:
     explicit SqliteCatalogStore(const std::string& root)
-        : file_(root + "/" + kCatalogFile), db_(openSqliteFile(file_, "catalog", kCreateTable)) {}
+        : file_(root + "/" + kCatalogFile), db_(openCatalog(file_)) {}
     ~SqliteCatalogStore() override { sqlite3_close(db_); }
 
     std::optional<CatalogEntry> find(const std::string& dsname) override {

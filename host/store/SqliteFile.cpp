@@ -1,9 +1,16 @@
 #include "host/store/SqliteFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
+#include "common/CommittedFile.h"
+#include "common/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
 namespace tavix::host {
@@ -25,18 +32,66 @@ int executeWhenFree(sqlite3* db, const char* sql) {
         std::this_thread::sleep_for(kRetryPause);
     }
 }
-} // namespace
 
-sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+// Opens `file` read-write, in WAL mode when `wal`, and runs `schema`;
+// failures are told with `label` ("<what> <file>").
+sqlite3* openWithSchema(const std::string& file, const std::string& label, const char* schema, bool wal) {
+    // A store that outgrows the file-size limit fails its write with EFBIG.
+    ignoreFileSizeSignal();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, frameWriteVfs()) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, frameWriteVfs()) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
-        if (executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK && executeWhenFree(db, schema) == SQLITE_OK)
+        if ((!wal || executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK) &&
+            executeWhenFree(db, schema) == SQLITE_OK)
             return db;
     }
-    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    const std::string message = db != nullptr ? sqliteFailure(db) : "out of memory";
     sqlite3_close(db);
-    throw std::runtime_error(what + " " + file + ": " + message);
+    throw std::runtime_error(label + ": " + message);
+}
+} // namespace
+
+const std::string& existingDatabaseFile(const std::string& file, const std::string& what) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        throw std::runtime_error(what + " " + file + ": " + std::strerror(errno));
+    // SQLite would take an empty file for a new database and fill it.
+    if (S_ISREG(info.st_mode) && info.st_size == 0)
+        throw std::runtime_error(what + " " + file + ": the file is empty (0 bytes), not a " + what);
+    return file;
+}
+
+sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+    return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true);
+}
+
+bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+    std::string temporary;
+    const int fd = createTemporaryBeside(file, temporary);
+    if (fd < 0) throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(errno));
+    ::close(fd);
+    try {
+        // Without a log: every page is in the file when the schema's statement returns.
+        sqlite3_close(openWithSchema(temporary, what + " " + file, schema, false));
+    } catch (...) {
+        removeTemporary(temporary);
+        throw;
+    }
+    const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
+    const int error = errno;
+    removeTemporary(temporary);
+    if (linked) return true;
+    if (error == EEXIST) return false;
+    throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(error));
+}
+
+std::string sqliteFailure(sqlite3* db) {
+    std::string reason = sqlite3_errmsg(db);
+    const int primary = sqlite3_extended_errcode(db) & 0xFF;
+    const int error = sqlite3_system_errno(db) != 0 ? sqlite3_system_errno(db) : lastFileError();
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
+        reason += std::string(": ") + std::strerror(error);
+    return reason;
 }
 
 } // namespace tavix::host

@@ -52,7 +52,8 @@ constexpr const char* kCreateTable =
 class SqliteRecordStore : public RecordStore {
 public:
     explicit SqliteRecordStore(const std::string& path)
-        : file_(path), mark_(path), db_(openSqliteFile(file_, "record store", kCreateTable)) {
+        : file_(existingDatabaseFile(path, "record store")), mark_(path),
+          db_(openSqliteFile(file_, "record store", kCreateTable)) {
         try {
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.
@@ -173,7 +174,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqliteFailure(db_)); }
 
     void execute(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
@@ -315,6 +316,8 @@ std::optional<StoredRecord> RecordStore::first(Seek seek, std::string_view key) 
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
     return std::make_unique<SqliteRecordStore>(path);
 }
+
+bool createSqliteRecordStore(const std::string& path) { return createSqliteFile(path, "record store", kCreateTable); }
 
 bool removeSqliteRecordStore(const std::string& path) {
     std::error_code error;

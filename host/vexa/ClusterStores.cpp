@@ -65,7 +65,10 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
         return result;
     };
     if (writer && shared.writers == 0) {
-        shared.lockFd = lockDataForOutput(path);
+        std::string failure;
+        shared.lockFd = lockData(path, LockMode::Exclusive, failure);
+        if (shared.lockFd == VEXA_ERR_IO)
+            std::fprintf(stderr, "TAVIX: cannot lock %s: %s\n", path.c_str(), failure.c_str());
         if (shared.lockFd < -1) return abandon(shared.lockFd);
     }
     std::shared_ptr<RecordStore> store = shared.store.lock();

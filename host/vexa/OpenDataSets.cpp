@@ -50,7 +50,9 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
         std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), refused.c_str());
         return VEXA_ERR_BAD_REQUEST;
     }
-    const int result = defineDataSet(entry);
+    std::string failure;
+    const int result = defineDataSet(entry, &failure);
+    if (result == VEXA_ERR_IO) std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), failure.c_str());
     if (result == 0) dcbs->created[0] = true;
     return result;
 }
@@ -184,7 +186,11 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
     }
     Opened opened;
     if (takesOutputLock(dataSet, access)) {
-        opened.lockFd = lockDataForOutput(dataSet.path);
+        std::string failure;
+        opened.lockFd = lockData(dataSet.path, LockMode::Exclusive, failure);
+        if (opened.lockFd == VEXA_ERR_IO)
+            std::fprintf(stderr, "TAVIX: DD %s: cannot lock %s: %s\n", dcbs->ddname.c_str(), dataSet.path.c_str(),
+                         failure.c_str());
         if (opened.lockFd < -1) return opened.lockFd;
     }
     result = makeDataSet(dcbs, dataSet, access, opened.dataSet);

@@ -1,6 +1,11 @@
 #include "host/vexa/PartitionedDataSet.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +24,18 @@ constexpr int stowNotFound = 8;
 // A member name as a request gives it: up to `size` bytes, a blank or a NUL;
 // upper case.
 std::string memberText(const char* text, std::size_t size) { return upperName(fieldText(text, size)); }
+
+// Renames a member's file unless the new name is taken, in one step, so that
+// a member another writer makes meanwhile is never replaced: 0, stowNotFound,
+// stowExists or VEXA_ERR_IO.
+int renameMember(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        // A file system without that rename: a link is made only where no name is.
+        if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : VEXA_ERR_IO;
+    }
+    return errno == ENOENT ? stowNotFound : errno == EEXIST ? stowExists : VEXA_ERR_IO;
+}
 
 } // namespace
 
@@ -104,11 +121,7 @@ int PartitionedDataSet::change(const std::string& text) {
     const std::string from = memberText(text.c_str(), slash);
     const std::string to = memberText(text.c_str() + slash + 1, 8);
     if (!isValidMemberName(from) || !isValidMemberName(to)) return VEXA_ERR_INVALID_NAME;
-    std::error_code error;
-    if (!fs::exists(memberPath(from), error)) return stowNotFound;
-    if (fs::exists(memberPath(to), error)) return stowExists;
-    fs::rename(memberPath(from), memberPath(to), error);
-    return error ? VEXA_ERR_IO : 0;
+    return renameMember(memberPath(from), memberPath(to));
 }
 
 int PartitionedDataSet::initialize() {

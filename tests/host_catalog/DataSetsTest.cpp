@@ -129,12 +129,29 @@ TEST_F(DefineDataSet, ExistingNameKeepsItsData) {
     EXPECT_EQ(root_.read(entry.dataPath), "DATA");
 }
 
-TEST_F(DefineDataSet, ReplacesDataLeftByAnUncatalogedDataSet) {
-    CatalogEntry entry = newEntry("OLD.PO", "PO", "F", 4);
-    ASSERT_EQ(completeNewEntry(entry), "");
-    root_.write(entry.dataPath + "/MEMBER", "DATA");
-    ASSERT_EQ(defineDataSet(entry), 0);
-    EXPECT_TRUE(fs::is_empty(fs::path(rootPath()) / entry.dataPath));
+// Data at a new data set's path that no catalog row owns are never removed
+// by a define: it is refused, naming the file.
+TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
+    struct Case {
+        CatalogEntry entry;
+        std::string file;  // under the data path
+    } cases[] = {
+        {newEntry("OLD.PO", "PO", "F", 4), "/MEMBER"},
+        {newEntry("OLD.PS", "PS", "F", 4), ""},
+        {newEntry("OLD.KSDS", "KSDS", "", 80, 0, 8), ""},
+        {newEntry("OLD.LOG", "ESDS", "", 80), "-wal"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.entry.dsname);
+        ASSERT_EQ(completeNewEntry(c.entry), "");
+        root_.write(c.entry.dataPath + c.file, "DATA");
+        std::string failure;
+        EXPECT_EQ(defineDataSet(c.entry, &failure), VEXA_ERR_IO);
+        const std::string named = rootPath() + "/" + c.entry.dataPath + (c.file == "-wal" ? c.file : "");
+        EXPECT_EQ(failure, c.entry.dsname + ": " + named + " is there already: not replaced");
+        EXPECT_EQ(root_.read(c.entry.dataPath + c.file), "DATA");
+        EXPECT_FALSE(processCatalog().find(c.entry.dsname));
+    }
 }
 
 TEST_F(DefineDataSet, DataThatCannotBeMadeLeavesNoRow) {

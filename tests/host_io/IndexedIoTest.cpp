@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "HostIoTest.h"
+#include "host/store/RecordStore.h"
 #include "host/DataSetRoot.h"
 #include "support/ChildProcess.h"
 
@@ -182,8 +183,11 @@ TEST_F(IndexedIo, AStoreThatCannotBeOpenedFailsTheOpenAndKeepsNoLock) {
     std::filesystem::create_directory(path_);
     EXPECT_EQ(open("IS", kDirectOutput), VEXA_ERR_IO);
     std::filesystem::remove(path_);
+    EXPECT_EQ(open("IS", kDirectOutput), VEXA_ERR_IO) << "a missing store is not made anew";
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    ASSERT_TRUE(host::createSqliteRecordStore(path_));
     const int fd = open("IS", kDirectOutput);
-    EXPECT_GE(fd, 0) << "the failed open released its lock";
+    EXPECT_GE(fd, 0) << "the failed opens released their lock";
     EXPECT_EQ(vexa_batch_close(fd, 0), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "HostIoTest.h"
 #include "host/Brim.h"
 #include "host/DataSetRoot.h"
+#include "host/LockFile.h"
 
 namespace tavix::test {
 namespace {
@@ -51,6 +52,25 @@ private:
 };
 
 using Locks = HostIoTest;
+
+// Every path of a data object locks by one name: a member and any path
+// inside a data set by the data set, a link by what it names.
+TEST_F(Locks, EveryPathOfADataSetLocksByOneName) {
+    const std::string volume = rootPath() + "/volumes/TAVIX1/";
+    std::filesystem::create_directories(volume + "A.PO");
+    std::filesystem::create_symlink(volume + "A.PO", root_.path() / "link");
+    const std::pair<std::string, std::string> cases[] = {
+        {volume + "A.PO", volume + "A.PO"},
+        {volume + "A.PO/MEM", volume + "A.PO"},
+        {volume + "A.PO/../A.PO/./MEM", volume + "A.PO"},
+        {rootPath() + "/link/MEM", volume + "A.PO"},
+        {volume + "A.PS", volume + "A.PS"},
+        {volume, rootPath() + "/volumes/TAVIX1"},
+        {rootPath() + "/catalog.db", rootPath() + "/catalog.db"},
+        {"/no/such/place/FILE", "/no/such/place/FILE"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(host::lockName(path), name) << path;
+}
 
 TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
     define("PAY.SHARED", "PS", "FB", 4);

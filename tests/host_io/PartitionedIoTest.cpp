@@ -2,8 +2,10 @@
 // through BLDL, FIND and STOW.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "HostIoTest.h"
+#include "support/TempDir.h"
 
 namespace tavix::test {
 namespace {
@@ -118,6 +120,20 @@ TEST_F(PartitionedIo, StowRenamesDeletesAndInitialises) {
     EXPECT_EQ(vexa_batch_stow(out, nullptr, VEXA_STOW_INIT), 0);
     EXPECT_EQ(vexa_batch_bldl(out, nullptr, &list), 0);
     EXPECT_EQ(vexa_batch_stow(out, "X", 99), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(vexa_batch_close(out, 0), 0);
+}
+
+// A member another writer made under the new name (a file put in the folder
+// beside this descriptor) is kept, and so is the member to be renamed.
+TEST_F(PartitionedIo, StowChangeNeverReplacesAMemberAnotherWriterMade) {
+    setDd("LIB", "DSN=LIB.SRC");
+    const int out = open("LIB", kOutput);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(vexa_batch_stow(out, "ONE", VEXA_STOW_ADD), 0);
+    std::ofstream(folder_ + "/OTHER") << "MADE";
+    EXPECT_EQ(vexa_batch_stow(out, "ONE     /OTHER   ", VEXA_STOW_CHANGE), 4);
+    EXPECT_EQ(readFile(folder_ + "/OTHER"), "MADE");
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/ONE"));
     EXPECT_EQ(vexa_batch_close(out, 0), 0);
 }
 

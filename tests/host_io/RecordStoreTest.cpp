@@ -15,9 +15,15 @@ std::vector<std::string> keysInOrder(host::RecordStore& store) {
     return keys;
 }
 
+// A store made empty at `file`, open.
+std::unique_ptr<host::RecordStore> newStore(const std::filesystem::path& file) {
+    EXPECT_TRUE(host::createSqliteRecordStore(file.string()));
+    return host::openSqliteRecordStore(file.string());
+}
+
 TEST(RecordStore, KeysCompareAsUnsignedBytes) {
     TempDir dir;
-    const auto store = host::openSqliteRecordStore((dir.path() / "keys.db").string());
+    const auto store = newStore(dir.path() / "keys.db");
     for (const std::string& key : {"\x80"s, "\x7f"s, "\x00\x01"s, "A"s, "A\x00"s}) EXPECT_TRUE(store->add(key, "d"));
     EXPECT_FALSE(store->add("A", "again"));
     EXPECT_EQ(keysInOrder(*store), (std::vector<std::string>{"\x00\x01"s, "A"s, "A\x00"s, "\x7f"s, "\x80"s}));
@@ -35,7 +41,7 @@ TEST(RecordStore, KeysCompareAsUnsignedBytes) {
 
 TEST(RecordStore, ScansGoEitherWayFromAKeyOrAnEnd) {
     TempDir dir;
-    const auto store = host::openSqliteRecordStore((dir.path() / "scan.db").string());
+    const auto store = newStore(dir.path() / "scan.db");
     for (const char* key : {"A", "B", "C", "D"}) ASSERT_TRUE(store->add(key, std::string("data ") + key));
     struct Case {
         host::Seek seek;
@@ -58,6 +64,33 @@ TEST(RecordStore, ScansGoEitherWayFromAKeyOrAnEnd) {
         }
         EXPECT_EQ(keys, c.keys);
     }
+}
+
+// Only define makes a store: opening never creates or fills one, and a file
+// already at the name is never made anew.
+TEST(RecordStore, OnlyCreationMakesAStoreAndNeverOverAFile) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "missing.db").string();
+    const std::string empty = (dir.path() / "empty.db").string();
+    dir.write("empty.db", "");
+    for (const std::string& file : {missing, empty}) {
+        SCOPED_TRACE(file);
+        try {
+            host::openSqliteRecordStore(file);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+
+    const std::filesystem::path made = dir.path() / "made.db";
+    newStore(made)->add("K", "kept");
+    EXPECT_FALSE(host::createSqliteRecordStore(made.string()));
+    EXPECT_FALSE(host::createSqliteRecordStore(empty));
+    EXPECT_EQ(host::openSqliteRecordStore(made.string())->find("K")->data, "kept");
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ std::map<std::string, std::string> readWithSqlite(const std::string& file) {
 TEST(StoreFile, EveryChangeIsInTheFileWhenItsCallReturns) {
     TempDir dir;
     const std::string file = (dir.path() / "cluster.db").string();
+    ASSERT_TRUE(host::createSqliteRecordStore(file));
     const auto store = host::openSqliteRecordStore(file);
     std::map<std::string, std::string> expected;
     for (int i = 0; i < 3000; ++i) {

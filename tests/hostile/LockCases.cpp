@@ -1,7 +1,10 @@
-// Commands that would change a VSAM cluster while a program has it open for
-// output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS, PUTs record 060 and
-// waits on its WTOR; tavixds load and delete are refused meanwhile, and the
-// record the program was told is written is there after it ends.
+// Commands that would change a data set while a program has it open for
+// output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS and PUTs record 060,
+// PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by its file's path, and PUTs
+// one record; each then waits on
+// its WTOR. tavixds load, unload and delete are refused meanwhile, also when
+// the lock files were removed under the holder, and what the program was told
+// is written is there after it ends.
 #include <memory>
 
 #include "DataSetStep.h"
@@ -22,43 +25,102 @@ RunResult tavixds(const fs::path& dir, const std::vector<std::string>& args) {
     return runProgram(builtProgram("tavixds"), args, options);
 }
 
-// The program holding the cluster, from the set-up to the check.
+// A program holding a data set open for output, and the data set.
+struct Holding {
+    std::string program;
+    std::string dd;                           // DD name: DSN=...,DISP=OLD
+    std::string dataSet;                      // as the DD and tavixds name it
+    std::vector<std::string> define;          // tavixds define arguments
+    std::string afterwards;                   // its records unloaded once the program ended
+                                              // (by its path: the file's first bytes)
+    bool byHostPath = false;                  // the DD names the data set's file instead
+
+    std::map<std::string, std::string> dds(const fs::path& dir) const {
+        const std::string file = (dir / "root/volumes/TAVIX1" / dataSet).string();
+        return {{dd, byHostPath ? file : "DSN=" + dataSet + ",DISP=OLD"}};
+    }
+};
+
+const Holding kCluster = {"KSHOLD", "KSDS", "JOB.KSDS",
+                          {"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"},
+                          kLoaded + fixedRecord("060 HELD", 20) + "\n"};
+// The step's CLOSE replaces the member that was loaded.
+const Holding kMember = {"PSHOLD", "OUT", "JOB.PDS(MEM)",
+                         {"define", "JOB.PDS", "--po", "--recfm", "FB", "--lrecl", "20"},
+                         fixedRecord("HELD RECORD", 20) + "\n"};
+// A sequential data set's file named by its path.
+const Holding kHostPath = {"PSHOLD", "OUT", "JOB.PS", {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"},
+                           "HELD RECORD", true};
+
+// The program holding the data set, from the set-up to the check.
 struct Holder {
     std::unique_ptr<DataSetStep> step;
     std::unique_ptr<BackgroundRun> run;
 };
 
-// tavixds <args> while KSHOLD holds JOB.KSDS (20-byte records, key 3 bytes at 0).
-HostileCase whileHeld(std::string name, std::vector<std::string> args) {
+void removeLockFiles(const fs::path& dir) {
+    for (const auto& file : fs::directory_iterator(dir / "root" / "locks")) fs::remove(file.path());
+}
+
+// tavixds <args> while the program holds the data set; with `lockFilesRemoved`
+// the lock files are gone before, and a second writer is refused too.
+HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std::string> args,
+                      const std::string& refused, bool lockFilesRemoved = false) {
     const auto holder = std::make_shared<Holder>();
     HostileCase c{.name = std::move(name), .tool = "tavixds", .args = std::move(args),
                   .files = {{"new.txt", "090 NEW\n"}, {"loaded.txt", kLoaded}}, .status = 255,
-                  .message = "tavixds: JOB.KSDS is locked: in use by another process"};
+                  .message = "tavixds: " + refused + " is locked: in use by another process"};
     c.env = {{"TAVIX_DSROOT", "{dir}/root"}};
-    c.setUp = [holder](const fs::path& dir) {
-        ASSERT_EQ(tavixds(dir, {"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"})
-                      .status,
-                  0);
-        ASSERT_EQ(tavixds(dir, {"load", "JOB.KSDS", (dir / "loaded.txt").string()}).status, 0);
-        holder->step = std::make_unique<DataSetStep>("KSHOLD");
-        holder->run = holder->step->start({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}}, {{"TAVIX_DSROOT", (dir / "root").string()}});
+    c.setUp = [holder, holding, lockFilesRemoved](const fs::path& dir) {
+        ASSERT_EQ(tavixds(dir, holding.define).status, 0);
+        ASSERT_EQ(tavixds(dir, {"load", holding.dataSet, (dir / "loaded.txt").string()}).status, 0);
+        holder->step = std::make_unique<DataSetStep>(holding.program);
+        holder->run = holder->step->start(holding.dds(dir), {{"TAVIX_DSROOT", (dir / "root").string()}});
         ASSERT_TRUE(holder->run->waitForOutput("HELD", 60));
+        if (lockFilesRemoved) removeLockFiles(dir);
     };
-    c.check = [holder](const fs::path& dir) {
+    c.check = [holder, holding, lockFilesRemoved](const fs::path& dir) {
+        if (lockFilesRemoved) {
+            const DataSetStep second(holding.program);
+            const RunResult run = second.run(holding.dds(dir), {}, {{"TAVIX_DSROOT", (dir / "root").string()}});
+            EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
+        }
         const RunResult ended = holder->run->finish("GO\n");
         EXPECT_NE(ended.out.find("RC=0\n"), std::string::npos) << ended.out << ended.err;
         holder->run.reset();
         holder->step.reset();
+        if (holding.byHostPath) {
+            // A host file's record: as the program wrote it, the loaded records gone.
+            EXPECT_EQ(readFile(dir / "root/volumes/TAVIX1" / holding.dataSet).rfind(holding.afterwards, 0), 0u);
+            return;
+        }
         const std::string unloaded = (dir / "unloaded.txt").string();
-        ASSERT_EQ(tavixds(dir, {"unload", "JOB.KSDS", unloaded}).status, 0);
-        EXPECT_EQ(readFile(unloaded), kLoaded + fixedRecord("060 HELD", 20) + "\n");
+        const RunResult unload = tavixds(dir, {"unload", holding.dataSet, unloaded});
+        ASSERT_EQ(unload.status, 0) << unload.err;
+        EXPECT_EQ(readFile(unloaded), holding.afterwards);
     };
     return c;
 }
 
 const std::vector<HostileCase> kLockCases = {
-    whileHeld("LoadOfAClusterAProgramHoldsIsRefused", {"load", "JOB.KSDS", "{dir}/new.txt"}),
-    whileHeld("DeleteOfAClusterAProgramHoldsIsRefused", {"delete", "JOB.KSDS"}),
+    whileHeld("LoadOfAClusterAProgramHoldsIsRefused", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"}, "JOB.KSDS"),
+    whileHeld("DeleteOfAClusterAProgramHoldsIsRefused", kCluster, {"delete", "JOB.KSDS"}, "JOB.KSDS"),
+    whileHeld("UnloadOfAClusterAProgramHoldsIsRefused", kCluster, {"unload", "JOB.KSDS", "{dir}/out.txt"},
+              "JOB.KSDS"),
+    whileHeld("LoadOfAHeldClusterIsRefusedWhenTheLockFilesAreGone", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"},
+              "JOB.KSDS", true),
+    whileHeld("LoadOfAMemberAProgramHoldsIsRefused", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},
+              "JOB.PDS(MEM)"),
+    whileHeld("UnloadOfAMemberAProgramHoldsIsRefused", kMember, {"unload", "JOB.PDS(MEM)", "{dir}/out.txt"},
+              "JOB.PDS(MEM)"),
+    whileHeld("DeleteOfAPartitionedDataSetWhoseMemberAProgramHoldsIsRefused", kMember, {"delete", "JOB.PDS"},
+              "JOB.PDS"),
+    whileHeld("LoadOfAHeldMemberIsRefusedWhenTheLockFilesAreGone", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},
+              "JOB.PDS(MEM)", true),
+    whileHeld("LoadOfADataSetAProgramHoldsByItsPathIsRefused", kHostPath, {"load", "JOB.PS", "{dir}/new.txt"},
+              "JOB.PS"),
+    whileHeld("LoadOfADataSetHeldByItsPathIsRefusedWhenTheLockFilesAreGone", kHostPath,
+              {"load", "JOB.PS", "{dir}/new.txt"}, "JOB.PS", true),
 };
 
 } // namespace

@@ -254,6 +254,15 @@ std::vector<HostileCase> outputCases()
                   .args = {"-i", "X.asmi", "-o", "pipe"}, .files = {{"X.asmi", kDsect}}, .status = 0},
                  "pipe", kCopybook, [](const fs::path&) {}),
 
+        // A host output is locked in the data-set root's locks/: a root that cannot be
+        // made fails the OPEN, naming the cause.
+        [] {
+            HostileCase c = step("HostOutputWithoutALockFolderNamesTheCause", "NOLOCK", 1, "{dir}/new.txt", 0,
+                                 "new.txt: no lock folder: data-set root");
+            c.env["TAVIX_DSROOT"] = "{dir}/old.txt/root";
+            c.check = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "new.txt")); };
+            return c;
+        }(),
         // A step whose writes pass the file-size limit ends with the cause and keeps the
         // data set's old contents: records still in the buffer fail at CLOSE, a large
         // output already at PUT.

@@ -122,14 +122,16 @@ TEST_F(Tavixds, VariableRecordsGetTheirDescriptorWordOnLoadAndLoseItOnUnload) {
 
 TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
     work_.write("text.txt", "first line\n  indented\nlast without end");
+    work_.write("wide.txt", "short\n" + std::string(21, 'W') + "\n");
     play({
         {{"define", "MY.TEXT", "--ps", "--recfm", "L", "--lrecl", "20"}, 0, "", ""},
         {{"load", "MY.TEXT", "text.txt"}, 0, "", ""},
         {{"unload", "MY.TEXT", "out.txt"}, 0, "", ""},
+        {{"load", "MY.TEXT", "wide.txt", "--binary"}, 255, "", "tavixds: wide.txt: record 2 is longer than LRECL 20\n"},
         {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0", "--blksize", "4"}, 255, "",
          "tavixds: MY.U: LRECL must be 1 to 32760\n"},
         {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "4", "--blksize", "4"}, 0, "", ""},
-        {{"load", "MY.U", "text.txt"}, 255, "", "tavixds: text.txt line 1: 10 bytes, more than the 4 a record of MY.U holds\n"},
+        {{"load", "MY.U", "text.txt"}, 255, "", "tavixds: text.txt line 1: longer than the 4 bytes a record of MY.U holds\n"},
         {{"load", "MY.U", "text.txt", "--binary"}, 0, "", ""},
         {{"print", "MY.U"}, 0,
          "       1 |firs| 66697273\n"
@@ -219,7 +221,7 @@ TEST_F(Tavixds, ClustersLoadByKeyAddressAndNumber) {
         {{"load", "MY.KSDS", "short.txt"}, 255, "",
          "tavixds: short.txt line 2: the record ends before its key (KEYOFF 2, KEYLEN 3)\n"},
         {{"load", "MY.KSDS", "long.txt"}, 255, "",
-         "tavixds: long.txt line 2: 11 bytes, more than the 10 a record of MY.KSDS holds\n"},
+         "tavixds: long.txt line 2: longer than the 10 bytes a record of MY.KSDS holds\n"},
         {{"print", "MY.KSDS"}, 0, keyed, ""},
         {{"unload", "MY.KSDS", "keys.out"}, 0, "", ""},
         {{"define", "MY.ESDS", "--esds", "--lrecl", "20"}, 0, "", ""},
@@ -308,7 +310,9 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
         {{"load", "MY.PS", "ok.txt"}, 0, "", ""},
         {{"unload", "MY.PS", "out.txt"}, 0, "", ""},
         {{"define", "MY.PS", "--da", "--recfm", "F", "--lrecl", "8"}, 255, "", "tavixds: MY.PS is cataloged already\n"},
-        {{"load", "MY.PS", "long.txt"}, 255, "", "tavixds: long.txt line 2: 8 bytes, more than the 4 a record of MY.PS holds\n"},
+        {{"load", "MY.PS", "long.txt"}, 255, "", "tavixds: long.txt line 2: longer than the 4 bytes a record of MY.PS holds\n"},
+        // An endless line is not read whole.
+        {{"load", "MY.PS", "/dev/zero"}, 255, "", "tavixds: /dev/zero line 1: longer than the 4 bytes a record of MY.PS holds\n"},
         {{"load", "MY.PS", "missing.txt"}, 255, "", "tavixds: cannot read missing.txt: No such file or directory\n"},
         {{"load", "NOT.THERE", "ok.txt"}, 255, "", "tavixds: NOT.THERE is not cataloged\n"},
         {{"unload", "MY.PS", "no/such/dir/out.txt"}, 255, "",
@@ -341,6 +345,47 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
     EXPECT_FALSE(work_.exists("no"));
 }
 
+// A store or catalog file that is missing or empty is an error naming it,
+// never a new, empty data set or catalog; define never lies over data.
+TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {
+    work_.write("cards.txt", "001 ONE\n");
+    play({
+        {{"define", "MY.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "10"}, 0, "", ""},
+        {{"define", "MY.IS", "--is", "--keylen", "3", "--keyoff", "0", "--recfm", "F", "--lrecl", "10"}, 0, "", ""},
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.PS", "cards.txt"}, 0, "", ""},
+    });
+    const std::string volume = root() + "/volumes/TAVIX1/";
+    std::filesystem::resize_file(volume + "MY.KSDS", 0);
+    std::filesystem::remove(volume + "MY.IS");
+    const std::string empty = "tavixds: record store " + volume + "MY.KSDS: the file is empty (0 bytes), not a record store\n";
+    play({
+        {{"print", "MY.KSDS"}, 255, "", empty},
+        {{"load", "MY.KSDS", "cards.txt"}, 255, "", empty},
+        {{"print", "MY.IS"}, 255, "", "tavixds: MY.IS: its data are missing\n"},
+        {{"load", "MY.IS", "cards.txt"}, 255, "", "tavixds: record store " + volume + "MY.IS: No such file or directory\n"},
+    });
+    EXPECT_EQ(std::filesystem::file_size(volume + "MY.KSDS"), 0u);
+    EXPECT_FALSE(hasData("MY.IS"));
+    EXPECT_FALSE(hasData("MY.IS-readers"));
+
+    // Data no catalog row owns stay where they are.
+    work_.write("root/volumes/TAVIX1/MY.OLD", "OLD DATA");
+    play({{{"define", "MY.OLD", "--ps", "--recfm", "FB", "--lrecl", "10"}, 255, "",
+           "tavixds: MY.OLD: " + volume + "MY.OLD is there already: not replaced\n"}});
+    EXPECT_EQ(data("MY.OLD"), "OLD DATA");
+
+    std::filesystem::resize_file(root() + "/catalog.db", 0);
+    const std::string emptyCatalog =
+        "tavixds: catalog " + root() + "/catalog.db: the file is empty (0 bytes), not a catalog\n";
+    play({
+        {{"list"}, 255, "", emptyCatalog},
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, 255, "", emptyCatalog},
+    });
+    EXPECT_EQ(data("MY.PS"), "001 ONE   ");
+    EXPECT_EQ(std::filesystem::file_size(root() + "/catalog.db"), 0u);
+}
+
 TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
     work_.write("cards.txt", "NEW\n");
     work_.write("other.txt", "OTHER\n");
@@ -361,6 +406,61 @@ TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
     EXPECT_EQ(data("MY.PS"), "NEW       ");
     play({{{"delete", "MY.PS"}, 0, "", ""}});
     EXPECT_FALSE(hasData("MY.PS"));
+}
+
+// One lock per data set whatever names it: a member and its folder, a link
+// to its file, a hard link outside the root; and a lock whose lock files were
+// removed while it is held still keeps load, unload and delete out.
+TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedUnloadedNorDeleted) {
+    work_.write("cards.txt", "NEW\n");
+    play({
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.PS", "cards.txt"}, 0, "", ""},
+        {{"define", "MY.PO", "--po", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.PO(MEM)", "cards.txt"}, 0, "", ""},
+        {{"define", "MY.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "10"}, 0, "", ""},
+        {{"load", "MY.KSDS", "cards.txt"}, 0, "", ""},
+    });
+    const std::string volume = root() + "/volumes/TAVIX1/";
+    std::filesystem::create_symlink(volume + "MY.PS", work_.path() / "link.ps");
+    std::filesystem::create_hard_link(volume + "MY.KSDS", work_.path() / "hard.ksds");
+    struct Case {
+        std::string held;   // the path the lock is taken by
+        std::string name;   // the data set tavixds is given
+        bool removeLockFiles;
+    } cases[] = {
+        {volume + "MY.PO", "MY.PO(MEM)", false},
+        {volume + "MY.PO/MEM", "MY.PO(MEM)", false},
+        {(work_.path() / "link.ps").string(), "MY.PS", false},
+        {(work_.path() / "hard.ksds").string(), "MY.KSDS", false},
+        {volume + "MY.PS", "MY.PS", true},
+        {volume + "MY.KSDS", "MY.KSDS", true},
+        {volume + "MY.PO", "MY.PO(MEM)", true},
+    };
+    setenv("TAVIX_DSROOT", root().c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held + (c.removeLockFiles ? ", lock files removed" : ""));
+        const int lock = tavix::host::lockDataForOutput(c.held);
+        ASSERT_GE(lock, 0);
+        if (c.removeLockFiles)
+            for (const auto& file : std::filesystem::directory_iterator(root() + "/locks"))
+                std::filesystem::remove(file.path());
+        const std::string refused = "tavixds: " + c.name + " is locked: in use by another process\n";
+        const std::string dataSet = c.name.substr(0, c.name.find('('));
+        play({
+            {{"load", c.name, "cards.txt"}, 255, "", refused},
+            {{"unload", c.name, "out.txt"}, 255, "", refused},
+            {{"delete", dataSet}, 255, "", "tavixds: " + dataSet + " is locked: in use by another process\n"},
+        });
+        tavix::host::releaseDataLock(lock);
+    }
+    unsetenv("TAVIX_DSROOT");
+    EXPECT_FALSE(work_.exists("out.txt"));
+    play({
+        {{"unload", "MY.PO(MEM)", "out.txt"}, 0, "", ""},
+        {{"delete", "MY.KSDS"}, 0, "", ""},
+    });
+    EXPECT_EQ(work_.read("out.txt"), "NEW       \n");
 }
 
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "OutputLock.h"
 #include "ToolError.h"
@@ -59,9 +60,10 @@ void defineVerb(const Invocation& call, std::ostream&) {
     entry.keyLength = call.number("keylen");
     entry.keyOffset = call.number("keyoff");
     if (const std::string reason = host::completeNewEntry(entry); !reason.empty()) throw ToolError(reason);
-    const int rc = host::defineDataSet(entry);
+    std::string failure;
+    const int rc = host::defineDataSet(entry, &failure);
     if (rc == VEXA_ERR_EXISTS) throw ToolError(entry.dsname + " is cataloged already");
-    if (rc != 0) throw ToolError(entry.dsname + ": cannot create its data under " + host::dataSetRoot());
+    if (rc != 0) throw ToolError(failure);
 }
 
 void listVerb(const Invocation& call, std::ostream& out) {
@@ -71,11 +73,12 @@ void listVerb(const Invocation& call, std::ostream& out) {
         if (!host::isValidDataSetPattern(pattern))
             throw ToolError("'" + call.operands[0] + "' is not a data-set name pattern");
     }
+    const std::vector<host::CatalogEntry> entries = host::processCatalog().list(pattern);
     char header[160];
     std::snprintf(header, sizeof header, "%-44s %-5s %-5s %5s %7s %6s %6s %s\n", "NAME", "DSORG", "RECFM", "LRECL",
                   "BLKSIZE", "KEYLEN", "KEYOFF", "VOLSER");
     out << header;
-    for (const host::CatalogEntry& entry : host::processCatalog().list(pattern)) out << row(entry);
+    for (const host::CatalogEntry& entry : entries) out << row(entry);
 }
 
 void deleteVerb(const Invocation& call, std::ostream&) {

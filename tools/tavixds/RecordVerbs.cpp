@@ -12,6 +12,7 @@
 #include "ToolError.h"
 #include "Verbs.h"
 #include "common/CommittedFile.h"
+#include "common/LineLimit.h"
 #include "host/FieldText.h"
 #include "host/RecordFormat.h"
 
@@ -74,12 +75,14 @@ void forEachLoadRecord(std::ifstream& in, const std::string& file, const DataSet
     }
     const std::size_t longest = static_cast<std::size_t>(maxLineData(target.layout));
     std::string line;
-    while (std::getline(in, line)) {
+    LimitedLine read;
+    // One byte more than a record holds: the CR of a CR LF.
+    while ((read = readLimitedLine(in, line, longest + 1)) != LimitedLine::End) {
         line.resize(host::lineRecord(line).size());
         const std::string where = file + " line " + std::to_string(++number);
-        if (line.size() > longest)
-            throw ToolError(where + ": " + std::to_string(line.size()) + " bytes, more than the " +
-                            std::to_string(longest) + " a record of " + target.label + " holds");
+        if (read == LimitedLine::TooLong || line.size() > longest)
+            throw ToolError(where + ": longer than the " + std::to_string(longest) + " bytes a record of " +
+                            target.label + " holds");
         if (target.layout.kind == RecordKind::Fixed) line.resize(longest, ' ');
         onRecord(storedForm(target, line), where);
     }
@@ -111,6 +114,7 @@ void loadVerb(const Invocation& call, std::ostream&) {
 void unloadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
+    const OutputLock lock(target.label, target.path, host::LockMode::Shared);
     CommittedFile out(file);
     openOutput(out);
     const bool binary = call.has("binary");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ToolError.h"
+#include "common/LineLimit.h"
 
 namespace tavix::ds {
 
@@ -59,9 +60,16 @@ void blocks(std::istream& in, const RecordLayout& layout, const std::function<vo
         onRecord(std::string_view(block.data(), got));
 }
 
-void lines(std::istream& in, const std::function<void(std::string_view)>& onRecord) {
+void lines(std::istream& in, const RecordLayout& layout, const std::string& source,
+           const std::function<void(std::string_view)>& onRecord) {
     std::string line;
-    while (std::getline(in, line)) onRecord(line);
+    const auto longest = static_cast<std::size_t>(layout.lrecl);
+    for (long number = 1;; ++number) {
+        const LimitedLine read = readLimitedLine(in, line, longest);
+        if (read == LimitedLine::End) return;
+        if (read == LimitedLine::TooLong) corrupt(source, number, "is longer than LRECL " + std::to_string(longest));
+        onRecord(line);
+    }
 }
 
 } // namespace
@@ -72,7 +80,7 @@ void forEachRecord(std::istream& in, const RecordLayout& layout, const std::stri
     case RecordKind::Fixed: return fixedRecords(in, layout, source, onRecord);
     case RecordKind::Variable: return variableRecords(in, layout, source, onRecord);
     case RecordKind::Undefined: return blocks(in, layout, onRecord);
-    case RecordKind::Line: return lines(in, onRecord);
+    case RecordKind::Line: return lines(in, layout, source, onRecord);
     }
 }
 
