@@ -387,8 +387,8 @@ TEST_F(SequentialIo, OpenDataSetsAreWrittenWhenTheProcessEnds) {
 // keeps its old contents, no temporary is left, its lock is gone; SYSOUT
 // stays printed and an output closed before stays written.
 TEST_F(SequentialIo, OpenDataSetsAreAbandonedWhenTheStepFails) {
-    const std::string path = root_.write("old.txt", "old contents\n").string();
-    const std::string closed = (root_.path() / "closed.txt").string();
+    const std::string path = files_.write("old.txt", "old contents\n").string();
+    const std::string closed = (files_.path() / "closed.txt").string();
     setDd("OUT", path);
     setDd("DONE", closed);
     setDd("SYSPRINT", "SYSOUT=*");
@@ -405,7 +405,7 @@ TEST_F(SequentialIo, OpenDataSetsAreAbandonedWhenTheStepFails) {
     EXPECT_EQ(child.output, "printed\n");
     EXPECT_EQ(readFile(path), "old contents\n");
     EXPECT_EQ(readFile(closed), "closed before\n");
-    for (const auto& entry : std::filesystem::directory_iterator(root_.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(files_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tavix-"), std::string::npos) << entry.path();
     const int fd = open("OUT", kOutput);  // no lock left behind
     EXPECT_GE(fd, 0);

@@ -1,7 +1,7 @@
 // Commands that would change a data set while a program has it open for
 // output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS and PUTs record 060,
-// PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by its file's path, and PUTs
-// one record; each then waits on
+// PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by a hard link to its file
+// made outside the data-set root, and PUTs one record; each then waits on
 // its WTOR. tavixds load, unload and delete are refused meanwhile, also when
 // the lock files were removed under the holder, and what the program was told
 // is written is there after it ends.
@@ -33,11 +33,12 @@ struct Holding {
     std::vector<std::string> define;          // tavixds define arguments
     std::string afterwards;                   // its records unloaded once the program ended
                                               // (by its path: the file's first bytes)
-    bool byHostPath = false;                  // the DD names the data set's file instead
+    bool byHostPath = false;                  // the DD names a link to the data set's file instead
 
+    // The host path of the link (outside the root, where a step's host path may write).
+    static fs::path link(const fs::path& dir) { return dir / "linked.ps"; }
     std::map<std::string, std::string> dds(const fs::path& dir) const {
-        const std::string file = (dir / "root/volumes/TAVIX1" / dataSet).string();
-        return {{dd, byHostPath ? file : "DSN=" + dataSet + ",DISP=OLD"}};
+        return {{dd, byHostPath ? link(dir).string() : "DSN=" + dataSet + ",DISP=OLD"}};
     }
 };
 
@@ -48,7 +49,7 @@ const Holding kCluster = {"KSHOLD", "KSDS", "JOB.KSDS",
 const Holding kMember = {"PSHOLD", "OUT", "JOB.PDS(MEM)",
                          {"define", "JOB.PDS", "--po", "--recfm", "FB", "--lrecl", "20"},
                          fixedRecord("HELD RECORD", 20) + "\n"};
-// A sequential data set's file named by its path.
+// A sequential data set's file named by a second name, a hard link.
 const Holding kHostPath = {"PSHOLD", "OUT", "JOB.PS", {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"},
                            "HELD RECORD", true};
 
@@ -74,6 +75,7 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
     c.setUp = [holder, holding, lockFilesRemoved](const fs::path& dir) {
         ASSERT_EQ(tavixds(dir, holding.define).status, 0);
         ASSERT_EQ(tavixds(dir, {"load", holding.dataSet, (dir / "loaded.txt").string()}).status, 0);
+        if (holding.byHostPath) fs::create_hard_link(dir / "root/volumes/TAVIX1" / holding.dataSet, Holding::link(dir));
         holder->step = std::make_unique<DataSetStep>(holding.program);
         holder->run = holder->step->start(holding.dds(dir), {{"TAVIX_DSROOT", (dir / "root").string()}});
         ASSERT_TRUE(holder->run->waitForOutput("HELD", 60));
@@ -90,8 +92,8 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
         holder->run.reset();
         holder->step.reset();
         if (holding.byHostPath) {
-            // A host file's record: as the program wrote it, the loaded records gone.
-            EXPECT_EQ(readFile(dir / "root/volumes/TAVIX1" / holding.dataSet).rfind(holding.afterwards, 0), 0u);
+            // The host file's record: as the program wrote it, the loaded records gone.
+            EXPECT_EQ(readFile(Holding::link(dir)).rfind(holding.afterwards, 0), 0u);
             return;
         }
         const std::string unloaded = (dir / "unloaded.txt").string();
