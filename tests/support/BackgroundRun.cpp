@@ -62,6 +62,10 @@ bool BackgroundRun::waitForOutput(const std::string& text, int seconds) {
     return true;
 }
 
+void BackgroundRun::sendSignal(int number) {
+    if (running()) kill(pid_, number);
+}
+
 RunResult BackgroundRun::finish(const std::string& input, int seconds) {
     signal(SIGPIPE, SIG_IGN);
     if (input_ >= 0) {

@@ -28,6 +28,9 @@ public:
     // the program's end (killed after `seconds`).
     RunResult finish(const std::string& input, int seconds = 60);
 
+    // Sends `number` to the program while it runs.
+    void sendSignal(int number);
+
     // Whether the program still runs (an ended one is reaped).
     bool running();
 

@@ -4,6 +4,7 @@
 // contents byte for byte, and a reader while the step runs sees only those.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -120,6 +121,21 @@ TEST_F(DataSetExtend, WhatAKilledStepAppendedIsCutOffByTheNextUser) {
         ASSERT_TRUE(journalLeft());
         ASSERT_GT(dataBytes().size(), old_.size());
         user.use();
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+    }
+}
+
+// A step stopped from outside writes nothing it did not close: the extension
+// is cut back at once, byte for byte, and no journal is left.
+TEST_F(DataSetExtend, AStepStoppedFromOutsideLeavesTheOldContents) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        const std::unique_ptr<BackgroundRun> run = spinningExtender();
+        ASSERT_GT(dataBytes().size(), old_.size());
+        run->sendSignal(number);
+        const RunResult ended = run->finish("");
+        EXPECT_EQ(ended.status, 128 + number) << ended.out << ended.err;
         EXPECT_TRUE(sameBytes(dataBytes(), old_));
         EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
     }
