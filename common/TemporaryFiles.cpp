@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/NameHash.h"
+
 namespace tavix {
 
 namespace {
@@ -124,15 +126,6 @@ private:
     sigset_t previous_;
 };
 
-std::uint64_t fnv1a(std::string_view bytes)
-{
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 // ".<name>.tavix-"; for a name too long to be followed by the marker and the numbers
 // within one file name, ".<its first bytes>-<hash of it>.tavix-".
 std::string temporaryStem(const fs::path& target)
@@ -146,7 +139,7 @@ std::string temporaryStem(const fs::path& target)
         --kept; // whole UTF-8 characters
     }
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(nameHash(name)));
     return "." + name.substr(0, kept) + "-" + hash + std::string(marker);
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/NameHash.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
 #include "host/Vexa.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr std::size_t maxHexBytes = 100;  // 200 characters, within a file name
 // Times a lock file replaced between its opening and its locking is opened again.
 constexpr int kLockFileAttempts = 8;
-
-std::uint64_t fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
-    return hash;
-}
 
 fs::path canonicalPath(const std::string& path) {
     std::error_code error;
@@ -154,7 +149,7 @@ int lockNameFile(const std::string& name, int operation, std::string& failure) {
 std::string lockFileName(std::string_view name) {
     if (name.size() <= maxHexBytes) return hexText(name);
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(fnv1a(name)));
+    std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(nameHash(name)));
     return hexText(name.substr(0, maxHexBytes - 8)) + "-" + hash;
 }
 

@@ -32,18 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavix::CommittedFile;
+using tavix::test::namesIn;
 using tavix::test::readFile;
 using tavix::test::TempDir;
-
-// The names in `dir`, hidden temporaries included.
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 std::string put(const fs::path& file, const std::string& text)
 {

@@ -19,17 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavix::CommittedFile;
+using tavix::test::namesIn;
 using tavix::test::readFile;
 using tavix::test::TempDir;
-
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // A target's name up to the longest a file name may be; "é" makes sure a shortened name
 // keeps whole characters.

@@ -5,15 +5,6 @@
 
 namespace tavix::test {
 
-std::set<std::string> namesIn(const std::filesystem::path& dir)
-{
-    std::set<std::string> names;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 std::function<void(const std::filesystem::path&)> leaves(std::map<std::string, std::optional<std::string>> files)
 {
     return [files](const std::filesystem::path& dir) {

@@ -7,10 +7,9 @@
 #include <set>
 #include <string>
 
-namespace tavix::test {
+#include "support/TempDir.h"
 
-// The names in `dir`, hidden temporaries included.
-std::set<std::string> namesIn(const std::filesystem::path& dir);
+namespace tavix::test {
 
 // The run leaves exactly these files in its directory (no partial output, no temporary
 // file); a file with a given content still holds it.

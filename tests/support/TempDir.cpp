@@ -39,4 +39,11 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+std::set<std::string> namesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 } // namespace tavix::test

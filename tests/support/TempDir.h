@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace tavix::test {
@@ -24,5 +25,8 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& file);
+
+// The names in `dir`, hidden files included.
+std::set<std::string> namesIn(const std::filesystem::path& dir);
 
 } // namespace tavix::test
