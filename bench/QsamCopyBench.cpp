@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kMoveSource = R"(QCOPY    CSECT
+constexpr const char* kMoveSource = R"(QCOPY    CSECT
          SAVE  (14,12)
          LR    12,15
          USING QCOPY,12
@@ -49,7 +49,7 @@ OUTDCB   DCB   DDNAME=SYSUT2,DSORG=PS,MACRF=(PM)
 
 // Locate mode: GET gives the record's address, PUT the buffer of the next
 // output record (written by the next PUT or CLOSE).
-const char* const kLocateSource = R"(QCOPYL   CSECT
+constexpr const char* kLocateSource = R"(QCOPYL   CSECT
          SAVE  (14,12)
          LR    12,15
          USING QCOPYL,12

@@ -32,13 +32,7 @@ case "$target" in
 esac
 
 "$top/scripts/install-deps.sh"
-if [[ ! -f "$dir/build.ninja" ]]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-    -DTAVIX_SANITIZE=ON -DTAVIX_FUZZ=ON -DTAVIX_BENCH=OFF >/dev/null
-fi
-cmake --build "$dir" --target "${target}_fuzz" -- -j"$(nproc)"
+"$top/scripts/build.sh" fuzz "${target}_fuzz"
 
 # New inputs go to the first (scratch) corpus; the seed corpus stays as it is.
 mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target" "$dir/$target"

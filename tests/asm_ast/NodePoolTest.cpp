@@ -23,9 +23,9 @@ std::vector<int>& destroyed() {
     return order;
 }
 
-// Records its number when destroyed.
+// Records its number when destroyed. Aligned to Align, never below its int member.
 template <std::size_t Size, std::size_t Align>
-struct alignas(Align) Tracked {
+struct alignas(Align) alignas(int) Tracked {
     explicit Tracked(int id) : id(id) { bytes.fill(static_cast<unsigned char>(id)); }
     ~Tracked() { destroyed().push_back(id); }
     int id;

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string_view>
 
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
 #include "preprocessor/Interpreter/IPPCB.h"
+#include "preprocessor/LineHandler/LineHandler.h"
 #include "preprocessor/LineHandler/OpcodeTable.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Preprocessor/Preprocessor.h"
@@ -150,19 +152,25 @@ void checkModelLine(std::string_view line, bool inputHadNul)
     }
 }
 
-// True when a word of the input names a built-in macro (its expansion may
+// True when a word of a statement, as the source reader gives it (letters
+// outside quotes in upper case), names a built-in macro (its expansion may
 // hold more lines than the call).
 bool namesBuiltInMacro(std::string_view input)
 {
     const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    for (size_t begin = 0; begin < input.size();) {
-        const auto first = std::find_if(input.begin() + begin, input.end(), isWordChar);
-        const auto last = std::find_if_not(first, input.end(), isWordChar);
-        if (first != last &&
-            MacroFactory::getFactory()->lookupMacro(std::string(first, last)) != OPCODE_TYPE_NONE) {
-            return true;
+    std::istringstream in{std::string(input)};
+    LineHandler reader;
+    for (reader.initialize(); reader.readStatement(&in) == 0; reader.initialize()) {
+        const std::string fields = reader.getName() + ' ' + reader.getOpCode() + ' ' + reader.getOperand();
+        for (auto first = fields.begin(); first != fields.end();) {
+            first = std::find_if(first, fields.end(), isWordChar);
+            const auto last = std::find_if_not(first, fields.end(), isWordChar);
+            if (first != last &&
+                MacroFactory::getFactory()->lookupMacro(std::string(first, last)) != OPCODE_TYPE_NONE) {
+                return true;
+            }
+            first = last;
         }
-        begin = static_cast<size_t>(last - input.begin());
     }
     return false;
 }
