@@ -6,13 +6,18 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
+#include "host/LockFile.h"
 #include "host/RecordFormat.h"
 #include "host/Vexa.h"
 #include "host/store/RecordStore.h"
@@ -25,6 +30,10 @@ constexpr int kMaxBlock = 32760;
 constexpr int kHalfTrack = 27998;
 constexpr int kMaxKeyLength = 255;
 constexpr int kVsamControlInterval = 4096;
+// How long a define or delete waits for another of the same name, and how
+// often it tries again meanwhile.
+constexpr auto kNameWait = std::chrono::seconds(10);
+constexpr auto kNameRetry = std::chrono::milliseconds(5);
 
 constexpr std::array<std::string_view, 3> kVsamOrganisations = {"ESDS", "KSDS", "RRDS"};
 constexpr std::array<std::string_view, 4> kNonVsamOrganisations = {"PS", "PO", "DA", "IS"};
@@ -119,6 +128,39 @@ std::string createData(const CatalogEntry& entry) {
     return made ? "" : failure + std::strerror(errno);
 }
 
+// Held while a define or delete makes or removes the catalog entry and the
+// data of one name, so that no other define or delete of the name comes
+// between the two steps; another's is waited for, briefly.
+class NameLock {
+public:
+    explicit NameLock(const std::string& dsname) {
+        const auto deadline = std::chrono::steady_clock::now() + kNameWait;
+        std::string cause;
+        while ((handle_ = lockNameAlone("catalog name " + dsname, cause)) == VEXA_ERR_LOCKED &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(kNameRetry);
+        if (handle_ == VEXA_ERR_LOCKED) failure_ = dsname + ": another process is defining or deleting it";
+        else if (handle_ < 0) failure_ = dsname + ": cannot take its lock: " + cause;
+    }
+    ~NameLock() { releaseDataLock(handle_); }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+
+    // 0 when held, else VEXA_ERR_LOCKED or VEXA_ERR_IO with failure().
+    int result() const { return handle_ < 0 ? handle_ : 0; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    int handle_ = -1;
+    std::string failure_;
+};
+
+// `result`, its reason given to the caller that asked for it.
+int refused(int result, const std::string& reason, std::string* failure) {
+    if (failure != nullptr) *failure = reason;
+    return result;
+}
+
 } // namespace
 
 bool isVsamOrganisation(const std::string& dsorg) { return isOneOf(dsorg, kVsamOrganisations); }
@@ -134,22 +176,32 @@ std::string completeNewEntry(CatalogEntry& e) {
     return describe(e) + "DSORG " + e.dsorg + " is not PS, PO, DA, IS, ESDS, KSDS or RRDS";
 }
 
+std::string ownDataPath(const std::string& dsname) { return dataSetRoot() + "/" + newDataPath(dsname); }
+
 int defineDataSet(const CatalogEntry& entry, std::string* failure) {
+    const NameLock lock(entry.dsname);
+    if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
     CatalogStore& catalog = processCatalog();
     if (!catalog.add(entry)) return VEXA_ERR_EXISTS;
     const std::string reason = createData(entry);
     if (reason.empty()) return 0;
     catalog.remove(entry.dsname);
-    if (failure != nullptr) *failure = reason;
-    return VEXA_ERR_IO;
+    return refused(VEXA_ERR_IO, reason, failure);
 }
 
-int deleteDataSet(const std::string& dsname) {
+int deleteDataSet(const std::string& dsname, std::string* failure, std::string* leftover) {
+    const NameLock lock(dsname);
+    if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
     CatalogStore& catalog = processCatalog();
     const std::optional<CatalogEntry> entry = catalog.find(dsname);
-    if (!entry) return VEXA_ERR_NOT_CATALOGED;
-    if (!removeData(dataSetPath(*entry))) return VEXA_ERR_IO;
-    catalog.remove(dsname);
+    const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
+    if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
+    if (!removeData(path)) return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path, failure);
+    if (entry) {
+        catalog.remove(dsname);
+    } else if (leftover != nullptr) {
+        *leftover = path;
+    }
     return 0;
 }
 

@@ -16,16 +16,26 @@ bool isVsamOrganisation(const std::string& dsorg);
 // control-interval size of VSAM). The reason of a refusal, empty when none.
 std::string completeNewEntry(CatalogEntry& entry);
 
+// The absolute path of the data a new data set of dsname (validated, upper
+// case) gets: its own data path under the root.
+std::string ownDataPath(const std::string& dsname);
+
 // Catalogs a completed entry and creates its empty data (a file for PS and DA,
 // a folder for PO, an empty record store for IS and VSAM clusters). Data
-// already at its path are never replaced: the define is refused. 0,
-// VEXA_ERR_EXISTS (nothing changed), or VEXA_ERR_IO (nothing left behind; the
-// reason, naming the file, in `failure` when given).
+// already at its path are never replaced: the define is refused. Defines and
+// deletes of one name take turns (another's is waited for, briefly), so 0
+// means the entry and its data both exist. 0, VEXA_ERR_EXISTS (nothing
+// changed), VEXA_ERR_LOCKED (another define or delete of the name held on;
+// nothing changed) or VEXA_ERR_IO (nothing left behind); the reason of
+// VEXA_ERR_LOCKED and VEXA_ERR_IO, naming the file, in `failure` when given.
 int defineDataSet(const CatalogEntry& entry, std::string* failure = nullptr);
 
-// Uncatalogs dsname (validated, upper case) and removes its data. 0,
-// VEXA_ERR_NOT_CATALOGED, or VEXA_ERR_IO (the entry is kept).
-int deleteDataSet(const std::string& dsname);
+// Uncatalogs dsname (validated, upper case) and removes its data. A name not
+// cataloged whose own data path under the root holds data (left by an
+// uncatalog or a failure) has those removed: 0, their path in `leftover`
+// when given. 0, VEXA_ERR_NOT_CATALOGED (nothing there), VEXA_ERR_LOCKED or
+// VEXA_ERR_IO (the entry is kept); the reason of the last two in `failure`.
+int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std::string* leftover = nullptr);
 
 // Removes data at `path` (a file, a folder, a record store with its journal
 // files) and the temporaries that stopped writers left beside it; missing

@@ -194,6 +194,8 @@ int lockData(const std::string& path, LockMode mode, std::string& failure) {
     return handle;
 }
 
+int lockNameAlone(const std::string& name, std::string& failure) { return lockNameFile(name, LOCK_EX, failure); }
+
 int lockDataForOutput(const std::string& path) {
     std::string failure;
     return lockData(path, LockMode::Exclusive, failure);

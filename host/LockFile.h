@@ -28,6 +28,10 @@ enum class LockMode { Shared, Exclusive };
 // another holder has it, or VEXA_ERR_IO with the cause in `failure` (the
 // lock folder or the data named). Exclusive for a writer; readers share.
 int lockData(const std::string& path, LockMode mode, std::string& failure);
+// Locks the lock file of `name` alone (no data object) exclusively, without
+// waiting: a handle for releaseDataLock, or VEXA_ERR_LOCKED or VEXA_ERR_IO as
+// lockData gives them.
+int lockNameAlone(const std::string& name, std::string& failure);
 // The exclusive lock of a writer, the cause of a failure dropped.
 int lockDataForOutput(const std::string& path);
 // Releases a lock taken by lockData (nothing for -1).

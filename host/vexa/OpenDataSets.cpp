@@ -52,7 +52,7 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     }
     std::string failure;
     const int result = defineDataSet(entry, &failure);
-    if (result == VEXA_ERR_IO) std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), failure.c_str());
+    if (!failure.empty()) std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), failure.c_str());
     if (result == 0) dcbs->created[0] = true;
     return result;
 }

@@ -2,6 +2,7 @@
 // removed together with the data.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,50 @@ TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
         EXPECT_EQ(root_.read(c.entry.dataPath + c.file), "DATA");
         EXPECT_FALSE(processCatalog().find(c.entry.dsname));
     }
+}
+
+// Data at the path of a name no catalog row owns (left by a failure or an
+// uncatalog) are removed by a delete of that name, and only those.
+TEST_F(DefineDataSet, DeleteOfAnUncatalogedNameRemovesOnlyTheDataAtItsOwnPath) {
+    const std::string volume = "volumes/TAVIX1/";
+    struct Case {
+        std::string dsname;
+        std::vector<std::string> files;  // under the volume
+    } cases[] = {
+        {"LEFT.PS", {"LEFT.PS"}},
+        {"LEFT.PO", {"LEFT.PO/MEMBER"}},
+        {"LEFT.KSDS", {"LEFT.KSDS", "LEFT.KSDS-wal", "LEFT.KSDS-shm"}},
+        {"LEFT.LOG", {"LEFT.LOG-wal"}},
+    };
+    const std::vector<std::string> others = {"LEFT.PSX", "LEFT", "OTHER.PS"};
+    for (const std::string& other : others) root_.write(volume + other, "KEEP");
+    CatalogEntry cataloged = newEntry("OTHER.PS", "PS", "F", 4);
+    ASSERT_EQ(completeNewEntry(cataloged), "");
+    ASSERT_TRUE(processCatalog().add(cataloged));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dsname);
+        for (const std::string& file : c.files) root_.write(volume + file, "DATA");
+        std::string leftover;
+        EXPECT_EQ(deleteDataSet(c.dsname, nullptr, &leftover), 0);
+        EXPECT_EQ(leftover, rootPath() + "/" + volume + c.dsname);
+        for (const std::string& file : c.files) EXPECT_FALSE(root_.exists(volume + file)) << file;
+        EXPECT_FALSE(root_.exists(volume + c.dsname));
+        EXPECT_EQ(deleteDataSet(c.dsname), VEXA_ERR_NOT_CATALOGED);
+    }
+    for (const std::string& other : others) EXPECT_EQ(root_.read(volume + other), "KEEP") << other;
+    EXPECT_TRUE(processCatalog().find("OTHER.PS"));
+}
+
+// A row whose data are missing (a define or delete that stopped between its
+// two steps) is removed by a delete.
+TEST_F(DefineDataSet, DeleteRemovesARowWithoutData) {
+    CatalogEntry entry = newEntry("HALF.PS", "PS", "F", 4);
+    ASSERT_EQ(completeNewEntry(entry), "");
+    ASSERT_TRUE(processCatalog().add(entry));
+    std::string leftover;
+    EXPECT_EQ(deleteDataSet("HALF.PS", nullptr, &leftover), 0);
+    EXPECT_EQ(leftover, "");
+    EXPECT_FALSE(processCatalog().find("HALF.PS"));
 }
 
 TEST_F(DefineDataSet, DataThatCannotBeMadeLeavesNoRow) {

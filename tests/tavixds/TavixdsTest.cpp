@@ -369,11 +369,18 @@ TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {
     EXPECT_FALSE(hasData("MY.IS"));
     EXPECT_FALSE(hasData("MY.IS-readers"));
 
-    // Data no catalog row owns stay where they are.
+    // Data no catalog row owns stay where they are; a delete of their name
+    // removes them and says so.
     work_.write("root/volumes/TAVIX1/MY.OLD", "OLD DATA");
     play({{{"define", "MY.OLD", "--ps", "--recfm", "FB", "--lrecl", "10"}, 255, "",
            "tavixds: MY.OLD: " + volume + "MY.OLD is there already: not replaced\n"}});
     EXPECT_EQ(data("MY.OLD"), "OLD DATA");
+    play({
+        {{"delete", "MY.OLD"}, 0, "MY.OLD was not cataloged: the data left at " + volume + "MY.OLD are removed\n", ""},
+        {{"delete", "MY.OLD"}, 255, "", "tavixds: MY.OLD is not cataloged\n"},
+        {{"define", "MY.OLD", "--ps", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
+    });
+    EXPECT_EQ(data("MY.OLD"), "");
 
     std::filesystem::resize_file(root() + "/catalog.db", 0);
     const std::string emptyCatalog =

@@ -81,15 +81,19 @@ void listVerb(const Invocation& call, std::ostream& out) {
     for (const host::CatalogEntry& entry : entries) out << row(entry);
 }
 
-void deleteVerb(const Invocation& call, std::ostream&) {
+// Data left at the name's own path while it is not cataloged are removed
+// too, and said so.
+void deleteVerb(const Invocation& call, std::ostream& out) {
     const std::string dsname = checkedName(call.operands[0]);
     const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
-    if (!entry) throw ToolError(dsname + " is not cataloged");
-    const OutputLock lock(dsname, host::dataSetPath(*entry));
-    recoverExtension(host::dataSetPath(*entry));  // its journal goes too
-    const int rc = host::deleteDataSet(dsname);
+    const std::string path = entry ? host::dataSetPath(*entry) : host::ownDataPath(dsname);
+    const OutputLock lock(dsname, path);
+    recoverExtension(path);  // its journal goes too
+    std::string failure, leftover;
+    const int rc = host::deleteDataSet(dsname, &failure, &leftover);
     if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");
-    if (rc != 0) throw ToolError(dsname + ": cannot remove its data");
+    if (rc != 0) throw ToolError(failure);
+    if (!leftover.empty()) out << dsname << " was not cataloged: the data left at " << leftover << " are removed\n";
 }
 
 } // namespace tavix::ds
