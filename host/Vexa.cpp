@@ -41,8 +41,8 @@ int setFromDcb(lorn_dcbs* dcbs, int position, Set set) {
 bool isRecordSize(int size) { return size > 0 && size <= 32767; }
 
 // Answers a catalog query from what the host knows of the data set at
-// `position` of the DD entry. A query that opens ask first names, as the open
-// would, a data set `opener` cannot open.
+// `position` of the DD entry. The queries an open asks first name, as the
+// open would, a data set `opener` cannot open.
 template <typename Answer>
 int answerQuery(const char* function, lorn_dcbs* dcbs, int position, Answer answer,
                 std::optional<Opener> opener = std::nullopt) {
