@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/DataSetName.h"
@@ -14,6 +15,7 @@
 using tavix::host::DataSetAttributes;
 using tavix::host::openedDataSet;
 using tavix::host::OpenDataSet;
+using tavix::host::Opener;
 using tavix::host::ResolvedDataSet;
 using tavix::host::resolveDataSet;
 
@@ -39,12 +41,15 @@ int setFromDcb(lorn_dcbs* dcbs, int position, Set set) {
 bool isRecordSize(int size) { return size > 0 && size <= 32767; }
 
 // Answers a catalog query from what the host knows of the data set at
-// `position` of the DD entry.
+// `position` of the DD entry. The queries an open asks first name, as the
+// open would, a data set `opener` cannot open.
 template <typename Answer>
-int answerQuery(const char* function, lorn_dcbs* dcbs, int position, Answer answer) {
+int answerQuery(const char* function, lorn_dcbs* dcbs, int position, Answer answer,
+                std::optional<Opener> opener = std::nullopt) {
     return tavix::host::guardedCall(function, [&]() -> int {
         ResolvedDataSet dataSet;
-        const int result = resolveDataSet(dcbs, position, dataSet);
+        int result = resolveDataSet(dcbs, position, dataSet);
+        if (opener) result = checkOpener(dcbs, result, dataSet, *opener);
         return result < 0 ? result : answer(dataSet);
     });
 }
@@ -129,7 +134,7 @@ int vexa_dcb_get_type(lorn_dcbs* dcbs, int* type, int* subtype) {
         if (type != nullptr) *type = dataSet.type;
         if (subtype != nullptr) *subtype = 0;
         return 0;
-    });
+    }, Opener::Unknown);
 }
 
 int vexa_dcb_get_info(lorn_dcbs* dcbs, int position, int* status, void* /*reserved*/, int* flags) {
@@ -186,11 +191,11 @@ int vexa_dcb_key_info(lorn_dcbs* dcbs, int position, int* keyOffset, int* keyLen
 
 int vexa_dcb_vsamtype(lorn_dcbs* dcbs, int aixIndex, int* vsamType, int* attributes) {
     return answerQuery("vexa_dcb_vsamtype", dcbs, 0, [&](const ResolvedDataSet& dataSet) -> int {
-        if (aixIndex != 0 || dataSet.type != VEXA_TYPE_VSAM) return VEXA_ERR_BAD_REQUEST;
+        if (aixIndex != 0) return VEXA_ERR_BAD_REQUEST;
         if (vsamType != nullptr) *vsamType = dataSet.dsorg == "ESDS" ? 1 : dataSet.dsorg == "KSDS" ? 2 : 4;
         if (attributes != nullptr) *attributes = 0;
         return 0;
-    });
+    }, Opener::Acb);
 }
 
 int vexa_dcb_volser(lorn_dcbs* dcbs, int position, char* volsers) {

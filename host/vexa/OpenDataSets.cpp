@@ -28,6 +28,10 @@ std::vector<Opened>* const slotsOfProcess = new std::vector<Opened>();
 namespace {
 
 constexpr int openIoMask = 0x0F000000;
+constexpr int bothAccesses = VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT;
+
+// An ACB opens for sequential and direct access at once; a DCB for one of them.
+Opener openerOf(int openMode) { return (openMode & bothAccesses) == bothAccesses ? Opener::Acb : Opener::Dcb; }
 
 std::vector<Opened>& openedSlots() { return *slotsOfProcess; }
 
@@ -168,7 +172,7 @@ int addSlot(Opened opened) {
 int openDataSet(lorn_dcbs* dcbs, int openMode) {
     closeDataSetsAtExit();
     ResolvedDataSet dataSet;
-    int result = resolveDataSet(dcbs, 0, dataSet);
+    int result = checkOpener(dcbs, resolveDataSet(dcbs, 0, dataSet), dataSet, openerOf(openMode));
     if (result < 0) return result;
     FileAccess access;
     if (!accessOf(openMode, dataSet.dd->disp, access)) return VEXA_ERR_BAD_REQUEST;

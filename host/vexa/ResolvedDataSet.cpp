@@ -1,6 +1,7 @@
 #include "host/vexa/ResolvedDataSet.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
@@ -102,6 +103,22 @@ int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out) {
     if (out.blksize == 0) out.flags |= VEXA_FLAG_NO_BLKSIZE;
     applyDcb(fromDcb, out);
     return 0;
+}
+
+int checkOpener(const lorn_dcbs* dcbs, int resolved, const ResolvedDataSet& dataSet, Opener opener) {
+    const std::string of = "data set " + dataSet.name;
+    std::string refused;
+    if (resolved == VEXA_ERR_NOT_CATALOGED)
+        refused = of + " is not cataloged";
+    else if (resolved < 0)
+        return resolved;
+    else if (opener == Opener::Dcb && dataSet.type == VEXA_TYPE_VSAM)
+        refused = of + " is a VSAM cluster: a DCB cannot open it";
+    else if (opener == Opener::Acb && dataSet.type != VEXA_TYPE_VSAM)
+        refused = of + " is not a VSAM cluster: an ACB cannot open it";
+    if (refused.empty()) return 0;
+    std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), refused.c_str());
+    return resolved < 0 ? resolved : VEXA_ERR_BAD_REQUEST;
 }
 
 std::string agreeWithCatalog(ResolvedDataSet& dataSet) {

@@ -34,6 +34,16 @@ struct ResolvedDataSet {
 // the catalog cannot be read.
 int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out);
 
+// Who opens a data set: a DCB (any organisation but a VSAM cluster), an ACB
+// (only a VSAM cluster), or a caller not yet known.
+enum class Opener { Unknown, Dcb, Acb };
+
+// `resolved` is what resolveDataSet gave for `dataSet`. 0 when `opener` may
+// open it; otherwise the error, after a line naming the DD, the data set and
+// why (not cataloged, a cluster to a DCB, not a cluster to an ACB):
+// VEXA_ERR_NOT_CATALOGED, VEXA_ERR_BAD_REQUEST or `resolved` as it was.
+int checkOpener(const lorn_dcbs* dcbs, int resolved, const ResolvedDataSet& dataSet, Opener opener);
+
 // Written records must stay readable in the catalog's record format: the
 // reason (naming both formats or lengths) when the DCB's disagrees, else "".
 // Variable records are held to the catalog's longest.

@@ -63,7 +63,7 @@ protected:
 
     // Loads key-sequenced records through the layer.
     void load(const std::vector<std::string>& records) {
-        const int fd = open("ACCTS", VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
+        const int fd = open("ACCTS", VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
         ASSERT_GE(fd, 0);
         for (const std::string& record : records)
             ASSERT_EQ(vexa_batch_write(fd, -1, nullptr, 3, record.data(), static_cast<int>(record.size()),
@@ -76,7 +76,7 @@ protected:
     // The records of a cluster in order, read through the layer on a descriptor of its own.
     std::vector<std::string> contents(const std::string& ddname) {
         std::vector<std::string> records;
-        const int fd = open(ddname, VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_INPUT);
+        const int fd = open(ddname, VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT | VEXA_OPEN_INPUT);
         EXPECT_GE(fd, 0);
         if (fd < 0) return records;
         const bool numbered = ddname != "ACCTS";

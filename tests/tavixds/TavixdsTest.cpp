@@ -248,7 +248,8 @@ TEST_F(Tavixds, ClustersLoadByKeyAddressAndNumber) {
     setenv("DD_SLOTS", "DSN=MY.RRDS", 1);
     tavix::host::resetProcessCatalog();
     ASSERT_EQ(lorn_initialize(), 0);
-    const int fd = vexa_batch_open(lorn_get_dcbs(lorn_get("SLOTS")), VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
+    const int fd = vexa_batch_open(lorn_get_dcbs(lorn_get("SLOTS")),
+                                   VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
     ASSERT_GE(fd, 0);
     int slot = 5;
     EXPECT_EQ(vexa_batch_write(fd, -1, &slot, 4, "five", 4, VEXA_VSAM_RRDS), 0);
