@@ -22,7 +22,7 @@ export TAVIX_HOME=$build STONEGATE_HOME=$build TAVIX_DSROOT=$work/root STEPLIB=$
 unset TAVIX_LOG
 mkdir -p root
 cp "$top/tests/cics_host/programs/CICSUPD.asm" .
-"$build/bin/tavix" --enable-cics CICSUPD.asm >/dev/null
+"$build/bin/tavix" --enable-cics CICSUPD.asm >/dev/null 2>&1 || { echo "cannot compile CICSUPD" >&2; exit 1; }
 for ((i = 0; i < records; i++)); do printf '%04d000000\n' "$i"; done >records.txt
 printf '\0\0\0\0\n' >normal.bin
 
