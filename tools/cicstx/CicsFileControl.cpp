@@ -344,7 +344,8 @@ FileResult CicsFileControl::write(std::string_view file, std::string_view key, s
 
 FileResult CicsFileControl::rewrite(std::string_view file, std::string_view record) {
     FileResult result;
-    OpenFile* opened = open(file, true, result);
+    // A held record keeps the file open for update.
+    OpenFile* opened = open(file, false, result);
     if (opened == nullptr) return result;
     const UpdateEnd ending{*opened};
     if (!opened->held) return FileResult::failure(RESP_INVREQ);
@@ -368,7 +369,8 @@ FileResult CicsFileControl::rewrite(std::string_view file, std::string_view reco
 
 FileResult CicsFileControl::erase(std::string_view file, std::optional<std::string_view> key) {
     FileResult result;
-    OpenFile* opened = open(file, true, result);
+    // Without RIDFLD the held record is deleted, which keeps the file open for update.
+    OpenFile* opened = open(file, key.has_value(), result);
     if (opened == nullptr) return result;
     const UpdateEnd ending{*opened};
     if (!key && !opened->held) return FileResult::failure(RESP_INVREQ);
