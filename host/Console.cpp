@@ -9,7 +9,6 @@
 #include <string>
 
 #include "host/Vexa.h"
-#include "host/vexa/ClusterStores.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ int console_accept(const char* /*tag*/, int /*flags*/, char* buffer, int length,
                    int /*options*/) {
     if (length < 0 || (buffer == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
     if (length > 0) std::memset(buffer, ' ', static_cast<std::size_t>(length));
-    tavix::host::letGoOfClusters();  // others may read them while the reply is awaited
     std::FILE* source = replySource();
     if (source == nullptr) return VEXA_ERR_IO;
     std::fflush(stdout);  // the question shows before the answer is read

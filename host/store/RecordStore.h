@@ -49,14 +49,9 @@ public:
     // store of the process changes records or a few milliseconds pass. The
     // snapshot's number while records read since are still current, else 0.
     virtual unsigned long snapshot() = 0;
-    // The caller holds the data's output lock, so no other process changes
-    // the records until it calls this again with false: the store may keep
-    // its file to itself between changes while no other process has the
-    // store open. Every change is still kept when its call returns.
-    virtual void soleWriter(bool sole) = 0;
-    // A sole writer lets go of its file until its next change (before the
-    // process waits, say).
-    virtual void letGo() = 0;
+    // Ends the snapshot: the next read sees every change committed before
+    // (once the caller holds the output lock, say).
+    virtual void freshReads() = 0;
 };
 
 // The store in the database file `path`. Throws std::runtime_error naming

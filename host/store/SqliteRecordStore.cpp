@@ -3,10 +3,9 @@
 // statements are prepared once per open store; values are always bound.
 // Reads share one read transaction (a snapshot) until a store of the process
 // changes records or kSnapshotLife has passed, so that other processes'
-// changes show within that time. A sole writer takes the database's locks
-// once (exclusive locking) instead of at every change, while no other store
-// of the file is open (OpenStoreMark, looked at once per kMarkLife); it lets
-// go at its first change after one is.
+// changes show within that time. Every change takes the database's locks and
+// lets go of them when it returns (normal locking), so that readers in other
+// processes never wait for a writer between its requests.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host/store/OpenStoreMark.h"
 #include "host/store/RecordStore.h"
 #include "host/store/SqliteFile.h"
 
@@ -24,8 +22,6 @@ namespace tavix::host {
 namespace {
 
 constexpr auto kSnapshotLife = std::chrono::milliseconds(10);
-// How long a sole writer trusts what the marks last told.
-constexpr auto kMarkLife = std::chrono::milliseconds(10);
 
 unsigned long changesInProcess = 0;
 unsigned long snapshotsBegun = 0;
@@ -52,7 +48,7 @@ constexpr const char* kCreateTable =
 class SqliteRecordStore : public RecordStore {
 public:
     explicit SqliteRecordStore(const std::string& path)
-        : file_(existingDatabaseFile(path, "record store")), mark_(path),
+        : file_(existingDatabaseFile(path, "record store")),
           db_(openSqliteFile(file_, "record store", kCreateTable)) {
         try {
             // NORMAL keeps every commit across a process end; only a power
@@ -150,19 +146,7 @@ public:
         return inRead_ ? snapshot_ : 0;
     }
 
-    void soleWriter(bool sole) override {
-        sole_ = sole;
-        if (!sole) letGo();
-    }
-
-    void letGo() override {
-        markSeen_ = {};  // the marks are looked at again at the next change
-        if (!exclusive_) return;
-        // Normal locking lets go of the database at the end of its next use.
-        endRead();
-        useLocking(false);
-        execute("SELECT count(*) FROM sqlite_master");
-    }
+    void freshReads() override { endRead(); }
 
     long count() override {
         reading();
@@ -196,7 +180,6 @@ private:
     // `refusable`, any other failure throws.
     bool change(sqlite3_stmt* stmt, bool refusable) {
         endRead();
-        if (sole_) useLocking(!othersOpen());
         ++changesInProcess;
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -204,23 +187,6 @@ private:
         if (rc == SQLITE_DONE) return true;
         if (refusable && rc == SQLITE_CONSTRAINT) return false;
         fail();
-    }
-
-    bool othersOpen() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - markSeen_ > kMarkLife) {
-            othersOpen_ = mark_.othersOpen();
-            markSeen_ = now;
-        }
-        return othersOpen_;
-    }
-
-    // Exclusive locking keeps the database's locks from the next change on;
-    // normal locking releases them at the end of the next use.
-    void useLocking(bool exclusive) {
-        if (exclusive == exclusive_) return;
-        execute(exclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
-        exclusive_ = exclusive;
     }
 
     // Begins the read snapshot, or a new one when the last is out of date.
@@ -282,12 +248,7 @@ private:
     }
 
     std::string file_;
-    OpenStoreMark mark_;  // taken before the database is opened
     sqlite3* db_ = nullptr;
-    bool sole_ = false;       // see soleWriter
-    bool exclusive_ = false;  // the locking mode set
-    bool othersOpen_ = true;  // what the marks told at markSeen_
-    std::chrono::steady_clock::time_point markSeen_;
     pid_t owner_ = getpid();
     std::vector<sqlite3_stmt*> statements_;
     sqlite3_stmt* insert_ = nullptr;
@@ -322,7 +283,8 @@ bool createSqliteRecordStore(const std::string& path) { return createSqliteFile(
 bool removeSqliteRecordStore(const std::string& path) {
     std::error_code error;
     bool removed = true;
-    for (const std::string& file : {path, path + "-wal", path + "-shm", OpenStoreMark::markFile(path)}) {
+    // "-readers" held the open-store marks of earlier versions.
+    for (const std::string& file : {path, path + "-wal", path + "-shm", path + "-readers"}) {
         std::filesystem::remove(file, error);
         removed = removed && !error;
     }

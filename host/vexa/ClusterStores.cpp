@@ -40,11 +40,6 @@ ClusterStoreUse::~ClusterStoreUse() {
     if (found == clusters.end()) return;
     SharedCluster& shared = found->second;
     if (writer_ && --shared.writers == 0) {
-        try {
-            if (store_.use_count() > 1) store_->soleWriter(false);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "TAVIX: %s\n", error.what());
-        }
         store_.reset();  // a last use closes the store before the lock goes
         releaseDataLock(shared.lockFd);
         shared.lockFd = -1;
@@ -75,7 +70,8 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
     try {
         if (!store) store = openSqliteRecordStore(path);
         shared.store = store;
-        if (writer && shared.writers == 0) store->soleWriter(true);
+        // Reads from before the lock may miss another writer's last changes.
+        if (writer && shared.writers == 0) store->freshReads();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "TAVIX: %s\n", error.what());
         store.reset();
@@ -84,18 +80,6 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
     if (writer) ++shared.writers;
     use = std::make_unique<ClusterStoreUse>(path, writer, std::move(store));
     return 0;
-}
-
-void letGoOfClusters() {
-    for (auto& [path, shared] : sharedClusters()) {
-        const std::shared_ptr<RecordStore> store = shared.store.lock();
-        if (shared.writers == 0 || !store) continue;
-        try {
-            store->letGo();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "TAVIX: %s\n", error.what());
-        }
-    }
 }
 
 } // namespace tavix::host

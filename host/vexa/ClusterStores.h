@@ -3,8 +3,7 @@
 // cluster, shared by all its descriptors, so that each sees the others'
 // changes at once. While any of them may write, the process holds the
 // cluster's output lock (LockFile.h): no other process writes, loads or
-// deletes the cluster, and the store is its sole writer
-// (RecordStore::soleWriter).
+// deletes the cluster.
 #include <unistd.h>
 
 #include <memory>
@@ -36,9 +35,5 @@ private:
 // VEXA_ERR_LOCKED when a writer's use finds another process writing it, or
 // VEXA_ERR_IO (the cause reported on standard error).
 int useClusterStore(const std::string& path, bool writer, std::unique_ptr<ClusterStoreUse>& use);
-
-// The clusters the process writes let other processes in until their next
-// change (RecordStore::letGo): called before the process waits.
-void letGoOfClusters();
 
 } // namespace tavix::host

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "HostIoTest.h"
-#include "host/vexa/ClusterStores.h"
 #include "support/BackgroundRun.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramRunner.h"
@@ -393,13 +392,12 @@ TEST_F(VsamIo, AnotherProcessReadsWhileTheWriterGoesOn) {
     EXPECT_NE(printed.out.find("|1 AAA|"), std::string::npos) << printed.out;
 }
 
-// Before the process waits (for an operator's reply, say) its writers let
-// other processes in.
-TEST_F(VsamIo, AWaitingWriterLetsReadersIn) {
+// A writer that makes no further request (it computes, or waits for an
+// operator's reply) keeps no reader out.
+TEST_F(VsamIo, AnIdleWriterLetsReadersIn) {
     const int writer = openCluster("KSDS");
     ASSERT_GE(writer, 0);
     ASSERT_EQ(putKeyed(writer, "1 AAA"), 0);
-    host::letGoOfClusters();
     RunOptions options;
     options.env["TAVIX_DSROOT"] = rootPath();
     options.timeoutSeconds = 5;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "host/Lorn.h"
 #include "host/Vexa.h"
+#include "host/dd/DdTable.h"
+#include "tools/cicstx/UpdateWait.h"
 
 namespace tavix::cicstx {
 namespace {
@@ -33,7 +36,7 @@ constexpr RespOfResult kResps[] = {
     {VEXA_ERR_KEY_SEQUENCE, RESP_DUPREC},    {VEXA_ERR_END_OF_DATA, RESP_ENDFILE},
     {VEXA_ERR_RECORD_LENGTH, RESP_LENGERR},  {VEXA_ERR_BAD_REQUEST, RESP_INVREQ},
     {VEXA_ERR_NO_SPACE, RESP_NOSPACE},       {VEXA_ERR_NOT_CATALOGED, RESP_NOTOPEN},
-    {VEXA_ERR_LOCKED, RESP_NOTOPEN},
+    {VEXA_ERR_LOCKED, RESP_RECORDBUSY},
 };
 
 FileResult fromLayer(int result) {
@@ -205,15 +208,18 @@ struct CicsFileControl::Browse {
 struct CicsFileControl::OpenFile {
     std::string ddname;
     Shape shape;
-    int fd = -1;  // for direct requests
-    bool forUpdate = false;
+    int fd = -1;        // for direct reads
+    int updateFd = -1;  // for requests that write, open while one needs it
     std::optional<std::string> held;  // the RIDFLD of the record READ UPDATE holds
     std::map<std::string, std::unique_ptr<Browse>, std::less<>> browses;
 
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { closeFd(fd); }
+    ~OpenFile() {
+        closeFd(updateFd);
+        closeFd(fd);
+    }
 };
 
 CicsFileControl::CicsFileControl() = default;
@@ -244,18 +250,55 @@ CicsFileControl::OpenFile* CicsFileControl::open(std::string_view file, bool upd
         found = files_.emplace(name, std::move(opened)).first;
     }
     OpenFile& opened = *found->second;
-    if (opened.fd < 0 || (update && !opened.forUpdate)) {
-        closeFd(opened.fd);
+    if (opened.fd < 0) {
         lorn_dcbs* dcbs = ddOf(name);
-        const int fd = dcbs == nullptr ? VEXA_ERR_NO_DD : vexa_batch_open(dcbs, update ? kOpenUpdate : kOpenInput);
+        const int fd = dcbs == nullptr ? VEXA_ERR_NO_DD : vexa_batch_open(dcbs, kOpenInput);
         if (fd < 0) {
             failure = fd == VEXA_ERR_NO_DD ? FileResult::failure(RESP_FILENOTFOUND) : fromLayer(fd);
             return nullptr;
         }
         opened.fd = fd;
-        opened.forUpdate = update;
+    }
+    if (update && opened.updateFd < 0) {
+        failure = openForUpdate(opened);
+        if (failure.resp != RESP_NORMAL) return nullptr;
     }
     return &opened;
+}
+
+FileResult CicsFileControl::openForUpdate(OpenFile& opened) {
+    lorn_dcbs* dcbs = ddOf(opened.ddname);
+    if (dcbs == nullptr) return FileResult::failure(RESP_FILENOTFOUND);
+    const std::chrono::milliseconds wait = updateWait();
+    const int fd = retryWhileBusy(VEXA_ERR_LOCKED, wait, [&] { return vexa_batch_open(dcbs, kOpenUpdate); });
+    if (fd == VEXA_ERR_LOCKED) {
+        const std::string cluster = dcbs->dataSets.empty() ? std::string("?")
+                                    : dcbs->dataSets[0].dsname.empty() ? dcbs->dataSets[0].path
+                                                                       : dcbs->dataSets[0].dsname;
+        std::fprintf(stderr, "TAVIX: FILE %s: cluster %s is being updated by another process; gave up after %.3g s\n",
+                     opened.ddname.c_str(), cluster.c_str(), static_cast<double>(wait.count()) / 1000);
+        return FileResult::failure(RESP_RECORDBUSY);
+    }
+    if (fd < 0) return fromLayer(fd);
+    opened.updateFd = fd;
+    return {};
+}
+
+void CicsFileControl::endUpdate(OpenFile& opened) {
+    if (!opened.held) closeFd(opened.updateFd);
+}
+
+// Ends a request's use of the update descriptor when it returns.
+struct CicsFileControl::UpdateEnd {
+    OpenFile& opened;
+    ~UpdateEnd() { endUpdate(opened); }
+};
+
+void CicsFileControl::releaseHeld() {
+    for (auto& [name, opened] : files_) {
+        opened->held.reset();
+        endUpdate(*opened);
+    }
 }
 
 FileResult CicsFileControl::read(std::string_view file, std::string_view key, KeyMatch match, bool update) {
@@ -264,8 +307,11 @@ FileResult CicsFileControl::read(std::string_view file, std::string_view key, Ke
     if (opened == nullptr) return result;
     LayerKey wanted;
     if (!layerKey(opened->shape, key, match, wanted)) return FileResult::failure(RESP_INVREQ);
-    result = readOn(opened->fd, opened->shape, wanted, match == KeyMatch::AtOrAfter ? VEXA_VSAM_KGE : 0);
-    if (update && result.resp == RESP_NORMAL) opened->held = result.key;
+    if (!update) return readOn(opened->fd, opened->shape, wanted, match == KeyMatch::AtOrAfter ? VEXA_VSAM_KGE : 0);
+    const UpdateEnd ending{*opened};
+    opened->held.reset();  // a new READ UPDATE holds only its own record
+    result = readOn(opened->updateFd, opened->shape, wanted, match == KeyMatch::AtOrAfter ? VEXA_VSAM_KGE : 0);
+    if (result.resp == RESP_NORMAL) opened->held = result.key;
     return result;
 }
 
@@ -273,6 +319,7 @@ FileResult CicsFileControl::write(std::string_view file, std::string_view key, s
     FileResult result;
     OpenFile* opened = open(file, true, result);
     if (opened == nullptr) return result;
+    const UpdateEnd ending{*opened};
     const Shape& shape = opened->shape;
     LayerKey given;
     int flags = shape.keyFlags();
@@ -288,7 +335,7 @@ FileResult CicsFileControl::write(std::string_view file, std::string_view key, s
             return FileResult::failure(RESP_INVREQ);
         flags |= VEXA_VSAM_KEY_IN_RECORD;
     }
-    const int written = vexa_batch_write(opened->fd, kVsam, given.data(), given.length(), record.data(),
+    const int written = vexa_batch_write(opened->updateFd, kVsam, given.data(), given.length(), record.data(),
                                          static_cast<int>(record.size()), flags);
     result = fromLayer(written);
     if (written >= 0) result.key = shape.numbered() ? ridOfNumber(given.number) : shape.keyOf(std::string(record));
@@ -297,8 +344,10 @@ FileResult CicsFileControl::write(std::string_view file, std::string_view key, s
 
 FileResult CicsFileControl::rewrite(std::string_view file, std::string_view record) {
     FileResult result;
-    OpenFile* opened = open(file, true, result);
+    // A held record keeps the file open for update.
+    OpenFile* opened = open(file, false, result);
     if (opened == nullptr) return result;
+    const UpdateEnd ending{*opened};
     if (!opened->held) return FileResult::failure(RESP_INVREQ);
     const Shape& shape = opened->shape;
     LayerKey held;
@@ -308,7 +357,7 @@ FileResult CicsFileControl::rewrite(std::string_view file, std::string_view reco
     if (!shape.numbered() && inRecord.size() == static_cast<std::size_t>(shape.keyLength) &&
         inRecord != *opened->held)
         return FileResult::failure(RESP_INVREQ);
-    const int rewritten = vexa_batch_rewrite(opened->fd, kVsam, held.data(), held.length(), record.data(),
+    const int rewritten = vexa_batch_rewrite(opened->updateFd, kVsam, held.data(), held.length(), record.data(),
                                              static_cast<int>(record.size()), shape.keyFlags());
     result = fromLayer(rewritten);
     if (rewritten >= 0) {
@@ -320,13 +369,15 @@ FileResult CicsFileControl::rewrite(std::string_view file, std::string_view reco
 
 FileResult CicsFileControl::erase(std::string_view file, std::optional<std::string_view> key) {
     FileResult result;
-    OpenFile* opened = open(file, true, result);
+    // Without RIDFLD the held record is deleted, which keeps the file open for update.
+    OpenFile* opened = open(file, key.has_value(), result);
     if (opened == nullptr) return result;
+    const UpdateEnd ending{*opened};
     if (!key && !opened->held) return FileResult::failure(RESP_INVREQ);
     const std::string rid(key ? *key : std::string_view(*opened->held));
     LayerKey named;
     if (!layerKey(opened->shape, rid, KeyMatch::Equal, named)) return FileResult::failure(RESP_INVREQ);
-    const int erased = vexa_batch_delete(opened->fd, kVsam, named.data(), named.length(), opened->shape.keyFlags());
+    const int erased = vexa_batch_delete(opened->updateFd, kVsam, named.data(), named.length(), opened->shape.keyFlags());
     result = fromLayer(erased);
     if (erased >= 0) {
         result.key = rid;

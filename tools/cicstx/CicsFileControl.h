@@ -9,9 +9,14 @@
 // holds. Records are returned whole: lengths, INTO and LENGERR are the
 // caller's business.
 //
-// A file opens on first use, read-only until a request writes (then again for
-// update), and stays open for the run; each write reaches the cluster at once.
-// No DD: FILENOTFOUND; a DD that is no cluster: NOTOPEN. Each browse (REQID,
+// A file opens on first use, read-only, and stays open for the run. A request
+// that writes opens it for update as well, which takes the cluster's output
+// lock: while another process holds that, the request waits up to
+// updateWait() (UpdateWait.h), then answers RECORDBUSY with a line on standard
+// error. The lock is held for the request, or from READ UPDATE to the REWRITE
+// or DELETE of the record or the end of the task (releaseHeld); each write
+// reaches the cluster at once. No DD: FILENOTFOUND; a DD that is no cluster:
+// NOTOPEN. Each browse (REQID,
 // trailing blanks ignored) keeps its own position; a STARTBR at or after a
 // key of all X'FF' stands after the last record, and a READPREV after a
 // READNEXT, or the other way round, reads the same record again.
@@ -37,7 +42,8 @@ enum CicsResp : int32_t {
     RESP_ENDFILE = 20,
     RESP_LENGERR = 22,
     RESP_QZERO = 23,
-    RESP_QIDERR = 44
+    RESP_QIDERR = 44,
+    RESP_RECORDBUSY = 101
 };
 
 // The outcome of one request: the record read and its key (RIDFLD value).
@@ -79,6 +85,10 @@ public:
     FileResult endBrowse(std::string_view file, std::string_view reqid);
     FileResult resetBrowse(std::string_view file, std::string_view reqid, std::string_view key, KeyMatch match);
 
+    // Ends the holds of READ UPDATE and lets go of the clusters' output locks
+    // (at the end of a task).
+    void releaseHeld();
+
     // The RIDFLD bytes a full key of the file has: the key length of a
     // key-sequenced cluster, 4 for the others; 0 when the file cannot be opened.
     int ridLength(std::string_view file);
@@ -86,9 +96,14 @@ public:
 private:
     struct OpenFile;
     struct Browse;
-    // The file opened (for update when asked: reopened if it is read-only),
-    // null with `failure` set when it cannot be.
+    struct UpdateEnd;
+    // The file opened (for update as well when asked), null with `failure`
+    // set when it cannot be.
     OpenFile* open(std::string_view file, bool update, FileResult& failure);
+    // Opens the file's update descriptor, waiting while the cluster is busy.
+    static FileResult openForUpdate(OpenFile& opened);
+    // Closes the update descriptor unless a record is held.
+    static void endUpdate(OpenFile& opened);
     // The file of a browse and in `out` its browse of reqid; null with
     // `failure` set when there is none.
     OpenFile* browsing(std::string_view file, std::string_view reqid, Browse*& out, FileResult& failure);

@@ -91,7 +91,6 @@ Response readFile(CicsTask& task, const CicsRequest& request) {
     const bool update = request.has("UPDATE");
     const FileResult result = task.files().control().read(*file, key.bytes, key.match, update);
     if (result.resp != RESP_NORMAL) return responseOf(result);
-    if (update) task.files().noteHeld(*file, true);
     if (key.match != KeyMatch::Equal) showKey(request, result.key);
     return deliverData(task, request, result.record);
 }
@@ -111,9 +110,7 @@ Response rewriteFile(CicsTask& task, const CicsRequest& request) {
     const std::optional<std::string_view> record = fromData(request);
     if (!file) return {RESP_INVREQ};
     if (!record) return {RESP_LENGERR};
-    const FileResult result = task.files().control().rewrite(*file, *record);
-    if (result.resp == RESP_NORMAL) task.files().noteHeld(*file, false);
-    return responseOf(result);
+    return responseOf(task.files().control().rewrite(*file, *record));
 }
 
 // DELETE with RIDFLD, or of the record READ UPDATE read; NUMREC receives 1.
@@ -127,10 +124,8 @@ Response deleteRecord(CicsTask& task, const CicsRequest& request) {
         keyBytes = key.bytes;
     }
     const FileResult result = task.files().control().erase(*file, keyBytes);
-    if (result.resp == RESP_NORMAL) {
-        if (!keyBytes) task.files().noteHeld(*file, false);
+    if (result.resp == RESP_NORMAL)
         if (char* numrec = request.area("NUMREC")) putHalfword(numrec, 1);
-    }
     return responseOf(result);
 }
 

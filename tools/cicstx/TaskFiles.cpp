@@ -19,7 +19,8 @@ TaskFiles::TaskFiles() {
 }
 
 TaskFiles::~TaskFiles() {
-    bool clean = held_.empty();
+    control_->releaseHeld();
+    bool clean = true;
     for (const auto& [file, reqid] : browses_)
         clean = control_->endBrowse(file, reqid).resp == RESP_NORMAL && clean;
     std::shared_ptr<CicsFileControl>& shared = processFileControl();
@@ -32,13 +33,6 @@ void TaskFiles::noteBrowse(std::string_view file, std::string_view reqid, bool o
         browses_.insert(std::move(browse));
     else
         browses_.erase(browse);
-}
-
-void TaskFiles::noteHeld(std::string_view file, bool held) {
-    if (held)
-        held_.emplace(file);
-    else
-        held_.erase(std::string(file));
 }
 
 } // namespace tavix::cicstx

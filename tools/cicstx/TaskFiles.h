@@ -2,9 +2,10 @@
 // The file control a task uses. Clusters stay open from one transaction of a
 // process to the next (opening one is most of what a short transaction
 // costs), so a task borrows the process's file control and gives it back as
-// a new task must find it: the browses it left are ended, and when it leaves
-// a record held by READ UPDATE the file control is dropped, the next task
-// getting a fresh one.
+// a new task must find it: the records it held by READ UPDATE are let go
+// (and with them the clusters' output locks) and the browses it left are
+// ended; when a browse cannot be ended the file control is dropped, the next
+// task getting a fresh one.
 #include <memory>
 #include <set>
 #include <string>
@@ -24,14 +25,12 @@ public:
 
     CicsFileControl& control() { return *control_; }
 
-    // What the task has open: browses (file, REQID) and files with a held record.
+    // The browses (file, REQID) the task has open.
     void noteBrowse(std::string_view file, std::string_view reqid, bool open);
-    void noteHeld(std::string_view file, bool held);
 
 private:
     std::shared_ptr<CicsFileControl> control_;
     std::set<std::pair<std::string, std::string>> browses_;
-    std::set<std::string> held_;
 };
 
 } // namespace tavix::cicstx
