@@ -44,7 +44,7 @@ public:
             setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
             setenv("DD_CICSKS", "DSN=CICS.KSDS", 1);
             const int dd = lorn_get("CICSKS");
-            const int fd = dd < 0 ? dd : vexa_batch_open(lorn_get_dcbs(dd), VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
+            const int fd = dd < 0 ? dd : vexa_batch_open(lorn_get_dcbs(dd), VEXA_OPEN_SEQUENTIAL | VEXA_OPEN_DIRECT | VEXA_OPEN_INOUT);
             const bool written = fd >= 0 && vexa_batch_write(fd, -1, nullptr, 4, record.data(),
                                                              static_cast<int>(record.size()),
                                                              VEXA_VSAM_KEY_IN_RECORD) == 0;
