@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make
   bison flex libfl-dev
-  libjsoncpp-dev libtinyxml2-dev libdfp-dev libsqlite3-dev
+  libjsoncpp-dev libtinyxml2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-s390x-linux-gnu qemu-user
   gnucobol libxml2-utils
