@@ -334,6 +334,23 @@ constexpr const QuarnCommand* findQuarnCommand(uint16_t fn) {
     return nullptr;
 }
 
+// The command written `words` ("READQ TS"); null when none is.
+constexpr const QuarnCommand* findQuarnCommandNamed(std::string_view words) {
+    for (const QuarnCommand& command : kQuarnCommands)
+        if (command.words == words)
+            return &command;
+    return nullptr;
+}
+
+// The function code of the command written `words`; a name the table lacks
+// does not compile.
+consteval uint16_t quarnFunctionCode(std::string_view words) {
+    for (const QuarnCommand& command : kQuarnCommands)
+        if (command.words == words)
+            return static_cast<uint16_t>(command.fn);
+    throw "no EXEC CICS command of that name";
+}
+
 // The option `name` of `command`; null when it has none.
 constexpr const QuarnOption* findQuarnOption(const QuarnCommand& command, std::string_view name) {
     for (const QuarnOption& option : command.options)

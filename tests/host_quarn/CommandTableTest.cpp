@@ -12,12 +12,6 @@ namespace {
 using quarn::QuarnCommand;
 using quarn::QuarnOption;
 
-const QuarnCommand* findCommand(std::string_view words) {
-    const auto found = std::find_if(std::begin(quarn::kQuarnCommands), std::end(quarn::kQuarnCommands),
-                                    [&](const QuarnCommand& command) { return command.words == words; });
-    return found == std::end(quarn::kQuarnCommands) ? nullptr : found;
-}
-
 struct FixedSlot {
     std::string_view command;
     int fn;
@@ -43,7 +37,7 @@ const std::vector<FixedSlot> kFixedSlots = {
 TEST(QuarnCommandTable, KeepsTheSlotsTheMachineReads) {
     for (const FixedSlot& fixed : kFixedSlots) {
         SCOPED_TRACE(std::string(fixed.command) + " " + std::string(fixed.option));
-        const QuarnCommand* command = findCommand(fixed.command);
+        const QuarnCommand* command = quarn::findQuarnCommandNamed(fixed.command);
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command->fn, fixed.fn);
         if (fixed.option == "RESP") {
@@ -70,7 +64,7 @@ TEST(QuarnCommandTable, ReceivingOptionsArePointers) {
 }
 
 TEST(QuarnCommandTable, HandleConditionKeepsItsResponsesOddAndAboveThePairs) {
-    const QuarnCommand* handle = findCommand("HANDLE CONDITION");
+    const QuarnCommand* handle = quarn::findQuarnCommandNamed("HANDLE CONDITION");
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->fn, 0x0204);
     for (const int slot : {handle->respSlot, handle->resp2Slot}) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
+#include "host/quarn/QuarnCommandTable.h"
 #include "tools/cicstx/CicsConditions.h"
 #include "tools/cicstx/ProgramLevels.h"
 
@@ -16,15 +18,53 @@ struct CommandEntry {
     CommandHandler handler;
 };
 
+// A command of the translator's table by its words; another does not compile.
+consteval CommandEntry served(std::string_view words, CommandHandler handler) {
+    return {quarn::quarnFunctionCode(words), handler};
+}
+
 constexpr CommandEntry kCommands[] = {
-    {0x0204, handleCondition}, {0x0206, handleAid},   {0x0208, assign},      {0x020A, ignoreCondition},
-    {0x0402, receive},         {0x0404, send},        {0x0602, readFile},    {0x0604, writeFile},
-    {0x0606, rewriteFile},     {0x0608, deleteRecord}, {0x060C, startBrowse}, {0x060E, readNext},
-    {0x0610, readPrev},        {0x0612, endBrowse},   {0x0614, resetBrowse}, {0x0802, writeqTd},
-    {0x0804, readqTd},         {0x0806, deleteqTd},   {0x0A02, writeqTs},    {0x0A04, readqTs},
-    {0x0A06, deleteqTs},       {0x0E02, link},        {0x0E04, xctl},        {0x0E08, returnProgram},
-    {0x0E0C, abend},           {0x0E0E, handleAbend}, {0x1002, asktime},     {0x1008, start},
-    {0x1602, syncpoint},       {0x1806, send},        {0x4A02, formattime}};
+    served("HANDLE CONDITION", handleCondition),
+    served("HANDLE AID", handleAid),
+    served("ASSIGN", assign),
+    served("IGNORE CONDITION", ignoreCondition),
+    served("RECEIVE", receive),
+    served("SEND", send),
+    served("READ", readFile),
+    served("WRITE", writeFile),
+    served("REWRITE", rewriteFile),
+    served("DELETE", deleteRecord),
+    served("STARTBR", startBrowse),
+    served("READNEXT", readNext),
+    served("READPREV", readPrev),
+    served("ENDBR", endBrowse),
+    served("RESETBR", resetBrowse),
+    served("WRITEQ TD", writeqTd),
+    served("READQ TD", readqTd),
+    served("DELETEQ TD", deleteqTd),
+    served("WRITEQ TS", writeqTs),
+    served("READQ TS", readqTs),
+    served("DELETEQ TS", deleteqTs),
+    served("LINK", link),
+    served("XCTL", xctl),
+    served("RETURN", returnProgram),
+    served("ABEND", abend),
+    served("HANDLE ABEND", handleAbend),
+    served("ASKTIME", asktime),
+    served("START", start),
+    served("SYNCPOINT", syncpoint),
+    served("SEND TEXT", send),
+    served("FORMATTIME", formattime),
+};
+
+consteval bool eachCommandOnce() {
+    for (const CommandEntry& entry : kCommands)
+        if (std::count_if(std::begin(kCommands), std::end(kCommands),
+                          [&](const CommandEntry& other) { return other.fn == entry.fn; }) != 1)
+            return false;
+    return true;
+}
+static_assert(eachCommandOnce());
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
-// The commands the transaction host serves, found by their function code
-// (EIBFN), and the course of one request: EIB, command, response, condition.
+// The commands the transaction host serves, named as in the translator's
+// command table and found by their function code (EIBFN), and the course of
+// one request: EIB, command, response, condition.
 #include "host/CicsHost.h"
 #include "tools/cicstx/CicsRequest.h"
 #include "tools/cicstx/CicsResponse.h"

@@ -17,44 +17,9 @@ namespace {
 
 using Handling = CicsHandling;
 
-constexpr int kNoSlot = -1;
-
-// How each function code (EIBFN) is served; a SET slot means that the host
-// returns data by pointer, copied into storage afterwards with the length in
-// the LENGTH slot. Codes not listed go to the host only. X'5604' is one of
-// them: our translator has no command with that code, so no list carries it
-// with a known SET and LENGTH slot, and a guessed copy could store into the
-// program at a place it never named.
-struct CommandRule {
-    uint16_t fn;
-    Handling handling;
-    int setSlot = kNoSlot;
-    int lengthSlot = kNoSlot;
-};
-
-constexpr uint16_t kReadnext = 0x060E;
+constexpr uint16_t kReadnext = quarn::quarnFunctionCode("READNEXT");
+constexpr CicsCommandRule kReadnextRule = cicsCommandRule(kReadnext);
 constexpr uint16_t kReadnextDefaultLength = 220;
-
-constexpr CommandRule kCommandRules[] = {
-    {0x0202, Handling::Address},  {0x0204, Handling::HandleCondition},
-    {0x0402, Handling::Host, 3, 4}, // RECEIVE
-    {0x0602, Handling::Host, 3, 4}, // READ
-    {kReadnext, Handling::Host, 3, 4},
-    {0x0610, Handling::Host, 3, 4}, // READPREV
-    {0x0804, Handling::Host, 2, 3}, // READQ TD
-    {0x0A04, Handling::Host, 3, 4}, // READQ TS
-    {0x0C02, Handling::Getmain},  {0x0C04, Handling::Freemain}, {0x0E02, Handling::Link},
-    {0x0E06, Handling::Load},     {0x0E0A, Handling::Release},
-    {0x100A, Handling::Host, 1, 2}, // RETRIEVE
-    {0x1802, Handling::Host, 3, 4}, // RECEIVE MAP
-};
-
-const CommandRule& ruleOf(uint16_t fn) {
-    static constexpr CommandRule hostOnly{0, Handling::Host};
-    for (const CommandRule& rule : kCommandRules)
-        if (rule.fn == fn) return rule;
-    return hostOnly;
-}
 
 int32_t bigEndianWord(const void* p) {
     uint32_t value;
@@ -71,8 +36,8 @@ void CicsRuntime::TAVIX_EXEC_CICS() {
 
     // All slots: slot numbers do not follow the positions of the list words.
     storeQRNParamCICS(kCicsSlots, args.types(), args.record());
-    const CommandRule& rule = ruleOf(args.eibfn());
-    if (rule.setSlot != kNoSlot) prepareSet(args, rule.setSlot);
+    const CicsCommandRule rule = cicsCommandRule(args.eibfn());
+    if (rule.setSlot != kNoCicsSlot) prepareSet(args, rule.setSlot);
     if (rule.fn == kReadnext) defaultReadnextLength(args);
     serve(args, rule.handling);
     if (request.endsRun) {
@@ -82,7 +47,7 @@ void CicsRuntime::TAVIX_EXEC_CICS() {
     }
     loadQRNParamCICS();
     // After the areas came back, so that a SET field in an area keeps the address.
-    if (rule.setSlot != kNoSlot) copyReturnedData(args, rule.setSlot, rule.lengthSlot);
+    if (rule.setSlot != kNoCicsSlot) copyReturnedData(args, rule.setSlot, rule.lengthSlot);
     handleException(args.respTarget(), args.resp2Target());
 }
 
@@ -146,8 +111,8 @@ void CicsRuntime::prepareSet(CicsArguments& args, int setSlot) {
 }
 
 void CicsRuntime::defaultReadnextLength(CicsArguments& args) {
-    constexpr int setSlot = 3;
-    constexpr int lengthSlot = 4;
+    constexpr int setSlot = kReadnextRule.setSlot;
+    constexpr int lengthSlot = kReadnextRule.lengthSlot;
     if (!args.present(setSlot) || args.present(lengthSlot)) return;
     readnextLength[0] = kReadnextDefaultLength >> 8;
     readnextLength[1] = kReadnextDefaultLength & 0xFF;

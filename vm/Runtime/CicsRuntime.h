@@ -7,6 +7,7 @@
 
 #include "host/CicsHost.h"
 #include "vm/Runtime/CicsArguments.h"
+#include "vm/Runtime/CicsCommandRules.h"
 #include "vm/Runtime/CicsContextHandler.h"
 
 namespace tavix::vm {
@@ -17,9 +18,6 @@ class Memory;
 class DataArea;
 class PSW;
 class Register;
-
-// How a function code is served (vm/Runtime/CicsRuntime.cpp has the table).
-enum class CicsHandling : uint8_t { Host, Address, HandleCondition, Getmain, Freemain, Link, Load, Release };
 
 class CicsRuntime {
 public:
