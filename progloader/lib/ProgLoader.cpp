@@ -11,9 +11,6 @@
 
 namespace {
 
-using SizeFunction = int (*)(int programSize);
-using CopyFunction = int (*)(char* programImage, char* destination, int programSize);
-
 // A module path split: NAME and the load-interface path without ".so".
 struct Module {
     std::string name;
@@ -84,7 +81,7 @@ extern "C" int get_asm_module_size(char* module_path) {
     if (image == nullptr)
         return 0;
     const std::string symbol = module.name + "_TAVIX_VM_LOAD_SIZE";
-    auto size = reinterpret_cast<SizeFunction>(findLoadFunction(module, symbol));
+    auto size = reinterpret_cast<progloader_load_size_function>(findLoadFunction(module, symbol));
     if (size == nullptr)
         return 0;
     const int bytes = size(programSize);
@@ -104,7 +101,7 @@ extern "C" int set_memory_asm_module(char* module_path, void* cob_ptr) {
     if (image == nullptr)
         return -1;
     const std::string symbol = module.name + "_TAVIX_VM_LOAD_COPY";
-    auto copy = reinterpret_cast<CopyFunction>(findLoadFunction(module, symbol));
+    auto copy = reinterpret_cast<progloader_load_copy_function>(findLoadFunction(module, symbol));
     if (copy == nullptr)
         return -1;
     if (copy(static_cast<char*>(image), static_cast<char*>(cob_ptr), programSize) < 0) {

@@ -14,6 +14,16 @@
 extern "C" {
 #endif
 
+// The two functions a load interface exports (extern "C"), NAME being the program name:
+//   int NAME_TAVIX_VM_LOAD_SIZE(int program_size);
+//     the byte count the module takes, given the program's size in the
+//     virtual machine; 0 is a failure.
+//   int NAME_TAVIX_VM_LOAD_COPY(char* program_image, char* memory, int program_size);
+//     fills memory from the program's image in the virtual machine; a
+//     negative value is a failure.
+typedef int (*progloader_load_size_function)(int program_size);
+typedef int (*progloader_load_copy_function)(char* program_image, char* memory, int program_size);
+
 // Loads program NAME into the virtual machine (searching the directories of
 // LD_LIBRARY_PATH) and returns the byte count its load interface asks for;
 // 0 on every failure. A negative count from the load interface is returned.

@@ -24,6 +24,10 @@ void copySample(const TempDir& dir, const std::string& name) {
     std::filesystem::copy_file(std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / name, dir.path() / name);
 }
 
+RunResult installBuildTree(const std::string& prefix) {
+    return runProgram(TAVIX_CMAKE_COMMAND, {"--install", TAVIX_BUILD_DIR, "--prefix", prefix});
+}
+
 bool preprocessorBuilt() { return std::filesystem::exists(builtProgram("tavixpp")); }
 
 TEST(DriverEndToEnd, AssemblesAnIntermediateSourceThatRuns) {
@@ -147,8 +151,7 @@ TEST(DriverEndToEnd, MissingSourceEndsWith255) {
 TEST(DriverEndToEnd, InstalledTreeCompilesByItself) {
     TempDir dir;
     const std::string prefix = (dir.path() / "home").string();
-    const RunResult install =
-        runProgram(TAVIX_CMAKE_COMMAND, {"--install", TAVIX_BUILD_DIR, "--prefix", prefix});
+    const RunResult install = installBuildTree(prefix);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/libtavixVM.so"));
     copySample(dir, "HELLO.asmi");
@@ -163,6 +166,21 @@ TEST(DriverEndToEnd, InstalledTreeCompilesByItself) {
     const RunResult step = runProgram(prefix + "/bin/vm_runner", {"HELLO"}, options);
     EXPECT_EQ(step.status, 0) << step.out << step.err;
     EXPECT_EQ(step.out, "RC=0\n");
+}
+
+// Every file the README says an installed tree holds.
+TEST(DriverEndToEnd, InstalledTreeHoldsWhatTheReadmeNames) {
+    TempDir dir;
+    const std::filesystem::path prefix = dir.path() / "home";
+    const RunResult install = installBuildTree(prefix.string());
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    for (const char* file : {"bin/tavix", "bin/tavixpp", "bin/tavixa", "bin/vm_runner", "bin/tavixds",
+                             "bin/tavixcics", "bin/tavixif", "bin/tavixdbg", "bin/tavix-vaded", "bin/tavixAnalyser",
+                             "bin/bookgen", "lib/libtavixVM.so", "lib/libtavixHost.so", "lib/libquarn.so",
+                             "lib/libprogloader.so", "include/tavix/TavixVM.h", "include/tavix/ProgLoader.h",
+                             "lib/pkgconfig/tavixVM.pc"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+    }
 }
 
 } // namespace

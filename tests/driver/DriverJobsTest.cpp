@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "tavix: tavixa failed\n"},
         JobCase{"ChildKilledBySignal", {"x.asm"}, {{"STANDIN_TAVIXA_KILL", "1"}}, ppDefault + asDefault, 255,
                 "tavix: tavixa failed\n"},
-        JobCase{"HomeUnset", {"x.asm", "y.asm"}, {{"TAVIX_HOME", std::nullopt}}, "", 255, "can't find TAVIX_HOME"},
+        JobCase{"HomeUnset", {"x.asm", "y.asm"}, {{"TAVIX_HOME", std::nullopt}}, "", 255, "can't find TAVIX_HOME\n"},
         JobCase{"HomeEmptyTakesSlashBin", {"x.asm"}, {{"TAVIX_HOME", ""}}, "", 255, "tavix: tavixpp failed\n"}),
     [](const ::testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
 

@@ -21,7 +21,7 @@ TavixJob::TavixJob(TavixCompilePhases phase, std::string input, const std::strin
 bool TavixJob::execute() const {
     const char* home = std::getenv("TAVIX_HOME");
     if (home == nullptr) {
-        std::fputs("can't find TAVIX_HOME", stderr);
+        std::fputs("can't find TAVIX_HOME\n", stderr);
         return false;
     }
     const std::string path = std::string(home) + "/bin/" + command;
