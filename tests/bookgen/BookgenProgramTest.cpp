@@ -250,6 +250,7 @@ TEST(BookgenConversion, MacroExpandsIntoCopybookAndTemporariesGo)
     const RunResult run = bookgen.run({"-p", "MYREC"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "input filename = MYREC\n" + kRecordCopybook + "output filename = MYREC.cpy\n");
+    EXPECT_EQ(run.err, "[TAVIXPP: SUCC(0)] MYREC.asm\n") << "the preprocessor's last line only";
     EXPECT_EQ(bookgen.read("MYREC.cpy"), kRecordCopybook);
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"MYREC.cpy"});
 }
@@ -261,6 +262,7 @@ TEST(BookgenConversion, OutputNamesGoToTheFirstInputs)
     bookgen.write("second.asmi", kRecordSource);
     const RunResult run = bookgen.run({"-i", "first.asmi", "-o", "named.cpy", "second.asmi"}, false);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(bookgen.read("named.cpy"), kRecordCopybook);
     EXPECT_EQ(bookgen.read("second.cpy"), kRecordCopybook);
     EXPECT_EQ(bookgen.files(), (std::vector<std::string>{"first.asmi", "named.cpy", "second.asmi", "second.cpy"}));

@@ -101,14 +101,12 @@ TEST(ScannerCopies, CharactersNoRuleTakesGoToStandardOutput)
     EXPECT_EQ(bookgen_test::scan(" DS (N\n)F\n").copied, "\n");
 }
 
-TEST(ScannerTrace, NamesTheRuleAndTheEndOfInput)
+// No trace of the matches: standard error stays empty, also for copied characters.
+TEST(ScannerQuiet, WritesNothingOnStandardError)
 {
-    const std::string trace = bookgen_test::scan("F DS C\n", true).trace;
-    EXPECT_NE(trace.find("--accepting rule at line 130 (\"F\")\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("--accepting rule at line 160 (\"DS\")\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("--accepting rule at line 183 (\"C\")\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("--accepting rule at line 234 (\"\n\")\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("--EOF (start condition 1)\n"), std::string::npos) << trace;
+    for (const char* text : {"F DS C\n", "R DSECT\n ORG FIELD1\nX EQU *-R\n", "* DS X\n"}) {
+        EXPECT_EQ(bookgen_test::scan(text).errors, "") << text;
+    }
 }
 
 TEST(ScannerLongInput, NameLongerThanTheBufferIsOneToken)

@@ -84,10 +84,9 @@ std::string renderStatement(const asmInstruction* statement)
 
 } // namespace
 
-ScanRun scan(const std::string& text, bool trace)
+ScanRun scan(const std::string& text)
 {
     bookgen_reset_scanner();
-    bookgen_set_scanner_trace(trace);
     MemoryInput input(text);
     ScanRun run;
     testing::internal::CaptureStdout();
@@ -104,8 +103,7 @@ ScanRun scan(const std::string& text, bool trace)
     }
     std::fflush(stdout);
     run.copied = testing::internal::GetCapturedStdout();
-    run.trace = testing::internal::GetCapturedStderr();
-    bookgen_set_scanner_trace(false);
+    run.errors = testing::internal::GetCapturedStderr();
     return run;
 }
 
@@ -114,7 +112,6 @@ ParseRun parse(const std::string& text, bool fresh)
     if (fresh) {
         bookgen_reset_scanner();
     }
-    bookgen_set_scanner_trace(false);
     bookgen_init_parser();
     releaseModule();
     MemoryInput input(text);

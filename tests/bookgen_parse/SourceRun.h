@@ -17,7 +17,7 @@ struct ScanRun {
     std::vector<ScannedToken> tokens;
     std::vector<std::pair<int, int>> positions;  // line and column of each token
     std::string copied;                          // characters copied to standard output
-    std::string trace;                           // standard error
+    std::string errors;                          // standard error
 };
 
 struct ParseRun {
@@ -27,7 +27,7 @@ struct ParseRun {
 };
 
 // The tokens of text, from the state of a new process unless continuing.
-ScanRun scan(const std::string& text, bool trace = false);
+ScanRun scan(const std::string& text);
 
 // Parses text; fresh starts the scanner from the state of a new process.
 ParseRun parse(const std::string& text, bool fresh = true);

@@ -78,7 +78,6 @@ BookgenOutcome convertSource(const uint8_t* data, std::size_t size)
     const RunFiles& files = runFiles();
     std::remove(files.copybook.c_str());
     bookgen_reset_scanner();
-    bookgen_set_scanner_trace(false);
     bookgen_init_parser();
     yyout = files.discard;
 

@@ -2,8 +2,9 @@
 // vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket,
 // opened with the token from the file the program names. Then who may attach:
 // tavixdbg with the token file or TAVIX_DEBUG_TOKEN; peers without the token
-// (dropped while the program waits for its holder); an open server. Every
-// receive and every wait for the child is bounded.
+// (dropped while the program waits for its holder); an open server; a program
+// without debug information. Every receive and every wait for the child is
+// bounded.
 #include <sys/stat.h>
 
 #include <csignal>
@@ -353,6 +354,51 @@ TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
     }
 }
 
+// DBGPROG assembled without -g ends with its own message once a debugger is
+// in; tavixdbg, which sees only the connection close, names the causes it
+// cannot tell apart and points to that message.
+TEST(DebugSession, TavixdbgNamesTheCausesWhenAProgramWithoutDebugInformationEnds) {
+    const std::string closed = "tavixdbg: the program closed the connection before its first packet: ";
+    const std::string noDebug =
+        ", or it has no debug information (assembled without -g); see the program's output\n";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> env;
+        std::string message;
+    } cases[] = {
+        {"with the token file", {}, closed + "it refused the access token" + noDebug},
+        {"open server, no token", {{"TAVIX_DEBUG_OPEN", "1"}},
+         closed + "it wants an access token (--token-file F with the file it printed, or TAVIX_DEBUG_TOKEN)" +
+             noDebug},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir runtime;
+        std::map<std::string, std::string> env = c.env;
+        env["STEPLIB"] = VM_DEBUG_PLAIN_OBJECT_DIR;
+        env["XDG_RUNTIME_DIR"] = runtime.path().string();
+        Debuggee child("DBGPROG", env);
+        const int port = child.waitForPort();
+        ASSERT_GT(port, 0) << child.output();
+        std::vector<std::string> args = {std::to_string(port)};
+        if (c.env.empty()) {
+            const std::string tokenFile = child.tokenFile();
+            ASSERT_FALSE(tokenFile.empty()) << child.output();
+            args.insert(args.begin(), {"--token-file", tokenFile});
+        }
+        RunOptions options = tavixdbgOptions("next\n");
+        options.env["TAVIX_DEBUG_TOKEN"] = std::nullopt;
+        const RunResult dbg = runTavixdbg(args, options);
+        EXPECT_EQ(dbg.status, 1) << dbg.out << dbg.err;
+        EXPECT_EQ(dbg.err, c.message);
+        EXPECT_EQ(dbg.out, "");
+        EXPECT_TRUE(child.finish()) << child.output();
+        EXPECT_EQ(child.status(), 255) << child.output();
+        EXPECT_NE(child.output().find("Run the tavix or tavixc with -g option\n"), std::string::npos) << child.output();
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the token file is removed";
+    }
+}
+
 TEST(DebugSession, AServerThatCannotListenEndsTheProgram) {
     const RunResult run = runVmRunner(VM_DEBUG_OBJECT_DIR, {"DBGPROG"}, {{"TAVIX_DEBUG_ADDRESS", "no-address"}});
     EXPECT_EQ(run.status, 255) << run.out << run.err;
@@ -461,11 +507,11 @@ TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
         int times = 1;
     };
     const Case cases[] = {
-        {"tavixdbg with another token", tavixdbgWith({"--token", "guess"}, "access token refused"),
+        {"tavixdbg with another token", tavixdbgWith({"--token", "guess"}, "it refused the access token"),
          "debugger access token refused\n"},
-        {"tavixdbg without a token", tavixdbgWith({}, "the program wants its access token"), late},
+        {"tavixdbg without a token", tavixdbgWith({}, "it wants an access token"), late},
         {"tavixdbg of user nobody without a token",
-         tavixdbgWith({}, "the program wants its access token", asNobody()), late},
+         tavixdbgWith({}, "it wants an access token", asNobody()), late},
         {"connects and closes, 20 times", portScan, "fail to receive message from sending client\n", 20},
         {"total_chunk 2^31-1", rawPeer(hugeChunk), "invalid packet from debugger: total_chunk 2147483647\n"},
         {"half a block, then stalls", rawPeer(halfBlock), late},

@@ -91,6 +91,11 @@ int vexa_dcb_vsamtype(lorn_dcbs*, int, int* vsamType, int* attributes) {
     *attributes = 0;
     return 0;
 }
+int vexa_dcb_maxlrecl(lorn_dcbs*, int* maxLrecl, int* minLrecl) {
+    *maxLrecl = 100;
+    *minLrecl = 1;
+    return 0;
+}
 int vexa_dcb_key_info(lorn_dcbs*, int, int* keyOffset, int* keyLength) {
     *keyOffset = vsamHost().keyOffset;
     *keyLength = vsamHost().keyLength;

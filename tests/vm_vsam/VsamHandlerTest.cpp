@@ -36,7 +36,7 @@ enum Request { Get, Put, Point, Erase };
 
 // One request: its OPTCD, the search argument (text, or a number for
 // entry-sequenced and relative-record clusters), the area's text, the RPL's
-// key length and record length.
+// key length, record length and area length.
 struct Step {
     Request request;
     uint32_t optcd = KEY | SEQ;
@@ -45,6 +45,7 @@ struct Step {
     std::string area{};
     uint16_t keyLength = 0;
     uint32_t recLen = 0;
+    uint32_t areaLen = 100;
 };
 
 using Call = VsamFakeHost::Call;
@@ -88,7 +89,7 @@ protected:
         mem().setUInt32Value(rpl + 36, kArg);
         mem().setUInt32Value(rpl + 40, s.optcd);
         mem().setUInt32Value(rpl + 48, s.recLen);
-        mem().setUInt32Value(rpl + 52, 100);
+        mem().setUInt32Value(rpl + 52, s.areaLen);
         if (!s.area.empty()) put(kArea, s.area);
         if (!s.arg.empty())
             put(kArg, s.arg);
@@ -302,6 +303,10 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
         {"a host failure of GET", 2, {{Get}}, {{VEXA_ERR_IO}}, "4010"},
         {"POINT of an entry-sequenced cluster", 1, {{Point, KEY | SEQ, "20"}}, {}, "4025"},
         {"ERASE of a relative-record cluster", 4, {{Erase}}, {}, "4025"},
+        {"PUT without RECLEN and AREALEN", 2, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}}, {},
+         "TAVIX: DD KSDS: USER.CLUSTER: no record length given: RECLEN and AREALEN of the RPL are both 0\n"},
+        {"PUT of a record that ends inside the key", 2, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}}, {},
+         "TAVIX: DD KSDS: USER.CLUSTER: a record of 2 bytes, too short for the key, which ends at byte 3\n"},
     };
     for (const auto& c : cases) {
         const auto r = runInChild([&] {

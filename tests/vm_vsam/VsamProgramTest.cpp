@@ -107,20 +107,34 @@ TEST(VsamKsds, EraseWithoutAGetForUpdateIsALogicalError) {
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
 }
 
-// KSLOAD puts 20-byte records: a cluster of 10-byte records refuses the first,
-// and the run ends naming the DD, the cluster and both lengths.
-TEST(VsamKsds, ARecordLongerThanTheClusterEndsTheRunNamingBothLengths) {
+// A PUT of a length the cluster refuses ends the run with a line naming the
+// DD, the cluster and the cause before the 4009 line; nothing is stored.
+// KSLOAD puts 20-byte records; PUTNOLEN's RPL gives no length at all.
+TEST(VsamKsds, ARecordOfALengthTheClusterRefusesEndsTheRunNamingTheCause) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-    DataSetStep step("KSLOAD");
-    ASSERT_EQ(step.tavixds({"define", "JOB.SMALL", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "10"}).status,
-              0);
-    const RunResult run =
-        step.run({{"SYSIN", step.hostFile("in.txt", lines({"010 ALPHA"}))}, {"KSDS", "DSN=JOB.SMALL,DISP=OLD"}});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.SMALL: a record of 20 bytes, more than the 10 of the cluster's "
-                           "records\n[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(KSDS)"),
-              std::string::npos)
-        << run.out << run.err;
+    const struct {
+        const char* program;
+        const char* lrecl;
+        std::string cause;
+    } cases[] = {
+        {"KSLOAD", "10", "a record of 20 bytes, more than the 10 of the cluster's records"},
+        {"PUTNOLEN", "20", "no record length given: RECLEN and AREALEN of the RPL are both 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        DataSetStep step(c.program);
+        ASSERT_EQ(
+            step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", c.lrecl}).status,
+            0);
+        const RunResult run =
+            step.run({{"SYSIN", step.hostFile("in.txt", lines({"010 ALPHA"}))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+        EXPECT_EQ(run.status, 255) << run.out << run.err;
+        EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: " + c.cause +
+                               "\n[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(KSDS)"),
+                  std::string::npos)
+            << run.out << run.err;
+        EXPECT_EQ(unload(step, "JOB.KSDS"), "");
+    }
 }
 
 // A direct keyed PUT adds the record under the key in the record, whatever

@@ -22,6 +22,3 @@ std::string bookgen_input_fault(const std::string& file);
 // Back to the state of a new process: counters at their start values, the
 // first start condition, the buffer emptied. The run itself never calls it.
 void bookgen_reset_scanner();
-
-// The per-match trace on standard error (on at start).
-void bookgen_set_scanner_trace(bool on);

@@ -102,18 +102,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
         return 1;
     }
-    // A program that wants a token closes the connection without a packet
-    // when it gets none in time, or another.
+    // A program closes the connection without a packet when it wants a token
+    // and gets none in time, or another; and when it has no debug information
+    // it ends there. Which of these, only its own output tells.
     const std::optional<Packet> first = client.receive(-1);
     if (!first && !client.closed()) {
         std::fprintf(stderr, "tavixdbg: %s\n", client.error().c_str());
         return 1;
     }
     if (!first) {
-        std::fprintf(stderr, "tavixdbg: connection closed before the first packet: %s\n",
-                     accessText.empty() ? "the program wants its access token (--token-file F with the file "
-                                          "it printed, or TAVIX_DEBUG_TOKEN)"
-                                        : "access token refused");
+        std::fprintf(stderr,
+                     "tavixdbg: the program closed the connection before its first packet: %s, or it has no debug "
+                     "information (assembled without -g); see the program's output\n",
+                     accessText.empty() ? "it wants an access token (--token-file F with the file it printed, or "
+                                          "TAVIX_DEBUG_TOKEN)"
+                                        : "it refused the access token");
         return 1;
     }
     std::cout << describe(*first) << std::flush;

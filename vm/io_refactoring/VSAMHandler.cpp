@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "host/HostCall.h"
 #include "host/Lorn.h"
@@ -43,6 +44,15 @@ constexpr std::array<Feedback, 9> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
+
+// Why a record of `length` bytes was refused, given where the key ends (0:
+// no key) and the longest record of the cluster.
+std::string putLengthCause(int length, int keyEnd, int longest) {
+    if (length == 0) return "no record length given: RECLEN and AREALEN of the RPL are both 0";
+    const std::string record = "a record of " + std::to_string(length) + " bytes";
+    if (length < keyEnd) return record + ", too short for the key, which ends at byte " + std::to_string(keyEnd);
+    return record + ", more than the " + std::to_string(longest) + " of the cluster's records";
+}
 
 } // namespace
 
@@ -155,8 +165,8 @@ int VSAMHandler::Put(uint64_t rpl) {
     if (r == VEXA_ERR_RECORD_LENGTH) {
         int longest = 0, scratch = 0;
         TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(TAVIX_HOST_CALL(lorn_get_dcbs)(handle), &longest, &scratch);
-        TellCause("a record of " + std::to_string(buf_length) + " bytes, more than the " + std::to_string(longest) +
-                  " of the cluster's records");
+        const int keyEnd = vsam_type == VSAM_KSDS ? vexa_data.vexa_key_offset + vexa_data.vexa_key_length : 0;
+        TellCause(putLengthCause(buf_length, keyEnd, longest));
     }
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
     return 0;
