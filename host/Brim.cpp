@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/LockFile.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace {
 

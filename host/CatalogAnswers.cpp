@@ -7,7 +7,7 @@
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
 #include "host/FieldText.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace tavix::host {
 

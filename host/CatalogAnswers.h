@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/Kelp.h"
+#include "host/KelpEntry.h"
 #include "host/store/CatalogEntry.h"
 
 namespace tavix::host {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "host/RecordFormat.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/store/RecordStore.h"
 
 namespace tavix::host {

@@ -10,7 +10,7 @@
 #include "host/DataSets.h"
 #include "host/FieldText.h"
 #include "host/GuardedCall.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/dd/DdTable.h"
 
 namespace fs = std::filesystem;

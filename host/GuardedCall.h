@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace tavix::host {
 

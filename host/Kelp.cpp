@@ -8,7 +8,7 @@
 #include "host/DataSets.h"
 #include "host/FieldText.h"
 #include "host/GuardedCall.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 using namespace tavix::host;
 

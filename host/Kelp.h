@@ -3,19 +3,7 @@
 // argument names a catalog (STEPCAT/JOBCAT); the root's catalog serves every
 // name.
 #include "host/HostWeak.h"
-
-// kelp_info answer; volser at bytes 56 to 61.
-typedef struct kelp_entry {
-    char dsname[44];   // blank-padded
-    char dsorg[4];     // "PS", "PO", "DA", "IS", "VS", NUL-padded
-    char recfm[8];     // record-format text, NUL-padded
-    char volser[6];    // blank-padded
-    char reserved[2];
-    int lrecl;
-    int blksize;
-    int keyLength;
-    int keyOffset;
-} kelp_entry;
+#include "host/KelpEntry.h"
 
 extern "C" {
 

@@ -19,7 +19,7 @@
 #include "common/NameHash.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/vexa/DataFile.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/DataSetName.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/dd/DdTable.h"
 
 using tavix::host::loadedDdTable;

@@ -11,6 +11,7 @@
 #include "host/DataSetName.h"
 #include "host/FieldText.h"
 #include "host/GuardedCall.h"
+#include "host/VexaCodes.h"
 
 using namespace tavix::host;
 

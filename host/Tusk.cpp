@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/DataSetName.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace {
 

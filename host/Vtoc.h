@@ -1,7 +1,7 @@
 #pragma once
 // vtoc: the table of contents of a volume.
 #include "host/HostWeak.h"
-#include "host/Kelp.h"
+#include "host/KelpEntry.h"
 
 enum { VTOC_NOT_ON_VOLUME = -6004 };
 

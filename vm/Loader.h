@@ -18,7 +18,7 @@
 #include "vm/ObjectFile.h"
 #include "vm/Program.h"
 #include "vm/ProgramName.h"
-#include "vm/debug/TavixDebugInfo.h"
+#include "vm/TavixDebugInfo.h"
 
 // entry parameters: the record of the exported entry functions (global, see vm/TavixVM.h)
 struct tavix_param;

@@ -214,15 +214,4 @@ char* DataArea::popHeap(char* ptr) {
     return ptr;
 }
 
-HeapParam* DataArea::findHeapParamMap(char* ptr) {
-    auto it = heap_param_map_.find(ptr);
-    return it == heap_param_map_.end() ? nullptr : it->second;
-}
-
-HeapParam* DataArea::findHeapParamMap(uint32_t addr) {
-    for (auto& [ptr, param] : heap_param_map_)
-        if (param->getAddr() == addr) return param;
-    return nullptr;
-}
-
 } // namespace tavix::vm

@@ -3,7 +3,8 @@
 // interpreter, created on first use and kept until the process ends.
 #include <string>
 
-#include "vm/TavixVM.h"
+// One caller buffer of an entry call (exported, vm/TavixVM.h).
+struct tavix_param;
 
 namespace tavix::vm {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/Lorn.h"
 #include "host/dd/DdStatement.h"
 
 struct lorn_dcbs {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "host/LockFile.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace tavix::host {
 namespace {

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "common/ExtensionJournal.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
 

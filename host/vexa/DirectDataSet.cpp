@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/VexaCodes.h"
+
 namespace tavix::host {
 
 DirectDataSet::DirectDataSet(std::string path, RecordLayout format, FileAccess access)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "host/VexaCodes.h"
+
 namespace tavix::host {
 
 IndexedDataSet::IndexedDataSet(std::string path, RecordLayout format, int keyLength, FileAccess access)

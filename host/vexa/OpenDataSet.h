@@ -2,7 +2,7 @@
 // A data set opened by vexa_batch_open. Every request returns 0 or more, or a
 // VEXA_ERR_ code; requests an organisation does not serve answer
 // VEXA_ERR_BAD_REQUEST.
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace tavix::host {
 

@@ -12,6 +12,7 @@
 #include "common/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
+#include "host/VexaCodes.h"
 #include "host/vexa/DirectDataSet.h"
 #include "host/vexa/IndexedDataSet.h"
 #include "host/vexa/PartitionedDataSet.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "common/LibraryLocal.h"
-#include "host/Lorn.h"
 #include "host/vexa/OpenDataSet.h"
+
+struct lorn_dcbs;
 
 namespace tavix::host {
 

@@ -12,6 +12,7 @@
 
 #include "host/DataSetName.h"
 #include "host/FieldText.h"
+#include "host/VexaCodes.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
 

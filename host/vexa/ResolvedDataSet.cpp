@@ -5,7 +5,7 @@
 
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
-#include "host/Vexa.h"
+#include "host/VexaCodes.h"
 
 namespace tavix::host {
 namespace {

@@ -1,5 +1,6 @@
 #include "host/vexa/SequentialDataSet.h"
 
+#include "host/VexaCodes.h"
 #include "host/vexa/StreamBytes.h"
 
 namespace tavix::host {

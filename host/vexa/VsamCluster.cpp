@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/VexaCodes.h"
 #include "host/store/NumberKey.h"
 
 namespace tavix::host {

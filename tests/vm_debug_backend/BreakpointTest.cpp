@@ -6,7 +6,7 @@
 
 #include "DebugPrograms.h"
 #include "vm/Loader.h"
-#include "vm/debug/TavixDebugInfo.h"
+#include "vm/TavixDebugInfo.h"
 #include "vm/debug/backend/DebugBreakpoint.h"
 
 using namespace tavix::vm;

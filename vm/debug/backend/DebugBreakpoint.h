@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/debug/TavixDebugInfo.h"
+#include "vm/TavixDebugInfo.h"
 
 namespace tavix::vm {
 

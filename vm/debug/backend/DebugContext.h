@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/debug/TavixDebugInfo.h"
 #include "common/CommDef.h"
+#include "vm/TavixDebugInfo.h"
 
 namespace tavix::vm {
 

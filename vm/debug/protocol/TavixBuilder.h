@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/debug/TavixDebugInfo.h"
+#include "vm/TavixDebugInfo.h"
 #include "vm/debug/backend/DebugContext.h"
 #include "vm/debug/backend/DebugMemory.h"
 #include "vm/debug/backend/DebugSymbol.h"
