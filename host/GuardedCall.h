@@ -4,7 +4,9 @@
 // VEXA_ERR_IO.
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "common/RunTimeMessage.h"
 #include "host/Vexa.h"
 
 namespace tavix::host {
@@ -14,7 +16,7 @@ int guardedCall(const char* function, Body&& body) noexcept {
     try {
         return body();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s: %s\n", function, error.what());
+        runTimeMessage(std::string("TAVIX: ") + function + ": " + error.what());
         return VEXA_ERR_IO;
     }
 }

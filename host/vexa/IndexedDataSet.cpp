@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "common/RunTimeMessage.h"
+
 namespace tavix::host {
 
 IndexedDataSet::IndexedDataSet(std::string path, RecordLayout format, int keyLength, FileAccess access)
@@ -15,7 +17,7 @@ int IndexedDataSet::start() {
         if (access_ == FileAccess::Replace) store_->replaceAll({});
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s\n", error.what());
+        runTimeMessage(std::string("TAVIX: ") + error.what());
         return VEXA_ERR_IO;
     }
 }
