@@ -1,7 +1,7 @@
 #pragma once
 // The C entry points of the layer never let an exception out: a failure of the
-// file system or the catalog is reported on standard error and answered with
-// VEXA_ERR_IO.
+// file system or the catalog is reported as a run-time message and answered
+// with VEXA_ERR_IO.
 #include <cstdio>
 #include <exception>
 #include <string>
