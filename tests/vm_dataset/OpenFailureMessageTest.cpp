@@ -68,6 +68,23 @@ const OpenFailure kFailures[] = {
      "the file is empty (0 bytes), not a record store", "4006: VEXA ERROR IN SVC 19."},
 };
 
+// The step's program under vm_runner, then under tavixcics, with `env`: its
+// OPEN fails, and the cause and the machine's message are told once each.
+void expectToldOnce(const DataSetStep& step, const std::map<std::string, std::optional<std::string>>& env,
+                    const std::string& cause, const std::string& machine) {
+    const RunResult batch = runVmRunner(step.dir().path().string(), {step.program()}, env);
+    EXPECT_NE(batch.out.find("RC=16\n"), std::string::npos) << batch.out << batch.err;
+    EXPECT_EQ(occurrences(batch.out, cause), 1u) << batch.out;
+    EXPECT_EQ(occurrences(batch.out, machine), 1u) << batch.out;
+    EXPECT_EQ(occurrences(batch.err, cause), 0u) << batch.err;
+
+    const RunResult transaction =
+        runProgram(builtProgram("tavixcics"), {step.program()}, vmRunnerOptions(step.dir().path().string(), env));
+    EXPECT_EQ(occurrences(transaction.err, cause), 1u) << transaction.err;
+    EXPECT_EQ(occurrences(transaction.err, machine), 1u) << transaction.err;
+    EXPECT_EQ(transaction.out, "");
+}
+
 class OpenFailureMessage : public testing::TestWithParam<OpenFailure> {};
 
 void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
@@ -79,23 +96,22 @@ TEST_P(OpenFailureMessage, IsToldOnceOnTheMessageStream) {
     if (c.prepare) c.prepare(step);
     std::string value = c.value;
     if (value.starts_with("{dir}")) value.replace(0, 5, step.dir().path().string());
-    const std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", step.root()},
-                                                                   {std::string("DD_") + c.dd, value}};
-
-    const RunResult batch = runVmRunner(step.dir().path().string(), {c.program}, env);
-    EXPECT_NE(batch.out.find("RC=16\n"), std::string::npos) << batch.out << batch.err;
-    EXPECT_EQ(occurrences(batch.out, c.cause), 1u) << batch.out;
-    EXPECT_EQ(occurrences(batch.out, c.machine), 1u) << batch.out;
-    EXPECT_EQ(occurrences(batch.err, c.cause), 0u) << batch.err;
-
-    const RunResult transaction =
-        runProgram(builtProgram("tavixcics"), {c.program}, vmRunnerOptions(step.dir().path().string(), env));
-    EXPECT_EQ(occurrences(transaction.err, c.cause), 1u) << transaction.err;
-    EXPECT_EQ(occurrences(transaction.err, c.machine), 1u) << transaction.err;
-    EXPECT_EQ(transaction.out, "");
+    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {std::string("DD_") + c.dd, value}}, c.cause, c.machine);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenFailures, OpenFailureMessage, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+// Another process holds the data set open for output: the machine's lock
+// message is the one line.
+TEST(OpenFailureMessageOfALock, IsToldOnceOnTheMessageStream) {
+    const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
+    defineDataSets(step);
+    const auto holder = step.start({{"OUT", "DSN=JOB.PS"}});
+    ASSERT_TRUE(holder->waitForOutput("HELD", 60));
+    const std::string lock = "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(OUT), DSNAME(JOB.PS)";
+    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {"DD_OUT", "DSN=JOB.PS"}}, lock, lock);
+    EXPECT_EQ(holder->finish("GO\n").status, 0);
+}
 
 } // namespace
