@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 
 namespace tavix {
@@ -31,14 +32,10 @@ std::string formatOf(TavixErrorCode code, const TavixFormatArg* values, std::siz
     return tavixFormatMessage(info.errorMsg, values, count);
 }
 
-void writeOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 // "EXECUTED INSTRUCTION COUNT = [%llu]" when the count is not 0.
 void writeInstructionCount(uint64_t instructionCount) {
     if (instructionCount != 0) {
-        writeOut("EXECUTED INSTRUCTION COUNT = [" + std::to_string(instructionCount) + "]\n");
+        runTimeMessage("EXECUTED INSTRUCTION COUNT = [" + std::to_string(instructionCount) + "]");
     }
 }
 
@@ -120,10 +117,8 @@ void TavixErrorHandler::discardEntries() {
 void TavixErrorHandler::printFormatted(TavixErrorCode code, const TavixFormatArg* values, std::size_t count,
                                        uint64_t instructionCount) {
     const std::string text = formatOf(code, values, count);
-    writeOut(std::to_string(infoOf(code).codeNum) + ": " + text + "\n");
-    std::fflush(stdout);
+    runTimeMessage(std::to_string(infoOf(code).codeNum) + ": " + text);
     writeInstructionCount(instructionCount);
-    std::fflush(stdout);
 }
 
 void TavixErrorHandler::assertFormatted(TavixErrorCode code, int32_t status, const TavixFormatArg* values,
@@ -132,9 +127,8 @@ void TavixErrorHandler::assertFormatted(TavixErrorCode code, int32_t status, con
     // The entries stored so far are reported first, so that they are not lost.
     std::fflush(stdout);
     report();
-    writeOut("[ASSERT] TAVIXE" + std::to_string(infoOf(code).codeNum) + ": " + text + "\n");
+    runTimeMessage("[ASSERT] TAVIXE" + std::to_string(infoOf(code).codeNum) + ": " + text);
     writeInstructionCount(instructionCount);
-    std::fflush(stdout);
     endStepByFailure(status);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The C entry points of the layer never let an exception out: a failure of the
-// file system or the catalog is reported on standard error and answered with
-// VEXA_ERR_IO.
+// file system or the catalog is reported as a run-time message and answered
+// with VEXA_ERR_IO.
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 
 namespace tavix::host {
@@ -14,7 +16,7 @@ int guardedCall(const char* function, Body&& body) noexcept {
     try {
         return body();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s: %s\n", function, error.what());
+        runTimeMessage(std::string("TAVIX: ") + function + ": " + error.what());
         return VEXA_ERR_IO;
     }
 }

@@ -17,11 +17,8 @@ int lorn_initialize(void) { return tavix::host::processDdTable().initialize(); }
 int lorn_get(const char* ddname) {
     if (ddname == nullptr || !tavix::host::isValidDdName(ddname)) return VEXA_ERR_INVALID_NAME;
     const int index = loadedDdTable().find(ddname);
-    if (index >= 0) return index;
-    // A DD whose value was refused: the caller's "not found" gets the reason.
-    if (const std::string why = loadedDdTable().refusal(ddname); !why.empty())
-        std::fprintf(stderr, "TAVIX: %s\n", why.c_str());
-    return VEXA_ERR_NO_DD;
+    // A DD whose value was refused was named with the reason when the table was read.
+    return index >= 0 ? index : VEXA_ERR_NO_DD;
 }
 
 lorn_dcbs* lorn_get_dcbs(int handle) { return loadedDdTable().at(handle); }

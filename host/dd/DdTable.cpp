@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/RunTimeMessage.h"
 #include "host/DataSetName.h"
 
 extern char** environ;
@@ -40,7 +41,6 @@ int DdTable::initialize() {
     loaded_ = true;
     int result = 0;
     std::vector<std::string> seen;
-    refused_.clear();
     for (const auto& [variable, value] : environmentDds()) {
         const std::string name = variable.substr(ddPrefix.size());
         DdParse parse;
@@ -50,9 +50,7 @@ int DdTable::initialize() {
             parse = parseDdValue(value);
         }
         if (!parse.error.empty()) {
-            const std::string why = variable + ": " + parse.error;
-            std::fprintf(stderr, "TAVIX: %s\n", why.c_str());
-            if (isValidDdName(name)) refused_[upperName(name)] = why;
+            runTimeMessage("TAVIX: " + variable + ": " + parse.error);
             result = -1;
             continue;
         }
@@ -79,11 +77,6 @@ int DdTable::find(const std::string& ddname) const {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i] != nullptr && slots_[i]->ddname == upper) return static_cast<int>(i);
     return -1;
-}
-
-std::string DdTable::refusal(const std::string& ddname) const {
-    const auto found = refused_.find(upperName(ddname));
-    return found != refused_.end() ? found->second : std::string();
 }
 
 lorn_dcbs* DdTable::at(int handle) {

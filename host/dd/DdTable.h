@@ -31,9 +31,6 @@ public:
     int initialize();
     // Index of ddname (any case), -1 when none.
     int find(const std::string& ddname) const;
-    // Why the DD_ variable of ddname (any case) was refused ("DD_SYSUT1: 'X..Y' is
-    // not a valid data-set name"); empty when it was not.
-    std::string refusal(const std::string& ddname) const;
     lorn_dcbs* at(int handle);
     // Adds or replaces the entry of entry->ddname; its index.
     int put(std::unique_ptr<lorn_dcbs> entry);
@@ -45,7 +42,6 @@ public:
 private:
     bool loaded_ = false;
     std::vector<std::unique_ptr<lorn_dcbs>> slots_;
-    std::map<std::string, std::string> refused_;  // DD name (upper case) to why
 };
 
 // The process's table; loadedDdTable() reads the environment first when

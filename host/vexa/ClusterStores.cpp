@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 
+#include "common/RunTimeMessage.h"
 #include "host/LockFile.h"
 #include "host/VexaCodes.h"
 
@@ -63,7 +64,7 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
         std::string failure;
         shared.lockFd = lockData(path, LockMode::Exclusive, failure);
         if (shared.lockFd == VEXA_ERR_IO)
-            std::fprintf(stderr, "TAVIX: cannot lock %s: %s\n", path.c_str(), failure.c_str());
+            runTimeMessage("TAVIX: cannot lock " + path + ": " + failure);
         if (shared.lockFd < -1) return abandon(shared.lockFd);
     }
     std::shared_ptr<RecordStore> store = shared.store.lock();
@@ -73,7 +74,7 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
         // Reads from before the lock may miss another writer's last changes.
         if (writer && shared.writers == 0) store->freshReads();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s\n", error.what());
+        runTimeMessage(std::string("TAVIX: ") + error.what());
         store.reset();
         return abandon(VEXA_ERR_IO);
     }

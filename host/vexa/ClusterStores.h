@@ -33,7 +33,7 @@ private:
 
 // Begins a use of the cluster stored at `path`: 0 with `use` set,
 // VEXA_ERR_LOCKED when a writer's use finds another process writing it, or
-// VEXA_ERR_IO (the cause reported on standard error).
+// VEXA_ERR_IO (the cause reported as a run-time message).
 int useClusterStore(const std::string& path, bool writer, std::unique_ptr<ClusterStoreUse>& use);
 
 } // namespace tavix::host

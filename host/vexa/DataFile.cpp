@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/ExtensionJournal.h"
+#include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
@@ -63,7 +64,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
         return 0;
     }
     if (pending.oldLength >= 0) {
-        std::fprintf(stderr, "TAVIX: cannot write %s: %s\n", path.c_str(), pending.why.c_str());
+        runTimeMessage("TAVIX: cannot write " + path + ": " + pending.why);
         return VEXA_ERR_IO;
     }
     output_ = std::make_unique<CommittedFile>(path, writer);
@@ -90,7 +91,7 @@ void DataFile::attachBuffer() {
 
 // Reports the output's first failure once: VEXA_ERR_IO.
 int DataFile::outputFailure() {
-    if (!reported_) std::fprintf(stderr, "TAVIX: %s\n", output_->failure().c_str());
+    if (!reported_) runTimeMessage("TAVIX: " + output_->failure());
     reported_ = true;
     return VEXA_ERR_IO;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 
 namespace tavix::host {
@@ -17,7 +18,7 @@ int IndexedDataSet::start() {
         if (access_ == FileAccess::Replace) store_->replaceAll({});
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "TAVIX: %s\n", error.what());
+        runTimeMessage(std::string("TAVIX: ") + error.what());
         return VEXA_ERR_IO;
     }
 }

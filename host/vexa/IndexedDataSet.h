@@ -14,8 +14,8 @@ namespace tavix::host {
 class IndexedDataSet : public OpenDataSet {
 public:
     IndexedDataSet(std::string path, RecordLayout format, int keyLength, FileAccess access);
-    // Opens the store; Replace empties it. 0, or VEXA_ERR_IO (reported on
-    // standard error) when the store fails.
+    // Opens the store; Replace empties it. 0, or VEXA_ERR_IO (reported as a
+    // run-time message) when the store fails.
     int start();
 
     // With VEXA_FLAG_KEYED and a key: the record of the key; else the next in

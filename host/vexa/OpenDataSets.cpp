@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
@@ -52,12 +53,12 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     if (dataSet.entry) return VEXA_ERR_EXISTS;
     CatalogEntry entry;
     if (const std::string refused = newCatalogEntry(dataSet, entry); !refused.empty()) {
-        std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), refused.c_str());
+        runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + refused);
         return VEXA_ERR_BAD_REQUEST;
     }
     std::string failure;
     const int result = defineDataSet(entry, &failure);
-    if (!failure.empty()) std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), failure.c_str());
+    if (!failure.empty()) runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + failure);
     if (result == 0) dcbs->created[0] = true;
     return result;
 }
@@ -68,8 +69,8 @@ int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std
     const int error = errno;
     if (result != VEXA_ERR_NOT_FOUND && result != VEXA_ERR_IO) return result;
     const std::string file = dataSet.dd->kind == DdKind::Cataloged ? dataSet.name + " (" + path + ")" : path;
-    std::fprintf(stderr, "TAVIX: DD %s: %s: %s\n", dcbs->ddname.c_str(), file.c_str(),
-                 std::strerror(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
+    runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + file + ": " +
+                   std::strerror(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
     return result;
 }
 
@@ -105,7 +106,9 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
     auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);
     const int result = dataSet->start();
     out = std::move(dataSet);
-    return result < 0 ? fileFailure(dcbs, first, firstPath, result) : result;
+    // An output that cannot be opened has named its cause (DataFile).
+    if (result < 0 && access == FileAccess::Read) return fileFailure(dcbs, first, firstPath, result);
+    return result;
 }
 
 ClusterShape clusterShape(const ResolvedDataSet& dataSet) {
@@ -185,7 +188,7 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
     }
     if (access != FileAccess::Read && dataSet.type != VEXA_TYPE_VSAM) {
         if (const std::string reason = agreeWithCatalog(dataSet); !reason.empty()) {
-            std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), reason.c_str());
+            runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + reason);
             return VEXA_ERR_BAD_REQUEST;
         }
     }
@@ -194,8 +197,7 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         std::string failure;
         opened.lockFd = lockData(dataSet.path, LockMode::Exclusive, failure);
         if (opened.lockFd == VEXA_ERR_IO)
-            std::fprintf(stderr, "TAVIX: DD %s: cannot lock %s: %s\n", dcbs->ddname.c_str(), dataSet.path.c_str(),
-                         failure.c_str());
+            runTimeMessage("TAVIX: DD " + dcbs->ddname + ": cannot lock " + dataSet.path + ": " + failure);
         if (opened.lockFd < -1) return opened.lockFd;
     }
     result = makeDataSet(dcbs, dataSet, access, opened.dataSet);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/RunTimeMessage.h"
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
 #include "host/VexaCodes.h"
@@ -117,7 +118,7 @@ int checkOpener(const lorn_dcbs* dcbs, int resolved, const ResolvedDataSet& data
     else if (opener == Opener::Acb && dataSet.type != VEXA_TYPE_VSAM)
         refused = of + " is not a VSAM cluster: an ACB cannot open it";
     if (refused.empty()) return 0;
-    std::fprintf(stderr, "TAVIX: DD %s: %s\n", dcbs->ddname.c_str(), refused.c_str());
+    runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + refused);
     return resolved < 0 ? resolved : VEXA_ERR_BAD_REQUEST;
 }
 

@@ -3,10 +3,12 @@
 // output).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CicsStep.h"
+#include "support/Occurrences.h"
 
 namespace tavix::test {
 namespace {
@@ -53,6 +55,27 @@ TEST_P(TavixcicsFailure, EndsWith255AndAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(CicsHost, TavixcicsFailure, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A READ of a FILE that cannot be opened answers a condition; the cause is
+// told once on standard error, however often the command asks for the file.
+TEST(Tavixcics, FileThatCannotBeOpenedIsToldOnce) {
+    const CicsStep step({"CICSNOF"});
+    ASSERT_TRUE(step.makeKsds("CICS.EMPTIED", 4, 40, step.dir().write("records.txt", "0002 SECOND\n").string()));
+    std::filesystem::resize_file(step.dir().path() / "root/volumes/TAVIX1/CICS.EMPTIED", 0);
+    const struct {
+        std::string value;
+        std::string cause;
+    } cases[] = {
+        {"DSN=NO.SUCH", "TAVIX: DD CICSKS: data set NO.SUCH is not cataloged\n"},
+        {"DSN=CICS.EMPTIED", "CICS.EMPTIED: the file is empty (0 bytes), not a record store\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = step.run({"CICSNOF"}, {{"DD_CICSKS", c.value}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.size(), 5u) << "only the COMMAREA: " << run.out;
+        EXPECT_EQ(occurrences(run.err, c.cause), 1u) << c.value << ": " << run.err;
+    }
+}
 
 } // namespace
 } // namespace tavix::test

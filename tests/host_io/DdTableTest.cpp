@@ -39,18 +39,20 @@ TEST_F(DdTable, RefusedValueIsLeftOutWithAMessageNamingTheVariable) {
     EXPECT_NE(child.output.find("TAVIX: DD_NAMETOOLONG: 'NAMETOOLONG' is not a valid DD name"), std::string::npos);
 }
 
-// A program that asks for a DD whose value was refused learns why where it asks.
-TEST_F(DdTable, AskingForARefusedDdTellsWhyAgain) {
+// The reason a DD's value was refused is told once, when the table is read,
+// however often a program asks for the DD.
+TEST_F(DdTable, AskingForARefusedDdDoesNotTellWhyAgain) {
     const ChildResult child = runInChild([] {
         setenv("DD_BAD", "DSN=MY.DS,DISP=LATER", 1);
         lorn_initialize();
-        std::fprintf(stderr, "OPEN\n");
-        std::exit(lorn_get("bad") == VEXA_ERR_NO_DD && lorn_get("OTHER") == VEXA_ERR_NO_DD ? 0 : 1);
+        std::printf("OPEN\n");
+        std::exit(lorn_get("bad") == VEXA_ERR_NO_DD && lorn_get("BAD") == VEXA_ERR_NO_DD &&
+                          lorn_get("OTHER") == VEXA_ERR_NO_DD
+                      ? 0
+                      : 1);
     });
     EXPECT_EQ(child.status, 0) << child.output;
-    EXPECT_NE(child.output.find("OPEN\nTAVIX: DD_BAD: DISP=LATER is not SHR, OLD, MOD or NEW\n"), std::string::npos)
-        << child.output;
-    EXPECT_EQ(child.output.find("OTHER"), std::string::npos) << "a DD never given has no reason: " << child.output;
+    EXPECT_EQ(child.output, "TAVIX: DD_BAD: DISP=LATER is not SHR, OLD, MOD or NEW\nOPEN\n");
 }
 
 TEST_F(DdTable, RereadKeepsUnchangedEntriesAndDropsRemovedOnes) {

@@ -1,6 +1,7 @@
 // Who may open what: a DCB's open-mode word (one access) any data set but a
 // VSAM cluster, an ACB's (sequential and direct access) only a cluster; a
-// refusal, and a data set that is not cataloged, is named on standard error.
+// refusal, and a data set that is not cataloged, is named on the run-time
+// message stream (standard output).
 #include <string>
 
 #include "HostIoTest.h"
@@ -15,7 +16,7 @@ struct OpenerCase {
     const char* dsname;
     int mode;
     int refused;          // 0: the open succeeds
-    std::string message;  // the line on standard error; "" for none
+    std::string message;  // the line on standard output; "" for none
 };
 
 class OpenerTest : public HostIoTest {};
@@ -39,9 +40,9 @@ TEST_F(OpenerTest, EachOpenerOpensOnlyItsOrganisations) {
     };
     for (const OpenerCase& c : cases) {
         setDd("IN", std::string("DSN=") + c.dsname + ",DISP=SHR");
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         const int fd = open("IN", c.mode);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.dsname << " " << c.mode;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.dsname << " " << c.mode;
         if (c.refused != 0) {
             EXPECT_EQ(fd, c.refused) << c.dsname << " " << c.mode;
         } else {

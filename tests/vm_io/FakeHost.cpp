@@ -66,7 +66,7 @@ int vexa_dcb_get_info(lorn_dcbs*, int, int* status, void*, int* flags) {
 }
 int vexa_dcb_dsname(lorn_dcbs*, int, char* dsname) {
     std::strcpy(dsname, fakeHost().dsname.c_str());
-    return 0;
+    return fakeHost().dsnameResult;
 }
 int vexa_dcb_nvsm_info(lorn_dcbs*, int* dsorg, char* recfm) {
     *dsorg = 0x4000;

@@ -22,6 +22,7 @@ struct FakeHost {
     int keyLength = 0;
     // Answers.
     int getTypeResult = 0;
+    int dsnameResult = 0; // the name is filled in all the same
     int openResult = 3;
     int naixResult = 0;
     int closeResult = 0;

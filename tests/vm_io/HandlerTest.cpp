@@ -142,11 +142,15 @@ TEST_F(Handler, FailedOpensReleaseTheDDEntry) {
          "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT1), DSNAME(USER.DATA)", 1, false},
         {"type query", [] { fakeHost().getTypeResult = VEXA_ERR_IO; }, "SYSUT1",
          "4006: VEXA ERROR IN SVC 19. VEXA(vexa_dcb_get_type()), DDNAME(SYSUT1), ERRCODE(-2103)", 1, false},
+        {"data-set name query", [] { fakeHost().dsnameResult = VEXA_ERR_IO; }, "SYSUT1",
+         "4006: VEXA ERROR IN SVC 19. VEXA(vexa_dcb_dsname()), DDNAME(SYSUT1), ERRCODE(-2103)", 1, false},
         {"open refused", [] { fakeHost().openResult = VEXA_ERR_NOT_CATALOGED; }, "SYSUT1",
          "4006: VEXA ERROR IN SVC 19. VEXA(vexa_batch_open), DDNAME(SYSUT1), DSNAME(USER.DATA), ERRCODE(-2101)", 1,
          false},
         {"alternate index", [] { fakeHost().naixResult = VEXA_ERR_BAD_REQUEST; }, "SYSUT1",
-         "VEXA(vexa_batch_default_naix()), DDNAME(SYSUT1), DSNAME(USER.DATA), ERRCODE(-2105)", 1, true},
+         "4006: VEXA ERROR IN SVC 19. VEXA(vexa_batch_default_naix()), DDNAME(SYSUT1), DSNAME(USER.DATA), "
+         "ERRCODE(-2105)",
+         1, true},
     };
     for (const auto& c : cases) {
         const auto r = runInChild([&] {
@@ -158,7 +162,7 @@ TEST_F(Handler, FailedOpensReleaseTheDDEntry) {
                         static_cast<int>(std::count(fakeHost().calls.begin(), fakeHost().calls.end(), "close")));
         });
         EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_EQ(r.output.find(c.message), 0u) << c.name << ": the message comes first: " << r.output;
         const std::string summary = "result=-1 open=0 discards=" + std::to_string(c.discards) +
                                     " closes=" + std::to_string(c.closed ? 1 : 0);
         EXPECT_NE(r.output.find(summary), std::string::npos) << c.name << ": " << r.output;

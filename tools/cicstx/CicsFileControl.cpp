@@ -227,6 +227,11 @@ CicsFileControl::~CicsFileControl() = default;
 
 CicsFileControl::OpenFile* CicsFileControl::open(std::string_view file, bool update, FileResult& failure) {
     const std::string name(resourceName(file));
+    const auto told = std::exchange(ridLengthFailure_, std::nullopt);
+    if (told && told->first == name) {
+        failure = told->second;
+        return nullptr;
+    }
     auto found = files_.find(name);
     if (found == files_.end()) {
         lorn_dcbs* dcbs = name.empty() || name.size() > kLongestName ? nullptr : ddOf(name);
@@ -450,6 +455,7 @@ FileResult CicsFileControl::endBrowse(std::string_view file, std::string_view re
 int CicsFileControl::ridLength(std::string_view file) {
     FileResult failure;
     const OpenFile* opened = open(file, false, failure);
+    if (opened == nullptr) ridLengthFailure_.emplace(std::string(resourceName(file)), failure);
     return opened == nullptr ? 0 : opened->shape.ridLength();
 }
 

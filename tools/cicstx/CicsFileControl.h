@@ -90,7 +90,9 @@ public:
     void releaseHeld();
 
     // The RIDFLD bytes a full key of the file has: the key length of a
-    // key-sequenced cluster, 4 for the others; 0 when the file cannot be opened.
+    // key-sequenced cluster, 4 for the others; 0 when the file cannot be opened
+    // (the command's next open of the file then answers that failure without
+    // asking the host layer, and its cause, again).
     int ridLength(std::string_view file);
 
 private:
@@ -110,6 +112,7 @@ private:
     FileResult readBrowsing(std::string_view file, std::string_view reqid, bool backward);
 
     std::map<std::string, std::unique_ptr<OpenFile>, std::less<>> files_;
+    std::optional<std::pair<std::string, FileResult>> ridLengthFailure_; // the file and why
 };
 
 } // namespace tavix::cicstx

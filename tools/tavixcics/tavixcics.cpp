@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "tools/cicstx/CicsTask.h"
 #include "tools/cicstx/Transaction.h"
 #include "tools/cicstx/TransactionOutput.h"
@@ -41,14 +42,16 @@ std::string commareaOf(const std::string& word) {
     return word;
 }
 
-// The transaction's output keeps standard output in a stream of its own;
-// standard output itself goes to standard error from here on, so that what the
-// machine prints there reaches standard error. Null when that cannot be done.
+// The transaction's output keeps standard output in a stream of its own; the
+// run-time messages go to standard error, and so does standard output itself
+// from here on, so that what else the machine prints there (its logger, the
+// console) reaches standard error. Null when that cannot be done.
 std::FILE* separateTransactionOutput() {
     const int kept = dup(STDOUT_FILENO);
     std::FILE* out = kept < 0 ? nullptr : fdopen(kept, "w");
     if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return nullptr;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    tavix::setRunTimeMessageStream(stderr);
     return out;
 }
 

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "Invocation.h"
+#include "common/RunTimeMessage.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Standard output carries the records and lists.
+    tavix::setRunTimeMessageStream(stderr);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return tavix::ds::runTavixds(args, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 
 namespace tavix::vm {
@@ -29,7 +30,7 @@ void CicsContextHandler::push(CicsBlock* comm, CicsBlock* eib, CicsBlock* eis, R
 void CicsContextHandler::pop(CicsBlock* comm, CicsBlock* eib, CicsBlock* eis, Register** gpr, PSW* psw,
                              uint64_t* exitAddr) {
     if (contextVector.empty()) {
-        std::cout << "TAVIX: EXEC CICS LINK & RETURN COUNT DOES NOT MATCH" << std::endl;
+        runTimeMessage("TAVIX: EXEC CICS LINK & RETURN COUNT DOES NOT MATCH");
         std::fflush(stdout);
         endStepByFailure();
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/quarn/quarn.h"
 #include "vm/DataArea.h"
@@ -77,7 +78,7 @@ const CicsBlock& CicsRuntime::getBlock(int valFlag) {
 void CicsRuntime::PushCicsDataArea(int valFlag, char* ptr, uint32_t addr, int length) {
     CicsBlock* block = blockOf(valFlag);
     if (block == nullptr) {
-        std::cout << "TAVIX: UNDEFINED CICS DATA AREA" << std::endl;
+        runTimeMessage("TAVIX: UNDEFINED CICS DATA AREA");
         return;
     }
     block->ptr = ptr;
@@ -86,7 +87,7 @@ void CicsRuntime::PushCicsDataArea(int valFlag, char* ptr, uint32_t addr, int le
 }
 
 void CicsRuntime::PopCicsDataArea(int valFlag, uint32_t) {
-    if (blockOf(valFlag) == nullptr) std::cout << "TAVIX: UNDEFINED CICS DATA AREA" << std::endl;
+    if (blockOf(valFlag) == nullptr) runTimeMessage("TAVIX: UNDEFINED CICS DATA AREA");
 }
 
 // ---- DFHEAI0

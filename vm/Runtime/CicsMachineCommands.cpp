@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
@@ -69,7 +70,7 @@ void CicsRuntime::address(uint64_t argvalflag, CicsOperand commVal, CicsOperand 
         // The COMMAREA is known by its length, the others by their copy; the ACEE never is.
         const bool known = &option.block == &comm ? comm.len >= 1 : (&option.block != &acee && option.block.addr != 0);
         if (!known) {
-            std::cout << option.warning << std::endl;
+            runTimeMessage(option.warning);
             continue;
         }
         storeFullword(option.target, static_cast<uint32_t>(option.block.addr));
@@ -91,7 +92,7 @@ void CicsRuntime::getmain(CicsOperand setAddr, CicsOperand flengthAddr, CicsOper
     }
     if (initAddr.present()) memory->set(block, memory->getUInt8Value(initAddr.addr), length);
     if (!setAddr.present()) {
-        std::cout << "TAVIX: CICS GETMAIN FAILED" << std::endl;
+        runTimeMessage("TAVIX: CICS GETMAIN FAILED");
         endStepByFailure();
     }
     storeAddress(setAddr, block);
@@ -134,7 +135,7 @@ void CicsRuntime::load(CicsOperand progNameAddr, CicsOperand setAddr, CicsOperan
         if (entry < 0) entry = loader->loadNonAsmProgram(name, path);
     }
     if (entry < 0) {
-        std::cout << programNotFoundText("(CICS_LOAD)", name) << "IS NOT FOUND" << std::endl;
+        runTimeMessage(programNotFoundText("(CICS_LOAD)", name) + "IS NOT FOUND");
         storeFullword(respAddr, kProgramNotFound);
         request.machineResp = kProgramNotFound;
         return;

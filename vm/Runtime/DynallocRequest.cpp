@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "vm/Memory.h"
 #include "vm/Runtime/SVCRuntime.h"
@@ -30,8 +31,7 @@ constexpr CodeTable kDispositionCodes = {
 
 void say(const char* line) {
     std::cout.flush();
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    runTimeMessage(line);
 }
 
 // One text unit: its key bytes, and its values at +4 (halfword length, bytes).

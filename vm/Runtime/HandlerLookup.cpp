@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
@@ -16,8 +17,7 @@ namespace tavix::vm {
 
 void endWithInstructionCount(const Logger& logger) {
     std::cout.flush();
-    std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger.getInstCount()));
-    std::fflush(stdout);
+    runTimeMessage("EXECUTED INSTRUCTION COUNT = [" + std::to_string(logger.getInstCount()) + "]");
     endStepByFailure();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -176,7 +177,7 @@ void SVCRuntime::SVC20() {
         } else {
             char ddname[9] = {};
             std::memcpy(ddname, block + block::kDDNameOffset, block::kDDNameLength);
-            std::printf("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [%s]\n", ddname);
+            runTimeMessage(std::string("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [") + ddname + "]");
             std::fflush(stdout);
             setReturnCode(0);
         }
@@ -200,7 +201,7 @@ void SVCRuntime::SVC22() {
             if (code == kJfcbExit) {
                 jfcb = addr;
             } else if (code != 1 && code != kOpenExit && code != 6 && code != 17) {
-                std::printf("TAVIX: EXLST TYPE =[%d]\n", code);
+                runTimeMessage("TAVIX: EXLST TYPE =[" + std::to_string(code) + "]");
                 endWithLine("TAVIX: NOT SUPPORT CASE FOR SVC22 (OPEN TYPE=J)");
             }
             return true;
@@ -226,7 +227,7 @@ void SVCRuntime::SVC64() {
     const int index = TAVIX_HOST_CALL(lorn_get)(ddname.c_str());
     if (index < 0) {
         // No DD: the JFCB stays as it was.
-        std::printf("RDJFCB: NO EXIST DD\n");
+        runTimeMessage("RDJFCB: NO EXIST DD");
         std::fflush(stdout);
         dropHandler(handler, block);
         return setReturnCode(4);

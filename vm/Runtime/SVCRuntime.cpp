@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 
@@ -70,8 +71,7 @@ void SVCRuntime::setReturnCode(uint64_t rc) { gpr[15]->setUInt64Value(rc); }
 
 void SVCRuntime::endWithLine(const std::string& line) {
     std::cout.flush();
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    runTimeMessage(line);
     endStepByFailure();
 }
 

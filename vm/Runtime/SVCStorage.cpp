@@ -2,6 +2,7 @@
 // (SVC 10) and RU/RC (SVC 120) forms. Areas are GETMAIN blocks of the heap.
 #include <cstdio>
 
+#include "common/RunTimeMessage.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 
@@ -15,8 +16,7 @@ constexpr int kMaxListElements = 22;
 constexpr uint32_t kUnconditionalAbend = 1912;
 
 void printLine(const char* text) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    runTimeMessage(text);
 }
 } // namespace
 

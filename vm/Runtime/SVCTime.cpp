@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
@@ -31,7 +32,7 @@ void SVCRuntime::SVC11() {
     const uint32_t code = gpr[1]->getUInt32Value() & 0x0F;
     if (code != kDecimalTimeAndDate) {
         std::fflush(stdout);
-        std::printf("not supported flag in TIME macro\n");
+        runTimeMessage("not supported flag in TIME macro");
         std::fflush(stdout);
         endStepByFailure(code == kTimeCodeEndingWith99 ? 99 : 255);
     }
@@ -67,7 +68,7 @@ void SVCRuntime::SVC47() {
             d[i] = byte - '0';
         }
         if (!valid) {
-            std::printf("TAVIX: time value for STIMER (DINTVL) is invalid = [0x%s]\n", hex.c_str());
+            runTimeMessage("TAVIX: time value for STIMER (DINTVL) is invalid = [0x" + hex + "]");
             std::fflush(stdout);
             setReturnCode(8);
             return;

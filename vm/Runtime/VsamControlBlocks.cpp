@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -382,7 +383,7 @@ void SystemRuntime::SHOWCBRPL76() {
     const ControlBlockCall call = ControlBlockCall(interpreter);
     const uint64_t rpl = call.listAddress();
     if (findAcbHandler(*memory, memory->getUInt32Value(rpl + 24)) == nullptr) {
-        std::printf("SHOWCBRPL76: DATASET IS NOT OPENED FOR TARGET ACB\n");
+        runTimeMessage("SHOWCBRPL76: DATASET IS NOT OPENED FOR TARGET ACB");
         std::fflush(stdout);
         return call.returnToCaller(4);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
@@ -57,7 +58,7 @@ void SystemRuntime::VsamIo() {
     VSAMHandler* handler = requireAcbHandler(*memory, *logger, RPLWrapper(rpl, memory).GetACB());
     const VsamRequest* request = findRequest(static_cast<int>(gpr[0]->getUInt64Value() & 0xFF));
     if (request == nullptr) {
-        std::printf("TAVIX: while VSAM I/O, not supported I/O type\n");
+        runTimeMessage("TAVIX: while VSAM I/O, not supported I/O type");
         std::fflush(stdout);
         endStepByFailure();
     }

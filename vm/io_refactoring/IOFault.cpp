@@ -1,18 +1,13 @@
 #include "vm/io_refactoring/IOFault.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
 
 namespace tavix::vm {
 
 void ioFatal(const std::string& text) {
-    std::fflush(stdout);
-    std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n",
-                static_cast<unsigned long long>(Logger::getInstance()->getInstCount()));
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    runTimeMessage("EXECUTED INSTRUCTION COUNT = [" + std::to_string(Logger::getInstance()->getInstCount()) + "]");
+    runTimeMessage(text);
     endStepByFailure();
 }
 

@@ -1,7 +1,6 @@
 #include "vm/io_refactoring/IOHandler.h"
 
-#include <cstdio>
-
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -22,8 +21,7 @@ constexpr int kOpenSvc = 19, kCloseSvc = 20;
 } // namespace
 
 void IOHandler::TellCause(const std::string& cause) const {
-    std::printf("TAVIX: DD %s: %s: %s\n", ddname, dsname, cause.c_str());
-    std::fflush(stdout);
+    runTimeMessage(std::string("TAVIX: DD ") + ddname + ": " + dsname + ": " + cause);
 }
 
 int IOHandler::HostError(const char* call, int result) const {

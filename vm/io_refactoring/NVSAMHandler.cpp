@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
@@ -114,7 +115,6 @@ int NVSAMHandler::StepInit() {
     r = TAVIX_HOST_CALL(vexa_dcb_dsname)(Dcbs(), 0, dsname);
     dsname[sizeof dsname - 1] = '\0';
     if (r < 0) {
-        std::printf("%s\n", dsname);
         HostError("vexa_dcb_dsname()", r);
         return -1;
     }
@@ -226,8 +226,7 @@ int NVSAMHandler::StepOpenMode() {
     if (DCBWrapper::IsVariable(recfm)) {
         vexa_data.vexa_open_flag += VEXA_OPEN_VARIABLE;
     } else if (!DCBWrapper::IsFixed(recfm)) {
-        std::printf("TAVIX: NOT SUPPORTED RECFM ERROR IN SVC 19\n");
-        std::fflush(stdout);
+        runTimeMessage("TAVIX: NOT SUPPORTED RECFM ERROR IN SVC 19");
     }
     return 0;
 }

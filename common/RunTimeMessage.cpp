@@ -1,0 +1,21 @@
+#include "common/RunTimeMessage.h"
+
+#include <atomic>
+
+namespace tavix {
+
+namespace {
+std::atomic<std::FILE*> chosenStream{nullptr};
+} // namespace
+
+void runTimeMessage(std::string_view line) {
+    std::FILE* const stream = chosenStream != nullptr ? chosenStream.load() : stdout;
+    if (stream != stdout) std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void setRunTimeMessageStream(std::FILE* stream) { chosenStream = stream; }
+
+} // namespace tavix

@@ -1,0 +1,117 @@
+// A failed OPEN is told once, in one place: the host layer's cause and the
+// machine's message on standard output under vm_runner, on standard error
+// under tavixcics (whose standard output carries only the transaction's).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "DataSetStep.h"
+#include "support/Occurrences.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+// JOB.KSDS (key 3 bytes at 0, LRECL 100) holding one record; JOB.PS (FB 80).
+void defineDataSets(const DataSetStep& step) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "100"},
+          std::vector<std::string>{"load", "JOB.KSDS", step.hostFile("one.txt", "001 ONE\n")},
+          std::vector<std::string>{"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "80"}}) {
+        const RunResult run = step.tavixds(args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+}
+
+std::filesystem::path storeOf(const DataSetStep& step, const std::string& dsname) {
+    return std::filesystem::path(step.root()) / "volumes/TAVIX1" / dsname;
+}
+
+struct OpenFailure {
+    const char* name;
+    const char* program;  // OPENIN: a DCB for input on DD IN; PSHOLD: for output on DD OUT; KSHOLD: an ACB on DD KSDS
+    const char* dd;
+    std::string value;    // "{dir}/" stands for the step's directory
+    std::function<void(const DataSetStep&)> prepare;
+    std::string cause;    // the host layer's words
+    std::string machine;  // the machine's coded message
+};
+
+const OpenFailure kFailures[] = {
+    {"MissingCatalogedDataSet", "OPENIN", "IN", "DSN=NO.SUCH.DS", nullptr,
+     "TAVIX: DD IN: data set NO.SUCH.DS is not cataloged", "4006: VEXA ERROR IN SVC 19."},
+    {"MissingHostFile", "OPENIN", "IN", "{dir}/nofile", nullptr, "/nofile: No such file or directory",
+     "4006: VEXA ERROR IN SVC 19."},
+    {"RefusedDdValue", "OPENIN", "IN", "DSN=1BAD", nullptr, "TAVIX: DD_IN: '1BAD' is not a valid data-set name",
+     "4005: DD NOT FOUND IN SVC 19. DDNAME(IN)"},
+    {"DcbOnACluster", "OPENIN", "IN", "DSN=JOB.KSDS", defineDataSets,
+     "TAVIX: DD IN: data set JOB.KSDS is a VSAM cluster: a DCB cannot open it", "4006: VEXA ERROR IN SVC 19."},
+    {"MissingDataOfACatalogedDataSet", "OPENIN", "IN", "DSN=JOB.PS",
+     [](const DataSetStep& step) {
+         defineDataSets(step);
+         ASSERT_TRUE(std::filesystem::remove(storeOf(step, "JOB.PS")));
+     },
+     "TAVIX1/JOB.PS): No such file or directory", "4006: VEXA ERROR IN SVC 19."},
+    {"OutputToADirectory", "PSHOLD", "OUT", "{dir}/adir",
+     [](const DataSetStep& step) { std::filesystem::create_directory(step.dir().path() / "adir"); },
+     "/adir: it is a directory", "4006: VEXA ERROR IN SVC 19."},
+    {"EmptiedStoreOfACluster", "KSHOLD", "KSDS", "DSN=JOB.KSDS,DISP=OLD",
+     [](const DataSetStep& step) {
+         defineDataSets(step);
+         std::filesystem::resize_file(storeOf(step, "JOB.KSDS"), 0);
+     },
+     "the file is empty (0 bytes), not a record store", "4006: VEXA ERROR IN SVC 19."},
+};
+
+// The step's program under vm_runner, then under tavixcics, with `env`: its
+// OPEN fails, and the cause and the machine's message are told once each.
+void expectToldOnce(const DataSetStep& step, const std::map<std::string, std::optional<std::string>>& env,
+                    const std::string& cause, const std::string& machine) {
+    const RunResult batch = runVmRunner(step.dir().path().string(), {step.program()}, env);
+    EXPECT_NE(batch.out.find("RC=16\n"), std::string::npos) << batch.out << batch.err;
+    EXPECT_EQ(occurrences(batch.out, cause), 1u) << batch.out;
+    EXPECT_EQ(occurrences(batch.out, machine), 1u) << batch.out;
+    EXPECT_EQ(occurrences(batch.err, cause), 0u) << batch.err;
+
+    const RunResult transaction =
+        runProgram(builtProgram("tavixcics"), {step.program()}, vmRunnerOptions(step.dir().path().string(), env));
+    EXPECT_EQ(occurrences(transaction.err, cause), 1u) << transaction.err;
+    EXPECT_EQ(occurrences(transaction.err, machine), 1u) << transaction.err;
+    EXPECT_EQ(transaction.out, "");
+}
+
+class OpenFailureMessage : public testing::TestWithParam<OpenFailure> {};
+
+void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(OpenFailureMessage, IsToldOnceOnTheMessageStream) {
+    const OpenFailure& c = GetParam();
+    const std::string sourceDir = std::string(c.program) == "OPENIN" ? TAVIX_DATASET_PROGRAMS : TAVIX_VSAM_PROGRAMS;
+    const DataSetStep step(c.program, sourceDir);
+    if (c.prepare) c.prepare(step);
+    std::string value = c.value;
+    if (value.starts_with("{dir}")) value.replace(0, 5, step.dir().path().string());
+    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {std::string("DD_") + c.dd, value}}, c.cause, c.machine);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenFailures, OpenFailureMessage, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+// Another process holds the data set open for output: the machine's lock
+// message is the one line.
+TEST(OpenFailureMessageOfALock, IsToldOnceOnTheMessageStream) {
+    const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
+    defineDataSets(step);
+    const auto holder = step.start({{"OUT", "DSN=JOB.PS"}});
+    ASSERT_TRUE(holder->waitForOutput("HELD", 60));
+    const std::string lock = "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(OUT), DSNAME(JOB.PS)";
+    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {"DD_OUT", "DSN=JOB.PS"}}, lock, lock);
+    EXPECT_EQ(holder->finish("GO\n").status, 0);
+}
+
+} // namespace
