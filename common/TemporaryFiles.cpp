@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "common/NameHash.h"
+#include "common/StopSignals.h"
 
 namespace tavix {
 
@@ -23,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::string_view marker = ".tavix-";
 constexpr int maxAttempts = 100;
 constexpr std::size_t maxNameBytes = 255;
@@ -91,7 +91,7 @@ void installStopHandlers()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        for (const int signal : stopSignals) {
+        for (const int signal : kStopSignals) {
             struct sigaction current {};
             if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
                 current.sa_handler != SIG_DFL) {
@@ -105,26 +105,6 @@ void installStopHandlers()
         }
     });
 }
-
-// Blocks the stop signals while a temporary is made and registered.
-class StopSignalsBlocked {
-public:
-    StopSignalsBlocked()
-    {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (const int signal : stopSignals) {
-            sigaddset(&blocked, signal);
-        }
-        ::pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
-    }
-    ~StopSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    StopSignalsBlocked(const StopSignalsBlocked&) = delete;
-    StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // ".<name>.tavix-"; for a name too long to be followed by the marker and the numbers
 // within one file name, ".<its first bytes>-<hash of it>.tavix-".
@@ -222,7 +202,7 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
     static std::atomic<unsigned> counter{0};
     const std::string stem =
         (fs::path(folderOf(target)) / temporaryStem(target)).string() + std::to_string(::getpid()) + "-";
-    const StopSignalsBlocked blocked;
+    const StopSignalsHeld held; // while the temporary is made and registered
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         path = stem + std::to_string(counter++);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StopSignals.h"
+#include "common/StopSignals.h"
 #include "common/TemporaryFiles.h"
 
 namespace {
@@ -79,7 +79,7 @@ bool OwnedFile::create(const std::string& content)
 
 bool OwnedFile::linkInPlace(const std::string& twin)
 {
-    const StopSignalsHeld held;
+    const tavix::StopSignalsHeld held;
     int error = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (::link(twin.c_str(), path_.c_str()) == 0) {
@@ -105,7 +105,7 @@ void OwnedFile::adopt()
     if (fd < 0)
         return;
     ::close(fd);
-    const StopSignalsHeld held;
+    const tavix::StopSignalsHeld held;
     ::unlink(twin.c_str());
     if (::link(path_.c_str(), twin.c_str()) != 0) {
         tavix::forgetTemporary(twin);
@@ -119,7 +119,7 @@ void OwnedFile::remove()
 {
     if (twin_.empty())
         return;
-    const StopSignalsHeld held;
+    const tavix::StopSignalsHeld held;
     tavix::removeTemporary(path_);
     tavix::removeTemporary(twin_);
     twin_.clear();
@@ -129,7 +129,7 @@ void OwnedFile::keep()
 {
     if (twin_.empty())
         return;
-    const StopSignalsHeld held;
+    const tavix::StopSignalsHeld held;
     tavix::forgetTemporary(path_);
     tavix::removeTemporary(twin_);
     twin_.clear();

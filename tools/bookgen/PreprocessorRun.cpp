@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "StopSignals.h"
+#include "common/StopSignals.h"
 #include "common/TemporaryFiles.h"
 
 namespace {
@@ -33,14 +33,14 @@ void onStopSignal(int signal)
 
 void stopPreprocessorOnSignals()
 {
-    for (const int signal : kStopSignals) {
+    for (const int signal : tavix::kStopSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
             continue; // a signal ignored or handled by whoever started bookgen stays so
         struct sigaction action {};
         action.sa_handler = onStopSignal;
         action.sa_flags = SA_RESETHAND;
-        action.sa_mask = stopSignalSet(); // one stop at a time
+        action.sa_mask = tavix::stopSignalSet(); // one stop at a time
         ::sigaction(signal, &action, nullptr);
     }
 }
@@ -55,7 +55,7 @@ bool runPreprocessor(const std::string& source)
     const pid_t parent = ::getpid();
     pid_t child = 0;
     {
-        const StopSignalsHeld held; // the child is known before a stop is handled
+        const tavix::StopSignalsHeld held; // the child is known before a stop is handled
         child = ::fork();
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -2,6 +2,9 @@
 // The signals that stop a run and have its temporary files removed: SIGTERM,
 // SIGINT and SIGHUP; and a scope that holds them back while files change together.
 #include <csignal>
+#include <signal.h>
+
+namespace tavix {
 
 inline constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -9,8 +12,9 @@ inline sigset_t stopSignalSet()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kStopSignals)
+    for (const int signal : kStopSignals) {
         sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -30,3 +34,5 @@ public:
 private:
     sigset_t previous_;
 };
+
+} // namespace tavix
