@@ -9,7 +9,8 @@ std::atomic<std::FILE*> chosenStream{nullptr};
 } // namespace
 
 void runTimeMessage(std::string_view line) {
-    std::FILE* const stream = chosenStream != nullptr ? chosenStream.load() : stdout;
+    std::FILE* const chosen = chosenStream.load();
+    std::FILE* const stream = chosen != nullptr ? chosen : stdout;
     if (stream != stdout) std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
