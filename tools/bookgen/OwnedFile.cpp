@@ -6,24 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/CommittedFile.h"
 #include "common/StopSignals.h"
 #include "common/TemporaryFiles.h"
 
 namespace {
-
-bool writeAll(int fd, const std::string& content)
-{
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Removes `path` when it is a dead run's leftover: removing the temporaries of
 // processes no longer running took one of its links away. True when it is gone.
@@ -63,7 +50,7 @@ bool OwnedFile::create(const std::string& content)
         cannotCreate(path_, errno);
         return false;
     }
-    const bool written = writeAll(fd, content);
+    const bool written = tavix::writeAll(fd, content.data(), content.size()) == 0;
     if (::close(fd) != 0 || !written) {
         std::fprintf(stderr, "[BOOKGEN:ERROR] Cannot write file: %s\n", path_.c_str());
         tavix::removeTemporary(twin);
