@@ -42,7 +42,7 @@ std::optional<std::string> dataOnVolume(const std::string& volser, const std::st
         return std::nullopt;
     }
     if (vol != kRootVolser) return std::nullopt;
-    const std::string leftover = dataSetRoot() + "/" + newDataPath(name);
+    const std::string leftover = ownDataPath(name);
     if (std::filesystem::exists(leftover)) return leftover;
     return std::nullopt;
 }

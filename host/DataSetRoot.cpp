@@ -12,12 +12,6 @@ namespace tavix::host {
 
 namespace {
 
-std::string rootFromEnvironment() {
-    std::string root = tavix::dataSetRootPath();
-    if (root.empty()) throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
-    return root;
-}
-
 // A connection a forked child inherited: kept, never used nor closed there
 // (SQLite forbids both), and still reachable so that it is no leak.
 void keepInherited(std::unique_ptr<CatalogStore> store) {
@@ -43,17 +37,19 @@ ProcessCatalog& processCatalogSlot() {
 
 } // namespace
 
-std::string dataSetRootPath() { return rootFromEnvironment(); }
+std::string dataSetRootPath() {
+    std::string root = tavix::dataSetRootPath();
+    if (root.empty()) throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
+    return root;
+}
 
 std::string dataSetRoot() {
-    const std::string root = rootFromEnvironment();
+    const std::string root = dataSetRootPath();
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(root) / "locks", error);
     if (error) throw std::runtime_error("data-set root " + root + ": " + error.message());
     return root;
 }
-
-bool isUnderDataSetRoot(const std::string& path) { return liesUnderDataSetRoot(path); }
 
 std::string newDataPath(const std::string& dsname) { return std::string("volumes/") + kRootVolser + "/" + dsname; }
 

@@ -14,9 +14,6 @@ std::string dataSetRootPath();
 // std::runtime_error naming the folder when it cannot be created.
 std::string dataSetRoot();
 
-// True when writing `path` (links followed) would write the root or a file under it.
-bool isUnderDataSetRoot(const std::string& path);
-
 // The serial of the one volume under the root, given to every new data set.
 inline constexpr char kRootVolser[] = "TAVIX1";
 // Where the data of a new data set lie, relative to the root:

@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/CommFile.h"
 #include "common/NameHash.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
@@ -30,13 +29,6 @@ namespace {
 constexpr std::size_t maxHexBytes = 100;  // 200 characters, within a file name
 // Times a lock file replaced between its opening and its locking is opened again.
 constexpr int kLockFileAttempts = 8;
-
-fs::path canonicalPath(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
-}
 
 // A database file SQLite may hold POSIX locks on: closing any descriptor of
 // it in this process would drop them, so the descriptors taken on such a
@@ -164,10 +156,10 @@ int openLockFile(std::string_view name) {
 }
 
 std::string lockName(const std::string& path) {
-    const fs::path canonical = canonicalPath(path);
+    const fs::path canonical = canonicalName(path);
     fs::path volumes;
     try {
-        volumes = canonicalPath(dataSetRootPath()) / "volumes";
+        volumes = canonicalName(dataSetRootPath()) / "volumes";
     } catch (const std::exception&) {
         return canonical.string();  // no root: no data set to name
     }

@@ -1,6 +1,5 @@
 #include "host/Lorn.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 

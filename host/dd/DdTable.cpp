@@ -1,6 +1,5 @@
 #include "host/dd/DdTable.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/RunTimeMessage.h"

@@ -49,8 +49,8 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
     sqlite3_close(db);
     throw std::runtime_error(label + ": " + message);
 }
-} // namespace
 
+// `file` itself when it is there and not empty; else throws "<what> <file>: <reason>".
 const std::string& existingDatabaseFile(const std::string& file, const std::string& what) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
@@ -60,6 +60,7 @@ const std::string& existingDatabaseFile(const std::string& file, const std::stri
         throw std::runtime_error(what + " " + file + ": the file is empty (0 bytes), not a " + what);
     return file;
 }
+} // namespace
 
 sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
     return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true);

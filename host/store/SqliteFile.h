@@ -12,10 +12,6 @@ namespace tavix::host {
 // std::runtime_error "<what> <file>: <reason>" when it cannot.
 sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
-// `file` itself when it is there and not empty; else throws what
-// openSqliteFile would.
-const std::string& existingDatabaseFile(const std::string& file, const std::string& what);
-
 // Creates the database `file` with `schema` whole: made beside it and linked
 // into place. False, nothing changed, when a file is at its name already;
 // throws std::runtime_error naming the file when it cannot be made.

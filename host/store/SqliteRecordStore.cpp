@@ -48,8 +48,7 @@ constexpr const char* kCreateTable =
 class SqliteRecordStore : public RecordStore {
 public:
     explicit SqliteRecordStore(const std::string& path)
-        : file_(existingDatabaseFile(path, "record store")),
-          db_(openSqliteFile(file_, "record store", kCreateTable)) {
+        : file_(path), db_(openSqliteFile(file_, "record store", kCreateTable)) {
         try {
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.

@@ -1,6 +1,5 @@
 #include "host/vexa/IndexedDataSet.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 

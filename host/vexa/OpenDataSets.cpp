@@ -1,7 +1,6 @@
 #include "host/vexa/OpenDataSets.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

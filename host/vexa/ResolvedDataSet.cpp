@@ -1,7 +1,6 @@
 #include "host/vexa/ResolvedDataSet.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/RunTimeMessage.h"
 #include "host/DataSetRoot.h"
