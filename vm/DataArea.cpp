@@ -177,12 +177,6 @@ HeapParam* DataArea::findHeapParamMap(char* ptr) {
     return it == heap_param_map_.end() ? nullptr : it->second;
 }
 
-HeapParam* DataArea::findHeapParamMap(uint32_t addr) {
-    for (auto& [ptr, param] : heap_param_map_)
-        if (param->getAddr() == addr) return param;
-    return nullptr;
-}
-
 void DataArea::printParamLine(const char* prefix, std::size_t index, uint32_t addr, const char* ptr,
                               int64_t length) {
     std::printf("%s[%zu] : Addr=[%u], Ptr=[%p], Length=[%" PRId64 "], Value=[0x", prefix, index, addr,

@@ -107,7 +107,6 @@ public:
     char* popHeap(uint32_t addr);
     char* popHeap(char* ptr);
     HeapParam* findHeapParamMap(char* ptr);
-    HeapParam* findHeapParamMap(uint32_t addr);
     std::size_t getHeapParamCount() const { return heap_param_map_.size(); }
 
     void copyVirtualToTAVIX(uint32_t dest, const char* src, int32_t length);

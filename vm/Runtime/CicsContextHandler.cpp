@@ -2,9 +2,6 @@
 #include "vm/Runtime/CicsContextHandler.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 
 #include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
@@ -31,7 +28,6 @@ void CicsContextHandler::pop(CicsBlock* comm, CicsBlock* eib, CicsBlock* eis, Re
                              uint64_t* exitAddr) {
     if (contextVector.empty()) {
         runTimeMessage("TAVIX: EXEC CICS LINK & RETURN COUNT DOES NOT MATCH");
-        std::fflush(stdout);
         endStepByFailure();
     }
     const CicsContext& context = contextVector.back();

@@ -178,7 +178,6 @@ void SVCRuntime::SVC20() {
             char ddname[9] = {};
             std::memcpy(ddname, block + block::kDDNameOffset, block::kDDNameLength);
             runTimeMessage(std::string("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [") + ddname + "]");
-            std::fflush(stdout);
             setReturnCode(0);
         }
         if (entry.option & kLastEntry) return;
@@ -228,7 +227,6 @@ void SVCRuntime::SVC64() {
     if (index < 0) {
         // No DD: the JFCB stays as it was.
         runTimeMessage("RDJFCB: NO EXIST DD");
-        std::fflush(stdout);
         dropHandler(handler, block);
         return setReturnCode(4);
     }

@@ -1,7 +1,5 @@
 // Storage requests: GETMAIN and FREEMAIN in their list (SVC 4, 5), register
 // (SVC 10) and RU/RC (SVC 120) forms. Areas are GETMAIN blocks of the heap.
-#include <cstdio>
-
 #include "common/RunTimeMessage.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
@@ -14,21 +12,17 @@ constexpr uint8_t kVariableForm = 0x40;
 constexpr uint32_t kEndOfList = 0x80000000u;
 constexpr int kMaxListElements = 22;
 constexpr uint32_t kUnconditionalAbend = 1912;
-
-void printLine(const char* text) {
-    runTimeMessage(text);
-}
 } // namespace
 
 uint64_t SVCRuntime::getmain(uint64_t size, AddressModeType rmode) {
     const uint64_t addr = dataArea->addMain(size, rmode);
-    if (addr == 0) printLine("TAVIX: GETMAIN FAILED");
+    if (addr == 0) runTimeMessage("TAVIX: GETMAIN FAILED");
     return addr;
 }
 
 bool SVCRuntime::freemain(uint64_t addr, uint64_t size) {
     if (dataArea->findMain(addr) != 0 && dataArea->deleteMain(addr, size) != 0) return true;
-    printLine("TAVIX: FREEMAIN FAILED");
+    runTimeMessage("TAVIX: FREEMAIN FAILED");
     return false;
 }
 

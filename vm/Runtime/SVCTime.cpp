@@ -31,9 +31,7 @@ void waitHundredths(uint64_t seconds, uint64_t hundredths) {
 void SVCRuntime::SVC11() {
     const uint32_t code = gpr[1]->getUInt32Value() & 0x0F;
     if (code != kDecimalTimeAndDate) {
-        std::fflush(stdout);
         runTimeMessage("not supported flag in TIME macro");
-        std::fflush(stdout);
         endStepByFailure(code == kTimeCodeEndingWith99 ? 99 : 255);
     }
     const LocalClock clock = readLocalClock();
@@ -69,7 +67,6 @@ void SVCRuntime::SVC47() {
         }
         if (!valid) {
             runTimeMessage("TAVIX: time value for STIMER (DINTVL) is invalid = [0x" + hex + "]");
-            std::fflush(stdout);
             setReturnCode(8);
             return;
         }

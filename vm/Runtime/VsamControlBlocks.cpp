@@ -384,7 +384,6 @@ void SystemRuntime::SHOWCBRPL76() {
     const uint64_t rpl = call.listAddress();
     if (findAcbHandler(*memory, memory->getUInt32Value(rpl + 24)) == nullptr) {
         runTimeMessage("SHOWCBRPL76: DATASET IS NOT OPENED FOR TARGET ACB");
-        std::fflush(stdout);
         return call.returnToCaller(4);
     }
     gpr[0]->setUInt32Value(memory->getUInt32Value(rpl + 48));

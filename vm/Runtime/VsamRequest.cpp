@@ -3,8 +3,6 @@
 // register 15 and, for end of data and the logical errors, a branch to the
 // exit of the ACB's exit list.
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/RunTimeMessage.h"
 #include "common/StepEnd.h"
@@ -59,7 +57,6 @@ void SystemRuntime::VsamIo() {
     const VsamRequest* request = findRequest(static_cast<int>(gpr[0]->getUInt64Value() & 0xFF));
     if (request == nullptr) {
         runTimeMessage("TAVIX: while VSAM I/O, not supported I/O type");
-        std::fflush(stdout);
         endStepByFailure();
     }
     const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
