@@ -7,13 +7,17 @@
 // bounded.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -293,11 +297,30 @@ TEST(DebugSession, TavixdbgPrintsTheSessionAndDetachesAtEndOfInput) {
         EXPECT_NE(dbg.out.find(expected), std::string::npos) << expected << "\n" << dbg.out;
 
     // Detached with a breakpoint set: it is cleared, and the second stop finds
-    // the connection gone (sends fail without ending the process).
+    // the connection gone and passes without a message.
     EXPECT_TRUE(child.finish()) << child.output();
     EXPECT_EQ(child.status(), 3) << child.output();
     EXPECT_NE(child.output().find("start debug init\n"), std::string::npos);
     EXPECT_NE(child.output().find("RC=3\n"), std::string::npos) << child.output();
+    EXPECT_EQ(child.output().find("fail"), std::string::npos) << child.output();
+}
+
+// tavixdbg ending its input ends the session: the program runs on to its
+// end (its second stop, with no debugger, passes) and prints no failure.
+TEST(DebugSession, TavixdbgEndingItsInputIsANormalEnd) {
+    for (const char* input : {"", "next\n", "next\nbreak (DBGPROG)LOOP\nrun\nset register 15:0\n"}) {
+        SCOPED_TRACE(input);
+        WaitingProgram program;
+        ASSERT_TRUE(program.started()) << program.child.output();
+        const RunResult dbg =
+            runTavixdbg({"--token-file", program.tokenFile, std::to_string(program.port)}, tavixdbgOptions(input));
+        EXPECT_EQ(dbg.status, 0) << dbg.err;
+        EXPECT_NE(dbg.out.find("context: pc="), std::string::npos) << dbg.out;
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << program.child.output();
+        EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
+        EXPECT_EQ(program.child.output().find("fail"), std::string::npos) << program.child.output();
+    }
 }
 
 // Packets no debugger should send. Some get replies; the last of each case
@@ -455,8 +478,7 @@ bool holderAttaches(int port, const std::string& tokenFile) {
     return dbg.status == 0;
 }
 
-// How often `line` comes in `output` before the program's second stop (where
-// a gone debugger is a lost connection too).
+// How often `line` comes in `output` before the program's second stop.
 int linesBeforeSecondStop(const std::string& output, const std::string& line) {
     const std::string stop = "TVXDBGREG[220]";
     const std::string before = output.substr(0, output.find(stop, output.find(stop) + 1));
@@ -467,8 +489,9 @@ int linesBeforeSecondStop(const std::string& output, const std::string& line) {
 
 // A peer without the token (tavixdbg with another or none, a port scan, a
 // packet that cannot be framed, a half packet, silence) is dropped with one
-// line; the program waits on with its token file in place, and the token
-// holder's tavixdbg then attaches and the program ends normally.
+// line, more of them with one line more once the holder is in; the program
+// waits on with its token file in place, and the token holder's tavixdbg then
+// attaches and the program ends normally.
 TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
     const std::map<std::string, std::string> shortWait = {{"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}};
     const std::string late = "debugger sent no access token within 1 s\n";
@@ -503,8 +526,9 @@ TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
     struct Case {
         const char* what;
         std::function<void(int port)> stranger;
-        std::string line;
+        std::string line; // the one line of the first
         int times = 1;
+        std::string summary = {}; // the line of all when there are more
     };
     const Case cases[] = {
         {"tavixdbg with another token", tavixdbgWith({"--token", "guess"}, "it refused the access token"),
@@ -512,7 +536,8 @@ TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
         {"tavixdbg without a token", tavixdbgWith({}, "it wants an access token"), late},
         {"tavixdbg of user nobody without a token",
          tavixdbgWith({}, "it wants an access token", asNobody()), late},
-        {"connects and closes, 20 times", portScan, "fail to receive message from sending client\n", 20},
+        {"connects and closes, 20 times", portScan, "fail to receive message from sending client\n", 20,
+         "refused 20 peers without the access token (20 left before sending it)\n"},
         {"total_chunk 2^31-1", rawPeer(hugeChunk), "invalid packet from debugger: total_chunk 2147483647\n"},
         {"half a block, then stalls", rawPeer(halfBlock), late},
         {"silent", rawPeer({}), late},
@@ -528,33 +553,97 @@ TEST(DebugSession, PeersWithoutTheTokenAreDroppedAndTheHolderStillAttaches) {
         EXPECT_TRUE(program.child.finish()) << program.child.output();
         EXPECT_EQ(program.child.status(), 3) << program.child.output();
         EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
-        EXPECT_EQ(linesBeforeSecondStop(program.child.output(), c.line), c.times) << program.child.output();
+        EXPECT_EQ(linesBeforeSecondStop(program.child.output(), c.line), 1) << program.child.output();
+        EXPECT_EQ(linesBeforeSecondStop(program.child.output(), "refused "), c.summary.empty() ? 0 : 1)
+            << program.child.output();
+        if (!c.summary.empty()) {
+            EXPECT_NE(program.child.output().find(c.summary), std::string::npos) << program.child.output();
+        }
         EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
     }
 }
 
-// A token holder that connects while a silent peer is still being waited on
-// (5 s unless TAVIX_DEBUG_TOKEN_TIMEOUT says otherwise) waits in the listen
-// queue and is served once that peer is dropped.
-TEST(DebugSession, TheHolderQueuedBehindASilentPeerIsServed) {
-    struct Case { std::optional<std::string> timeout; std::string message; };
-    for (const Case& c : {Case{"1", "within 1 s\n"}, Case{std::nullopt, "within 5 s\n"}}) {
-        SCOPED_TRACE(c.timeout.value_or("default"));
-        std::map<std::string, std::string> env;
-        if (c.timeout) env["TAVIX_DEBUG_TOKEN_TIMEOUT"] = *c.timeout;
-        WaitingProgram program(env);
-        ASSERT_TRUE(program.started()) << program.child.output();
-        wire::DebugClient silent;
-        ASSERT_TRUE(silent.connect(kHost, program.port, kWaitMs)) << silent.error();
-        EXPECT_TRUE(holderAttaches(program.port, program.tokenFile));
-        EXPECT_TRUE(silent.waitClosed(kWaitMs)) << "dropped";
-        EXPECT_TRUE(program.child.finish()) << program.child.output();
-        EXPECT_EQ(program.child.status(), 3) << program.child.output();
-        EXPECT_NE(program.child.output().find("debugger sent no access token " + c.message), std::string::npos)
-            << program.child.output();
-        EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
-        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
+// A token holder that connects while a silent peer still has its time (an
+// hour) is let in at once; the silent peer is closed and counted.
+TEST(DebugSession, TheHolderIsLetInWhileASilentPeerWaits) {
+    WaitingProgram program(std::map<std::string, std::string>{{"TAVIX_DEBUG_TOKEN_TIMEOUT", "3600"}});
+    ASSERT_TRUE(program.started()) << program.child.output();
+    wire::DebugClient silent;
+    ASSERT_TRUE(silent.connect(kHost, program.port, kWaitMs)) << silent.error();
+    EXPECT_TRUE(holderAttaches(program.port, program.tokenFile));
+    EXPECT_TRUE(silent.waitClosed(kWaitMs)) << "dropped";
+    EXPECT_TRUE(program.child.finish()) << program.child.output();
+    EXPECT_EQ(program.child.status(), 3) << program.child.output();
+    EXPECT_NE(program.child.output().find(
+                  "refused 1 peer without the access token (1 still waiting when the debugger was let in)\n"),
+              std::string::npos)
+        << program.child.output();
+    EXPECT_NE(program.child.output().find("RC=3\n"), std::string::npos) << program.child.output();
+    EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
+}
+
+// Silent peers that connect again as soon as they are dropped, each on a
+// thread of its own, until stopped (at most a minute).
+class SilentFlood {
+public:
+    SilentFlood(int port, int peers) {
+        for (int n = 0; n < peers; ++n) threads.emplace_back([this, port] { run(port); });
     }
+    ~SilentFlood() { stop(); }
+    // True once the program has dropped `count` of them within the bound.
+    bool waitForDrops(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (drops.load() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return drops.load() >= count;
+    }
+    void stop() {
+        stopped = true;
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void run(int port) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!stopped && std::chrono::steady_clock::now() < end) {
+            wire::DebugClient peer;
+            if (!peer.connect(kHost, port, 1000)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // no longer listening
+                continue;
+            }
+            while (!stopped && !peer.waitClosed(200)) {}
+            if (peer.closed()) ++drops;
+        }
+    }
+
+    std::atomic<bool> stopped{false};
+    std::atomic<int> drops{0};
+    std::vector<std::thread> threads;
+};
+
+// 20 silent peers flood the port, each connecting again as soon as it is
+// dropped: the token holder's tavixdbg still gets in within its 20 s, and the
+// program tells the drops in two lines, not one per peer.
+TEST(DebugSession, TheHolderGetsInWhileSilentPeersFloodThePort) {
+    WaitingProgram program(std::map<std::string, std::string>{{"TAVIX_DEBUG_TOKEN_TIMEOUT", "1"}});
+    ASSERT_TRUE(program.started()) << program.child.output();
+    SilentFlood flood(program.port, 20);
+    ASSERT_TRUE(flood.waitForDrops(40)) << program.child.output();
+    EXPECT_TRUE(holderAttaches(program.port, program.tokenFile));
+    flood.stop();
+    EXPECT_TRUE(program.child.finish()) << program.child.output();
+    EXPECT_EQ(program.child.status(), 3) << program.child.output();
+    const std::string& output = program.child.output();
+    EXPECT_EQ(linesBeforeSecondStop(output, "debugger sent no access token within 1 s\n"), 1) << output;
+    const std::string summary = "refused ";
+    const size_t at = output.find(summary);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_GE(std::atoi(output.c_str() + at + summary.size()), 40) << output;
+    EXPECT_NE(output.find(" peers without the access token (", at), std::string::npos) << output;
+    EXPECT_EQ(linesBeforeSecondStop(output, summary), 1) << output;
+    EXPECT_NE(output.find("RC=3\n"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
 }
 
 // A step stopped while it waits for its debugger removes the token file, also

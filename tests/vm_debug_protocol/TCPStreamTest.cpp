@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "vm/debug/protocol/DebuggerAdmission.h"
 #include "vm/debug/protocol/TCPStream.h"
 
 namespace {
@@ -362,6 +363,39 @@ TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
     EXPECT_FALSE(session.stream.Read());
 }
 
+// A debugger that closes the connection between packets has ended its
+// session: no line, and a later stop sends and reads nothing, silently.
+TEST(TCPStream, ADebuggerClosingBetweenPacketsEndsItsSessionWithoutAMessage) {
+    const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
+    struct Case { const char* what; bool replyUnread; bool shutsOnly; };
+    const Case cases[] = {
+        {"closes", false, false},
+        {"shuts its sending side", false, true},
+        {"closes with a reply unread (a reset)", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        ASSERT_TRUE(session.initResult());
+        ASSERT_TRUE(sendAll(session.client, frame(0, "next"), 1024));
+        ASSERT_TRUE(session.stream.Read());
+        uint8_t reply[19] = {1};
+        if (c.replyUnread) {
+            ASSERT_TRUE(session.stream.Write(reply, 19));
+        }
+        if (c.shutsOnly) {
+            shutdown(session.client, SHUT_WR);
+        } else {
+            close(session.client);
+            session.client = -1;
+        }
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_FALSE(session.stream.Write(reply, 19));
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_EQ(session.out.rest(), "");
+    }
+}
+
 TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
     const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     Session session;
@@ -479,37 +513,89 @@ TEST(TCPStream, PeersWithoutTheTokenAreDroppedUntilItsHolderConnects) {
     }
 }
 
-// A token holder that connects while the server still waits on a silent peer
-// waits in the listen queue and is served once that peer is dropped.
-TEST(TCPStream, TheTokenHolderQueuedBehindASilentPeerIsServed) {
+// Peers are checked side by side: the token holder is let in while silent
+// peers still have their time (an hour here), whether they came first or
+// fill every place for waiting peers (then it waits in the listen queue
+// until their time, a second, is up). Those still waiting are closed once it
+// is in and counted on one line.
+TEST(TCPStream, SilentPeersDoNotHoldUpTheTokenHolder) {
+    const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    const std::string waiting = " still waiting when the debugger was let in)";
+    struct Case { const char* wait; size_t silent; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"3600", 1, {"refused 1 peer without the access token (1" + waiting}},
+        {"3600", 20, {"refused 20 peers without the access token (20" + waiting}},
+        // How many are dropped late and how many wait on depends on the pace of the connections.
+        {"1", kMaxWaitingPeers + 6,
+         {"debugger sent no access token within 1 s",
+          "refused " + std::to_string(kMaxWaitingPeers + 6) + " peers without the access token ("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.silent << " silent peers, " << c.wait << " s each");
+        const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", c.wait);
+        Session session;
+        std::vector<int> silent = {session.client};
+        while (silent.size() < c.silent)
+            silent.push_back(connectTo(session.port));
+        session.client = connectTo(session.port);
+        ASSERT_TRUE(sendAll(session.client, frame(0, "token"), 1024));
+        ASSERT_TRUE(session.initResult());
+        for (const std::string& expected : c.lines) {
+            const std::string line = session.out.line().value_or("(none)");
+            EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+        }
+        for (const int peer : silent) {
+            EXPECT_TRUE(closedByServer(peer));
+            close(peer);
+        }
+        uint8_t packet[19] = {1};
+        ASSERT_TRUE(session.stream.Write(packet, 19));
+        EXPECT_TRUE(receive(session.client, 1024));
+    }
+}
+
+// The first peer dropped is told by its own line; the others, whatever their
+// cause, by one line once the token holder is in.
+TEST(TCPStream, DroppedPeersAfterTheFirstAreCountedOnOneLine) {
     const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
     const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "1");
     Session session;
-    const int silent = session.client;
-    std::this_thread::sleep_for(200ms); // the silent peer is first in the listen queue
-    session.client = connectTo(session.port);
-    ASSERT_TRUE(sendAll(session.client, frame(0, "token"), 1024));
+    auto drop = [&session](int peer, const std::vector<uint8_t>& sent, bool closes) {
+        EXPECT_TRUE(sendAll(peer, sent, 1024));
+        if (closes)
+            shutdown(peer, SHUT_WR);
+        EXPECT_TRUE(closedByServer(peer));
+        close(peer);
+    };
+    drop(session.client, frame(0, "guess"), false);
+    session.client = -1;
+    EXPECT_EQ(session.out.line(), "debugger access token refused");
+    drop(connectTo(session.port), frame(0, "guess"), false);
+    drop(connectTo(session.port), {}, true);
+    drop(connectTo(session.port), frame(0, "token", 0), false);
+    drop(connectTo(session.port), {}, false);
+    drop(connectTo(session.port), {}, true);
+    EXPECT_EQ(session.out.rest(), "") << "one line only until the holder is in";
+    EXPECT_TRUE(session.waiting());
+    session.attachHolder();
     ASSERT_TRUE(session.initResult());
-    EXPECT_EQ(session.out.line(), "debugger sent no access token within 1 s");
-    EXPECT_TRUE(closedByServer(silent));
-    close(silent);
-    uint8_t packet[19] = {1};
-    ASSERT_TRUE(session.stream.Write(packet, 19));
-    EXPECT_TRUE(receive(session.client, 1024));
+    EXPECT_EQ(session.out.line(), "refused 6 peers without the access token (2 sent another token, 1 sent none "
+                                  "within 1 s, 2 left before sending it, 1 sent a packet that cannot be framed)");
+    EXPECT_EQ(session.out.rest(), "");
 }
 
 // Every dropped peer's socket is closed: many in a row leave no descriptor behind.
 TEST(TCPStream, ManyDroppedPeersLeaveNoDescriptorBehind) {
     const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
     Session session;
-    auto dropStranger = [&session](int stranger) {
+    auto dropStranger = [](int stranger) {
         EXPECT_TRUE(sendAll(stranger, frame(0, "guess"), 1024));
-        EXPECT_EQ(session.out.line(), "debugger access token refused");
         EXPECT_TRUE(closedByServer(stranger));
         close(stranger);
     };
     dropStranger(session.client);
     session.client = -1;
+    EXPECT_EQ(session.out.line(), "debugger access token refused");
     const size_t open = openDescriptors();
     for (int n = 0; n < 100; ++n)
         dropStranger(connectTo(session.port));
@@ -517,6 +603,7 @@ TEST(TCPStream, ManyDroppedPeersLeaveNoDescriptorBehind) {
     EXPECT_TRUE(session.waiting());
     session.attachHolder();
     EXPECT_TRUE(session.initResult());
+    EXPECT_EQ(session.out.line(), "refused 101 peers without the access token (101 sent another token)");
 }
 
 // The token file named on the line after the port, checked: in `dir`, a

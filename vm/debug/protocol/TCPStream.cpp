@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,14 +15,12 @@
 #include <optional>
 #include <string>
 
-#include "vm/debug/protocol/DataParser.h"
+#include "vm/debug/protocol/DebuggerAdmission.h"
 #include "vm/debug/protocol/DebugTokenFile.h"
 
 namespace tavix::vm {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kDefaultTokenWait{5};
 constexpr long kMaxTokenWaitSeconds = 3600;
@@ -50,43 +47,22 @@ bool sendAll(int socket, const uint8_t* bytes, size_t size) {
     return true;
 }
 
-enum class Received { ALL, LOST, TIMED_OUT };
+enum class Received { ALL, CLOSED, LOST };
 
-// Receives exactly `size` bytes, all before `deadline` when one is given.
-Received receiveAll(int socket, uint8_t* bytes, size_t size, std::optional<Clock::time_point> deadline) {
+// Receives exactly `size` bytes. CLOSED: the peer ended the connection (or
+// reset it) before the first byte; LOST: it did so later, or receiving failed.
+Received receiveAll(int socket, uint8_t* bytes, size_t size) {
     size_t received = 0;
     while (received < size) {
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-            pollfd ready{socket, POLLIN, 0};
-            const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0)
-                return Received::TIMED_OUT;
-            if (n < 0)
-                return Received::LOST;
-        }
         const ssize_t n = ::recv(socket, bytes + received, size - received, 0);
         if (n < 0 && errno == EINTR)
             continue;
+        const bool closed = n == 0 || (n < 0 && errno == ECONNRESET);
         if (n <= 0)
-            return Received::LOST;
+            return closed && received == 0 ? Received::CLOSED : Received::LOST;
         received += static_cast<size_t>(n);
     }
     return Received::ALL;
-}
-
-// Compares in time that does not depend on where the texts differ.
-bool sameSecret(const std::string& given, const std::string& expected) {
-    unsigned difference = given.size() == expected.size() ? 0 : 1;
-    const size_t length = std::max(given.size(), expected.size());
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char a = i < given.size() ? given[i] : 0;
-        const unsigned char b = i < expected.size() ? expected[i] : 0;
-        difference |= a ^ b;
-    }
-    return difference == 0;
 }
 
 // The address to listen on: loopback unless TAVIX_DEBUG_ADDRESS names another.
@@ -117,36 +93,6 @@ std::optional<std::chrono::seconds> tokenWait() {
         return std::nullopt;
     }
     return std::chrono::seconds(seconds);
-}
-
-// Errors of accept that belong to the one connection being accepted (it
-// failed or was reset before it was taken): the next one is waited for.
-bool peerOnlyFault(int error) {
-    switch (error) {
-    case EINTR:
-    case ECONNABORTED:
-    case EPROTO:
-    case ENETDOWN:
-    case ENOPROTOOPT:
-    case EHOSTDOWN:
-    case ENONET:
-    case EHOSTUNREACH:
-    case EOPNOTSUPP:
-    case ENETUNREACH:
-    case ETIMEDOUT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The next connection on `server`; -1 when the listening socket fails.
-int acceptPeer(int server) {
-    for (;;) {
-        const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer >= 0 || !peerOnlyFault(errno))
-            return peer;
-    }
 }
 
 // Who may debug: the holder of `token`, or anyone when it is empty.
@@ -223,7 +169,8 @@ bool TCPStream::Init() {
     socklen_t length = sizeof address;
     if (::getsockname(server_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return fail("fail to lookup");
-    if (::listen(server_socket, 5) != 0)
+    // A full listen queue would turn a debugger away while other peers come and go.
+    if (::listen(server_socket, SOMAXCONN) != 0)
         return fail("fail to listen");
     // Printed once listening: a front end that connects on reading it is never refused.
     tcp_port = ntohs(address.sin_port);
@@ -231,70 +178,40 @@ bool TCPStream::Init() {
     if (access->file)
         printLine("debugger token file: " + access->file->Path());
 
-    // Peers are taken one at a time; one without the token is dropped and the
-    // next is waited for, so only the token holder ends the wait.
-    for (;;) {
-        client_socket = acceptPeer(server_socket);
-        if (client_socket < 0)
-            return fail("fail to connect with client program (debugger)");
-        if (access->token.empty() || ReceiveToken(access->token, access->wait))
-            break;
-    }
+    client_socket = admitDebugger(server_socket, access->token, access->wait);
+    if (client_socket < 0)
+        return fail("fail to connect with client program (debugger)");
     // Only this one debugger is ever served.
     closeSocket(server_socket);
     init_flag = true;
     return true;
 }
 
-bool TCPStream::ReceiveToken(const std::string& token, std::chrono::seconds wait) {
-    // The first packet must be a request that carries the token; it gets no reply.
-    bool timed_out = false;
-    const std::optional<std::vector<uint8_t>> packet = ReadPacket(Clock::now() + wait, timed_out);
-    if (!packet) {
-        // ReadPacket has closed the connection and, unless the time ran out, said why.
-        if (timed_out)
-            printLine("debugger sent no access token within " + std::to_string(wait.count()) + " s");
-        return false;
-    }
-    const InternalDataWrapper first = TavixParser().ParseData(packet->data(), packet->size());
-    if (first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token))
-        return true;
-    printLine("debugger access token refused");
-    closeSocket(client_socket);
-    return false;
-}
-
 std::optional<std::vector<uint8_t>> TCPStream::Read() {
-    bool timed_out = false;
-    return ReadPacket(std::nullopt, timed_out);
-}
-
-std::optional<std::vector<uint8_t>> TCPStream::ReadPacket(std::optional<Clock::time_point> deadline,
-                                                          bool& timed_out) {
-    auto lost = [this, &timed_out](Received received) {
-        timed_out = received == Received::TIMED_OUT;
-        if (!timed_out)
-            printLine("fail to receive message from sending client");
+    // After the debugger has closed the connection, a later stop reads nothing, silently.
+    auto lost = [this]() {
+        if (!debugger_left)
+            printLine(kLostPeerLine);
         closeSocket(client_socket);
         return std::nullopt;
     };
-    std::vector<uint8_t> packet(kDebugBlockSize);
     if (client_socket < 0)
-        return lost(Received::LOST);
-    const Received first = receiveAll(client_socket, packet.data(), kDebugBlockSize, deadline);
+        return lost();
+    std::vector<uint8_t> packet(kDebugBlockSize);
+    const Received first = receiveAll(client_socket, packet.data(), kDebugBlockSize);
+    if (first == Received::CLOSED)
+        debugger_left = true; // between packets: the end of its session
     if (first != Received::ALL)
-        return lost(first);
+        return lost();
     const int32_t total_chunk = static_cast<int32_t>(getLE32(&packet[kOffTotalChunk]));
     if (total_chunk < 1 || total_chunk > kDebugMaxReceiveBlocks) {
-        printLine("invalid packet from debugger: total_chunk " + std::to_string(total_chunk));
+        printLine(unframedPacketLine(total_chunk));
         closeSocket(client_socket);
         return std::nullopt;
     }
     packet.resize(static_cast<size_t>(total_chunk) * kDebugBlockSize);
-    const Received rest =
-        receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize, deadline);
-    if (rest != Received::ALL)
-        return lost(rest);
+    if (receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize) != Received::ALL)
+        return lost();
     return packet;
 }
 
@@ -317,7 +234,8 @@ bool TCPStream::Write(uint8_t* bytes, int32_t length) {
         sent = sendAll(client_socket, block, kDebugBlockSize);
     }
     if (!sent) {
-        printLine("fail to send message to client");
+        if (!debugger_left)
+            printLine("fail to send message to client");
         closeSocket(client_socket);
         return false;
     }
