@@ -166,7 +166,8 @@ private:
         plainBranchFloor = !hasProgramELF() ? static_cast<uint64_t>(systemProgramStart) + systemProgramSize
                                                   : ~uint64_t{0};
     }
-    // The message of a branch to an address that holds no stub, then status 255.
+    // The message of a branch to an address that holds no stub, then status 255 as
+    // a program check ends (the outputs kept).
     [[noreturn]] void noSystemProgramAt(int64_t lc, int64_t branchAt) const;
     // The first "<dir>/<name>.asmo" of the directories that is a readable regular file;
     // `kept` gets its parsed object when the walk before the load found it, or when the

@@ -63,7 +63,7 @@ void Loader::noSystemProgramAt(int64_t lc, int64_t branchAt) const {
                 detail.c_str());
     std::printf("EXECUTED INSTRUCTION COUNT = [%llu]\n", static_cast<unsigned long long>(logger->getInstCount()));
     std::fflush(stdout);
-    endStepByFailure();
+    endStepByAbend(255); // a wild branch is a program check: the program's own abend
 }
 
 void Loader::copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram) {

@@ -90,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"ChildKilledBySignal", {"x.asm"}, {{"STANDIN_TAVIXA_KILL", "1"}}, ppDefault + asDefault, 255,
                 "tavix: tavixa failed\n"},
         JobCase{"HomeUnset", {"x.asm", "y.asm"}, {{"TAVIX_HOME", std::nullopt}}, "", 255, "can't find TAVIX_HOME\n"},
-        JobCase{"HomeEmptyTakesSlashBin", {"x.asm"}, {{"TAVIX_HOME", ""}}, "", 255, "tavix: tavixpp failed\n"}),
+        JobCase{"HomeWithoutBin", {"x.asm"}, {{"TAVIX_HOME", "/nonexistent/home"}}, "", 255,
+                "tavix: cannot run /nonexistent/home/bin/tavixpp: No such file or directory\n"
+                "tavix: tavixpp failed\n"},
+        JobCase{"HomeEmptyTakesSlashBin", {"x.asm"}, {{"TAVIX_HOME", ""}}, "", 255,
+                "tavix: cannot run /bin/tavixpp: No such file or directory\ntavix: tavixpp failed\n"}),
     [](const ::testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
 
 TEST(DriverJobsHome, TrailingSlashInHomeIsAccepted) {
@@ -111,7 +115,8 @@ TEST(DriverJobsHome, MissingProgramFailsItsPhase) {
     StandInHome home({"tavixpp"});
     const RunResult run = home.run({"x.asm"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, "tavix: tavixa failed\n");
+    EXPECT_EQ(run.err, "tavix: cannot run " + home.home() + "/bin/tavixa: No such file or directory\n"
+                       "tavix: tavixa failed\n");
     EXPECT_EQ(home.calls(), ppDefault);
 }
 
@@ -120,7 +125,8 @@ TEST(DriverJobsHome, ProgramThatCannotBeStartedFailsItsPhase) {
     std::filesystem::permissions(home.home() + "/bin/tavixpp", std::filesystem::perms::owner_read);
     const RunResult run = home.run({"x.asm"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, "tavix: tavixpp failed\n");
+    EXPECT_EQ(run.err, "tavix: cannot run " + home.home() + "/bin/tavixpp: Permission denied\n"
+                       "tavix: tavixpp failed\n");
     EXPECT_EQ(home.calls(), "");
 }
 
@@ -130,7 +136,8 @@ TEST(DriverJobsHome, ProgramIsNotSearchedAlongPath) {
     std::filesystem::permissions(onPath, std::filesystem::perms::owner_all);
     const RunResult run = home.run({"x.asm"}, {{"PATH", (home.work() / "path").string() + ":/usr/bin:/bin"}});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, "tavix: tavixpp failed\n");
+    EXPECT_EQ(run.err, "tavix: cannot run " + home.home() + "/bin/tavixpp: No such file or directory\n"
+                       "tavix: tavixpp failed\n");
     EXPECT_EQ(home.calls(), "");
 }
 

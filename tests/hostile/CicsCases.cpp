@@ -1,5 +1,7 @@
 // CICS transactions that misbehave: each source is compiled by tavix --enable-cics in the
 // case's directory, then run by tavixcics.
+#include <fstream>
+
 #include "HostileInput.h"
 #include "support/ProgramRunner.h"
 
@@ -68,6 +70,53 @@ const std::string kReadZero = "TDZERO   DFHEIENT\n"
                               "         DFHEIEND\n"
                               "         END   TDZERO\n";
 
+// RECEIVEs a line into a blank area of 10 bytes, without RESP, and SENDs the area.
+const std::string kReceiveTen = "RECVTEN  DFHEIENT\n"
+                                "         MVC   AREA,=CL10' '\n"
+                                "         MVC   LEN,=H'10'\n"
+                                "         EXEC CICS RECEIVE INTO(AREA) LENGTH(LEN)\n"
+                                "         EXEC CICS SEND FROM(AREA) LENGTH(10)\n"
+                                "         EXEC CICS RETURN\n"
+                                "         DFHEISTG\n"
+                                "AREA     DS    CL10\n"
+                                "LEN      DS    H\n"
+                                "         DFHEIEND\n"
+                                "         END   RECVTEN\n";
+
+// Address space for tavixcics: its machine image (1 GiB) and some room; the sanitizers
+// reserve far more than any limit.
+#if defined(__SANITIZE_ADDRESS__)
+const std::vector<std::string> cicsMemoryLimit = {};
+#else
+const std::vector<std::string> cicsMemoryLimit = {"/usr/bin/prlimit", "--as=" + std::to_string(1536L << 20)};
+#endif
+
+// RECVTEN with standard input from `input` (a path in the case's directory or a device),
+// `files` written beside it.
+HostileCase receiveFrom(std::string name, const std::string& input, int status, std::string message,
+                        std::map<std::string, std::string> files = {}) {
+    HostileCase c = cicsRun(std::move(name), "RECVTEN", kReceiveTen, status, std::move(message));
+    c.files.merge(files);
+    c.wrapper = cicsMemoryLimit;
+    c.wrapper.insert(c.wrapper.end(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" < " + input});
+    return c;
+}
+
+// A line of 50 MB without a line end, beside the compiled program.
+void writeLongLine(const std::filesystem::path& dir) {
+    std::ofstream out(dir / "long.txt", std::ios::binary);
+    const std::string block(1 << 20, 'X');
+    for (int n = 0; n < 50; ++n) out << block;
+}
+
+HostileCase withLongLine(HostileCase c) {
+    c.setUp = [compile = c.setUp](const std::filesystem::path& dir) {
+        compile(dir);
+        writeLongLine(dir);
+    };
+    return c;
+}
+
 const std::vector<HostileCase> cicsCases = {
     // Temporary storage is bounded: the write beyond the limit answers NOSPACE, which
     // abends the transaction (AEIR) when the program does not take it.
@@ -82,6 +131,15 @@ const std::vector<HostileCase> cicsCases = {
     // A transient-data queue on an endless file is read up to the largest record only.
     cicsRun("TransientDataQueueOnDevZero", "TDZERO", kReadZero, 255,
             "TAVIX: transient data /dev/zero:1 : line longer than 32767 characters", {{"DD_ZERO", "/dev/zero"}}),
+    // The terminal's input is read up to the longest line too: a longer line is LENGERR (AEIV
+    // when not taken), an input that cannot be read is named with the cause.
+    receiveFrom("ReceiveOfAShortLine", "in.txt", 0, "HELLO     \n", {{"in.txt", "HELLO\nNOT READ\n"}}),
+    receiveFrom("ReceiveOfALineLongerThanTheArea", "in.txt", 255, "program RECVTEN abended with code AEIV",
+                {{"in.txt", "HELLO WORLD\n"}}),
+    withLongLine(receiveFrom("ReceiveOfAVeryLongLine", "long.txt", 255, "program RECVTEN abended with code AEIV")),
+    receiveFrom("ReceiveFromDevZero", "/dev/zero", 255,
+                "TAVIX: RECEIVE standard input:1 : line longer than 32767 characters; the input is not read further"),
+    receiveFrom("ReceiveFromADirectory", ".", 255, "TAVIX: RECEIVE cannot read standard input: Is a directory"),
 };
 
 } // namespace

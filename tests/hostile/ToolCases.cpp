@@ -84,6 +84,16 @@ const std::vector<HostileCase> toolCases = {
     {.name = "DriverOutputIsAnotherSource", .tool = "tavix", .args = {"-o", "B.asm", "A.asm", "B.asm"},
      .files = {{"A.asm", source}, {"B.asm", source}}, .message = "is the input file B.asm", .env = driverHome,
      .check = leaves({{"A.asm", source}, {"B.asm", source}})},
+    // A TAVIX_HOME without bin/ (a source folder rather than the build tree): the
+    // program that could not be started is named with the cause.
+    {.name = "DriverHomeWithoutThePreprocessor", .tool = "tavix", .args = {"S1.asm"}, .files = {{"S1.asm", source}},
+     .message = "/src/bin/tavixpp: No such file or directory\ntavix: tavixpp failed\n",
+     .env = {{"TAVIX_HOME", "{dir}/src"}}, .setUp = makeDirectory("src/tools"),
+     .check = leaves({{"S1.asm", source}, {"src", std::nullopt}})},
+    {.name = "DriverHomeWithoutTheAssembler", .tool = "tavix", .args = {"-S", "S.asmi"},
+     .files = {{"S.asmi", intermediate}}, .message = "/src/bin/tavixa: No such file or directory\ntavix: tavixa failed\n",
+     .env = {{"TAVIX_HOME", "{dir}/src"}}, .setUp = makeDirectory("src/tools"),
+     .check = leaves({{"S.asmi", intermediate}, {"src", std::nullopt}})},
 
     // A run stopped by the file-size limit while it writes leaves the earlier file as it was.
     {.name = "PreprocessorOutputOverTheFileSizeLimit", .tool = "tavixpp", .wrapper = fileSizeLimit,

@@ -1,7 +1,7 @@
 // What a step that does not end normally leaves of the outputs it has not
-// closed: a normal end, an ABEND or a program check keeps the records put; a
-// failure of the machine or a stop signal keeps the old contents and leaves
-// no temporary. An output closed before is written either way.
+// closed: a normal end, an ABEND or a program check (a wild branch too) keeps
+// the records put; a failure of the machine or a stop signal keeps the old
+// contents and leaves no temporary. An output closed before is written either way.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -147,6 +147,12 @@ const Ending kEndings[] = {
     {"Abend", "A", 100, "- ABEND=U100", true},
     {"ProgramCheck", "P", 255, "DIVIDE WITH ZERO ERROR", true},
     {"MachineFailure", "F", 255, "SVC NOT SUPPORTED. SVC = 200", false},
+    // A branch where no program is: a program check.
+    {"WildBranch", "W", 255, "system program not found in given location = [92]: TARGET X'0000005C'", true},
+    {"BranchToZero", "Z", 255,
+     "system program not found in given location = [0]: TARGET X'00000000' (IN NO PROGRAM)", true},
+    {"PutThroughAFailedOpen", "M", 255,
+     "system program not found in given location = [80]: TARGET X'00000050' (IN NO PROGRAM)", true},
 };
 
 class DataSetStepEnd : public testing::TestWithParam<Ending> {};

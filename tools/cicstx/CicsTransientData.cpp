@@ -10,6 +10,7 @@
 #include "common/LineLimit.h"
 #include "host/Vexa.h"
 #include "host/dd/DdTable.h"
+#include "tools/cicstx/BoundedLine.h"
 #include "tools/cicstx/TransactionOutput.h"
 
 namespace tavix::cicstx {
@@ -70,29 +71,18 @@ FileResult readLine(const std::string& path, long& offset, LineLimit& lines) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT ? FileResult::failure(RESP_QZERO) : hostFailure(path);
     FileResult line;
-    long taken = 0;     // bytes of the file the line took, its end included
-    bool ended = false; // its line end was read
-    if (std::fseek(file, offset, SEEK_SET) == 0) {
-        char chunk[4096];
-        while (!ended) {
-            const std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
-            if (count == 0) break;
-            const auto* end = static_cast<const char*>(std::memchr(chunk, '\n', count));
-            const std::size_t size = end != nullptr ? static_cast<std::size_t>(end - chunk) + 1 : count;
-            if (lines.pass(chunk, size) < size) break;
-            ended = end != nullptr;
-            line.record.append(chunk, ended ? size - 1 : size);
-            taken += static_cast<long>(size);
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
+    const BoundedLine read =
+        std::fseek(file, offset, SEEK_SET) == 0 ? readBoundedLine(file, lines, line.record) : BoundedLine::End;
+    const int cause = errno;
+    const long next = std::ftell(file);
     std::fclose(file);
-    if (lines.cut()) return longLine(path, lines);
-    if (failed) return hostFailure(path);
-    if (taken == 0) return FileResult::failure(RESP_QZERO);
-    offset += taken;
-    if (!ended) lines.pass("\n", 1); // the last line ends at the end of the file
-    return line;
+    switch (read) {
+    case BoundedLine::Line: offset = next; return line;
+    case BoundedLine::End: return FileResult::failure(RESP_QZERO);
+    case BoundedLine::TooLong: return longLine(path, lines);
+    case BoundedLine::Failed: errno = cause; return hostFailure(path);
+    }
+    return FileResult::failure(RESP_IOERR);
 }
 
 // Empties a host file; a device or a missing file is left as it is.

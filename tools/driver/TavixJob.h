@@ -19,13 +19,17 @@ public:
     // Forks, executes $TAVIX_HOME/bin/<command> with argVec (no shell, no path
     // search) and waits for it. True when the child ended with status 0; false
     // when TAVIX_HOME is not set. A child that cannot be created or started,
-    // or that fails, ends the driver with status 255.
+    // or that fails, ends the driver with status 255; one that could not be
+    // started is named with the cause.
     bool execute() const;
 
     TavixCompilePhases getPhase() const { return phase; }
     const std::string& getInput() const { return input; }
 
 private:
+    // "tavix: <cause>" when there is one, then "tavix: <command> failed"; status 255.
+    [[noreturn]] void fail(const std::string& cause) const;
+
     TavixCompilePhases phase;
     std::string command;
     std::string input;

@@ -3,7 +3,9 @@
 * to DD OUT, then ends as parameter 1 says with OUT still open:       *
 * N returns RC 0, A ABEND 100, P a program check (divide by zero),    *
 * F an SVC the machine does not serve, L says WRITING and PUTs to OUT *
-* for ever. RC 8: an OPEN failed.                                     *
+* for ever, W branches to X'5C', Z branches to 0, M PUTs through a    *
+* DCB whose OPEN failed (DD MISS not given, the return code not       *
+* tested). RC 8: an OPEN failed.                                      *
 *---------------------------------------------------------------------*
 STEPEND  CSECT
          SAVE  (14,12)
@@ -25,6 +27,12 @@ STEPEND  CSECT
          BE    FAILURE
          CLI   0(2),C'L'
          BE    LOOP
+         CLI   0(2),C'W'
+         BE    WILD
+         CLI   0(2),C'Z'
+         BE    ZERO
+         CLI   0(2),C'M'
+         BE    MISSING
          RETURN (14,12),RC=0
 ABEND    ABEND 100
 CHECK    SR    3,3
@@ -33,9 +41,17 @@ FAILURE  SVC   200                 NOT SERVED
 LOOP     WTO   'WRITING'
 MORE     PUT   OUTDCB,REC2
          B     MORE
+WILD     LA    15,X'5C'
+         BR    15                  NO PROGRAM THERE
+ZERO     SR    15,15
+         BR    15                  NO PROGRAM THERE
+MISSING  OPEN  (MISSDCB,(OUTPUT))  NOT TESTED
+         PUT   MISSDCB,REC1
+         RETURN (14,12),RC=0
 FAIL     RETURN (14,12),RC=8
 REC1     DC    CL80'NEW FIRST'
 REC2     DC    CL80'NEW SECOND'
 DONEDCB  DCB   DDNAME=DONE,DSORG=PS,MACRF=(PM)
 OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
+MISSDCB  DCB   DDNAME=MISS,DSORG=PS,MACRF=(PM)
          END
