@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one build tree: "asan" (tests), "release" (-O2: sample, benchmarks),
-# "fuzz" (clang, libFuzzer, ASan and UBSan: the fuzz targets, for scripts/fuzz.sh) or "fuzz-check"
-# (the same targets built fast, for scripts/test.sh).
+# Configures (once) and builds one build tree: "asan" (tests), "release" (-O2: sample, benchmarks)
+# or "fuzz" (clang, libFuzzer, ASan and UBSan: the fuzz targets, for scripts/fuzz.sh).
 # Further arguments name the targets to build; without them every target is built.
 set -euo pipefail
 kind=${1:-release}
@@ -17,12 +16,7 @@ case "$kind" in
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
       -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
       -DTAVIX_SANITIZE=ON -DTAVIX_FUZZ=ON -DTAVIX_BENCH=OFF) ;;
-  fuzz-check)
-    # The fuzz targets for the test command: compiled fast (-O0, no coverage of the libraries).
-    cxx=clang++
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0
-      -DTAVIX_SANITIZE=ON -DTAVIX_FUZZ=ON -DTAVIX_BENCH=OFF) ;;
-  *) echo "usage: $0 asan|release|fuzz|fuzz-check [target ...]" >&2; exit 2 ;;
+  *) echo "usage: $0 asan|release|fuzz [target ...]" >&2; exit 2 ;;
 esac
 # A tree configured with another compiler is configured anew.
 if [[ -n "$cxx" && -f "$dir/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:.*/$cxx\$" "$dir/CMakeCache.txt"; then

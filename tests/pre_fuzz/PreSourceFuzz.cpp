@@ -3,19 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string_view>
 
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/AST/GlobalSymbolTable.h"
 #include "preprocessor/Interpreter/IPPCB.h"
-#include "preprocessor/LineHandler/LineHandler.h"
 #include "preprocessor/LineHandler/OpcodeTable.h"
 #include "preprocessor/Parser/TavixPreKeyWord.h"
 #include "preprocessor/Preprocessor/Preprocessor.h"
@@ -152,29 +149,6 @@ void checkModelLine(std::string_view line, bool inputHadNul)
     }
 }
 
-// True when a word of a statement, as the source reader gives it (letters
-// outside quotes in upper case), names a built-in macro (its expansion may
-// hold more lines than the call).
-bool namesBuiltInMacro(std::string_view input)
-{
-    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    std::istringstream in{std::string(input)};
-    LineHandler reader;
-    for (reader.initialize(); reader.readStatement(&in) == 0; reader.initialize()) {
-        const std::string fields = reader.getName() + ' ' + reader.getOpCode() + ' ' + reader.getOperand();
-        for (auto first = fields.begin(); first != fields.end();) {
-            first = std::find_if(first, fields.end(), isWordChar);
-            const auto last = std::find_if_not(first, fields.end(), isWordChar);
-            if (first != last &&
-                MacroFactory::getFactory()->lookupMacro(std::string(first, last)) != OPCODE_TYPE_NONE) {
-                return true;
-            }
-            first = last;
-        }
-    }
-    return false;
-}
-
 void checkOutcome(const PreOutcome& outcome, const uint8_t* data, std::size_t size)
 {
     check(outcome.rc == 0 || outcome.rc == -1, "result other than 0 or -1");
@@ -204,20 +178,14 @@ void checkOutcome(const PreOutcome& outcome, const uint8_t* data, std::size_t si
     }
     check(outcome.errors.empty(), "successful run with error records");
     const bool inputHadNul = input.find('\0') != std::string_view::npos;
-    size_t inputLines = 1;
-    for (char c : input) {
-        inputLines += c == '\n' ? 1 : 0;
-    }
     const std::string_view output = outcome.output;
     check(output.empty() || output.back() == '\n', "output does not end with a line end");
-    size_t lines = 0;
+    // No bound on the number of lines: copybooks, loops and macro calls all add lines.
     for (size_t begin = 0; begin < output.size();) {
         const size_t end = output.find('\n', begin);
         checkModelLine(output.substr(begin, end - begin), inputHadNul);
-        ++lines;
         begin = end + 1;
     }
-    check(lines <= inputLines || namesBuiltInMacro(input), "more output lines than input lines");
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+PGM      CSECT
+         COPY  DFHAID
+         END
