@@ -573,6 +573,7 @@ TEST(CommittedFile, ADataSetsFileByAnotherNameIsWrittenOnlyByReplacingThatName)
     fs::create_hard_link(dir.path() / "disk/TAVIX1/MY.PS", dir.path() / "link.ps");
     const DataSetRootSet root(dir.path() / "root");
     const std::string named = (dir.path() / "root/volumes/TAVIX1/MY.PS").string();
+    const std::string newNamed = (dir.path() / "root/volumes/TAVIX1/NEW.DS").string();
     const std::string under = "it lies under the data-set root " + (dir.path() / "root").string();
     const struct {
         std::string path;
@@ -582,8 +583,7 @@ TEST(CommittedFile, ADataSetsFileByAnotherNameIsWrittenOnlyByReplacingThatName)
         {named, CommittedFile::Start::Empty, under},
         {named, CommittedFile::Start::ExtendInPlace, under},
         {(dir.path() / "disk/TAVIX1/MY.PS").string(), CommittedFile::Start::CopyOfTarget, under + " as " + named},
-        {(dir.path() / "disk/TAVIX1/NEW.DS").string(), CommittedFile::Start::Empty, under + " as " +
-                                                                                 (dir.path() / "root/volumes/TAVIX1/NEW.DS").string()},
+        {(dir.path() / "disk/TAVIX1/NEW.DS").string(), CommittedFile::Start::Empty, under + " as " + newNamed},
         {(dir.path() / "link.ps").string(), CommittedFile::Start::ExtendInPlace, under + " as " + named},
         {(dir.path() / "link.ps").string(), CommittedFile::Start::Empty, ""},
     };

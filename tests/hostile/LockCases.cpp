@@ -3,9 +3,10 @@
 // PSHOLD opens the member JOB.PDS(MEM) (also in a root whose volumes folder is
 // a link to another disk), or JOB.PS or the member by a hard link to its file
 // made outside the data-set root, and PUTs one record; each then waits on
-// its WTOR. A member locks by its data set, whatever name reaches it. tavixds load, unload and delete are refused meanwhile, also when
+// its WTOR. tavixds load, unload and delete are refused meanwhile, also when
 // the lock files were removed under the holder, and what the program was told
-// is written is there after it ends.
+// is written is there after it ends. A member locks by its data set, whatever
+// name reaches it.
 #include <memory>
 
 #include "DataSetStep.h"

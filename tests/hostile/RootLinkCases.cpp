@@ -39,7 +39,7 @@ const std::string kPreprocessorSource = "P        CSECT\n"
 
 enum class Volumes { Folder, Link };
 
-// Where the data sets' files are: {dir}/disk when the root's volumes folder links there.
+// The data sets' volume, through the root (on {dir}/disk when the volumes folder links there).
 fs::path volume(const fs::path& dir)
 {
     return dir / "root/volumes/TAVIX1";
@@ -125,9 +125,22 @@ HostileCase extender(std::string name, Volumes volumes, const std::string& out, 
             .message = std::move(message), .env = std::move(env), .setUp = dataSets(volumes), .check = intact};
 }
 
+// EXTEND run with TAVIX_CONSOLE naming `console` and DD OUT a new host file: the console
+// is refused, its lines go to standard output, and the step's record is written.
+HostileCase refusedConsole(std::string name, Volumes volumes, const std::string& console, std::string message)
+{
+    HostileCase c = extender(std::move(name), volumes, "{dir}/out.txt", std::move(message),
+                             {{"TAVIX_CONSOLE", console}}, false);
+    c.check = [](const fs::path& dir) {
+        intact(dir);
+        EXPECT_EQ(readFile(dir / "out.txt"), "APPENDED\n");
+    };
+    return c;
+}
+
 std::vector<HostileCase> rootLinkCases()
 {
-    std::vector<HostileCase> cases = {
+    return {
         // The root's volumes folder is a link to another disk: its data sets' files are
         // under the root by either path.
         {.name = "PreprocessorOutputThroughALinkedVolumesFolderIsRefused", .tool = "tavixpp",
@@ -164,30 +177,18 @@ std::vector<HostileCase> rootLinkCases()
         }(),
         {.name = "PreprocessorOutputToAShellDescriptorOnAHardLinkIsRefused", .tool = "tavixpp",
          .wrapper = {"/bin/sh", "-c", "\"$0\" \"$@\" 3>> mem.link"}, .args = {"-i", "X.asm", "-o", "/dev/fd/3"},
-         .files = {{"X.asm", kPreprocessorSource}}, .message = preprocessorOutputUnderTheRoot("/dev/fd/3") + " as ", .env = kRootEnv,
-         .setUp = dataSets(Volumes::Folder), .check = intact},
+         .files = {{"X.asm", kPreprocessorSource}}, .message = preprocessorOutputUnderTheRoot("/dev/fd/3") + " as ",
+         .env = kRootEnv, .setUp = dataSets(Volumes::Folder), .check = intact},
         // Console lines are never appended to a data set's file; they go to standard output.
-        extender("ConsoleOnADataSetsFileIsRefused", Volumes::Folder, "{dir}/out.txt",
-                 "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PS is not written: it lies under the data-set root "
-                 "{dir}/root; console messages go to standard output\nEXTENDING\n",
-                 {{"TAVIX_CONSOLE", "{dir}/root/volumes/TAVIX1/MY.PS"}}, false),
-        extender("ConsoleOnAHardLinkToADataSetsFileIsRefused", Volumes::Folder, "{dir}/out.txt",
-                 "TAVIX_CONSOLE={dir}/ps.link is not written: it lies under the data-set root {dir}/root as ",
-                 {{"TAVIX_CONSOLE", "{dir}/ps.link"}}, false),
-        extender("ConsoleThroughALinkedVolumesFolderIsRefused", Volumes::Link, "{dir}/out.txt",
-                 "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PO/MEM is not written",
-                 {{"TAVIX_CONSOLE", "{dir}/root/volumes/TAVIX1/MY.PO/MEM"}}, false),
+        refusedConsole("ConsoleOnADataSetsFileIsRefused", Volumes::Folder, "{dir}/root/volumes/TAVIX1/MY.PS",
+                       "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PS is not written: " + kUnderTheRoot +
+                           "; console messages go to standard output\nEXTENDING\n"),
+        refusedConsole("ConsoleOnAHardLinkToADataSetsFileIsRefused", Volumes::Folder, "{dir}/ps.link",
+                       "TAVIX_CONSOLE={dir}/ps.link is not written: " + kUnderTheRoot + " as "),
+        refusedConsole("ConsoleThroughALinkedVolumesFolderIsRefused", Volumes::Link,
+                       "{dir}/root/volumes/TAVIX1/MY.PO/MEM",
+                       "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PO/MEM is not written: " + kUnderTheRoot),
     };
-    // The refused console's lines still show.
-    for (HostileCase& c : cases) {
-        if (c.env.count("TAVIX_CONSOLE") != 0 && c.env["TAVIX_CONSOLE"]) {
-            c.check = [](const fs::path& dir) {
-                intact(dir);
-                EXPECT_EQ(readFile(dir / "out.txt"), "APPENDED\n");
-            };
-        }
-    }
-    return cases;
 }
 
 } // namespace
