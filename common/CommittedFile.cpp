@@ -136,7 +136,8 @@ bool CommittedFile::open(Start start)
     if (place.kind == OutputPlace::Kind::InProc) {
         return openInPlace(start);
     }
-    if (refusedUnderRoot(target_)) {
+    // An extension in place writes the file itself, whatever other name it has.
+    if (refusedUnderRoot(target_, start == Start::ExtendInPlace ? RootMatch::ByIdentity : RootMatch::ByPath)) {
         return false;
     }
     struct stat info {};
@@ -185,12 +186,16 @@ bool CommittedFile::openExtension()
     return true;
 }
 
-bool CommittedFile::refusedUnderRoot(const std::string& file)
+bool CommittedFile::refusedUnderRoot(const std::string& file, RootMatch match)
 {
-    if (writer_ == Writer::DataSetLayer || !liesUnderDataSetRoot(file)) {
+    if (writer_ == Writer::DataSetLayer) {
         return false;
     }
-    failWith("cannot write " + path_, "it lies under the data-set root " + dataSetRootPath());
+    const std::string cause = underDataSetRootCause(file, match);
+    if (cause.empty()) {
+        return false;
+    }
+    failWith("cannot write " + path_, cause);
     return true;
 }
 
@@ -224,12 +229,13 @@ bool CommittedFile::openInPlace(Start start)
 }
 
 // A regular file written in place is checked against the data-set root by what it is (the
-// path named it through /proc), and emptied when the output starts empty.
+// path named it through /proc, or it has another name there), and emptied when the output
+// starts empty.
 bool CommittedFile::attachInPlace(int fd, Start start)
 {
     const std::string file = fileOfDescriptor(fd);
     const bool regular = !file.empty();
-    if (regular && !refusedUnderRoot(file) && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
+    if (regular && !refusedUnderRoot(file, RootMatch::ByIdentity) && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
         failWith("cannot write " + path_, std::strerror(errno));
     }
     if (!failed()) {

@@ -13,7 +13,8 @@
 // opened in place (a regular file emptied first); a directory, block device or socket is
 // refused at open; a symbolic link is followed and the file it names is written (a link
 // is never replaced). A target that exists but may not be written, or that lies under the
-// data-set root (DataSetRootPath.h), is refused at open. While open, exceeding the
+// data-set root (DataSetRootPath.h), is refused at open; one written in place also when
+// another name of it (a hard link) lies there. While open, exceeding the
 // file-size limit fails a write ("File too large") instead of ending the process.
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "common/DataSetRootPath.h"
 #include "common/ExtensionJournal.h"
 #include "common/OutputPath.h"
 #include "common/WriteBackPace.h"
@@ -86,7 +88,7 @@ private:
 
     void failWith(const std::string& what, const std::string& cause);
     // True, with the failure kept, when this writer may not write `file` under the data-set root.
-    bool refusedUnderRoot(const std::string& file);
+    bool refusedUnderRoot(const std::string& file, RootMatch match);
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);

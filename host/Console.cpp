@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "common/DataSetRootPath.h"
+#include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 
 namespace {
@@ -26,6 +29,24 @@ std::FILE* replySource() {
     return source;
 }
 
+// The file TAVIX_CONSOLE names; empty for standard output, also when the file lies under the
+// data-set root (a data set's file, by any name), which is said once per file named.
+std::string consoleFile() {
+    const char* file = std::getenv("TAVIX_CONSOLE");
+    if (file == nullptr || *file == '\0') return "";
+    const std::string cause = tavix::underDataSetRootCause(file, tavix::RootMatch::ByIdentity);
+    if (cause.empty()) return file;
+    static std::mutex mutex;
+    static std::string refused;
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (refused != file) {
+        refused = file;
+        tavix::runTimeMessage(std::string("TAVIX: TAVIX_CONSOLE=") + file + " is not written: " + cause +
+                              "; console messages go to standard output");
+    }
+    return "";
+}
+
 } // namespace
 
 extern "C" {
@@ -35,13 +56,13 @@ int console_display(const char* /*tag*/, int /*flags*/, const char* text, int le
     if (length < 0 || (text == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
     std::string line(text != nullptr ? text : "", static_cast<std::size_t>(length));
     line += '\n';
-    const char* file = std::getenv("TAVIX_CONSOLE");
-    if (file == nullptr || *file == '\0') {
+    const std::string file = consoleFile();
+    if (file.empty()) {
         const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
         return std::fflush(stdout) == 0 && written ? 0 : VEXA_ERR_IO;
     }
     // One write of the whole line, so that lines of several processes do not mix.
-    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return VEXA_ERR_IO;
     const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(fd);

@@ -1,6 +1,7 @@
 #pragma once
 // The operator console: messages to standard output (or appended to the file
-// TAVIX_CONSOLE names), replies from standard input (or TAVIX_REPLY).
+// TAVIX_CONSOLE names, never one under the data-set root), replies from
+// standard input (or TAVIX_REPLY).
 #include "host/HostWeak.h"
 
 extern "C" {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/CommFile.h"
+#include "common/DataSetRootPath.h"
 #include "common/NameHash.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"
@@ -156,16 +157,12 @@ int openLockFile(std::string_view name) {
 }
 
 std::string lockName(const std::string& path) {
-    const fs::path canonical = canonicalName(path);
-    fs::path volumes;
-    try {
-        volumes = canonicalName(dataSetRootPath()) / "volumes";
-    } catch (const std::exception&) {
-        return canonical.string();  // no root: no data set to name
-    }
-    const fs::path inside = canonical.lexically_relative(volumes);
+    const std::string under = nameUnderDataSetRoot(path, RootMatch::ByIdentity);
+    if (under.empty()) return canonicalName(path).string();  // no data set to name
+    const fs::path volumes = canonicalName(tavix::dataSetRootPath()) / "volumes";
+    const fs::path inside = fs::path(under).lexically_relative(volumes);
     auto part = inside.begin();
-    if (inside.empty() || *part == ".." || *part == "." || ++part == inside.end()) return canonical.string();
+    if (inside.empty() || *part == ".." || *part == "." || ++part == inside.end()) return under;
     return (volumes / *inside.begin() / *part).string();  // the volume's data set
 }
 

@@ -17,8 +17,10 @@ std::string lockFileName(std::string_view name);
 int openLockFile(std::string_view name);
 
 // The one name all the paths of a data object lock by: the canonical path
-// (links resolved as far as they exist); a path inside a data set under
-// <root>/volumes/<volume>/ (a member) names that data set.
+// (links resolved as far as they exist); a file under the data-set root, by
+// any path or by another name (a hard link), is named from the root's
+// resolved path, and one inside a data set under <root>/volumes/<volume>/
+// (a member) names that data set.
 std::string lockName(const std::string& path);
 
 enum class LockMode { Shared, Exclusive };

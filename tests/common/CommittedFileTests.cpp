@@ -561,6 +561,48 @@ TEST(CommittedFile, AMissingRootHasNothingUnderIt)
     EXPECT_FALSE(tavix::liesUnderDataSetRoot((dir.path() / "none").string()));
 }
 
+// The root's volumes folder links to another disk, and a data set's file has a second name
+// outside the root (a hard link): a file written in place is refused by either name, and
+// replacing the outside name leaves the data set's file as it was.
+TEST(CommittedFile, ADataSetsFileByAnotherNameIsWrittenOnlyByReplacingThatName)
+{
+    TempDir dir;
+    dir.write("disk/TAVIX1/MY.PS", "OLD");
+    fs::create_directories(dir.path() / "root");
+    fs::create_directory_symlink(dir.path() / "disk", dir.path() / "root/volumes");
+    fs::create_hard_link(dir.path() / "disk/TAVIX1/MY.PS", dir.path() / "link.ps");
+    const DataSetRootSet root(dir.path() / "root");
+    const std::string named = (dir.path() / "root/volumes/TAVIX1/MY.PS").string();
+    const std::string newNamed = (dir.path() / "root/volumes/TAVIX1/NEW.DS").string();
+    const std::string under = "it lies under the data-set root " + (dir.path() / "root").string();
+    const struct {
+        std::string path;
+        CommittedFile::Start start;
+        std::string cause; // empty: written
+    } cases[] = {
+        {named, CommittedFile::Start::Empty, under},
+        {named, CommittedFile::Start::ExtendInPlace, under},
+        {(dir.path() / "disk/TAVIX1/MY.PS").string(), CommittedFile::Start::CopyOfTarget, under + " as " + named},
+        {(dir.path() / "disk/TAVIX1/NEW.DS").string(), CommittedFile::Start::Empty, under + " as " + newNamed},
+        {(dir.path() / "link.ps").string(), CommittedFile::Start::ExtendInPlace, under + " as " + named},
+        {(dir.path() / "link.ps").string(), CommittedFile::Start::Empty, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CommittedFile file(c.path);
+        const bool opened = file.open(c.start);
+        EXPECT_EQ(file.error(), c.cause);
+        EXPECT_EQ(opened, c.cause.empty());
+        if (opened) {
+            file.write("NEW");
+            EXPECT_TRUE(file.commit()) << file.failure();
+        }
+        EXPECT_EQ(readFile(dir.path() / "disk/TAVIX1/MY.PS"), "OLD");
+    }
+    EXPECT_EQ(readFile(dir.path() / "link.ps"), "NEW");
+    EXPECT_EQ(namesIn(dir.path() / "disk/TAVIX1"), std::set<std::string>{"MY.PS"});
+}
+
 // The temporary is private from its creation; the committed file has the target's
 // permissions, or a new file's (0666 less the umask).
 struct ModeCase {

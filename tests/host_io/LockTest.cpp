@@ -72,6 +72,34 @@ TEST_F(Locks, EveryPathOfADataSetLocksByOneName) {
     for (const auto& [path, name] : cases) EXPECT_EQ(host::lockName(path), name) << path;
 }
 
+// The root's volumes folder and a volume folder may be links to other disks,
+// and a data set's file may have another name outside the root (a hard link):
+// every name still locks by the data set, spelled from the root's own path.
+TEST_F(Locks, EveryNameOfADataSetOnAnotherDiskLocksByOneName) {
+    namespace fs = std::filesystem;
+    const fs::path disk = files_.path() / "disk";
+    fs::create_directories(disk / "TAVIX1/A.PO");
+    fs::create_directories(files_.path() / "disk2/A.PS");
+    fs::create_directory_symlink(disk, root_.path() / "volumes");
+    fs::create_directory_symlink(files_.path() / "disk2", disk / "TAVIX2");
+    files_.write("disk/TAVIX1/A.PO/MEM", "MEMBER");
+    files_.write("disk/TAVIX1/A.PS", "DATA");
+    files_.write("alone.txt", "ALONE");
+    fs::create_hard_link(disk / "TAVIX1/A.PO/MEM", files_.path() / "member.link");
+    fs::create_hard_link(disk / "TAVIX1/A.PS", files_.path() / "ps.link");
+    const std::string volume = rootPath() + "/volumes/TAVIX1/";
+    const std::pair<std::string, std::string> cases[] = {
+        {volume + "A.PO/MEM", volume + "A.PO"},
+        {(disk / "TAVIX1/A.PO/MEM").string(), volume + "A.PO"},
+        {(disk / "TAVIX1/A.PO/NEW").string(), volume + "A.PO"},
+        {(files_.path() / "member.link").string(), volume + "A.PO"},
+        {(files_.path() / "ps.link").string(), volume + "A.PS"},
+        {(files_.path() / "disk2/A.PS/MEM").string(), rootPath() + "/volumes/TAVIX2/A.PS"},
+        {(files_.path() / "alone.txt").string(), (files_.path() / "alone.txt").string()},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(host::lockName(path), name) << path;
+}
+
 TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
     define("PAY.SHARED", "PS", "FB", 4);
     setDd("OUT", "DSN=PAY.SHARED");

@@ -23,7 +23,7 @@ struct HostileCase {
     std::vector<std::string> args;            // "{dir}" in an argument stands for the directory
     std::map<std::string, std::string> files; // written into the directory before the run
     int status = 255;                         // expected exit status
-    std::string message;                      // must appear in standard output or error
+    std::string message;                      // must appear in standard output or error ("{dir}" too)
     int timeLimitSeconds = 30;                // the run is killed (and fails) after this
     std::map<std::string, std::optional<std::string>> env; // "{dir}" substituted in values too
     // Optional: more set-up in the directory before the run, and checks after it.

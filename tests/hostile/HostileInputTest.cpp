@@ -57,8 +57,9 @@ TEST_P(HostileInput, EndsAsExpected)
     ASSERT_FALSE(run.timedOut) << c.tool << " ran longer than " << c.timeLimitSeconds << " s";
     EXPECT_EQ(run.signal, 0) << output;
     EXPECT_EQ(run.status, c.status) << output;
-    EXPECT_NE(output.find(c.message), std::string::npos)
-        << "expected \"" << c.message << "\" in:\n" << output.substr(0, 4000);
+    const std::string message = inDirectory(c.message, dir.path());
+    EXPECT_NE(output.find(message), std::string::npos)
+        << "expected \"" << message << "\" in:\n" << output.substr(0, 4000);
     if (c.check) {
         c.check(dir.path());
     }

@@ -1,10 +1,12 @@
 // Commands that would change a data set while a program has it open for
 // output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS and PUTs record 060,
-// PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by a hard link to its file
+// PSHOLD opens the member JOB.PDS(MEM) (also in a root whose volumes folder is
+// a link to another disk), or JOB.PS or the member by a hard link to its file
 // made outside the data-set root, and PUTs one record; each then waits on
 // its WTOR. tavixds load, unload and delete are refused meanwhile, also when
 // the lock files were removed under the holder, and what the program was told
-// is written is there after it ends.
+// is written is there after it ends. A member locks by its data set, whatever
+// name reaches it.
 #include <memory>
 
 #include "DataSetStep.h"
@@ -33,12 +35,15 @@ struct Holding {
     std::vector<std::string> define;          // tavixds define arguments
     std::string afterwards;                   // its records unloaded once the program ended
                                               // (by its path: the file's first bytes)
-    bool byHostPath = false;                  // the DD names a link to the data set's file instead
+    std::string linkedFile;                   // not empty: the DD names a hard link to this file
+                                              // of the volume instead
+    bool volumesLinked = false;               // the root's volumes folder is a link to {dir}/disk
 
     // The host path of the link (outside the root, where a step's host path may write).
     static fs::path link(const fs::path& dir) { return dir / "linked.ps"; }
+    bool byHostPath() const { return !linkedFile.empty(); }
     std::map<std::string, std::string> dds(const fs::path& dir) const {
-        return {{dd, byHostPath ? link(dir).string() : "DSN=" + dataSet + ",DISP=OLD"}};
+        return {{dd, byHostPath() ? link(dir).string() : "DSN=" + dataSet + ",DISP=OLD"}};
     }
 };
 
@@ -51,7 +56,11 @@ const Holding kMember = {"PSHOLD", "OUT", "JOB.PDS(MEM)",
                          fixedRecord("HELD RECORD", 20) + "\n"};
 // A sequential data set's file named by a second name, a hard link.
 const Holding kHostPath = {"PSHOLD", "OUT", "JOB.PS", {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"},
-                           "HELD RECORD", true};
+                           "HELD RECORD", "JOB.PS"};
+// A member's file by a hard link: replacing the link leaves the member, but the data set is held.
+const Holding kMemberByHostPath = {"PSHOLD", "OUT", "JOB.PDS(MEM)", kMember.define, "HELD RECORD", "JOB.PDS/MEM"};
+// The member in a root whose volumes folder is a link.
+const Holding kMemberOnALinkedDisk = {"PSHOLD", "OUT", "JOB.PDS(MEM)", kMember.define, kMember.afterwards, "", true};
 
 // The program holding the data set, from the set-up to the check.
 struct Holder {
@@ -73,9 +82,15 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
                   .message = "tavixds: " + refused + " is locked: in use by another process"};
     c.env = {{"TAVIX_DSROOT", "{dir}/root"}};
     c.setUp = [holder, holding, lockFilesRemoved](const fs::path& dir) {
+        if (holding.volumesLinked) {
+            fs::create_directories(dir / "disk");
+            fs::create_directories(dir / "root");
+            fs::create_directory_symlink(dir / "disk", dir / "root/volumes");
+        }
         ASSERT_EQ(tavixds(dir, holding.define).status, 0);
         ASSERT_EQ(tavixds(dir, {"load", holding.dataSet, (dir / "loaded.txt").string()}).status, 0);
-        if (holding.byHostPath) fs::create_hard_link(dir / "root/volumes/TAVIX1" / holding.dataSet, Holding::link(dir));
+        if (holding.byHostPath())
+            fs::create_hard_link(dir / "root/volumes/TAVIX1" / holding.linkedFile, Holding::link(dir));
         holder->step = std::make_unique<DataSetStep>(holding.program);
         holder->run = holder->step->start(holding.dds(dir), {{"TAVIX_DSROOT", (dir / "root").string()}});
         ASSERT_TRUE(holder->run->waitForOutput("HELD", 60));
@@ -91,7 +106,7 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
         EXPECT_NE(ended.out.find("RC=0\n"), std::string::npos) << ended.out << ended.err;
         holder->run.reset();
         holder->step.reset();
-        if (holding.byHostPath) {
+        if (holding.byHostPath()) {
             // The host file's record: as the program wrote it, the loaded records gone.
             EXPECT_EQ(readFile(Holding::link(dir)).rfind(holding.afterwards, 0), 0u);
             return;
@@ -123,6 +138,10 @@ const std::vector<HostileCase> kLockCases = {
               "JOB.PS"),
     whileHeld("LoadOfADataSetHeldByItsPathIsRefusedWhenTheLockFilesAreGone", kHostPath,
               {"load", "JOB.PS", "{dir}/new.txt"}, "JOB.PS", true),
+    whileHeld("LoadOfAnotherMemberOfAPartitionedDataSetHeldByAHardLinkIsRefused", kMemberByHostPath,
+              {"load", "JOB.PDS(OTHER)", "{dir}/new.txt"}, "JOB.PDS(OTHER)"),
+    whileHeld("LoadOfAnotherMemberOnALinkedVolumesFolderIsRefused", kMemberOnALinkedDisk,
+              {"load", "JOB.PDS(OTHER)", "{dir}/new.txt"}, "JOB.PDS(OTHER)"),
 };
 
 } // namespace
