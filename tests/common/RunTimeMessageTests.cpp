@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "common/RunTimeMessage.h"
@@ -40,6 +41,8 @@ struct SpoiledOutput {
     const char* name;
     std::function<void()> spoil;
 };
+
+void PrintTo(const SpoiledOutput& spoiled, std::ostream* out) { *out << spoiled.name; }
 
 class RunTimeMessageOnSpoiledOutput : public ::testing::TestWithParam<SpoiledOutput> {};
 
