@@ -8,7 +8,8 @@
 
 namespace tavix {
 
-// Prints `line` and an end of line on the message stream and flushes it.
+// Prints `line` and an end of line on the message stream and flushes it; when
+// that stream cannot be written, on standard error as well.
 void runTimeMessage(std::string_view line);
 
 // The stream of the messages from now on (standard output by default).

@@ -1,5 +1,10 @@
 #include "host/vexa/SequentialDataSet.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 #include "host/vexa/StreamBytes.h"
 
@@ -78,15 +83,28 @@ int SequentialDataSet::writeRecords(const void* data, int length, int flags) {
     if (bytes < 0) return bytes;
     switch (part.kind) {
     case DdKind::Dummy: return 0;
-    case DdKind::Sysout: return std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes) ? 0 : VEXA_ERR_IO;
+    case DdKind::Sysout:
+        errno = 0;
+        return std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes) ? 0 : standardOutputFailure();
     default: return file_.writeEnd(data, bytes);
     }
+}
+
+int SequentialDataSet::standardOutputFailure() {
+    const int error = errno != 0 ? errno : EIO;
+    if (!standardOutputReported_)
+        runTimeMessage(std::string("TAVIX: cannot write standard output: ") + std::strerror(error));
+    standardOutputReported_ = true;
+    return VEXA_ERR_IO;
 }
 
 int SequentialDataSet::close() {
     fixedInput_ = nullptr;
     fixedOutput_ = false;
-    if (!parts_.empty() && parts_[0].kind == DdKind::Sysout) return std::fflush(stdout) == 0 ? 0 : VEXA_ERR_IO;
+    if (!parts_.empty() && parts_[0].kind == DdKind::Sysout) {
+        errno = 0;
+        return std::fflush(stdout) == 0 ? 0 : standardOutputFailure();
+    }
     return file_.commit();
 }
 

@@ -38,6 +38,8 @@ private:
     // The general paths of read and write: every record format and part kind.
     int readRecords(void* area, int* length);
     int writeRecords(const void* data, int length, int flags);
+    // SYSOUT=* that standard output refused: the cause told once, VEXA_ERR_IO.
+    int standardOutputFailure();
 
     std::vector<SequentialPart> parts_;
     FileAccess access_;
@@ -50,6 +52,7 @@ private:
     std::FILE* fixedInput_ = nullptr;
     bool fixedOutput_ = false;
     int fixedLrecl_ = 0;
+    bool standardOutputReported_ = false;
 };
 
 } // namespace tavix::host

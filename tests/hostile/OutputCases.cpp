@@ -141,8 +141,15 @@ void keptOldContents(const fs::path& dir)
 }
 
 const std::vector<std::string> kFileSizeLimit = {"/usr/bin/prlimit", "--fsize=4096"};
+
+// Runs the tool with `redirection` applied by the shell.
+std::vector<std::string> shellRedirect(const std::string& redirection)
+{
+    return {"/bin/sh", "-c", "\"$0\" \"$@\" " + redirection};
+}
+
 // Runs the tool with its standard output appended to "log" (which holds kEarlier).
-const std::vector<std::string> kAppendToLog = {"/bin/sh", "-c", "\"$0\" \"$@\" >> log"};
+const std::vector<std::string> kAppendToLog = shellRedirect(">> log");
 const std::string kEarlier = "EARLIER\n";
 
 // The log keeps its earlier line and `expected` follows it, `times` times.
@@ -304,6 +311,32 @@ std::vector<HostileCase> outputCases()
                                  kAppendToLog);
             c.files["log"] = kEarlier;
             c.check = appendedToLog("A RECORD OF THE STEP", 3);
+            return c;
+        }(),
+        // Standard output that cannot be written: the run-time messages reach standard error
+        // (the step's standard output goes elsewhere, so they are found there only).
+        step("StepSysoutOntoAFullDevice", "OUTF", 3, "SYSOUT=*", 255,
+             "TAVIX: cannot write standard output: No space left on device", shellRedirect(">/dev/full")),
+        step("StepOutputToClosedStandardOutput", "OUTX", 1, "/dev/stdout", 0,
+             "TAVIX: cannot write /dev/stdout: Bad file descriptor", shellRedirect(">&-")),
+        step("StepOutputToReadOnlyStandardOutput", "OUTR", 1, "/dev/stdout", 0,
+             "TAVIX: cannot write /dev/stdout: Bad file descriptor", shellRedirect("1</dev/null")),
+        step("StepOutputToADescriptorNotOpen", "OUTN", 1, "/dev/fd/5", 0,
+             "TAVIX: cannot write /dev/fd/5: Bad file descriptor", shellRedirect(">/dev/full 5>&-")),
+
+        // DISP=NEW of a cataloged data set (a re-run) says why before the machine's message,
+        // and the data set keeps its records.
+        [] {
+            HostileCase c = step("StepNewDataSetCatalogedAlready", "OUTE", 1, "DSN=MY.PS,DISP=NEW", 0,
+                                 "TAVIX: DD SYSUT2: data set MY.PS is cataloged already: a re-run uses DISP=OLD or "
+                                 "MOD, or deletes it first (tavixds delete MY.PS)\n"
+                                 "4006: VEXA ERROR IN SVC 19. VEXA(vexa_batch_open), DDNAME(SYSUT2), DSNAME(MY.PS), "
+                                 "ERRCODE(-2102)\n");
+            c.setUp = [compile = c.setUp](const fs::path& dir) {
+                compile(dir);
+                defineDataSet(dir);
+            };
+            c.check = dataSetIntact;
             return c;
         }(),
 

@@ -1,10 +1,11 @@
-// Careless and hostile runs of tavixpp, tavixa and tavix: an output that is the input, a
+// Careless and hostile runs of tavixpp, tavixa, tavix and tavixds: an output that is the input, a
 // run stopped while it writes, endless inputs, bytes that cannot be seen, and inputs that
 // are no files.
 #include <sys/stat.h>
 
 #include "HostileInput.h"
 #include "LeftFiles.h"
+#include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
 namespace tavix::test {
@@ -50,6 +51,17 @@ std::function<void(const fs::path&)> makeFifo(const std::string& name)
         fs::create_directories((dir / name).parent_path());
         ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
     };
+}
+
+// MY.PS defined under {dir}/root, holding no record, and a directory d.
+void emptyDataSetAndDirectory(const fs::path& dir)
+{
+    RunOptions options;
+    options.env = {{"TAVIX_DSROOT", (dir / "root").string()}};
+    const RunResult run =
+        runProgram(builtProgram("tavixds"), {"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    fs::create_directory(dir / "d");
 }
 
 const std::vector<std::string> fileSizeLimit = {"/usr/bin/prlimit", "--fsize=4096"};
@@ -163,6 +175,12 @@ const std::vector<HostileCase> toolCases = {
     {.name = "LibraryMemberIsAFifo", .tool = "tavixpp", .args = {"-i", "M.asm"}, .files = {{"M.asm", macroCall}},
      .message = "/lib/MYMAC (a FIFO (named pipe), not a file) is no member: skipped", .timeLimitSeconds = 10,
      .env = macroLibrary, .setUp = makeFifo("lib/MYMAC")},
+    {.name = "LoadFromADirectory", .tool = "tavixds", .args = {"load", "MY.PS", "d"},
+     .message = "tavixds: cannot read d: Is a directory", .env = {{"TAVIX_DSROOT", "{dir}/root"}},
+     .setUp = emptyDataSetAndDirectory},
+    {.name = "BinaryLoadFromADirectory", .tool = "tavixds", .args = {"load", "MY.PS", "d", "--binary"},
+     .message = "tavixds: cannot read d: Is a directory", .env = {{"TAVIX_DSROOT", "{dir}/root"}},
+     .setUp = emptyDataSetAndDirectory},
 
     // Command lines.
     {.name = "PreprocessorWithoutArguments", .tool = "tavixpp", .message = "Usage : tavixpp [options] input_file"},

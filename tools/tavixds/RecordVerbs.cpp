@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <system_error>
 
 #include "DataSetTarget.h"
 #include "OutputLock.h"
@@ -25,6 +26,10 @@ namespace {
 std::ifstream openInput(const std::string& path, const std::string& label) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ToolError("cannot read " + label + ": " + std::strerror(errno));
+    // A directory opens, but its first read fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw ToolError("cannot read " + label + ": " + std::strerror(EISDIR));
     return in;
 }
 
