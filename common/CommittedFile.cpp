@@ -82,6 +82,20 @@ std::string fileOfDescriptor(int fd)
 
 } // namespace
 
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        // A file system without that rename: a link is made only where no name is.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            return ::unlink(from.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    return errno;
+}
+
 void syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -339,7 +353,7 @@ bool CommittedFile::commit()
     return commitAs(target_);
 }
 
-bool CommittedFile::commitAs(const std::string& target)
+bool CommittedFile::commitAs(const std::string& target, Existing existing)
 {
     if (stream_ == nullptr) {
         return false; // never opened, or open() has failed
@@ -350,12 +364,15 @@ bool CommittedFile::commitAs(const std::string& target)
     }
     close();
     if (!failed() && !temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target.c_str()) == 0) {
+        const int renamed = existing == Existing::Keep ? renameNoReplace(temporary_, target)
+                            : ::rename(temporary_.c_str(), target.c_str()) == 0 ? 0 : errno;
+        if (renamed == 0) {
             forgetTemporary(temporary_);
             temporary_.clear();
             syncFolder(folderOf(target));
         } else {
-            fail(errno);
+            targetKept_ = renamed == EEXIST && existing == Existing::Keep;
+            fail(renamed);
         }
     }
     if (!failed()) {

@@ -71,12 +71,17 @@ public:
     // Puts the output in place of the target: true; false, with the target unchanged and
     // the failure kept, else.
     bool commit();
-    // The same in place of `target`, another file in the target's folder.
-    bool commitAs(const std::string& target);
+    // What commitAs does with a file already at its target.
+    enum class Existing { Replace, Keep };
+    // The same in place of `target`, another file in the target's folder. With
+    // Existing::Keep a file at `target` (also one made meanwhile) is kept and nothing is
+    // committed: false, and targetKept() is true.
+    bool commitAs(const std::string& target, Existing existing = Existing::Replace);
     // Drops what was written; the target stays as it was.
     void abandon();
 
     bool isOpen() const { return stream_ != nullptr; }
+    bool targetKept() const { return targetKept_; }
     bool failed() const { return !error_.empty(); }
     // The cause of the first failure ("No space left on device", "it is a directory").
     const std::string& error() const { return error_; }
@@ -106,6 +111,7 @@ private:
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
     ExtensionJournal extension_; // active while a regular file is extended in place
+    bool targetKept_ = false;    // commitAs found its target there and kept it
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.
@@ -113,6 +119,10 @@ int writeAll(int fd, const char* data, std::size_t size);
 
 // Writes `content` as the whole file: true, or false with the cause in `error`.
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
+
+// Renames `from` to `to` unless a file is at `to`, in one step (a file made there meanwhile is
+// never replaced): 0, or the errno of the failure (EEXIST when `to` is taken).
+int renameNoReplace(const std::string& from, const std::string& to);
 
 // Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
 void syncFolder(const std::string& folder);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/RunTimeMessage.h"
+#include "host/FieldText.h"
 #include "host/LockFile.h"
 #include "host/VexaCodes.h"
 
@@ -43,27 +45,33 @@ void release(const std::string& name) {
     auto& held = heldLocks();
     const auto lock = held.find(name);
     if (lock == held.end()) return;
-    ::close(lock->second.fd);
+    tavix::host::releaseDataLock(lock->second.fd);
     held.erase(lock);
+}
+
+// The resource a lock name names, as a line shows it: QNAME RNAME.
+std::string shownName(const std::string& name) {
+    std::string qname = name.substr(0, brimQnameSize);
+    qname.erase(qname.find_last_not_of(std::string(" \0", 2)) + 1);
+    return tavix::host::printableText(qname) + " " + tavix::host::printableText(name.substr(brimQnameSize));
 }
 
 int lockOne(const std::string& name, int type, bool wait) {
     auto& held = heldLocks();
-    const int operation = flockOperation(type) | (wait ? 0 : LOCK_NB);
     const auto existing = held.find(name);
     if (existing != held.end()) {
         if (existing->second.type == type) return 0;
-        if (flock(existing->second.fd, operation) != 0) return VEXA_ERR_LOCKED;
+        if (flock(existing->second.fd, flockOperation(type) | (wait ? 0 : LOCK_NB)) != 0) return VEXA_ERR_LOCKED;
         existing->second.type = type;
         return 0;
     }
-    const int fd = tavix::host::openLockFile(name);
-    if (fd < 0) return VEXA_ERR_IO;
-    while (flock(fd, operation) != 0) {
-        if (errno == EINTR) continue;
-        ::close(fd);
-        return errno == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
-    }
+    using tavix::host::LockMode;
+    std::string failure;
+    const int fd = tavix::host::lockNameAlone(tavix::host::LockKind::Resource, name,
+                                              type == BRIM_SHARED ? LockMode::Shared : LockMode::Exclusive, wait,
+                                              failure);
+    if (fd == VEXA_ERR_IO) tavix::runTimeMessage("TAVIX: ENQ " + shownName(name) + ": " + failure);
+    if (fd < 0) return fd;
     held[name] = HeldLock{fd, type};
     return 0;
 }

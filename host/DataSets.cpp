@@ -136,7 +136,8 @@ public:
     explicit NameLock(const std::string& dsname) {
         const auto deadline = std::chrono::steady_clock::now() + kNameWait;
         std::string cause;
-        while ((handle_ = lockNameAlone("catalog name " + dsname, cause)) == VEXA_ERR_LOCKED &&
+        while ((handle_ = lockNameAlone(LockKind::DataSetName, dsname, LockMode::Exclusive, false, cause)) ==
+                   VEXA_ERR_LOCKED &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(kNameRetry);
         if (handle_ == VEXA_ERR_LOCKED) failure_ = dsname + ": another process is defining or deleting it";

@@ -83,6 +83,8 @@ void giveBackData(int fd) {
     ::close(fd);  // closing releases the flock
 }
 
+int flockOperation(LockMode mode) { return mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH; }
+
 int lockFailure(int error) { return error == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO; }
 
 // Locks the data object at `path` itself: its descriptor, -1 when there is
@@ -104,9 +106,53 @@ int lockDataObject(const std::string& path, int operation, std::string& failure)
     return fd;
 }
 
+std::string_view kindPrefix(LockKind kind) {
+    switch (kind) {
+    case LockKind::Data: return "data-";
+    case LockKind::DataSetName: return "name-";
+    case LockKind::Resource: return "enq-";
+    }
+    return "";
+}
+
+// Why the lock file at `path` is not used, its open having failed with
+// `error`: what is at the name, or the folder's failure when nothing is.
+std::string lockFileRefusal(const std::string& folder, const std::string& path, int error) {
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) != 0) return "lock folder " + folder + ": " + std::strerror(error);
+    const std::string kind = S_ISLNK(there.st_mode) ? "a symbolic link" : nonFileKind(path);
+    if (kind.empty()) return "lock file " + path + ": " + std::strerror(error);
+    return "lock file " + path + " is " + kind + ": not used";
+}
+
+// Opens (creating) the lock file at `path`, never through a link and never
+// waiting on a FIFO: its descriptor, or -1 with the cause in `failure`. What
+// is no regular file of one name is refused.
+int openLockFile(const std::string& folder, const std::string& path, std::string& failure) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        failure = lockFileRefusal(folder, path, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failure = "lock file " + path + ": " + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        const std::string kind = nonFileKind(path);
+        failure = "lock file " + path + " is " + (kind.empty() ? "no regular file" : kind) + ": not used";
+    } else if (info.st_nlink > 1) {
+        failure = "lock file " + path + " has " + std::to_string(info.st_nlink) + " names (hard links): not used";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 // Locks the lock file of `name`, opened again when it was replaced before it
-// was locked: its descriptor or a VEXA_ERR code.
-int lockNameFile(const std::string& name, int operation, std::string& failure) {
+// was locked: its descriptor or a VEXA_ERR code. `operation` waits unless it
+// has LOCK_NB.
+int lockNameFile(LockKind kind, const std::string& name, int operation, std::string& failure) {
     std::string folder;
     try {
         folder = dataSetRoot() + "/locks";
@@ -114,21 +160,21 @@ int lockNameFile(const std::string& name, int operation, std::string& failure) {
         failure = std::string("no lock folder: ") + error.what();
         return VEXA_ERR_IO;
     }
-    const std::string path = folder + "/" + lockFileName(name);
+    const std::string path = folder + "/" + lockFileName(kind, name);
     for (int attempt = 0; attempt < kLockFileAttempts; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            failure = "lock folder " + folder + ": " + std::strerror(errno);
-            return VEXA_ERR_IO;
+        const int fd = openLockFile(folder, path, failure);
+        if (fd < 0) return VEXA_ERR_IO;
+        int locked;
+        while ((locked = ::flock(fd, operation)) != 0 && errno == EINTR) {
         }
-        if (::flock(fd, operation | LOCK_NB) != 0) {
+        if (locked != 0) {
             const int error = errno;
             ::close(fd);
             failure = "lock file " + path + ": " + std::strerror(error);
             return lockFailure(error);
         }
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return fd;
         ::close(fd);  // removed or replaced meanwhile: the file now at the name counts
@@ -139,21 +185,12 @@ int lockNameFile(const std::string& name, int operation, std::string& failure) {
 
 } // namespace
 
-std::string lockFileName(std::string_view name) {
-    if (name.size() <= maxHexBytes) return hexText(name);
+std::string lockFileName(LockKind kind, std::string_view name) {
+    const std::string prefix(kindPrefix(kind));
+    if (name.size() <= maxHexBytes) return prefix + hexText(name);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(nameHash(name)));
-    return hexText(name.substr(0, maxHexBytes - 8)) + "-" + hash;
-}
-
-int openLockFile(std::string_view name) {
-    std::string path;
-    try {
-        path = dataSetRoot() + "/locks/" + lockFileName(name);
-    } catch (...) {
-        return -1;
-    }
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return prefix + hexText(name.substr(0, maxHexBytes - 8)) + "-" + hash;
 }
 
 std::string lockName(const std::string& path) {
@@ -168,9 +205,9 @@ std::string lockName(const std::string& path) {
 
 int lockData(const std::string& path, LockMode mode, std::string& failure) {
     if (path.empty() || isSpecialFile(path)) return -1;
-    const int operation = mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH;
+    const int operation = flockOperation(mode);
     const std::string name = lockName(path);
-    const int handle = lockNameFile(name, operation, failure);
+    const int handle = lockNameFile(LockKind::Data, name, operation | LOCK_NB, failure);
     if (handle < 0) return handle;
     const int data = lockDataObject(name, operation, failure);
     if (data < -1) {
@@ -183,7 +220,9 @@ int lockData(const std::string& path, LockMode mode, std::string& failure) {
     return handle;
 }
 
-int lockNameAlone(const std::string& name, std::string& failure) { return lockNameFile(name, LOCK_EX, failure); }
+int lockNameAlone(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure) {
+    return lockNameFile(kind, name, flockOperation(mode) | (wait ? 0 : LOCK_NB), failure);
+}
 
 int lockDataForOutput(const std::string& path) {
     std::string failure;

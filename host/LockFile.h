@@ -1,20 +1,27 @@
 #pragma once
-// Advisory locks on data, held with flock and never waited for. A data lock
-// takes two: the lock file <data-set root>/locks/<hex of the data's lock
-// name>, and the data object itself (its file, folder or store) when it
-// exists. A lock file removed while held so admits no second writer, and a
-// target that does not exist yet is still locked by name.
+// Advisory locks, held with flock. A data lock takes two, never waited for:
+// the lock file <data-set root>/locks/<its lock-file name>, and the data
+// object itself (its file, folder or store) when it exists. A lock file
+// removed while held so admits no second writer, and a target that does not
+// exist yet is still locked by name. A lock file is used only when it is a
+// regular file with one name, opened without following a link.
 #include <string>
 #include <string_view>
 
 namespace tavix::host {
 
-// The lock-file name of `name`: its bytes in hexadecimal; a name too long for
-// a file name keeps its first bytes and gets a hash of the whole appended.
-std::string lockFileName(std::string_view name);
+// Each kind of lock has lock files of its own: two kinds never meet, whatever
+// their names spell.
+enum class LockKind {
+    Data,         // data, by lockName
+    DataSetName,  // a data-set name a define or delete makes or removes
+    Resource      // an ENQ resource: its QNAME and RNAME
+};
 
-// Opens (creating) <root>/locks/<lockFileName(name)>; the descriptor or -1.
-int openLockFile(std::string_view name);
+// The lock-file name of `name` of `kind`: the kind's prefix ("data-",
+// "name-", "enq-"), then the name's bytes in hexadecimal; a name too long for
+// a file name keeps its first bytes and gets a hash of the whole appended.
+std::string lockFileName(LockKind kind, std::string_view name);
 
 // The one name all the paths of a data object lock by: the canonical path
 // (links resolved as far as they exist); a file under the data-set root, by
@@ -28,15 +35,16 @@ enum class LockMode { Shared, Exclusive };
 // Locks the data at `path` without waiting: a handle for releaseDataLock, -1
 // when there is nothing to lock (a device or pipe), VEXA_ERR_LOCKED when
 // another holder has it, or VEXA_ERR_IO with the cause in `failure` (the
-// lock folder or the data named). Exclusive for a writer; readers share.
+// lock folder, the lock file or the data named). Exclusive for a writer;
+// readers share.
 int lockData(const std::string& path, LockMode mode, std::string& failure);
-// Locks the lock file of `name` alone (no data object) exclusively, without
-// waiting: a handle for releaseDataLock, or VEXA_ERR_LOCKED or VEXA_ERR_IO as
-// lockData gives them.
-int lockNameAlone(const std::string& name, std::string& failure);
+// Locks the lock file of `name` of `kind` alone (no data object): a handle
+// for releaseDataLock, or VEXA_ERR_LOCKED (only without `wait`) or
+// VEXA_ERR_IO as lockData gives them. With `wait` it waits for the holders.
+int lockNameAlone(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure);
 // The exclusive lock of a writer, the cause of a failure dropped.
 int lockDataForOutput(const std::string& path);
-// Releases a lock taken by lockData (nothing for -1).
+// Releases a lock taken by lockData or lockNameAlone (nothing for -1).
 void releaseDataLock(int handle);
 
 } // namespace tavix::host

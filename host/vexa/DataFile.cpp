@@ -123,7 +123,7 @@ int DataFile::writeAt(const void* data, std::size_t size) {
     return 0;
 }
 
-int DataFile::commit(const std::string& target) {
+int DataFile::commit(const std::string& target, CommittedFile::Existing existing) {
     if (file_ == nullptr) return 0;
     if (!output_) {  // input
         abandon();
@@ -131,7 +131,11 @@ int DataFile::commit(const std::string& target) {
     }
     file_ = nullptr;
     if (end_ >= 0) output_->truncate(end_);
-    if (!(target.empty() ? output_->commit() : output_->commitAs(target))) return outputFailure();
+    if (!(target.empty() ? output_->commit() : output_->commitAs(target, existing))) {
+        if (!output_->targetKept()) return outputFailure();
+        output_.reset();
+        return VEXA_ERR_EXISTS;
+    }
     output_.reset();
     return 0;
 }

@@ -73,8 +73,11 @@ public:
     bool atWrittenEnd() { return file_ == nullptr || (end_ >= 0 && std::ftell(readFile()) >= end_); }
 
     // Replaces the file (or `target` when given) by what was written; after a
-    // failed write it abandons instead and gives VEXA_ERR_IO.
-    int commit(const std::string& target = "");
+    // failed write it abandons instead and gives VEXA_ERR_IO. With
+    // Existing::Keep a file at `target` is kept: VEXA_ERR_EXISTS, what was
+    // written abandoned.
+    int commit(const std::string& target = "",
+               CommittedFile::Existing existing = CommittedFile::Existing::Replace);
     // Closes without changing the file.
     void abandon();
 

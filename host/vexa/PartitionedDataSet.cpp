@@ -1,15 +1,12 @@
 #include "host/vexa/PartitionedDataSet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "common/CommittedFile.h"
 #include "host/DataSetName.h"
 #include "host/FieldText.h"
 #include "host/VexaCodes.h"
@@ -30,12 +27,8 @@ std::string memberText(const char* text, std::size_t size) { return upperName(fi
 // a member another writer makes meanwhile is never replaced: 0, stowNotFound,
 // stowExists or VEXA_ERR_IO.
 int renameMember(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-        // A file system without that rename: a link is made only where no name is.
-        if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : VEXA_ERR_IO;
-    }
-    return errno == ENOENT ? stowNotFound : errno == EEXIST ? stowExists : VEXA_ERR_IO;
+    const int error = renameNoReplace(from, to);
+    return error == 0 ? 0 : error == ENOENT ? stowNotFound : error == EEXIST ? stowExists : VEXA_ERR_IO;
 }
 
 } // namespace
@@ -113,7 +106,10 @@ int PartitionedDataSet::store(const std::string& member, bool replace) {
         const int opened = pending_.open(memberPath(member), FileAccess::Replace, true);
         if (opened < 0) return opened;
     }
-    return pending_.commit(memberPath(member));
+    // A member made after the check above is kept as well.
+    const int committed = pending_.commit(
+        memberPath(member), replace ? CommittedFile::Existing::Replace : CommittedFile::Existing::Keep);
+    return committed == VEXA_ERR_EXISTS ? stowExists : committed;
 }
 
 int PartitionedDataSet::change(const std::string& text) {

@@ -223,6 +223,27 @@ TEST(CommittedFile, StartsAsACopyForRandomAccess)
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"data", "renamed"}));
 }
 
+// A commit that keeps what is at its target keeps a file made there after the output was
+// opened (another writer's), drops what was written and leaves no temporary.
+TEST(CommittedFile, ACommitKeepingTheTargetKeepsAFileMadeMeanwhile)
+{
+    TempDir dir;
+    CommittedFile file((dir.path() / "pending").string());
+    ASSERT_TRUE(file.open());
+    file.write("MINE");
+    const fs::path target = dir.write("member", "THEIRS");
+    EXPECT_FALSE(file.commitAs(target.string(), CommittedFile::Existing::Keep));
+    EXPECT_TRUE(file.targetKept());
+    EXPECT_EQ(readFile(target), "THEIRS");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"member"});
+
+    CommittedFile free((dir.path() / "pending").string());
+    ASSERT_TRUE(free.open());
+    free.write("MINE");
+    ASSERT_TRUE(free.commitAs((dir.path() / "other").string(), CommittedFile::Existing::Keep)) << free.failure();
+    EXPECT_EQ(readFile(dir.path() / "other"), "MINE");
+}
+
 // The file-size limit turns into a failed write that names its cause; the target keeps
 // its old contents and no temporary is left.
 TEST(CommittedFile, AWriteBeyondTheFileSizeLimitFailsWhole)

@@ -143,10 +143,30 @@ brim_lock_record lockRecord(const char* qname, const char* rname, int type) {
 TEST_F(Locks, EnqResourcesAreFilesNamedByTheHexOfTheirNames) {
     const brim_lock_record record = lockRecord("MYQUEUE ", "DATASET1", BRIM_EXCLUSIVE);
     ASSERT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);
-    EXPECT_TRUE(std::filesystem::exists(root_.path() / "locks" / "4D595155455545204441544153455431"));
+    EXPECT_TRUE(std::filesystem::exists(root_.path() / "locks" / "enq-4D595155455545204441544153455431"));
     EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);  // held already
     EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
     EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), VEXA_ERR_NOT_FOUND);
+}
+
+// An ENQ whose names spell what a data lock or a define's name lock names
+// takes a lock of its own: neither waits for the other.
+TEST_F(Locks, EnqNamesNeverMeetDataOrDataSetNameLocks) {
+    const std::string data = host::lockName(rootPath() + "/volumes/TAVIX1/PAY.HELD");
+    ASSERT_GT(data.size(), 8u);
+    std::string failure;
+    const int dataLock = host::lockData(data, host::LockMode::Exclusive, failure);
+    ASSERT_GE(dataLock, 0) << failure;
+    const int nameLock = host::lockNameAlone(host::LockKind::DataSetName, "PAY.HELD", host::LockMode::Exclusive,
+                                             false, failure);
+    ASSERT_GE(nameLock, 0) << failure;
+    const brim_lock_record spelled[] = {
+        lockRecord(data.substr(0, 8).c_str(), data.substr(8).c_str(), BRIM_EXCLUSIVE),
+        lockRecord("catalog ", "name PAY.HELD", BRIM_EXCLUSIVE)};
+    EXPECT_EQ(brim_lock_all(getpid(), 2, spelled, 0, 0), 0);
+    for (const auto& record : spelled) EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
+    host::releaseDataLock(nameLock);
+    host::releaseDataLock(dataLock);
 }
 
 TEST_F(Locks, EnqExcludesOtherProcessesAndSharesSharedControl) {

@@ -137,5 +137,20 @@ TEST_F(PartitionedIo, StowChangeNeverReplacesAMemberAnotherWriterMade) {
     EXPECT_EQ(vexa_batch_close(out, 0), 0);
 }
 
+// A name taken by the time STOW ADD puts the member in place (here a link that
+// the check for an existing member does not see) is kept: STOW answers 4 and
+// the records written are dropped with no temporary left.
+TEST_F(PartitionedIo, StowAddNeverReplacesWhatIsAtTheName) {
+    setDd("LIB", "DSN=LIB.SRC");
+    const int out = open("LIB", kOutput);
+    ASSERT_GE(out, 0);
+    std::filesystem::create_symlink("NOWHERE", folder_ + "/TAKEN");
+    ASSERT_EQ(write(out, "ABCD"), 0);
+    EXPECT_EQ(vexa_batch_stow(out, "TAKEN", VEXA_STOW_ADD), 4);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "/TAKEN"));
+    EXPECT_EQ(filesInFolder(), 1u);
+    EXPECT_EQ(vexa_batch_close(out, 0), 0);
+}
+
 } // namespace
 } // namespace tavix::test

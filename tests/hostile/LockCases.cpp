@@ -7,6 +7,15 @@
 // the lock files were removed under the holder, and what the program was told
 // is written is there after it ends. A member locks by its data set, whatever
 // name reaches it.
+// Lock files another user planted: a link, a FIFO, a directory or a second
+// name of a file at a lock file's name is never followed or locked, for a
+// step's output, a define's name and an ENQ (ENQPATH, programs/ here).
+// ENQ names never meet data locks: an ENQ spelling the path of a held output
+// (ENQPATH) or a define's name (ENQNAME, holding it) waits for nobody.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "DataSetStep.h"
@@ -119,6 +128,143 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
     return c;
 }
 
+// The program of `sourceDir` compiled into `dir`, for vm_runner there.
+void compileInto(const fs::path& dir, const std::string& program, const std::string& sourceDir) {
+    const DataSetStep compiled(program, sourceDir);
+    fs::copy_file(compiled.dir().path() / (program + ".asmo"), dir / (program + ".asmo"));
+}
+
+std::string hex(const std::string& bytes) {
+    std::string text;
+    char digits[3];
+    for (const unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        text += digits;
+    }
+    return text;
+}
+
+// What another user puts at a lock file's name, what the refusal says of it,
+// and what shows that nothing went through it (none for a FIFO or directory).
+struct Planted {
+    std::string name;
+    std::string said;
+    std::function<void(const fs::path& lockFile, const fs::path& dir)> plant;
+    std::function<void(const fs::path& dir)> untouched;
+};
+
+const std::vector<Planted> kPlanted = {
+    {"ALink", "is a symbolic link: not used",
+     [](const fs::path& lockFile, const fs::path& dir) { fs::create_symlink(dir / "planted", lockFile); },
+     [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "planted")); }},
+    {"AFifo", "is a FIFO (named pipe): not used",
+     [](const fs::path& lockFile, const fs::path&) { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0); }},
+    {"ADirectory", "is a directory: not used",
+     [](const fs::path& lockFile, const fs::path&) { fs::create_directory(lockFile); }},
+    {"ASecondName", "has 2 names (hard links): not used",
+     [](const fs::path& lockFile, const fs::path& dir) {
+         std::ofstream(dir / "planted") << "THEIRS";
+         fs::create_hard_link(dir / "planted", lockFile);
+     },
+     [](const fs::path& dir) { EXPECT_EQ(readFile(dir / "planted"), "THEIRS"); }},
+};
+
+// Who takes a lock: the tool's run, the set-up before it, and its lock file's
+// name in {dir}/root/locks.
+struct Locker {
+    std::string name;
+    HostileCase run;
+    std::function<void(const fs::path& dir)> setUp;
+    std::function<std::string(const fs::path& dir)> lockFile;
+};
+
+const std::map<std::string, std::optional<std::string>> kStepEnv = {
+    {"STEPLIB", "{dir}"}, {"TAVIX_DSROOT", "{dir}/root"}, {"TAVIX_HOME", std::nullopt}, {"TAVIX_LOG", std::nullopt}};
+
+const std::vector<Locker> kLockers = {
+    {"AStepsOutput",
+     [] {
+         HostileCase step{.tool = "vm_runner", .args = {"PSHOLD"}, .status = 16, .env = kStepEnv};
+         step.env["DD_OUT"] = "DSN=JOB.PS";
+         return step;
+     }(),
+     [](const fs::path& dir) {
+         ASSERT_EQ(tavixds(dir, {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"}).status, 0);
+         compileInto(dir, "PSHOLD", TAVIX_DATASET_PROGRAMS);
+     },
+     [](const fs::path& dir) { return "data-" + hex(fs::canonical(dir / "root/volumes/TAVIX1/JOB.PS").string()); }},
+    {"ADefinesName",
+     {.tool = "tavixds", .args = {"define", "X.Y", "--ps", "--recfm", "FB", "--lrecl", "80"},
+      .env = {{"TAVIX_DSROOT", "{dir}/root"}}},
+     [](const fs::path& dir) { fs::create_directories(dir / "root/locks"); },
+     [](const fs::path&) { return "name-" + hex("X.Y"); }},
+    {"AnEnq",
+     {.tool = "vm_runner", .args = {"ENQPATH", "--param-text", "TAVIXQ  RESOURCE.ONE "}, .status = 0,
+      .env = kStepEnv},
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "root/locks");
+         compileInto(dir, "ENQPATH", TAVIX_HOSTILE_PROGRAMS);
+     },
+     [](const fs::path&) { return "enq-" + hex("TAVIXQ  RESOURCE.ONE"); }},
+};
+
+// Each locker with each thing planted at its lock file's name: refused,
+// naming the lock file, and nothing made through it.
+std::vector<HostileCase> plantedLockFiles() {
+    std::vector<HostileCase> cases;
+    for (const Locker& locker : kLockers) {
+        for (const Planted& planted : kPlanted) {
+            HostileCase c = locker.run;
+            c.name = "LockFileOf" + locker.name + "Is" + planted.name;
+            c.message = planted.said;
+            c.setUp = [locker, planted](const fs::path& dir) {
+                locker.setUp(dir);
+                planted.plant(dir / "root/locks" / locker.lockFile(dir), dir);
+            };
+            c.check = planted.untouched;
+            cases.push_back(std::move(c));
+        }
+    }
+    return cases;
+}
+
+// `holder` (a program of `sourceDir` with its DDs) holds its lock; then the
+// case's tool runs, and once it ended the holder ends with RC 0.
+HostileCase besideHolder(HostileCase c, const std::string& holder, const std::string& sourceDir,
+                         std::map<std::string, std::string> dds, std::function<void(const fs::path&)> before) {
+    const auto held = std::make_shared<Holder>();
+    c.setUp = [held, holder, sourceDir, dds, before](const fs::path& dir) {
+        ASSERT_EQ(fs::canonical(dir), dir) << "the ENQ spells the root's path as it is";
+        before(dir);
+        held->step = std::make_unique<DataSetStep>(holder, sourceDir);
+        held->run = held->step->start(dds, {{"TAVIX_DSROOT", (dir / "root").string()}});
+        ASSERT_TRUE(held->run->waitForOutput("HELD", 60));
+    };
+    c.check = [held](const fs::path&) {
+        const RunResult ended = held->run->finish("GO\n");
+        EXPECT_NE(ended.out.find("RC=0\n"), std::string::npos) << ended.out << ended.err;
+        held->run.reset();
+        held->step.reset();
+    };
+    return c;
+}
+
+const std::vector<HostileCase> kEnqCases = {
+    besideHolder({.name = "AnEnqSpellingTheRootPathOfAHeldOutputTakesALockOfItsOwn", .tool = "vm_runner",
+                  .args = {"ENQPATH", "--param-text", "{dir}/root/volumes/TAVIX1/JOB.PS "}, .status = 0,
+                  .message = "RC=0", .env = kStepEnv},
+                 "PSHOLD", TAVIX_DATASET_PROGRAMS, {{"OUT", "DSN=JOB.PS"}},
+                 [](const fs::path& dir) {
+                     ASSERT_EQ(tavixds(dir, {"define", "JOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"}).status,
+                               0);
+                     compileInto(dir, "ENQPATH", TAVIX_HOSTILE_PROGRAMS);
+                 }),
+    besideHolder({.name = "AnEnqOfTheWordsOfADefinesNameDoesNotStallTheDefine", .tool = "tavixds",
+                  .args = {"define", "X.Y", "--ps", "--recfm", "FB", "--lrecl", "80"}, .status = 0,
+                  .env = {{"TAVIX_DSROOT", "{dir}/root"}}},
+                 "ENQNAME", TAVIX_HOSTILE_PROGRAMS, {}, [](const fs::path&) {}),
+};
+
 const std::vector<HostileCase> kLockCases = {
     whileHeld("LoadOfAClusterAProgramHoldsIsRefused", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"}, "JOB.KSDS"),
     whileHeld("DeleteOfAClusterAProgramHoldsIsRefused", kCluster, {"delete", "JOB.KSDS"}, "JOB.KSDS"),
@@ -147,5 +293,7 @@ const std::vector<HostileCase> kLockCases = {
 } // namespace
 
 TAVIX_HOSTILE_CASES(Lock, kLockCases);
+TAVIX_HOSTILE_CASES(PlantedLockFile, plantedLockFiles());
+TAVIX_HOSTILE_CASES(EnqName, kEnqCases);
 
 } // namespace tavix::test

@@ -102,15 +102,16 @@ TEST_P(OpenFailureMessage, IsToldOnceOnTheMessageStream) {
 INSTANTIATE_TEST_SUITE_P(OpenFailures, OpenFailureMessage, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
-// Another process holds the data set open for output: the machine's lock
-// message is the one line.
+// Another process holds the data set open for output: a line says so beside
+// the machine's lock message.
 TEST(OpenFailureMessageOfALock, IsToldOnceOnTheMessageStream) {
     const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
     defineDataSets(step);
     const auto holder = step.start({{"OUT", "DSN=JOB.PS"}});
     ASSERT_TRUE(holder->waitForOutput("HELD", 60));
     const std::string lock = "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(OUT), DSNAME(JOB.PS)";
-    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {"DD_OUT", "DSN=JOB.PS"}}, lock, lock);
+    expectToldOnce(step, {{"TAVIX_DSROOT", step.root()}, {"DD_OUT", "DSN=JOB.PS"}},
+                   "TAVIX: DD OUT: JOB.PS: locked: in use by another process", lock);
     EXPECT_EQ(holder->finish("GO\n").status, 0);
 }
 

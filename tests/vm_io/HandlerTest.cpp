@@ -139,7 +139,9 @@ TEST_F(Handler, FailedOpensReleaseTheDDEntry) {
     } cases[] = {
         {"missing DD", [] {}, "NODD", "4005: DD NOT FOUND IN SVC 19. DDNAME(NODD)", 0, false},
         {"locked", [] { fakeHost().openResult = VEXA_ERR_LOCKED; }, "SYSUT1",
-         "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT1), DSNAME(USER.DATA)", 1, false},
+         "TAVIX: DD SYSUT1: USER.DATA: locked: in use by another process\n"
+         "4007: DATASET IS CLOSED WITH LOCK ERROR IN SVC 19. DDNAME(SYSUT1), DSNAME(USER.DATA)",
+         1, false},
         {"type query", [] { fakeHost().getTypeResult = VEXA_ERR_IO; }, "SYSUT1",
          "4006: VEXA ERROR IN SVC 19. VEXA(vexa_dcb_get_type()), DDNAME(SYSUT1), ERRCODE(-2103)", 1, false},
         {"data-set name query", [] { fakeHost().dsnameResult = VEXA_ERR_IO; }, "SYSUT1",

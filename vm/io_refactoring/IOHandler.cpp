@@ -37,6 +37,7 @@ int IOHandler::HostErrorWithName(const char* call, int result) const {
 int IOHandler::OpenInHost(lorn_dcbs* dcbs, int openMode) {
     const int r = TAVIX_HOST_CALL(vexa_batch_open)(dcbs, openMode);
     if (r == VEXA_ERR_LOCKED) {
+        TellCause("locked: in use by another process");
         ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
         return -1;
     }
