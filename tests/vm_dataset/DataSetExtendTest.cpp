@@ -4,8 +4,11 @@
 // contents byte for byte, and a reader while the step runs sees only those.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,6 +197,113 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"MEM"});
+}
+
+} // namespace
+
+namespace {
+
+// The process that extends, as its journal names it; -1 when it names none.
+pid_t extenderOf(const fs::path& journal) {
+    const std::string text = readFile(journal);
+    const std::size_t at = text.find("\nowner ");
+    return at == std::string::npos ? -1 : static_cast<pid_t>(std::stol(text.substr(at + 7)));
+}
+
+// Whether the process `pid` is stopped, waited for up to 30 s.
+bool stopped(pid_t pid) {
+    for (int poll = 0; poll < 3000; ++poll) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t end = stat.rfind(") ");
+        if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T') return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// A second stop signal while the first is handled (what `timeout` sends, to the
+// step and to its process group) ends the step at once and still cuts the
+// extension back.
+TEST_F(DataSetExtend, ASecondStopSignalLeavesTheOldContents) {
+    const struct {
+        const char* name;
+        std::function<void(BackgroundRun&, pid_t)> signal;
+    } ways[] = {
+        {"TwoInARow",
+         [](BackgroundRun& run, pid_t) {
+             run.sendSignal(SIGTERM);
+             run.sendSignal(SIGTERM);
+         }},
+        // Both pending when the stopped step goes on: the second is handled
+        // before the step can notice the first.
+        {"TwoPendingTogether",
+         [](BackgroundRun&, pid_t pid) {
+             ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+             ASSERT_TRUE(stopped(pid));
+             ::kill(pid, SIGINT);
+             ::kill(pid, SIGTERM);
+             ::kill(pid, SIGCONT);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::unique_ptr<BackgroundRun> run = spinningExtender();
+        ASSERT_GT(dataBytes().size(), old_.size());
+        const pid_t pid = extenderOf(volume() / ".JOB.LOG.tavix-extension");
+        ASSERT_GT(pid, 0);
+        way.signal(*run, pid);
+        const RunResult ended = run->finish("");
+        EXPECT_TRUE(ended.status == 128 + SIGTERM || ended.status == 128 + SIGINT) << ended.out << ended.err;
+        EXPECT_NE(ended.out.find("TAVIX: step ended by signal SIG"), std::string::npos) << ended.out;
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+    }
+}
+
+// The data set rewritten in place (same file, other records) after a killed
+// extension is read whole, never cut to the length the journal recorded; the
+// journal goes, and both are named.
+TEST_F(DataSetExtend, ADataSetRewrittenAfterAKilledExtensionIsKeptWhole) {
+    spinningExtender().reset();  // SIGKILL
+    ASSERT_TRUE(journalLeft());
+    std::string rewritten;
+    for (int i = 0; i < 500; ++i) rewritten += fixedRecord("NEW RECORD " + std::to_string(i), 80);
+    std::ofstream(volume() / "JOB.LOG", std::ios::binary | std::ios::trunc) << rewritten;
+
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const RunResult run = reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
+                                     {{"TAVIX_DSROOT", step_.root()}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(readFile(copy), rewritten));
+    EXPECT_NE(run.err.find("JOB.LOG was changed after an extension by process "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(".JOB.LOG.tavix-extension dropped"), std::string::npos) << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), rewritten));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// What takes the journal's name and is no journal fails the OPEN naming the
+// path and what it is; nothing is extended and the thing is left alone.
+TEST_F(DataSetExtend, AThingAtTheJournalsNameFailsTheOpenNamingIt) {
+    const fs::path journal = volume() / ".JOB.LOG.tavix-extension";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } things[] = {
+        {"is a directory", [&] { fs::create_directory(journal); }},
+        {"is a symbolic link", [&] { fs::create_symlink("elsewhere", journal); }},
+    };
+    for (const auto& thing : things) {
+        SCOPED_TRACE(thing.what);
+        thing.make();
+        const RunResult run = step_.run({{"OUT", kModDd}}, {"--param-text", "E"});
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_NE(run.out.find(journal.string() + " " + thing.what), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(run.out.find("being extended"), std::string::npos) << run.out;
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), (std::set<std::string>{"JOB.LOG", journal.filename().string()}));
+        fs::remove(journal);
+    }
 }
 
 } // namespace
