@@ -4,6 +4,7 @@
 // contents byte for byte, and a reader while the step runs sees only those.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -304,6 +305,130 @@ TEST_F(DataSetExtend, AThingAtTheJournalsNameFailsTheOpenNamingIt) {
         EXPECT_EQ(namesBeside(), (std::set<std::string>{"JOB.LOG", journal.filename().string()}));
         fs::remove(journal);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A user a step runs as (made so by setpriv): its id, group and further groups.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::string groups;  // "65534"; empty for none
+};
+const User kDaemon{1, 1, "65534"};  // a member of group 65534 besides its own
+const User kNobody{65534, 65534, ""};
+
+// Steps of other users over data made by root: every file and folder of the
+// step's directories open to them, new files made with the mode asked for.
+class DataSetExtendByOthers : public DataSetExtend {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run steps as other users";
+        if (findInPath("setpriv").empty()) GTEST_SKIP() << "needs setpriv";
+        DataSetExtend::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        openToAll(step_.dir().path());
+        umask_ = ::umask(0);
+    }
+    void TearDown() override {
+        if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
+    }
+
+    static void openToAll(const fs::path& dir) {
+        fs::permissions(dir, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                               : fs::perms::owner_read | fs::perms::owner_write |
+                                                                     fs::perms::group_read | fs::perms::group_write |
+                                                                     fs::perms::others_read | fs::perms::others_write);
+    }
+    // vm_runner's words behind setpriv, run as `user`.
+    static std::vector<std::string> asUser(const User& user, const std::vector<std::string>& args) {
+        std::vector<std::string> words = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                                          user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
+                                          builtProgram("vm_runner")};
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+    }
+    RunResult extendAs(const User& user) const {
+        return runProgram(findInPath("setpriv"), asUser(user, {"APPEND", "--param-text", "E"}),
+                          vmRunnerOptions(step_.dir().path().string(), stepEnv()));
+    }
+    // APPEND S as `user`, killed once it spins.
+    void killedExtensionAs(const User& user) const {
+        const std::string dir = step_.dir().path().string();
+        BackgroundRun run(findInPath("setpriv"), asUser(user, {"APPEND", "--param-text", "S"}),
+                          vmRunnerOptions(dir, stepEnv()), dir);
+        ASSERT_TRUE(run.waitForOutput("SPINNING", 60));
+    }
+    struct stat journalStatus() const {
+        struct stat info {};
+        EXPECT_EQ(::stat((volume() / ".JOB.LOG.tavix-extension").c_str(), &info), 0);
+        return info;
+    }
+
+    mode_t umask_ = static_cast<mode_t>(-1);
+};
+
+// A team's data set (0664, group 65534, in a 2775 folder of that group): the
+// journal of one member's killed extension is readable by the group, so
+// another member's reading step and OPEN cut it back, and each member's
+// journal is believed by the other.
+TEST_F(DataSetExtendByOthers, MembersOfTheFilesGroupUndoEachOthersKilledExtensions) {
+    ASSERT_EQ(::chown(volume().c_str(), 0, 65534), 0);
+    fs::permissions(volume(), fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::chown((volume() / "JOB.LOG").c_str(), kDaemon.uid, 65534), 0);
+    fs::permissions(volume() / "JOB.LOG", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write | fs::perms::others_read);
+
+    killedExtensionAs(kDaemon);
+    const struct stat journal = journalStatus();
+    EXPECT_EQ(journal.st_mode & 07777, 0644u);
+    EXPECT_EQ(journal.st_gid, 65534u);
+
+    DataSetStep reader("COPYMV");
+    openToAll(reader.dir().path());
+    const std::string copy = reader.hostFile("copy.dat");
+    const RunResult read =
+        runProgram(findInPath("setpriv"), asUser(kNobody, {"COPYMV"}),
+                   vmRunnerOptions(reader.dir().path().string(),
+                                   {{"TAVIX_DSROOT", step_.root()},
+                                    {"DD_SYSUT1", "DSN=JOB.LOG,DISP=SHR"},
+                                    {"DD_SYSUT2", copy + ",RECFM=FB,LRECL=80"}}));
+    EXPECT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_TRUE(sameBytes(readFile(copy), old_));
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+
+    const RunResult extended = extendAs(kNobody);
+    EXPECT_EQ(extended.status, 0) << extended.out << extended.err;
+    const std::string once = old_ + kAppended + kAppended + kAppended;
+    EXPECT_TRUE(sameBytes(dataBytes(), once));
+
+    killedExtensionAs(kNobody);
+    EXPECT_EQ(journalStatus().st_uid, kNobody.uid);
+    const RunResult again = extendAs(kDaemon);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), once + kAppended + kAppended + kAppended));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// A data set anyone may write in a folder its user may not write: the OPEN
+// fails naming the folder where the journal cannot be made.
+TEST_F(DataSetExtendByOthers, AJournalThatCannotBeMadeNamesTheFolder) {
+    fs::permissions(volume(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const RunResult run = extendAs(kNobody);
+    EXPECT_EQ(run.status, 8) << run.out << run.err;
+    EXPECT_NE(run.out.find("cannot create its extension journal in folder " + volume().string() +
+                           ": Permission denied"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 
 } // namespace
