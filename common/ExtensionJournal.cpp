@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -468,6 +469,10 @@ std::string ExtensionJournal::begin(const std::string& path, int fd)
         lockFd_ = lock;
         oldLength_ = info.st_size;
         stateOffset_ = static_cast<long>(header.size());
+        // Its record rewritten in memory: no system call for each write.
+        void* mapped = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_SHARED, lock, 0);
+        mapped_ = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+        mappedSize_ = text.size();
         size_ = info.st_size;
         modified_ = nanoseconds(info.st_mtim);
         slot_ = publishActive(new ActiveExtension{::getpid(), fd_, oldLength_, journal_});
@@ -511,7 +516,11 @@ ssize_t ExtensionJournal::appendThrough(void* journal, const char* data, std::si
 void ExtensionJournal::record(std::size_t pending)
 {
     const std::string text = stateText(size_, modified_, static_cast<long long>(pending));
-    (void)!::pwrite(lockFd_, text.data(), text.size(), stateOffset_);
+    if (mapped_ != nullptr) {
+        std::memcpy(mapped_ + stateOffset_, text.data(), text.size());
+    } else {
+        (void)!::pwrite(lockFd_, text.data(), text.size(), stateOffset_);
+    }
 }
 
 void ExtensionJournal::finish()
@@ -541,6 +550,10 @@ void ExtensionJournal::close()
     if (slot_ >= 0) {
         delete activeExtensions[slot_].exchange(nullptr);
         slot_ = -1;
+    }
+    if (mapped_ != nullptr) {
+        ::munmap(mapped_, mappedSize_);
+        mapped_ = nullptr;
     }
     ::close(fd_);
     ::close(lockFd_);

@@ -59,6 +59,8 @@ private:
     int lockFd_ = -1;  // the journal's, holding its flock
     off_t oldLength_ = 0;
     long stateOffset_ = 0; // where the recorded size, time and pending bytes lie in the journal
+    char* mapped_ = nullptr; // the journal in memory; null when it could not be mapped
+    std::size_t mappedSize_ = 0;
     long long size_ = 0;   // the file's size after the last write
     long long modified_ = 0; // its modification time then, ns
     int slot_ = -1;        // its place among the active extensions
