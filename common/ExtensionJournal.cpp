@@ -341,6 +341,38 @@ Found recover(const std::string& target, const std::string& journal)
     return {};
 }
 
+// Makes the journal `journal` of `target` (`info`) holding `text`: written whole under
+// its flock, readable by whoever may read the file and of its group, then linked into
+// place. 0 with its descriptor in `lock` (holding the flock), or the errno of the failure.
+int makeJournal(const std::string& target, const std::string& journal, const struct stat& info,
+                const std::string& text, int& lock)
+{
+    std::string temporary;
+    lock = createTemporaryBeside(target, temporary);
+    if (lock < 0) {
+        return errno;
+    }
+    (void)!::fchown(lock, static_cast<uid_t>(-1), info.st_gid); // refused unless a member of the group
+    ::fchmod(lock, 0600 | (info.st_mode & 0044));
+    int error = ::flock(lock, LOCK_EX | LOCK_NB) != 0 ? errno : writeAll(lock, text.data(), text.size());
+    if (error == 0 && ::fsync(lock) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ::link(temporary.c_str(), journal.c_str()) != 0) {
+        error = errno;
+        // A file system without hard links: no journal is there (undone before).
+        if ((error == EPERM || error == EOPNOTSUPP) && ::rename(temporary.c_str(), journal.c_str()) == 0) {
+            error = 0;
+        }
+    }
+    removeTemporary(temporary);
+    if (error != 0) {
+        ::close(lock);
+        lock = -1;
+    }
+    return error;
+}
+
 // The extensions this process has active, for a stop signal's handler: only read there.
 struct ActiveExtension {
     pid_t owner;
@@ -424,44 +456,22 @@ std::string ExtensionJournal::begin(const std::string& path, int fd)
                                    static_cast<unsigned long long>(info.st_ino),
                                    birthOf(fd, "", AT_EMPTY_PATH),
                                    static_cast<long>(::getpid())};
-        // The journal is written whole under its flock, readable by whoever may read the
-        // file, then linked into place.
-        std::string temporary;
-        const int lock = createTemporaryBeside(target, temporary);
-        if (lock < 0) {
-            return "cannot create its extension journal in folder " + folderOf(target) + ": " + std::strerror(errno);
-        }
-        if (::fchown(lock, static_cast<uid_t>(-1), info.st_gid) != 0) {
-            // not of the file's group: the group then reads no journal
-        }
-        ::fchmod(lock, 0600 | (info.st_mode & 0044));
         const std::string header = headerText(record);
         const std::string text = header + stateText(info.st_size, nanoseconds(info.st_mtim), 0);
-        int error = ::flock(lock, LOCK_EX | LOCK_NB) != 0 ? errno : writeAll(lock, text.data(), text.size());
-        if (error == 0 && ::fsync(lock) != 0) {
-            error = errno;
+        int lock = -1;
+        const int error = makeJournal(target, journal, info, text, lock);
+        if (error == EEXIST) {
+            continue; // another came first: look again
         }
-        if (error == 0 && ::link(temporary.c_str(), journal.c_str()) != 0) {
-            error = errno;
-            // A file system without hard links: no journal is there (undone above).
-            if ((error == EPERM || error == EOPNOTSUPP) && ::rename(temporary.c_str(), journal.c_str()) == 0) {
-                error = 0;
-            }
-        }
-        removeTemporary(temporary);
         if (error != 0) {
-            ::close(lock);
-            if (error == EEXIST) {
-                continue; // another came first: look again
-            }
-            return std::strerror(error);
+            return "cannot create its extension journal in folder " + folderOf(target) + ": " + std::strerror(error);
         }
         const int file = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (file < 0) {
-            error = errno;
+            const int failure = errno;
             ::unlink(journal.c_str());
             ::close(lock);
-            return std::strerror(error);
+            return std::strerror(failure);
         }
         syncFolder(folderOf(journal));
         journal_ = journal;
