@@ -188,15 +188,15 @@ bool CommittedFile::openExtension()
         return false;
     }
     const std::string refused = extension_.begin(target_, fd);
-    stream_ = refused.empty() ? ::fdopen(fd, "ab") : nullptr;
+    ::close(fd);
+    stream_ = refused.empty() ? extension_.appendStream() : nullptr;
     if (stream_ == nullptr) {
         failWith("cannot extend " + path_, refused.empty() ? std::strerror(errno) : refused);
-        ::close(fd);
         extension_.rollBack();
         return false;
     }
     std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
-    writeBack_ = {fd, writeBackStep};
+    writeBack_ = {extension_.descriptor(), writeBackStep};
     return true;
 }
 
@@ -338,7 +338,8 @@ void CommittedFile::close()
     if (!failed() && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) {
         fail(errno);
     }
-    if (!failed() && (!temporary_.empty() || extension_.active()) && ::fsync(::fileno(stream_)) != 0) {
+    const int fd = extension_.active() ? extension_.descriptor() : ::fileno(stream_);
+    if (!failed() && (!temporary_.empty() || extension_.active()) && ::fsync(fd) != 0) {
         fail(errno);
     }
     if (std::fclose(stream_) != 0) {

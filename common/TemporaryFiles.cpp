@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ExtensionJournal.h"
 #include "common/NameHash.h"
 #include "common/StopSignals.h"
 
@@ -80,6 +81,7 @@ Chunk* nextChunk(Chunk* chunk)
 void onStopSignal(int signal)
 {
     const int saved = errno;
+    cutBackActiveExtensions();
     removeTemporaryFiles();
     errno = saved;
     // The action is the default again (SA_RESETHAND): the signal ends the process once

@@ -27,7 +27,8 @@ void removeTemporary(const std::string& path);
 
 // Removes every temporary this process has registered, however many. Async-signal-safe:
 // the process's own handler of a stop signal calls it. On the first registration a
-// handler that does this and then ends the process by the signal is installed for each
+// handler that does this (and cuts back the process's extensions in place,
+// ExtensionJournal.h) and then ends the process by the signal is installed for each
 // stop signal whose action is still the default; a signal the program handles or ignores
 // is left alone.
 void removeTemporaryFiles() noexcept;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "common/ExtensionJournal.h"
 #include "common/StepEnd.h"
 #include "common/TemporaryFiles.h"
 
@@ -36,7 +37,7 @@ const char* nameOf(int number) {
 
 constexpr char kEndHead[] = "TAVIX: step ended by signal ";
 
-// Async-signal-safe: write(2), the temporaries removed, _exit.
+// Async-signal-safe: write(2), the extensions cut back, the temporaries removed, _exit.
 [[noreturn]] void endAtOnce(int number) {
     if (announced == 0) {
         const char* name = nameOf(number);
@@ -44,6 +45,7 @@ constexpr char kEndHead[] = "TAVIX: step ended by signal ";
         (void)!::write(STDOUT_FILENO, name, std::strlen(name));
         (void)!::write(STDOUT_FILENO, "\n", 1);
     }
+    cutBackActiveExtensions();
     removeTemporaryFiles();
     ::_exit(128 + number);
 }

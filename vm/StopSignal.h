@@ -6,7 +6,7 @@
 // restarted, so that a write blocked on a pipe is no write failure. A second
 // signal, or a step that does not end within a second of the signal (blocked
 // in a system call, or in its exit), ends at once: the message (once), the
-// temporaries removed.
+// extensions in place cut back, the temporaries removed.
 #include "vm/PSW.h"
 
 namespace tavix::vm {

@@ -55,8 +55,15 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     access_ = access;
     lastUse_ = LastUse::None;
     end_ = -1;
-    // What an extender that has ended left unfinished is cut off first.
-    const UnfinishedExtension pending = recoverExtension(path);
+    // Written front to back, an extension appends in place; a direct data set
+    // may rewrite old blocks, so it extends a copy.
+    const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
+                       : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
+                                                                     : CommittedFile::Start::CopyOfTarget;
+    // What an extender that has ended left unfinished is cut off first (an
+    // extension in place does so as it begins).
+    const UnfinishedExtension pending =
+        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path) : UnfinishedExtension{};
     if (access == FileAccess::Read) {
         file_ = openCommitted(path, pending.oldLength);
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
@@ -69,11 +76,6 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     }
     output_ = std::make_unique<CommittedFile>(path, writer);
     reported_ = false;
-    // Written front to back, an extension appends in place; a direct data set
-    // may rewrite old blocks, so it extends a copy.
-    const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
-                       : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
-                                                                     : CommittedFile::Start::CopyOfTarget;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();
     if (sequential) attachBuffer();

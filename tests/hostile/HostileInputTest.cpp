@@ -35,6 +35,9 @@ TEST_P(HostileInput, EndsAsExpected)
     }
     if (c.setUp) {
         c.setUp(dir.path());
+        if (IsSkipped()) {
+            return;
+        }
     }
     std::vector<std::string> args;
     for (const std::string& arg : c.args) {

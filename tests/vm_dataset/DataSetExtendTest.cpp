@@ -4,8 +4,12 @@
 // contents byte for byte, and a reader while the step runs sees only those.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,6 +198,237 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"MEM"});
+}
+
+} // namespace
+
+namespace {
+
+// The process that extends, as its journal names it; -1 when it names none.
+pid_t extenderOf(const fs::path& journal) {
+    const std::string text = readFile(journal);
+    const std::size_t at = text.find("\nowner ");
+    return at == std::string::npos ? -1 : static_cast<pid_t>(std::stol(text.substr(at + 7)));
+}
+
+// Whether the process `pid` is stopped, waited for up to 30 s.
+bool stopped(pid_t pid) {
+    for (int poll = 0; poll < 3000; ++poll) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t end = stat.rfind(") ");
+        if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T') return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// A second stop signal while the first is handled (what `timeout` sends, to the
+// step and to its process group) ends the step at once and still cuts the
+// extension back.
+TEST_F(DataSetExtend, ASecondStopSignalLeavesTheOldContents) {
+    const struct {
+        const char* name;
+        std::function<void(BackgroundRun&, pid_t)> signal;
+    } ways[] = {
+        {"TwoInARow",
+         [](BackgroundRun& run, pid_t) {
+             run.sendSignal(SIGTERM);
+             run.sendSignal(SIGTERM);
+         }},
+        // Both pending when the stopped step goes on: the second is handled
+        // before the step can notice the first.
+        {"TwoPendingTogether",
+         [](BackgroundRun&, pid_t pid) {
+             ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+             ASSERT_TRUE(stopped(pid));
+             ::kill(pid, SIGINT);
+             ::kill(pid, SIGTERM);
+             ::kill(pid, SIGCONT);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::unique_ptr<BackgroundRun> run = spinningExtender();
+        ASSERT_GT(dataBytes().size(), old_.size());
+        const pid_t pid = extenderOf(volume() / ".JOB.LOG.tavix-extension");
+        ASSERT_GT(pid, 0);
+        way.signal(*run, pid);
+        const RunResult ended = run->finish("");
+        EXPECT_TRUE(ended.status == 128 + SIGTERM || ended.status == 128 + SIGINT) << ended.out << ended.err;
+        EXPECT_NE(ended.out.find("TAVIX: step ended by signal SIG"), std::string::npos) << ended.out;
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+    }
+}
+
+// The data set rewritten in place (same file, other records) after a killed
+// extension is read whole, never cut to the length the journal recorded; the
+// journal goes, and both are named.
+TEST_F(DataSetExtend, ADataSetRewrittenAfterAKilledExtensionIsKeptWhole) {
+    spinningExtender().reset();  // SIGKILL
+    ASSERT_TRUE(journalLeft());
+    std::string rewritten;
+    for (int i = 0; i < 500; ++i) rewritten += fixedRecord("NEW RECORD " + std::to_string(i), 80);
+    std::ofstream(volume() / "JOB.LOG", std::ios::binary | std::ios::trunc) << rewritten;
+
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const RunResult run = reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
+                                     {{"TAVIX_DSROOT", step_.root()}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(readFile(copy), rewritten));
+    EXPECT_NE(run.err.find("JOB.LOG was changed after an extension by process "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(".JOB.LOG.tavix-extension dropped"), std::string::npos) << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), rewritten));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// What takes the journal's name and is no journal fails the OPEN naming the
+// path and what it is; nothing is extended and the thing is left alone.
+TEST_F(DataSetExtend, AThingAtTheJournalsNameFailsTheOpenNamingIt) {
+    const fs::path journal = volume() / ".JOB.LOG.tavix-extension";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } things[] = {
+        {"is a directory", [&] { fs::create_directory(journal); }},
+        {"is a symbolic link", [&] { fs::create_symlink("elsewhere", journal); }},
+    };
+    for (const auto& thing : things) {
+        SCOPED_TRACE(thing.what);
+        thing.make();
+        const RunResult run = step_.run({{"OUT", kModDd}}, {"--param-text", "E"});
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_NE(run.out.find(journal.string() + " " + thing.what), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(run.out.find("being extended"), std::string::npos) << run.out;
+        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(namesBeside(), (std::set<std::string>{"JOB.LOG", journal.filename().string()}));
+        fs::remove(journal);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A user a step runs as (made so by setpriv): its id, group and further groups.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::string groups;  // "65534"; empty for none
+};
+const User kDaemon{1, 1, "65534"};  // a member of group 65534 besides its own
+const User kNobody{65534, 65534, ""};
+
+// Steps of other users over data made by root: every file and folder of the
+// step's directories open to them, new files made with the mode asked for.
+class DataSetExtendByOthers : public DataSetExtend {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run steps as other users";
+        if (findInPath("setpriv").empty()) GTEST_SKIP() << "needs setpriv";
+        DataSetExtend::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        openToAll(step_.dir().path());
+        umask_ = ::umask(0);
+    }
+    void TearDown() override {
+        if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
+    }
+
+    static void openToAll(const fs::path& dir) {
+        fs::permissions(dir, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                               : fs::perms::owner_read | fs::perms::owner_write |
+                                                                     fs::perms::group_read | fs::perms::group_write |
+                                                                     fs::perms::others_read | fs::perms::others_write);
+    }
+    // vm_runner's words behind setpriv, run as `user`.
+    static std::vector<std::string> asUser(const User& user, const std::vector<std::string>& args) {
+        std::vector<std::string> words = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                                          user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
+                                          builtProgram("vm_runner")};
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+    }
+    RunResult extendAs(const User& user) const {
+        return runProgram(findInPath("setpriv"), asUser(user, {"APPEND", "--param-text", "E"}),
+                          vmRunnerOptions(step_.dir().path().string(), stepEnv()));
+    }
+    // APPEND S as `user`, killed once it spins.
+    void killedExtensionAs(const User& user) const {
+        const std::string dir = step_.dir().path().string();
+        BackgroundRun run(findInPath("setpriv"), asUser(user, {"APPEND", "--param-text", "S"}),
+                          vmRunnerOptions(dir, stepEnv()), dir);
+        ASSERT_TRUE(run.waitForOutput("SPINNING", 60));
+    }
+    struct stat journalStatus() const {
+        struct stat info {};
+        EXPECT_EQ(::stat((volume() / ".JOB.LOG.tavix-extension").c_str(), &info), 0);
+        return info;
+    }
+
+    mode_t umask_ = static_cast<mode_t>(-1);
+};
+
+// A team's data set (0664, group 65534, in a 2775 folder of that group): the
+// journal of one member's killed extension is readable by the group, so
+// another member's reading step and OPEN cut it back, and each member's
+// journal is believed by the other.
+TEST_F(DataSetExtendByOthers, MembersOfTheFilesGroupUndoEachOthersKilledExtensions) {
+    ASSERT_EQ(::chown(volume().c_str(), 0, 65534), 0);
+    fs::permissions(volume(), fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::chown((volume() / "JOB.LOG").c_str(), kDaemon.uid, 65534), 0);
+    fs::permissions(volume() / "JOB.LOG", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write | fs::perms::others_read);
+
+    killedExtensionAs(kDaemon);
+    const struct stat journal = journalStatus();
+    EXPECT_EQ(journal.st_mode & 07777, 0644u);
+    EXPECT_EQ(journal.st_gid, 65534u);
+
+    DataSetStep reader("COPYMV");
+    openToAll(reader.dir().path());
+    const std::string copy = reader.hostFile("copy.dat");
+    const RunResult read =
+        runProgram(findInPath("setpriv"), asUser(kNobody, {"COPYMV"}),
+                   vmRunnerOptions(reader.dir().path().string(),
+                                   {{"TAVIX_DSROOT", step_.root()},
+                                    {"DD_SYSUT1", "DSN=JOB.LOG,DISP=SHR"},
+                                    {"DD_SYSUT2", copy + ",RECFM=FB,LRECL=80"}}));
+    EXPECT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_TRUE(sameBytes(readFile(copy), old_));
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+
+    const RunResult extended = extendAs(kNobody);
+    EXPECT_EQ(extended.status, 0) << extended.out << extended.err;
+    const std::string once = old_ + kAppended + kAppended + kAppended;
+    EXPECT_TRUE(sameBytes(dataBytes(), once));
+
+    killedExtensionAs(kNobody);
+    EXPECT_EQ(journalStatus().st_uid, kNobody.uid);
+    const RunResult again = extendAs(kDaemon);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), once + kAppended + kAppended + kAppended));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// A data set anyone may write in a folder its user may not write: the OPEN
+// fails naming the folder where the journal cannot be made.
+TEST_F(DataSetExtendByOthers, AJournalThatCannotBeMadeNamesTheFolder) {
+    fs::permissions(volume(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const RunResult run = extendAs(kNobody);
+    EXPECT_EQ(run.status, 8) << run.out << run.err;
+    EXPECT_NE(run.out.find("cannot create its extension journal in folder " + volume().string() +
+                           ": Permission denied"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 
 } // namespace
