@@ -2,9 +2,10 @@
 // output: KSHOLD (tests/vm_vsam/programs) opens JOB.KSDS and PUTs record 060,
 // PSHOLD opens the member JOB.PDS(MEM), or JOB.PS by a hard link to its file
 // made outside the data-set root, and PUTs one record; each then waits on
-// its WTOR. tavixds load, unload and delete are refused meanwhile, also when
-// the lock files were removed under the holder, and what the program was told
-// is written is there after it ends.
+// its WTOR. tavixds load and delete are refused meanwhile, also when the lock
+// files were removed under the holder; unload and print read beside it as a
+// reading step would, what is committed; and what the program was told is
+// written is there after it ends.
 #include <memory>
 
 #include "DataSetStep.h"
@@ -104,17 +105,37 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
     return c;
 }
 
+// tavixds <args> while the program holds the data set: it goes ahead, saying
+// `message`, and out.txt then holds `output` (nothing when it is not made).
+HostileCase readWhileHeld(std::string name, const Holding& holding, std::vector<std::string> args,
+                          const std::string& message, const std::string& output) {
+    HostileCase c = whileHeld(std::move(name), holding, std::move(args), "");
+    c.status = 0;
+    c.message = message;
+    c.check = [output, afterwards = c.check](const fs::path& dir) {
+        EXPECT_EQ(fs::exists(dir / "out.txt") ? readFile(dir / "out.txt") : "", output);
+        afterwards(dir);
+    };
+    return c;
+}
+
+// The loaded records of a member (FB 20), unloaded.
+const std::string kLoadedMember = fixedRecord("010 ALPHA", 20) + "\n" + fixedRecord("020 BRAVO", 20) + "\n";
+
 const std::vector<HostileCase> kLockCases = {
     whileHeld("LoadOfAClusterAProgramHoldsIsRefused", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"}, "JOB.KSDS"),
     whileHeld("DeleteOfAClusterAProgramHoldsIsRefused", kCluster, {"delete", "JOB.KSDS"}, "JOB.KSDS"),
-    whileHeld("UnloadOfAClusterAProgramHoldsIsRefused", kCluster, {"unload", "JOB.KSDS", "{dir}/out.txt"},
-              "JOB.KSDS"),
+    // Each request of the cluster's writer is committed when it returns: its record is read too.
+    readWhileHeld("UnloadOfAClusterAProgramHoldsReadsItsRecords", kCluster, {"unload", "JOB.KSDS", "{dir}/out.txt"}, "",
+                  kCluster.afterwards),
     whileHeld("LoadOfAHeldClusterIsRefusedWhenTheLockFilesAreGone", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"},
               "JOB.KSDS", true),
     whileHeld("LoadOfAMemberAProgramHoldsIsRefused", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},
               "JOB.PDS(MEM)"),
-    whileHeld("UnloadOfAMemberAProgramHoldsIsRefused", kMember, {"unload", "JOB.PDS(MEM)", "{dir}/out.txt"},
-              "JOB.PDS(MEM)"),
+    readWhileHeld("UnloadOfAMemberAProgramHoldsReadsItsCommittedRecords", kMember,
+                  {"unload", "JOB.PDS(MEM)", "{dir}/out.txt"}, "", kLoadedMember),
+    readWhileHeld("PrintOfAMemberAProgramHoldsShowsItsCommittedRecords", kMember, {"print", "JOB.PDS(MEM)"},
+                  "       2 |020 BRAVO           |", ""),
     whileHeld("DeleteOfAPartitionedDataSetWhoseMemberAProgramHoldsIsRefused", kMember, {"delete", "JOB.PDS"},
               "JOB.PDS"),
     whileHeld("LoadOfAHeldMemberIsRefusedWhenTheLockFilesAreGone", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},

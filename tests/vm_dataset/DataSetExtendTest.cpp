@@ -1,9 +1,15 @@
 // A cataloged data set extended by a step (DISP=MOD, APPEND): the records are
 // appended in place. A step that ends normally or by its own ABEND keeps them;
 // a step killed mid-run, or one passing the file-size limit, leaves the old
-// contents byte for byte, and a reader while the step runs sees only those.
+// contents byte for byte, and a reader while the step runs sees only those
+// (tavixds too, which never makes the step fail).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -194,6 +200,68 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"MEM"});
+}
+
+// tavixds during an extension reads what a reading step reads: the records
+// committed before it, status 0; the extender goes on and keeps its journal.
+TEST_F(DataSetExtend, TavixdsDuringAnExtensionReadsTheCommittedRecords) {
+    const auto extender = spinningExtender();
+    ASSERT_GT(dataBytes().size(), old_.size());
+    const RunResult printed = step_.tavixds({"print", "JOB.LOG"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), '\n'), 1000);
+    EXPECT_NE(printed.out.find("    1000 |OLD RECORD 999 "), std::string::npos);
+    EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_));
+    EXPECT_TRUE(extender->running());
+    EXPECT_TRUE(journalLeft());
+}
+
+// Waits up to a minute for `fd` to have bytes to read (or its writer's end).
+bool readable(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    return ::poll(&wait, 1, 60000) == 1;
+}
+
+// A copy that only reads holds nothing a writer trips on: while tavixds unload
+// is in the middle of its copy (its output a pipe not yet drained), a step
+// opens the data set for output and goes ahead; the copy holds the records of
+// before the step.
+TEST_F(DataSetExtend, AStepWritesTheDataSetWhileTavixdsCopiesIt) {
+    const struct {
+        const char* dd;
+        std::string after;
+    } writers[] = {
+        {"DSN=JOB.LOG,DISP=MOD", old_ + kAppended + kAppended + kAppended},
+        {"DSN=JOB.LOG,DISP=OLD", kAppended + kAppended + kAppended},
+    };
+    const fs::path pipe = step_.dir().path() / "copy.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.dd);
+        const std::string before = dataBytes();
+        RunOptions options;
+        options.workDir = step_.dir().path();
+        options.env = {{"TAVIX_DSROOT", step_.root()}};
+        BackgroundRun unload(builtProgram("tavixds"), {"unload", "JOB.LOG", pipe.string(), "--binary"}, options,
+                             step_.dir().path());
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // Its first byte: the copy has begun, and it cannot end before the
+        // pipe is drained (it holds more than a pipe takes).
+        std::string copied(1, '\0');
+        ASSERT_TRUE(readable(fd));
+        ASSERT_EQ(::read(fd, copied.data(), 1), 1);
+        const RunResult run = step_.run({{"OUT", writer.dd}}, {"--param-text", "E"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        char chunk[1 << 16];
+        ssize_t got = 0;
+        while (readable(fd) && (got = ::read(fd, chunk, sizeof chunk)) > 0) copied.append(chunk, got);
+        ::close(fd);
+        const RunResult copy = unload.finish("");
+        EXPECT_EQ(copy.status, 0) << copy.err;
+        EXPECT_TRUE(sameBytes(copied, before));
+        EXPECT_TRUE(sameBytes(dataBytes(), writer.after));
+    }
 }
 
 } // namespace
