@@ -142,6 +142,7 @@ TEST(TemporaryFiles, ALiveWritersTemporaryIsKept)
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
+        ::close(release[1]);
         std::string path;
         const bool made = tavix::createTemporaryBeside(target.string(), path) >= 0;
         const char said = made ? 'Y' : 'N';
