@@ -6,7 +6,8 @@
 // holding 100,000 other files. Each timed iteration is one such step in each
 // folder; the iteration time is the steps' CPU time (user and system, from the
 // children's usage). Counters: the median CPU milliseconds of a step in each
-// folder and their ratio (goal: within 1.3).
+// folder and their ratio (goal: within 1.3). The folders lie in /dev/shm, or
+// $TAVIX_BENCH_DIR: set it to a folder on the disk the data sets live on.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
