@@ -182,6 +182,7 @@ bool CommittedFile::open(Start start)
 
 bool CommittedFile::openExtension()
 {
+    removeLeftoverTemporaries(target_);
     const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failWith("cannot write " + path_, std::strerror(errno));

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "common/ExtensionJournal.h"
@@ -125,55 +129,176 @@ std::string temporaryStem(const fs::path& target)
     return "." + name.substr(0, kept) + "-" + hash + std::string(marker);
 }
 
-// The process id of a temporary name of `stem` ("<stem><pid>-<n>"); 0 for another name.
-pid_t ownerOf(const std::string& name, const std::string& stem)
+// A name of the temporary form ".<name>.tavix-<pid>-<n>": its process id and the length of
+// its stem (".<name>.tavix-"); a pid of 0 for any other name. Read from the end.
+struct TemporaryName {
+    pid_t owner = 0;
+    std::size_t stemLength = 0;
+};
+
+TemporaryName temporaryName(std::string_view name)
 {
-    if (name.compare(0, stem.size(), stem) != 0) {
-        return 0;
-    }
-    const std::string rest = name.substr(stem.size());
-    const std::size_t dash = rest.find('-');
-    const auto digits = [](const std::string& text) {
-        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // The start of the 1 to 10 digits that end at `end`; npos for none or more.
+    const auto digitsBefore = [&](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && isDigit(name[start - 1])) {
+            --start;
+        }
+        return start == end || end - start > 10 ? std::string_view::npos : start;
     };
-    if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) {
-        return 0;
+    const std::size_t counter = digitsBefore(name.size());
+    if (counter == std::string_view::npos || counter == 0 || name[counter - 1] != '-') {
+        return {};
     }
-    const long pid = std::strtol(rest.c_str(), nullptr, 10);
-    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+    const std::size_t pid = digitsBefore(counter - 1);
+    // At least ".x" before the marker.
+    if (pid == std::string_view::npos || pid < marker.size() + 2 || name[0] != '.' ||
+        name.substr(pid - marker.size(), marker.size()) != marker) {
+        return {};
+    }
+    long long number = 0;
+    for (std::size_t at = pid; at < counter - 1; ++at) {
+        number = number * 10 + (name[at] - '0');
+    }
+    if (number <= 0 || number > INT32_MAX) {
+        return {};
+    }
+    return {static_cast<pid_t>(number), pid};
 }
 
-bool isRegistered(const std::string& path)
+// True when this process registered a temporary named `name` (in any folder: the counter
+// in the name is the process's own).
+bool isRegistered(std::string_view name)
 {
     const std::lock_guard<std::mutex> lock(registryChanges);
     return anySlot([&](std::atomic<Registered*>& slot) {
         const Registered* entry = slot.load();
-        return entry != nullptr && entry->owner == ::getpid() && entry->path == path;
+        if (entry == nullptr || entry->owner != ::getpid()) {
+            return false;
+        }
+        const std::string_view path = entry->path;
+        return path.size() >= name.size() && path.substr(path.size() - name.size()) == name &&
+               (path.size() == name.size() || path[path.size() - name.size() - 1] == '/');
     });
 }
 
-// Removes the temporary at `path` when no process holds its lock any more.
-bool removeIfAbandoned(const fs::path& path)
+// True when the process `owner` of the temporary `name` may still run: it answers, or its
+// id is this process's and the temporary is registered here.
+bool mayBeLive(pid_t owner, std::string_view name)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (owner == ::getpid()) {
+        return isRegistered(name);
+    }
+    return ::kill(owner, 0) == 0 || errno != ESRCH;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Removes the temporary `name` in the folder open on `folder` when it is a regular file
+// (never through a link) that no process holds locked any more, and has no other name
+// unless `otherNames` allows it.
+bool removeIfAbandoned(int folder, const char* name, bool otherNames)
+{
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        (named.st_nlink != 1 && !otherNames)) {
+        return false;
+    }
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    struct stat info {};
-    const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+    struct stat opened {};
+    struct stat now {};
+    // Still the file looked at, once its lock is taken.
+    const bool removed = ::fstat(fd, &opened) == 0 && sameFile(opened, named) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, named) &&
+                         ::unlinkat(folder, name, 0) == 0;
     ::close(fd);
     return removed;
 }
 
-// True when the process `owner` may still run: it answers, or its id is this process's
-// and the temporary is registered here.
-bool mayBeLive(pid_t owner, const std::string& path)
+// Removes the leftovers of dead writers in the folder open on `folder`: of any target when
+// the leftover has one name, of `stem`'s target whatever its names (a twin: a second name of
+// its target's file). The folder is read raw, by name alone; the number removed.
+int removeLeftoversIn(int folder, std::string_view stem)
 {
-    if (owner == ::getpid()) {
-        return isRegistered(path);
+    struct DirectoryEntry { // the kernel's linux_dirent64
+        ino64_t inode;
+        off64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[];
+    };
+    constexpr std::size_t bufferSize = 1 << 16;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    int removed = 0;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder, buffer.get(), bufferSize);
+        if (got <= 0) {
+            return removed;
+        }
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.get() + at);
+            at += entry->length;
+            if (entry->name[0] != '.' || (entry->type != DT_REG && entry->type != DT_UNKNOWN)) {
+                continue;
+            }
+            const std::string_view name = entry->name;
+            const TemporaryName temporary = temporaryName(name);
+            if (temporary.owner == 0 || mayBeLive(temporary.owner, name)) {
+                continue;
+            }
+            const bool ofStem = name.substr(0, temporary.stemLength) == stem;
+            if (removeIfAbandoned(folder, entry->name, ofStem)) {
+                ++removed;
+            }
+        }
     }
-    return ::kill(owner, 0) == 0 || errno != ESRCH;
+}
+
+// The folders this process has looked through, each kept open so that no other folder
+// takes its device and inode meanwhile; the oldest is forgotten beyond a few.
+struct LookedThrough {
+    std::mutex changes;
+    pid_t process = 0; // a child made by fork looks for itself
+    std::deque<std::pair<int, struct stat>> folders;
+};
+constexpr std::size_t rememberedFolders = 64;
+
+LookedThrough& lookedThrough()
+{
+    static LookedThrough* folders = new LookedThrough; // outlives every static that writes a file
+    return *folders;
+}
+
+// True when the folder open on `fd` was looked through before; else it is remembered
+// (the descriptor kept) and false.
+bool lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder)
+{
+    if (done.process != ::getpid()) {
+        for (const auto& [kept, info] : done.folders) {
+            ::close(kept);
+        }
+        done.folders.clear();
+        done.process = ::getpid();
+    }
+    for (const auto& [kept, info] : done.folders) {
+        if (sameFile(info, folder)) {
+            return true;
+        }
+    }
+    if (done.folders.size() == rememberedFolders) {
+        ::close(done.folders.front().first);
+        done.folders.pop_front();
+    }
+    done.folders.emplace_back(fd, folder);
+    return false;
 }
 
 } // namespace
@@ -256,15 +381,24 @@ void removeTemporaryFiles() noexcept
 
 int removeLeftoverTemporaries(const std::string& target)
 {
-    const fs::path folder = folderOf(target);
-    const std::string stem = temporaryStem(target);
-    int removed = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const pid_t owner = ownerOf(entry.path().filename().string(), stem);
-        if (owner != 0 && !mayBeLive(owner, entry.path().string()) && removeIfAbandoned(entry.path())) {
-            ++removed;
+    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folder {};
+    if (fd < 0 || ::fstat(fd, &folder) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
         }
+        return 0;
+    }
+    // A target with another name may have a twin among the leftovers (one of its names):
+    // only its own writer removes that, so it is looked for each time.
+    struct stat file {};
+    const bool twinned = ::lstat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink > 1;
+    LookedThrough& done = lookedThrough();
+    const std::lock_guard<std::mutex> lock(done.changes);
+    const bool before = lookedThroughBefore(done, fd, folder);
+    const int removed = before && !twinned ? 0 : removeLeftoversIn(fd, temporaryStem(target));
+    if (before) {
+        ::close(fd);
     }
     return removed;
 }

@@ -33,8 +33,13 @@ void removeTemporary(const std::string& path);
 // is left alone.
 void removeTemporaryFiles() noexcept;
 
-// Removes the temporaries beside `target` that processes no longer running left behind
-// (a temporary still locked, or registered by this process, is kept); the number removed.
+// Removes the temporaries that processes no longer running left in `target`'s folder (a
+// temporary still locked, or registered by this process, is kept; a link or anything but a
+// regular file is no temporary); the number removed. A folder is looked through once per
+// process, for the leftovers of every target in it, so that what an OPEN costs does not
+// grow with the folder: those with one name go then, one with another name (a twin of its
+// target) only when its own target is written. A target that has another name has its
+// folder looked through each time.
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix

@@ -332,7 +332,10 @@ TEST(CommittedFile, LeftoverTemporariesOfStoppedProcessesAreRemoved)
     const std::set<std::string> before = namesIn(dir.path());
     ASSERT_EQ(before.count(leftover), 1u) << leftover;
 
-    EXPECT_EQ(tavix::removeLeftoverTemporaries(target.string()), 1);
+    // In a process that has not looked through the folder yet, as the next writer.
+    const tavix::test::ChildResult next =
+        tavix::test::runInChild([&] { std::printf("%d", tavix::removeLeftoverTemporaries(target.string())); });
+    EXPECT_EQ(next.output, "1");
     std::set<std::string> expected = before;
     expected.erase(leftover);
     EXPECT_EQ(namesIn(dir.path()), expected);

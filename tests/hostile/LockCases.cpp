@@ -3,9 +3,10 @@
 // PSHOLD opens the member JOB.PDS(MEM) (also in a root whose volumes folder is
 // a link to another disk), or JOB.PS or the member by a hard link to its file
 // made outside the data-set root, and PUTs one record; each then waits on
-// its WTOR. tavixds load, unload and delete are refused meanwhile, also when
-// the lock files were removed under the holder, and what the program was told
-// is written is there after it ends. A member locks by its data set, whatever
+// its WTOR. tavixds load and delete are refused meanwhile, also when the lock
+// files were removed under the holder; unload and print read beside it as a
+// reading step would, what is committed; and what the program was told is
+// written is there after it ends. A member locks by its data set, whatever
 // name reaches it.
 // Lock files another user planted: a link, a FIFO, a directory or a second
 // name of a file at a lock file's name is never followed or locked, for a
@@ -249,6 +250,20 @@ HostileCase besideHolder(HostileCase c, const std::string& holder, const std::st
     return c;
 }
 
+// tavixds <args> while the program holds the data set: it goes ahead, saying
+// `message`, and out.txt then holds `output` (nothing when it is not made).
+HostileCase readWhileHeld(std::string name, const Holding& holding, std::vector<std::string> args,
+                          const std::string& message, const std::string& output) {
+    HostileCase c = whileHeld(std::move(name), holding, std::move(args), "");
+    c.status = 0;
+    c.message = message;
+    c.check = [output, afterwards = c.check](const fs::path& dir) {
+        EXPECT_EQ(fs::exists(dir / "out.txt") ? readFile(dir / "out.txt") : "", output);
+        afterwards(dir);
+    };
+    return c;
+}
+
 const std::vector<HostileCase> kEnqCases = {
     besideHolder({.name = "AnEnqSpellingTheRootPathOfAHeldOutputTakesALockOfItsOwn", .tool = "vm_runner",
                   .args = {"ENQPATH", "--param-text", "{dir}/root/volumes/TAVIX1/JOB.PS "}, .status = 0,
@@ -265,17 +280,23 @@ const std::vector<HostileCase> kEnqCases = {
                  "ENQNAME", TAVIX_HOSTILE_PROGRAMS, {}, [](const fs::path&) {}),
 };
 
+// The loaded records of a member (FB 20), unloaded.
+const std::string kLoadedMember = fixedRecord("010 ALPHA", 20) + "\n" + fixedRecord("020 BRAVO", 20) + "\n";
+
 const std::vector<HostileCase> kLockCases = {
     whileHeld("LoadOfAClusterAProgramHoldsIsRefused", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"}, "JOB.KSDS"),
     whileHeld("DeleteOfAClusterAProgramHoldsIsRefused", kCluster, {"delete", "JOB.KSDS"}, "JOB.KSDS"),
-    whileHeld("UnloadOfAClusterAProgramHoldsIsRefused", kCluster, {"unload", "JOB.KSDS", "{dir}/out.txt"},
-              "JOB.KSDS"),
+    // Each request of the cluster's writer is committed when it returns: its record is read too.
+    readWhileHeld("UnloadOfAClusterAProgramHoldsReadsItsRecords", kCluster, {"unload", "JOB.KSDS", "{dir}/out.txt"}, "",
+                  kCluster.afterwards),
     whileHeld("LoadOfAHeldClusterIsRefusedWhenTheLockFilesAreGone", kCluster, {"load", "JOB.KSDS", "{dir}/new.txt"},
               "JOB.KSDS", true),
     whileHeld("LoadOfAMemberAProgramHoldsIsRefused", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},
               "JOB.PDS(MEM)"),
-    whileHeld("UnloadOfAMemberAProgramHoldsIsRefused", kMember, {"unload", "JOB.PDS(MEM)", "{dir}/out.txt"},
-              "JOB.PDS(MEM)"),
+    readWhileHeld("UnloadOfAMemberAProgramHoldsReadsItsCommittedRecords", kMember,
+                  {"unload", "JOB.PDS(MEM)", "{dir}/out.txt"}, "", kLoadedMember),
+    readWhileHeld("PrintOfAMemberAProgramHoldsShowsItsCommittedRecords", kMember, {"print", "JOB.PDS(MEM)"},
+                  "       2 |020 BRAVO           |", ""),
     whileHeld("DeleteOfAPartitionedDataSetWhoseMemberAProgramHoldsIsRefused", kMember, {"delete", "JOB.PDS"},
               "JOB.PDS"),
     whileHeld("LoadOfAHeldMemberIsRefusedWhenTheLockFilesAreGone", kMember, {"load", "JOB.PDS(MEM)", "{dir}/new.txt"},

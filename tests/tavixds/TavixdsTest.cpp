@@ -418,8 +418,9 @@ TEST_F(Tavixds, ADataSetOpenForOutputIsNeitherLoadedNorDeleted) {
 
 // One lock per data set whatever names it: a member and its folder, a link
 // to its file, a hard link outside the root; and a lock whose lock files were
-// removed while it is held still keeps load, unload and delete out.
-TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedUnloadedNorDeleted) {
+// removed while it is held still keeps load and delete out. unload reads as a
+// reading step does, beside the writer.
+TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedNorDeleted) {
     work_.write("cards.txt", "NEW\n");
     play({
         {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "10"}, 0, "", ""},
@@ -436,14 +437,15 @@ TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedUnloadedNorDeleted) {
         std::string held;   // the path the lock is taken by
         std::string name;   // the data set tavixds is given
         bool removeLockFiles;
+        std::string unloaded;  // its records, as unload writes them
     } cases[] = {
-        {volume + "MY.PO", "MY.PO(MEM)", false},
-        {volume + "MY.PO/MEM", "MY.PO(MEM)", false},
-        {(work_.path() / "link.ps").string(), "MY.PS", false},
-        {(work_.path() / "hard.ksds").string(), "MY.KSDS", false},
-        {volume + "MY.PS", "MY.PS", true},
-        {volume + "MY.KSDS", "MY.KSDS", true},
-        {volume + "MY.PO", "MY.PO(MEM)", true},
+        {volume + "MY.PO", "MY.PO(MEM)", false, "NEW       \n"},
+        {volume + "MY.PO/MEM", "MY.PO(MEM)", false, "NEW       \n"},
+        {(work_.path() / "link.ps").string(), "MY.PS", false, "NEW       \n"},
+        {(work_.path() / "hard.ksds").string(), "MY.KSDS", false, "NEW\n"},
+        {volume + "MY.PS", "MY.PS", true, "NEW       \n"},
+        {volume + "MY.KSDS", "MY.KSDS", true, "NEW\n"},
+        {volume + "MY.PO", "MY.PO(MEM)", true, "NEW       \n"},
     };
     setenv("TAVIX_DSROOT", root().c_str(), 1);
     for (const Case& c : cases) {
@@ -457,13 +459,13 @@ TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedUnloadedNorDeleted) {
         const std::string dataSet = c.name.substr(0, c.name.find('('));
         play({
             {{"load", c.name, "cards.txt"}, 255, "", refused},
-            {{"unload", c.name, "out.txt"}, 255, "", refused},
+            {{"unload", c.name, "out.txt"}, 0, "", ""},
             {{"delete", dataSet}, 255, "", "tavixds: " + dataSet + " is locked: in use by another process\n"},
         });
+        EXPECT_EQ(work_.read("out.txt"), c.unloaded);
         tavix::host::releaseDataLock(lock);
     }
     unsetenv("TAVIX_DSROOT");
-    EXPECT_FALSE(work_.exists("out.txt"));
     play({
         {{"unload", "MY.PO(MEM)", "out.txt"}, 0, "", ""},
         {{"delete", "MY.KSDS"}, 0, "", ""},

@@ -1,12 +1,15 @@
 // A cataloged data set extended by a step (DISP=MOD, APPEND): the records are
 // appended in place. A step that ends normally or by its own ABEND keeps them;
 // a step killed mid-run, or one passing the file-size limit, leaves the old
-// contents byte for byte, and a reader while the step runs sees only those.
+// contents byte for byte, and a reader while the step runs sees only those
+// (tavixds too, which never makes the step fail).
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +201,106 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(volume() / "JOB.LIB")) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"MEM"});
+}
+
+// tavixds during an extension reads what a reading step reads: the records
+// committed before it, status 0; the extender goes on and keeps its journal.
+TEST_F(DataSetExtend, TavixdsDuringAnExtensionReadsTheCommittedRecords) {
+    const auto extender = spinningExtender();
+    ASSERT_GT(dataBytes().size(), old_.size());
+    const RunResult printed = step_.tavixds({"print", "JOB.LOG"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), '\n'), 1000);
+    EXPECT_NE(printed.out.find("    1000 |OLD RECORD 999 "), std::string::npos);
+    EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_));
+    EXPECT_TRUE(extender->running());
+    EXPECT_TRUE(journalLeft());
+}
+
+// Waits up to a minute for `fd` to have bytes to read (or its writer's end).
+bool readable(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    return ::poll(&wait, 1, 60000) == 1;
+}
+
+// What `tavixds unload <dsname> --binary` of `step`'s root copies into a pipe
+// that is drained only once `write` has run: the copy has begun by then, and
+// cannot end (it holds more than a pipe takes). Its status in `status`.
+std::string copiedAround(const DataSetStep& step, const std::string& dsname, const std::function<void()>& write,
+                         int& status) {
+    const fs::path pipe = step.dir().path() / "copy.pipe";
+    fs::remove(pipe);
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    RunOptions options;
+    options.workDir = step.dir().path();
+    options.env = {{"TAVIX_DSROOT", step.root()}};
+    BackgroundRun unload(builtProgram("tavixds"), {"unload", dsname, pipe.string(), "--binary"}, options,
+                         step.dir().path());
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string copied(1, '\0');
+    if (fd < 0 || !readable(fd) || ::read(fd, copied.data(), 1) != 1) {
+        ADD_FAILURE() << "tavixds copies nothing";
+        return "";
+    }
+    write();
+    char chunk[1 << 16];
+    ssize_t got = 0;
+    while (readable(fd) && (got = ::read(fd, chunk, sizeof chunk)) > 0) copied.append(chunk, got);
+    ::close(fd);
+    const RunResult copy = unload.finish("");
+    EXPECT_EQ(copy.err, "");
+    status = copy.status;
+    return copied;
+}
+
+// A copy that only reads holds nothing a writer trips on: while tavixds unload
+// is in the middle of its copy, a step opens the data set for output and goes
+// ahead; the copy holds the records of before the step.
+TEST_F(DataSetExtend, AStepWritesTheDataSetWhileTavixdsCopiesIt) {
+    const struct {
+        const char* dd;
+        std::string after;
+    } writers[] = {
+        {"DSN=JOB.LOG,DISP=MOD", old_ + kAppended + kAppended + kAppended},
+        {"DSN=JOB.LOG,DISP=OLD", kAppended + kAppended + kAppended},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.dd);
+        const std::string before = dataBytes();
+        int status = -1;
+        const std::string copied = copiedAround(step_, "JOB.LOG", [&] {
+            const RunResult run = step_.run({{"OUT", writer.dd}}, {"--param-text", "E"});
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+        }, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(sameBytes(copied, before));
+        EXPECT_TRUE(sameBytes(dataBytes(), writer.after));
+    }
+}
+
+// The same for a VSAM cluster: a program loading records into it opens it for
+// output and goes ahead while tavixds copies it.
+TEST(TavixdsCopy, AVsamWriterGoesAheadWhileTavixdsCopiesTheCluster) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const DataSetStep step("KSLOAD", TAVIX_VSAM_PROGRAMS);
+    std::string lines, before;
+    for (int key = 100; key < 999; ++key) {
+        const std::string record = fixedRecord(std::to_string(key) + " OLD", 100);
+        lines += record + "\n";
+        before += variableRecord(record);
+    }
+    ASSERT_EQ(step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "100"}).status,
+              0);
+    ASSERT_EQ(step.tavixds({"load", "JOB.KSDS", step.hostFile("old.txt", lines)}).status, 0);
+    int status = -1;
+    const std::string copied = copiedAround(step, "JOB.KSDS", [&] {
+        const RunResult run = step.run(
+            {{"SYSIN", step.hostFile("in.txt", "999 NEW\n")}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+        EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
+    }, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(sameBytes(copied, before));
+    EXPECT_TRUE(sameBytes(step.unloadBinary("JOB.KSDS"), before + variableRecord(fixedRecord("999 NEW", 20))));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "ToolError.h"
-#include "common/ExtensionJournal.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
@@ -37,7 +36,6 @@ DataSetTarget recordTarget(const std::string& argument) {
     if (!kind) throw ToolError(dsname + " has the unknown record format '" + entry->recfm + "'");
     target.layout = {*kind, entry->lrecl, entry->blksize};
     if (partitioned) target.path += "/" + target.member;
-    recoverExtension(target.path);  // what a killed extension appended goes first
     return target;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data lock a program's OPEN for output takes, held by tavixds while it
-// changes a data set's records or removes its data (exclusive), or while it
-// unloads them (shared: readers together, never beside a writer).
+// changes a data set's records or removes its data. Reading them takes none
+// (DataSetInput.h).
 #include <string>
 
 #include "ToolError.h"
@@ -12,10 +12,9 @@ namespace tavix::ds {
 
 class OutputLock {
 public:
-    OutputLock(const std::string& dsname, const std::string& dataPath,
-               host::LockMode mode = host::LockMode::Exclusive) {
+    OutputLock(const std::string& dsname, const std::string& dataPath) {
         std::string failure;
-        fd = host::lockData(dataPath, mode, failure);
+        fd = host::lockData(dataPath, host::LockMode::Exclusive, failure);
         if (fd == VEXA_ERR_LOCKED) throw ToolError(dsname + " is locked: in use by another process");
         if (fd < -1) throw ToolError(dsname + ": cannot take its lock: " + failure);
     }

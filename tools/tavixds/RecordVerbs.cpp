@@ -7,12 +7,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "DataSetInput.h"
 #include "DataSetTarget.h"
 #include "OutputLock.h"
 #include "StoreRecords.h"
 #include "ToolError.h"
 #include "Verbs.h"
 #include "common/CommittedFile.h"
+#include "common/ExtensionJournal.h"
 #include "common/LineLimit.h"
 #include "host/FieldText.h"
 #include "host/RecordFormat.h"
@@ -41,17 +43,19 @@ void checkRead(const std::ifstream& in, const std::string& label) {
 bool inStore(const DataSetTarget& target) { return target.cluster || target.entry.dsorg == "IS"; }
 
 // Calls onRecord with each record's data (see forEachRecord) and number, a
-// stored data set's in store order (see forEachStoreRecord); a member that is
+// stored data set's in store order (see forEachStoreRecord), as a reading step
+// reads them: no lock taken, the committed records only; a member that is
 // missing is named.
 void forEachTargetRecord(const DataSetTarget& target,
                          const std::function<void(std::string_view, long)>& onRecord) {
     if (!std::filesystem::exists(target.path))
         throw ToolError(target.label + (target.member.empty() ? ": its data are missing" : ": no such member"));
     if (inStore(target)) return forEachStoreRecord(target, onRecord);
-    std::ifstream in = openInput(target.path, target.label);
+    DataSetInput in(target.path, target.label);
     long number = 0;
-    forEachRecord(in, target.layout, target.label, [&](std::string_view data) { onRecord(data, ++number); });
-    checkRead(in, target.label);
+    forEachRecord(in.stream(), target.layout, target.label,
+                  [&](std::string_view data) { onRecord(data, ++number); });
+    if (in.failed()) throw ToolError("cannot read " + target.label);
 }
 
 // A record's data as the data set stores it (a cluster's as they are).
@@ -100,6 +104,7 @@ void loadVerb(const Invocation& call, std::ostream&) {
     const std::string& file = call.operands[1];
     std::ifstream in = openInput(file, file);
     const OutputLock lock(target.label, target.path);
+    recoverExtension(target.path);  // what a killed extension appended goes first
     if (inStore(target)) {
         StoreLoad load(target);
         forEachLoadRecord(in, file, target, call.has("binary"),
@@ -119,7 +124,6 @@ void loadVerb(const Invocation& call, std::ostream&) {
 void unloadVerb(const Invocation& call, std::ostream&) {
     const DataSetTarget target = recordTarget(call.operands[0]);
     const std::string& file = call.operands[1];
-    const OutputLock lock(target.label, target.path, host::LockMode::Shared);
     CommittedFile out(file);
     openOutput(out);
     const bool binary = call.has("binary");

@@ -1,0 +1,118 @@
+// What the size of an output's folder costs a step.
+//
+// output_folder: a program compiled by bin/tavix and run by bin/vm_runner opens
+// a cataloged FB 80 data set for output 50 times (OPEN, one PUT, CLOSE: each
+// CLOSE commits), once in a volume folder holding nothing else and once in one
+// holding 100,000 other files. Each timed iteration is one such step in each
+// folder; the iteration time is the steps' CPU time (user and system, from the
+// children's usage). Counters: the median CPU milliseconds of a step in each
+// folder and their ratio (goal: within 1.3). The folders lie in /dev/shm, or
+// $TAVIX_BENCH_DIR: set it to a folder on the disk the data sets live on.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+
+namespace {
+
+const char* const kSource = R"(REOPEN   CSECT
+         SAVE  (14,12)
+         LR    12,15
+         USING REOPEN,12
+         LA    11,50
+AGAIN    OPEN  (OUTDCB,(OUTPUT))
+         LTR   15,15
+         BNZ   FAIL
+         PUT   OUTDCB,REC
+         CLOSE (OUTDCB)
+         BCT   11,AGAIN
+         RETURN (14,12),RC=0
+FAIL     RETURN (14,12),RC=8
+REC      DC    CL80'RECORD'
+OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
+         END
+)";
+
+using tavix::bench::runChild;
+using tavix::bench::WorkDir;
+
+constexpr int kOtherFiles = 100000;
+
+// The CPU seconds of the children waited for so far.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A step's directory: the program compiled, BENCH.OUT defined, and `others`
+// empty files beside it in its volume folder; null (with the cause in `error`)
+// when it cannot be made.
+std::unique_ptr<WorkDir> stepDir(int others, std::string& error) {
+    auto dir = std::make_unique<WorkDir>("tavix_output_folder_bench_");
+    const std::string bin = TAVIX_BIN_DIR;
+    if (!dir->ok() || !dir->compile("REOPEN", kSource, bin, TAVIX_MACLIB_DIR) ||
+        !runChild({bin + "/tavixds", "define", "BENCH.OUT", "--ps", "--recfm", "FB", "--lrecl", "80"}, dir->path(),
+                  {{"TAVIX_DSROOT", dir->root()}})
+             .ok) {
+        error = "cannot prepare the step: " + (dir->ok() ? dir->log().substr(0, 2000) : "no directory");
+        return nullptr;
+    }
+    const std::string volume = dir->root() + "/volumes/TAVIX1/";
+    for (int n = 0; n < others; ++n) {
+        if (!std::ofstream(volume + "OTHER.F" + std::to_string(n))) {
+            error = "cannot make the files of the folder";
+            return nullptr;
+        }
+    }
+    return dir;
+}
+
+// Runs the step in `dir`: its CPU seconds, or a negative number when it failed.
+double stepCpuSeconds(const WorkDir& dir) {
+    const double before = childrenCpuSeconds();
+    const bool ok = runChild({std::string(TAVIX_BIN_DIR) + "/vm_runner", "REOPEN"}, dir.path(),
+                             {{"STEPLIB", dir.path()}, {"TAVIX_DSROOT", dir.root()},
+                              {"DD_OUT", "DSN=BENCH.OUT,DISP=OLD"}})
+                        .ok;
+    return ok ? childrenCpuSeconds() - before : -1;
+}
+
+void BM_output_folder(benchmark::State& state) {
+    std::string error;
+    const std::unique_ptr<WorkDir> empty = stepDir(0, error);
+    const std::unique_ptr<WorkDir> full = empty ? stepDir(kOtherFiles, error) : nullptr;
+    if (!full) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> emptyTimes, fullTimes;
+    for (auto _ : state) {
+        const double inEmpty = stepCpuSeconds(*empty);
+        const double inFull = stepCpuSeconds(*full);
+        if (inEmpty < 0 || inFull < 0) {
+            state.SkipWithError(("the step failed: " + (inEmpty < 0 ? empty : full)->log().substr(0, 2000)).c_str());
+            return;
+        }
+        emptyTimes.push_back(inEmpty);
+        fullTimes.push_back(inFull);
+        state.SetIterationTime(inEmpty + inFull);
+    }
+    const double emptyMedian = tavix::bench::median(emptyTimes);
+    const double fullMedian = tavix::bench::median(fullTimes);
+    state.counters["empty_cpu_ms"] = emptyMedian * 1000;
+    state.counters["full_cpu_ms"] = fullMedian * 1000;
+    state.counters["ratio"] = fullMedian / emptyMedian;
+    state.counters["files"] = kOtherFiles;
+}
+BENCHMARK(BM_output_folder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+} // namespace
+
+BENCHMARK_MAIN();
