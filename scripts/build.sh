@@ -9,7 +9,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build/$kind"
 cxx=""
 case "$kind" in
-  asan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTAVIX_SANITIZE=ON) ;;
+  # -g1: line tables and inlined frames, all the sanitizer reports need, without the variable
+  # tracking that -g adds to every -O1 compile.
+  asan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTAVIX_SANITIZE=ON) ;;
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   fuzz)
     cxx=clang++

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make
+  g++ cmake ninja-build pkg-config make lld
   bison flex libfl-dev
   libjsoncpp-dev libtinyxml2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
