@@ -1,2 +1,0 @@
-// Compiles the GoogleTest header once for every suite (tavix_test_suite reuses it).
-#include <gtest/gtest.h>
