@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix::detail {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix {
 

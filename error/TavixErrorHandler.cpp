@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix {
 

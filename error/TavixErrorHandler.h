@@ -102,7 +102,7 @@ public:
 
     // Reports the stored entries (standard error), prints "[ASSERT] TAVIXE
     // <number>: <text>" and the count line as printError does on standard
-    // output, and ends the step as a failure with `status` (common/StepEnd.h).
+    // output, and ends the step as a failure with `status` (common/files/StepEnd.h).
     // The LAST argument is the instruction count, as for printError.
     template <typename... Args>
     [[noreturn]] void assertNow(TavixErrorCode code, int32_t status, const Args&... argsThenCount) {

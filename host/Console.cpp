@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/DataSetRootPath.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/DataSetRootPath.h"
+#include "common/files/DataSetRootPath.h"
 
 namespace tavix::host {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "common/TemporaryFiles.h"
+#include "common/files/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"

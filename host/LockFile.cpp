@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/CommFile.h"
-#include "common/DataSetRootPath.h"
+#include "common/files/CommFile.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/NameHash.h"
 #include "host/DataSetRoot.h"
 #include "host/FieldText.h"

@@ -2,7 +2,7 @@
 // A fatal condition reported by a plain line of text: printed, flushed, and the
 // process ends with status 255.
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix::vm {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix::vm {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/InterruptHandler.h"
 #include "vm/Loader.h"

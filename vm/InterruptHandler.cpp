@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 #include "vm/ProgramCheck.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
 #include "vm/SystemDataArea/SystemData.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::vm {

@@ -1,7 +1,7 @@
 #pragma once
 // A program check no exit takes ends the step as the program's own abend: its
-// coded message, status 255, and the outputs kept (common/StepEnd.h).
-#include "common/StepEnd.h"
+// coded message, status 255, and the outputs kept (common/files/StepEnd.h).
+#include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::vm {

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "common/ExtensionJournal.h"
-#include "common/StepEnd.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/ExtensionJournal.h"
+#include "common/files/StepEnd.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix::vm {
 

@@ -2,7 +2,7 @@
 // SIGTERM, SIGINT and SIGHUP stop a step from outside: the handler notes the
 // signal and breaks the run loop, which then ends the process with a message
 // and status 128 + signal, every output not closed abandoned (it keeps its
-// old contents, common/StepEnd.h). A system call the signal meets is
+// old contents, common/files/StepEnd.h). A system call the signal meets is
 // restarted, so that a write blocked on a pipe is no write failure. A second
 // signal, or a step that does not end within a second of the signal (blocked
 // in a system call, or in its exit), ends at once: the message (once), the

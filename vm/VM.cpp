@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"

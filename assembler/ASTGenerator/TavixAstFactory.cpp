@@ -9,7 +9,7 @@
 #include "assembler/ASTGenerator/ParserState.h"
 #include "assembler/ASTGenerator/TavixParser.hh"
 #include "assembler/ASTGenerator/TavixScanner.h"
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::assembler {

@@ -4,7 +4,7 @@
 
 #include "assembler/AST/Module.h"
 #include "assembler/Codegen/ASMGenerator.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 
 namespace tavix::assembler {
 

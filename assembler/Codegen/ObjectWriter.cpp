@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/ObjectRecordLayout.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 #include "common/RecordType.h"
 
 namespace tavix::assembler {

@@ -9,8 +9,8 @@
 #include "assembler/AST/SimpleExpression.h"
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/OperandText.h"
-#include "common/CommFile.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommFile.h"
+#include "common/files/CommittedFile.h"
 #include "error/TavixErrorHandler.h"
 
 namespace tavix::assembler {

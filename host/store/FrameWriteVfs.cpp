@@ -10,7 +10,7 @@
 #include <mutex>
 #include <new>
 
-#include "common/WriteBackPace.h"
+#include "common/files/WriteBackPace.h"
 
 namespace tavix::host {
 namespace {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/CommittedFile.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
 namespace tavix::host {

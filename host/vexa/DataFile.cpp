@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/ExtensionJournal.h"
+#include "common/files/ExtensionJournal.h"
 #include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"

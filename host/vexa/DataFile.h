@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 #include "common/LibraryLocal.h"
 #include "host/vexa/StreamBytes.h"
 

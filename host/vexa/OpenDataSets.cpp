@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
 #include "host/VexaCodes.h"

@@ -2,7 +2,7 @@
 // The data sets the process has open, by descriptor. Opening for output locks
 // the data set against other writers. A data set still open when the process
 // ends is closed (written) then, unless the step ended by a failure or a stop
-// (common/StepEnd.h): then it is abandoned and keeps its old contents.
+// (common/files/StepEnd.h): then it is abandoned and keeps its old contents.
 #include <memory>
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 #include "host/DataSetName.h"
 #include "host/FieldText.h"
 #include "host/VexaCodes.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "preprocessor/Analyzer/Analyzer.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
-#include "common/CommFile.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommFile.h"
+#include "common/files/CommittedFile.h"
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"

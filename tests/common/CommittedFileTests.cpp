@@ -21,10 +21,10 @@
 #include <set>
 #include <string>
 
-#include "common/CommFile.h"
-#include "common/CommittedFile.h"
-#include "common/DataSetRootPath.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommFile.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/DataSetRootPath.h"
+#include "common/files/TemporaryFiles.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 

@@ -14,8 +14,8 @@
 #include <set>
 #include <string>
 
-#include "common/CommittedFile.h"
-#include "common/ExtensionJournal.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/ExtensionJournal.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/CommittedFile.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/TemporaryFiles.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "HostIoTest.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/DataSetRoot.h"
 #include "support/ChildProcess.h"
 

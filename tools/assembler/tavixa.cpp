@@ -9,7 +9,7 @@
 #include "assembler/Analyzer/Analyzer.h"
 #include "assembler/Codegen/ASMGenerator.h"
 #include "assembler/Codegen/ObjectWriter.h"
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "error/TavixErrorHandler.h"
 
 using namespace tavix;

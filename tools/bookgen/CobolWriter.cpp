@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdarg>
 
-#include "common/CommFile.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommFile.h"
+#include "common/files/CommittedFile.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/CommittedFile.h"
-#include "common/StopSignals.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/StopSignals.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace {
 

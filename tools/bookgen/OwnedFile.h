@@ -2,7 +2,7 @@
 // A scratch file of the run beside the user's files. It is created only when no
 // file of that name exists (a user's file is never overwritten) and removed only
 // while the run owns it. While it does, a hidden twin, a hard link named as a
-// temporary of this process (common/TemporaryFiles.h), marks the file as the
+// temporary of this process (common/files/TemporaryFiles.h), marks the file as the
 // run's; both are removed when the process is stopped by SIGTERM, SIGINT or
 // SIGHUP. A run that died without removing them (SIGKILL) leaves a file whose
 // twin names a process no longer running: the next run takes it for a leftover

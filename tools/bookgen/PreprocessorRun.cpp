@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/StopSignals.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/StopSignals.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace {
 

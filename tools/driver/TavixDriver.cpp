@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "tools/driver/SupportedList.h"
 
 namespace tavix {

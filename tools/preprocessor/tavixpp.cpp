@@ -2,7 +2,7 @@
 // macros and conditional assembly and writes the intermediate source.
 #include <iostream>
 
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "preprocessor/Preprocessor/HeapGrowth.h"
 #include "preprocessor/Preprocessor/Preprocessor.h"
 

@@ -8,7 +8,7 @@
 #include "OutputLock.h"
 #include "ToolError.h"
 #include "Verbs.h"
-#include "common/ExtensionJournal.h"
+#include "common/files/ExtensionJournal.h"
 #include "host/DataSetName.h"
 #include "host/DataSetPattern.h"
 #include "host/DataSetRoot.h"

@@ -1,7 +1,7 @@
 #include "OutputFile.h"
 
 #include "GeneratorStop.h"
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 
 namespace tavix::ifgen {
 

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <new>
 
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 #include "preprocessor/Parser/TavixPreFactory.h"
 #include "preprocessor/Preprocessor/Preprocessor.h"
 #include "preprocessor/Resource/CopybookMacroInformationPool.h"

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 
 namespace tavix_vaded {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/quarn/quarn.h"
 #include "vm/Interpreter.h"
 #include "vm/Memory.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix::vm {
 

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
 #include "vm/io_refactoring/IOFault.h"

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/HostCall.h"
 #include "host/Marl.h"
 #include "vm/Interpreter.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 
 namespace tavix::vm {

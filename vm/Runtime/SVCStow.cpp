@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "host/HostCall.h"
 #include "host/Vexa.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/Runtime/SystemRuntime.h"

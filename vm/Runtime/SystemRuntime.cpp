@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/HostCall.h"
 #include "host/Kelp.h"
 #include "host/Lorn.h"

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"

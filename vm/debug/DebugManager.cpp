@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Logger.h"
 #include "vm/VM.h"
 #include "vm/debug/CommandManager.h"

@@ -2,7 +2,7 @@
 // (X'20' digit selector, X'21' significance starter, X'22' field separator)
 // and message bytes are EBCDIC. The result is ASCII: digits X'30'-X'39', fill
 // and message bytes translated through ebcdic2ascii.
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 
 namespace tavix::vm {

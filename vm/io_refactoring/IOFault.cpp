@@ -1,7 +1,7 @@
 #include "vm/io_refactoring/IOFault.h"
 
 #include "common/RunTimeMessage.h"
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 namespace tavix::vm {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/TemporaryFiles.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix::vm {
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 #include "vm/debug/backend/DebugBreakpoint.h"
 #include "vm/debug/protocol/ResponseObject.h"
 #include "vm/debug/protocol/TavixBuilder.h"

@@ -1,4 +1,4 @@
-#include "common/StepEnd.h"
+#include "common/files/StepEnd.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "common/WriteBackPace.h"
+#include "common/files/WriteBackPace.h"
 
 #include <fcntl.h>
 

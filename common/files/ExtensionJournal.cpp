@@ -1,4 +1,4 @@
-#include "common/ExtensionJournal.h"
+#include "common/files/ExtensionJournal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,9 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/CommFile.h"
-#include "common/CommittedFile.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommFile.h"
+#include "common/files/CommittedFile.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix {
 

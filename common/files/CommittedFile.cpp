@@ -1,4 +1,4 @@
-#include "common/CommittedFile.h"
+#include "common/files/CommittedFile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/CommFile.h"
-#include "common/DataSetRootPath.h"
-#include "common/TemporaryFiles.h"
+#include "common/files/CommFile.h"
+#include "common/files/DataSetRootPath.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix {
 

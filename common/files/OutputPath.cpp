@@ -1,4 +1,4 @@
-#include "common/OutputPath.h"
+#include "common/files/OutputPath.h"
 
 #include <climits>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "common/TemporaryFiles.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix {
 

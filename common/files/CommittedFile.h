@@ -26,10 +26,10 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "common/DataSetRootPath.h"
-#include "common/ExtensionJournal.h"
-#include "common/OutputPath.h"
-#include "common/WriteBackPace.h"
+#include "common/files/DataSetRootPath.h"
+#include "common/files/ExtensionJournal.h"
+#include "common/files/OutputPath.h"
+#include "common/files/WriteBackPace.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "common/DataSetRootPath.h"
+#include "common/files/DataSetRootPath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/CommFile.h"
-#include "common/OutputPath.h"
+#include "common/files/CommFile.h"
+#include "common/files/OutputPath.h"
 
 namespace tavix {
 

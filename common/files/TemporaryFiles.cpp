@@ -1,4 +1,4 @@
-#include "common/TemporaryFiles.h"
+#include "common/files/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,9 +19,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "common/ExtensionJournal.h"
+#include "common/files/ExtensionJournal.h"
 #include "common/NameHash.h"
-#include "common/StopSignals.h"
+#include "common/files/StopSignals.h"
 
 namespace tavix {
 

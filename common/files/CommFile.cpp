@@ -1,4 +1,4 @@
-#include "common/CommFile.h"
+#include "common/files/CommFile.h"
 
 #include <filesystem>
 #include <iostream>
