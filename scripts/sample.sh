@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and libraries the samples run (optimized),
+# Installs what is missing, builds every program and library the README calls (optimized),
 # compiles the bundled sample sources with tavix and runs them in the virtual machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" release tavix tavixpp tavixa vm_runner tavixds tavixcics quarn wtodemo
+"$top/scripts/build.sh" release installable wtodemo abenddemo
 export TAVIX_HOME="$top/build/release"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
