@@ -368,10 +368,10 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
     return -1;
 }
 
-bool markTemporary(int fd, const std::string& path)
+void markTemporary(int fd, const std::string& path)
 {
     const std::string mark = markOf(::getpid(), fs::path(path).filename().string());
-    return ::fsetxattr(fd, markAttribute, mark.data(), mark.size(), 0) == 0;
+    ::fsetxattr(fd, markAttribute, mark.data(), mark.size(), 0);
 }
 
 void unmarkTemporary(int fd)

@@ -19,9 +19,10 @@ std::string folderOf(const std::string& path);
 // a leftover, and marked (markTemporary).
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
 
-// Marks the file open on `fd` as this process's temporary `path`: false when the file system
-// keeps no such mark (the file is then never taken for a leftover).
-bool markTemporary(int fd, const std::string& path);
+// Marks the file open on `fd` as this process's temporary `path`. A file that cannot carry
+// the mark (a file system without extended attributes, a mode its owner may not write) is
+// never taken for a leftover.
+void markTemporary(int fd, const std::string& path);
 
 // Drops the mark of the file open on `fd` before it takes its target's place: a committed
 // file never passes for a temporary.
