@@ -361,6 +361,8 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         return false; // never opened, or open() has failed
     }
     if (!temporary_.empty()) {
+        // No temporary once in place: its mark goes while its mode still lets its owner change it.
+        unmarkTemporary(::fileno(stream_));
         // A file system that keeps no permissions is no failure of the output.
         ::fchmod(::fileno(stream_), mode_);
     }

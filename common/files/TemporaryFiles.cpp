@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "common/files/ExtensionJournal.h"
@@ -36,6 +37,9 @@ constexpr std::size_t maxNameBytes = 255;
 constexpr std::size_t numberBytes = 21;
 // What a long name keeps of itself before its hash.
 constexpr std::size_t keptNameBytes = 64;
+// The mark a temporary carries on itself: "<pid>/<name>", the process that made it and the
+// name it was made under.
+constexpr const char* markAttribute = "user.tavix.temporary";
 
 // The registered temporaries, each with the process that made it (a child made by fork
 // leaves its parent's alone), in chunks of slots chained as they fill. A chunk is never
@@ -198,14 +202,28 @@ bool sameFile(const struct stat& one, const struct stat& other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Removes the temporary `name` in the folder open on `folder` when it is a regular file
-// (never through a link) that no process holds locked any more, and has no other name
-// unless `otherNames` allows it.
-bool removeIfAbandoned(int folder, const char* name, bool otherNames)
+std::string markOf(pid_t owner, std::string_view name)
+{
+    return std::to_string(owner) + "/" + std::string(name);
+}
+
+// True when the file open on `fd` carries the mark of the temporary `name` made by `owner`.
+bool carriesMark(int fd, pid_t owner, std::string_view name)
+{
+    char mark[maxNameBytes + 16];
+    const ssize_t length = ::fgetxattr(fd, markAttribute, mark, sizeof mark);
+    return length > 0 && std::string_view(mark, static_cast<std::size_t>(length)) == markOf(owner, name);
+}
+
+// Removes `name`, in the folder open on `folder`, when what is opened there proves it the
+// temporary of the dead process `owner`: a regular file of this user, carrying the mark of
+// that name and process, with one name unless `otherNames` allows more, that no process holds
+// locked any more, and is still the file at that name. Anything else is kept.
+bool removeIfAbandoned(int folder, const char* name, pid_t owner, bool otherNames)
 {
     struct stat named {};
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        (named.st_nlink != 1 && !otherNames)) {
+    // Only a regular file is opened (never a device or a link).
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
         return false;
     }
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -214,10 +232,10 @@ bool removeIfAbandoned(int folder, const char* name, bool otherNames)
     }
     struct stat opened {};
     struct stat now {};
-    // Still the file looked at, once its lock is taken.
-    const bool removed = ::fstat(fd, &opened) == 0 && sameFile(opened, named) &&
+    const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                         (opened.st_nlink == 1 || otherNames) && carriesMark(fd, owner, name) &&
                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, named) &&
+                         ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened) &&
                          ::unlinkat(folder, name, 0) == 0;
     ::close(fd);
     return removed;
@@ -225,7 +243,8 @@ bool removeIfAbandoned(int folder, const char* name, bool otherNames)
 
 // Removes the leftovers of dead writers in the folder open on `folder`: of any target when
 // the leftover has one name, of `stem`'s target whatever its names (a twin: a second name of
-// its target's file). The folder is read raw, by name alone; the number removed.
+// its target's file). The folder is read raw: only the names of the temporary form are
+// opened; the number removed.
 int removeLeftoversIn(int folder, std::string_view stem)
 {
     struct DirectoryEntry { // the kernel's linux_dirent64
@@ -255,7 +274,7 @@ int removeLeftoversIn(int folder, std::string_view stem)
                 continue;
             }
             const bool ofStem = name.substr(0, temporary.stemLength) == stem;
-            if (removeIfAbandoned(folder, entry->name, ofStem)) {
+            if (removeIfAbandoned(folder, entry->name, temporary.owner, ofStem)) {
                 ++removed;
             }
         }
@@ -335,6 +354,7 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
+            markTemporary(fd, path);
             registerTemporary(path);
             return fd;
         }
@@ -346,6 +366,17 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
     path.clear();
     errno = error;
     return -1;
+}
+
+void markTemporary(int fd, const std::string& path)
+{
+    const std::string mark = markOf(::getpid(), fs::path(path).filename().string());
+    ::fsetxattr(fd, markAttribute, mark.data(), mark.size(), 0);
+}
+
+void unmarkTemporary(int fd)
+{
+    ::fremovexattr(fd, markAttribute);
 }
 
 void forgetTemporary(const std::string& path)

@@ -2,7 +2,9 @@
 // The temporary files of the process's outputs. Each lies beside its target under a
 // hidden name, ".<name>.tavix-<pid>-<n>" (a long name shortened to its first bytes and a
 // hash of it: ".<first bytes>-<hash>.tavix-<pid>-<n>"), is private to its owner until
-// committed, and is removed when the process is stopped by SIGTERM, SIGINT or SIGHUP.
+// committed, and is removed when the process is stopped by SIGTERM, SIGINT or SIGHUP. It
+// carries its mark on itself, an extended attribute naming its process and its own name:
+// only a file with that mark is ever taken for the leftover of a dead writer.
 #include <string>
 #include <sys/types.h>
 
@@ -14,8 +16,17 @@ std::string folderOf(const std::string& path);
 // Creates a temporary file beside `target` (exclusively, with `mode`) and registers it for
 // removal on a stop signal: its descriptor with its name in `path`, or -1 with errno set.
 // The file is locked while the descriptor is open, so that no other process takes it for
-// a leftover.
+// a leftover, and marked (markTemporary).
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
+
+// Marks the file open on `fd` as this process's temporary `path`. A file that cannot carry
+// the mark (a file system without extended attributes, a mode its owner may not write) is
+// never taken for a leftover.
+void markTemporary(int fd, const std::string& path);
+
+// Drops the mark of the file open on `fd` before it takes its target's place: a committed
+// file never passes for a temporary.
+void unmarkTemporary(int fd);
 
 // Registers a file this process made for removal on a stop signal, as a temporary.
 void registerTemporary(const std::string& path);
@@ -33,13 +44,15 @@ void removeTemporary(const std::string& path);
 // is left alone.
 void removeTemporaryFiles() noexcept;
 
-// Removes the temporaries that processes no longer running left in `target`'s folder (a
-// temporary still locked, or registered by this process, is kept; a link or anything but a
-// regular file is no temporary); the number removed. A folder is looked through once per
-// process, for the leftovers of every target in it, so that what an OPEN costs does not
-// grow with the folder: those with one name go then, one with another name (a twin of its
-// target) only when its own target is written. A target that has another name has its
-// folder looked through each time.
+// Removes the temporaries that processes no longer running left in `target`'s folder; the
+// number removed. A file goes only when what was opened at its name proves it one: a regular
+// file of this user carrying the mark of that name and process, with one name (a twin of
+// `target`, its second name, may have two), not locked, and still at that name when it is
+// removed. A temporary still locked or registered by this process is kept, and so is every
+// other file whatever its name. A folder is looked through once per process, for the
+// leftovers of every target in it, so that what an OPEN costs does not grow with the folder:
+// those with one name go then, a twin only when its own target is written. A target that has
+// another name has its folder looked through each time.
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix

@@ -735,25 +735,36 @@ TEST(CommittedFile, OpeningRemovesLeftoversOfKilledWriters)
 {
     TempDir dir;
     const fs::path target = dir.write("out.txt", "OLD");
-    const tavix::test::ChildResult killed = tavix::test::runInChild([&] {
-        CommittedFile file(target.string());
-        if (file.open()) {
-            file.write(std::string(100000, 'X'));
-            ::raise(SIGKILL);
+    // A writer killed while it writes: the name of the temporary it left.
+    const auto killedWritersTemporary = [&] {
+        const std::set<std::string> before = namesIn(dir.path());
+        const tavix::test::ChildResult killed = tavix::test::runInChild([&] {
+            CommittedFile file(target.string());
+            if (file.open()) {
+                file.write(std::string(100000, 'X'));
+                ::raise(SIGKILL);
+            }
+        });
+        EXPECT_EQ(killed.signal, SIGKILL);
+        std::set<std::string> left = namesIn(dir.path());
+        for (const std::string& name : before) {
+            left.erase(name);
         }
-    });
-    ASSERT_EQ(killed.signal, SIGKILL);
-    ASSERT_EQ(namesIn(dir.path()).size(), 2u) << "the killed writer left its temporary";
-    // A live writer's temporary under a name whose process is gone: its lock keeps it.
-    const fs::path held = dir.write(".out.txt.tavix-2147483647-0", "HELD");
-    const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        return left.size() == 1 ? *left.begin() : std::string();
+    };
+    ASSERT_NE(killedWritersTemporary(), "") << "the killed writer left its temporary";
+    // As a live writer's temporary seen from another PID namespace: its process is gone
+    // here, its lock keeps it.
+    const std::string held = killedWritersTemporary();
+    ASSERT_NE(held, "");
+    const int lock = ::open((dir.path() / held).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
     CommittedFile file(target.string());
     ASSERT_TRUE(file.open()) << file.failure();
     file.write("NEW");
     ASSERT_TRUE(file.commit()) << file.failure();
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.txt", held.filename().string()}));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.txt", held}));
     ::close(lock);
 }
 

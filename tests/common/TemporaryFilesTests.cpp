@@ -1,14 +1,20 @@
 // Temporaries beside their targets: names that fit however long the target's name,
 // removal on a stop signal however many are registered, and what dead writers left
-// removed by the next writer.
+// removed by the next writer, only when it proves itself such a temporary.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,12 +75,16 @@ TEST(TemporaryFiles, ALeftoverOfALongNameIsRemoved)
 }
 
 // The temporary a writer of `target` left when it ended without removing it
-// (killed): its name.
-std::string deadWritersTemporary(const fs::path& target)
+// (killed): its name. `made` is done with it first (its descriptor and path).
+std::string deadWritersTemporary(const fs::path& target,
+                                 const std::function<void(int fd, const std::string& path)>& made = {})
 {
     const tavix::test::ChildResult child = tavix::test::runInChild([&] {
         std::string path;
         const int fd = tavix::createTemporaryBeside(target.string(), path);
+        if (fd >= 0 && made) {
+            made(fd, path);
+        }
         std::printf("%s", fs::path(path).filename().c_str());
         std::fflush(stdout);
         ::_exit(fd >= 0 ? 0 : 1);
@@ -83,10 +93,34 @@ std::string deadWritersTemporary(const fs::path& target)
     return child.output;
 }
 
+// A file made as bookgen makes its scratch files, by a writer that ended without removing
+// it: `target` holding `content`, a hard link of the writer's temporary, its twin. The
+// twin's name.
+std::string deadWritersTwin(const fs::path& target, const std::string& content)
+{
+    return deadWritersTemporary(target, [&](int fd, const std::string& path) {
+        if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+            ::link(path.c_str(), target.c_str()) != 0) {
+            ::_exit(1);
+        }
+    });
+}
+
+// The mark a temporary carries, as the test puts it on other files.
+constexpr const char* kMark = "user.tavix.temporary";
+
+std::string markOf(const fs::path& file)
+{
+    char mark[512];
+    const ssize_t length = ::getxattr(file.c_str(), kMark, mark, sizeof mark);
+    return length < 0 ? "" : std::string(mark, static_cast<std::size_t>(length));
+}
+
 // The next OPEN that writes a target, a rewrite or an extension, removes what
 // dead writers left in its folder: the target's temporaries, and another
 // target's that have one name. A twin (a second name of another target's file)
-// goes only when its own target is written; a link, a folder or another name
+// goes only when its own target is written, and only when it is one: a file of the
+// user's linked under a temporary's name stays; a link, a folder or another name
 // of the temporary form is no temporary.
 class NextWriter : public testing::TestWithParam<CommittedFile::Start> {};
 
@@ -94,13 +128,15 @@ TEST_P(NextWriter, RemovesTheLeftoversOfDeadWriters)
 {
     TempDir dir;
     const fs::path target = dir.write("DATA.SET", "OLD");
-    const fs::path twinned = dir.write("TWIN.SET", "TWIN");
+    const fs::path twinned = dir.path() / "TWIN.SET";
     const std::string own = deadWritersTemporary(target);
     const std::string other = deadWritersTemporary(dir.path() / "OTHER.SET");
-    const std::string twin = deadWritersTemporary(twinned);
-    fs::remove(dir.path() / twin);
-    fs::create_hard_link(twinned, dir.path() / twin);
-    const std::set<std::string> kept = {"DATA.SET", "TWIN.SET", twin, ".DATA.SET.tavix-x-0",
+    const std::string twin = deadWritersTwin(twinned, "TWIN");
+    const fs::path users = dir.write("USER.SET", "USER");
+    const std::string usersLink = deadWritersTemporary(users);
+    fs::remove(dir.path() / usersLink);
+    fs::create_hard_link(users, dir.path() / usersLink);
+    const std::set<std::string> kept = {"DATA.SET", "TWIN.SET", twin, "USER.SET", usersLink, ".DATA.SET.tavix-x-0",
                                         ".DATA.SET.tavix-2147483647-1", ".DATA.SET.tavix-2147483647-2"};
     dir.write(".DATA.SET.tavix-x-0", "no temporary name");
     fs::create_symlink("DATA.SET", dir.path() / ".DATA.SET.tavix-2147483647-1");
@@ -114,13 +150,16 @@ TEST_P(NextWriter, RemovesTheLeftoversOfDeadWriters)
     EXPECT_EQ(namesIn(dir.path()), kept);
     EXPECT_EQ(readFile(target), GetParam() == CommittedFile::Start::ExtendInPlace ? "OLDNEW" : "NEW");
 
-    CommittedFile twinsTarget(twinned.string());
-    ASSERT_TRUE(twinsTarget.open(GetParam())) << twinsTarget.failure();
-    twinsTarget.abandon();
     std::set<std::string> left = kept;
+    for (const fs::path& written : {twinned, users}) {
+        CommittedFile rewrite(written.string());
+        ASSERT_TRUE(rewrite.open(GetParam())) << rewrite.failure();
+        rewrite.abandon();
+    }
     left.erase(twin);
     EXPECT_EQ(namesIn(dir.path()), left);
     EXPECT_EQ(readFile(twinned), "TWIN");
+    EXPECT_EQ(readFile(users), "USER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, NextWriter,
@@ -128,6 +167,115 @@ INSTANTIATE_TEST_SUITE_P(Starts, NextWriter,
                          [](const testing::TestParamInfo<CommittedFile::Start>& info) {
                              return info.param == CommittedFile::Start::Empty ? "Rewrite" : "Extension";
                          });
+
+// What the next writer finds in its folder under a name of the temporary form, made from a
+// real dead writer's temporary; only the temporary as it was left proves itself one.
+struct FoundCase {
+    const char* name;
+    // Makes the file found in `dir` from the leftover `leftover`: its name.
+    std::function<std::string(const fs::path& dir, const std::string& leftover)> make;
+    bool removed;
+    bool needsRoot = false; // to give a file to another user
+};
+
+const FoundCase foundCases[] = {
+    {"TheLeftoverAsItWasLeft", [](const fs::path&, const std::string& leftover) { return leftover; }, true},
+    {"AUsersFileOfThatName",
+     [](const fs::path& dir, const std::string&) {
+         std::ofstream(dir / ".notes.tavix-2147483647-1") << "USER";
+         return std::string(".notes.tavix-2147483647-1");
+     },
+     false},
+    {"AUsersFileWithTheMarkOfAnotherFile",
+     [](const fs::path& dir, const std::string& leftover) {
+         std::ofstream(dir / ".plan.tavix-2147483647-1") << "USER";
+         const std::string mark = markOf(dir / leftover);
+         EXPECT_EQ(::setxattr((dir / ".plan.tavix-2147483647-1").c_str(), kMark, mark.data(), mark.size(), 0), 0);
+         return std::string(".plan.tavix-2147483647-1");
+     },
+     false},
+    {"TheLeftoverUnderAnotherName",
+     [](const fs::path& dir, const std::string& leftover) {
+         fs::rename(dir / leftover, dir / ".DATA.SET.tavix-2147483647-7");
+         return std::string(".DATA.SET.tavix-2147483647-7");
+     },
+     false},
+    {"TheLeftoverWithoutItsMark",
+     [](const fs::path& dir, const std::string& leftover) {
+         EXPECT_EQ(::removexattr((dir / leftover).c_str(), kMark), 0);
+         return leftover;
+     },
+     false},
+    {"TheLeftoverOfAnotherUser",
+     [](const fs::path& dir, const std::string& leftover) {
+         EXPECT_EQ(::chown((dir / leftover).c_str(), 65534, 65534), 0);
+         return leftover;
+     },
+     false, true},
+};
+
+void PrintTo(const FoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Found : public testing::TestWithParam<FoundCase> {};
+
+TEST_P(Found, IsRemovedOnlyWhenItIsADeadWritersTemporary)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root gives a file to another user";
+    }
+    TempDir dir;
+    const fs::path target = dir.write("DATA.SET", "OLD");
+    const std::string leftover = deadWritersTemporary(target, [](int fd, const std::string&) {
+        if (::write(fd, "HALF", 4) != 4) {
+            ::_exit(1);
+        }
+    });
+    ASSERT_FALSE(markOf(dir.path() / leftover).empty()) << "the temporary carries its mark";
+    const std::string found = GetParam().make(dir.path(), leftover);
+    const std::string content = readFile(dir.path() / found);
+
+    const tavix::test::ChildResult next = tavix::test::runInChild(
+        [&] { std::printf("%d", tavix::removeLeftoverTemporaries(target.string())); });
+    EXPECT_EQ(namesIn(dir.path()).count(found), GetParam().removed ? 0u : 1u) << next.output;
+    if (!GetParam().removed) {
+        EXPECT_EQ(readFile(dir.path() / found), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, Found, testing::ValuesIn(foundCases),
+                         [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+
+// An output carries the mark while it is a temporary and loses it when committed: put back
+// under its temporary's name once its writer has ended, it is kept.
+TEST(TemporaryFiles, ACommittedOutputNeverPassesForATemporary)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "out.txt";
+    const tavix::test::ChildResult writer = tavix::test::runInChild([&] {
+        CommittedFile file(target.string());
+        if (!file.open()) {
+            std::printf("%s", file.failure().c_str());
+            return;
+        }
+        file.write("NEW");
+        const std::string temporary = *namesIn(dir.path()).begin();
+        const bool marked = !markOf(dir.path() / temporary).empty();
+        if (file.commit()) {
+            std::printf("%s%s", marked ? "" : "unmarked ", temporary.c_str());
+        }
+    });
+    ASSERT_EQ(writer.output.rfind(".out.txt.tavix-", 0), 0u) << writer.output;
+    EXPECT_EQ(markOf(target), "");
+    fs::rename(target, dir.path() / writer.output);
+
+    const tavix::test::ChildResult next = tavix::test::runInChild(
+        [&] { std::printf("%d", tavix::removeLeftoverTemporaries(target.string())); });
+    EXPECT_EQ(next.output, "0");
+    EXPECT_EQ(readFile(dir.path() / writer.output), "NEW");
+}
 
 // A temporary of a process that still runs is kept, whoever writes its target;
 // once the process has ended, the next writer removes it.

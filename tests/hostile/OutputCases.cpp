@@ -179,9 +179,6 @@ HostileCase stepUnderTheRoot(std::string caseName, const std::string& program, c
 const std::string kPreprocessorSource = "P        CSECT\n"
                                         "         BR    14\n"
                                         "         END\n";
-// A dead process's temporary of MY.PS (no process has the largest id).
-const std::string kLeftover = ".MY.PS.tavix-2147483647-0";
-
 std::vector<HostileCase> outputCases()
 {
     return {
@@ -228,13 +225,14 @@ std::vector<HostileCase> outputCases()
         {.name = "UnloadOntoTheDataSetsOwnFileIsRefused", .tool = "tavixds",
          .args = {"unload", "MY.PS", "root/volumes/TAVIX1/MY.PS"}, .message = "lies under the data-set root",
          .env = kRootEnv, .setUp = defineDataSet, .check = dataSetIntact},
-        // Deleting a data set takes the temporaries that stopped writers left.
+        // Deleting a data set takes the temporaries that killed writers left.
         {.name = "DeleteRemovesLeftoverTemporaries", .tool = "tavixds", .args = {"delete", "MY.PS"}, .status = 0,
          .env = kRootEnv,
          .setUp =
              [](const fs::path& dir) {
                  defineDataSet(dir);
-                 std::ofstream(dir / "root/volumes/TAVIX1" / kLeftover) << "HALF";
+                 killedStepsTemporary(DataSetStep("PSHOLD"), "DSN=MY.PS,DISP=OLD", dir / "root/volumes/TAVIX1",
+                                      {{"TAVIX_DSROOT", (dir / "root").string()}});
              },
          .check = [](const fs::path& dir) { EXPECT_TRUE(namesIn(dir / "root/volumes/TAVIX1").empty()); }},
 
@@ -377,12 +375,9 @@ std::vector<HostileCase> outputCases()
          .args = {"-i", "X.asmi", "-o", std::string(245, 'C') + ".cpy"}, .files = {{"X.asmi", kDsect}}, .status = 0,
          .check = [](const fs::path& dir) { EXPECT_EQ(readFile(dir / (std::string(245, 'C') + ".cpy")), kCopybook); }},
         {.name = "BookgenRemovesALeftoverOfAKilledRun", .tool = "bookgen", .args = {"-i", "X.asmi", "-o", "X.cpy"},
-         .files = {{"X.asmi", kDsect}, {".X.cpy.tavix-2147483647-0", "HALF"}}, .status = 0,
-         .check =
-             [](const fs::path& dir) {
-                 EXPECT_EQ(readFile(dir / "X.cpy"), kCopybook);
-                 EXPECT_FALSE(fs::exists(dir / ".X.cpy.tavix-2147483647-0"));
-             }},
+         .files = {{"X.asmi", kDsect}}, .status = 0,
+         .setUp = [](const fs::path& dir) { killedStepsTemporary(DataSetStep("PSHOLD"), (dir / "X.cpy").string(), dir); },
+         .check = leaves({{"X.asmi", kDsect}, {"X.cpy", kCopybook}})},
     };
 }
 

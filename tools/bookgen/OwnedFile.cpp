@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,11 @@ void OwnedFile::adopt()
     if (::link(path_.c_str(), twin.c_str()) != 0) {
         tavix::forgetTemporary(twin);
         return;
+    }
+    // The file made by the other program carries the twin's mark from now on.
+    if (const int adopted = ::open(twin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); adopted >= 0) {
+        tavix::markTemporary(adopted, twin);
+        ::close(adopted);
     }
     tavix::removeTemporary(twin_);
     twin_ = twin;
