@@ -1,7 +1,8 @@
 // ENQ and DEQ between processes: this test holds TAVIXQ/RESOURCE.ONE through
 // the host's lock service while a step asks for it. An ENQ returns only
-// holding its resource: an ENQ that cannot be granted ends the step by an
-// ABEND.
+// holding its resource: ENQCOUNT's read, add 1 and rewrite of a counter keeps
+// every update among steps of two users, and an ENQ that cannot be granted
+// ends the step by an ABEND.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "DataSetStep.h"
+#include "support/BackgroundRun.h"
+#include "support/VmRunnerRun.h"
 #include "host/Brim.h"
 #include "host/FieldText.h"
 
@@ -152,6 +156,68 @@ TEST(EnqRefused, AnUnusableLockEndsTheStepByAnAbendNamingTheResourceAndTheCause)
         const std::string logged = lock.lockFolderUsable ? step.read("log.txt") : run.out.substr(0, line);
         EXPECT_EQ(logged.rfind("STARTED", 0), 0u) << logged;
     }
+}
+
+// A user a step runs as (by setpriv): its id, its group and further groups.
+struct StepUser {
+    uid_t uid;
+    gid_t gid;
+    std::string groups;  // empty: none
+};
+constexpr gid_t kTeamGroup = 65534;
+// Two users of the team's group: daemon by a further group, nobody by its own.
+const StepUser kTeam[] = {{1, 1, "65534"}, {65534, 65534, ""}};
+
+// Makes `path` the team's folder: group kTeamGroup, setgid, group-writable.
+void teamFolder(const fs::path& path) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chown(path.c_str(), 0, kTeamGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02775), 0);
+}
+
+// Two users of one group share a root at the usual umask 022: 16 steps, 8
+// each, each adding 1 twenty times to a counter under ENQ, keep every update
+// and end with RC 0. Lock files made 0644 by one user are locked by the other.
+TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run steps as two users";
+    const std::string setpriv = findInPath("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "needs setpriv";
+    DataSetStep step("ENQCOUNT");
+    const fs::path dir = step.dir().path();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    // The root and its locks folder as the team sets them up; the counter in a folder of theirs.
+    teamFolder(step.root());
+    teamFolder(fs::path(step.root()) / "locks");
+    teamFolder(dir / "team");
+    const fs::path counter = dir / "team" / "counter.dat";
+    std::ofstream(counter) << "00000000";
+    ASSERT_EQ(::chown(counter.c_str(), 0, kTeamGroup), 0);
+    ASSERT_EQ(::chmod(counter.c_str(), 0664), 0);
+
+    RunOptions options = vmRunnerOptions(dir.string(), {{"TAVIX_DSROOT", step.root()},
+                                                        {"DD_LOG", "DUMMY"},
+                                                        {"DD_COUNTER", counter.string() + ",RECFM=FB,LRECL=8"}});
+    options.timeoutSeconds = 300;
+    const mode_t umask = ::umask(022);
+    std::vector<std::unique_ptr<BackgroundRun>> runs;
+    for (int i = 0; i < 16; ++i) {
+        const StepUser& user = kTeam[i % 2];
+        const fs::path outputs = dir / ("run" + std::to_string(i));
+        fs::create_directory(outputs);
+        runs.push_back(std::make_unique<BackgroundRun>(
+            setpriv,
+            std::vector<std::string>{"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                                     user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
+                                     builtProgram("vm_runner"), "ENQCOUNT"},
+            options, outputs));
+    }
+    ::umask(umask);
+    for (auto& run : runs) {
+        const RunResult ended = run->finish("", options.timeoutSeconds);
+        EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
+    }
+    EXPECT_EQ(readFile(counter), "00000320");
 }
 
 } // namespace
