@@ -39,7 +39,10 @@ std::string lockName(const brim_lock_record& record) {
            std::string(rname, strnlen(rname, sizeof record.lock_name - brimQnameSize));
 }
 
-int flockOperation(int type) { return type == BRIM_SHARED ? LOCK_SH : LOCK_EX; }
+// The line of an ENQ not granted: the resource and the cause.
+void refused(const std::string& name, const std::string& cause) {
+    tavix::runTimeMessage("TAVIX: ENQ " + tavix::host::resourceText(name) + ": " + cause);
+}
 
 void release(const std::string& name) {
     auto& held = heldLocks();
@@ -49,34 +52,47 @@ void release(const std::string& name) {
     held.erase(lock);
 }
 
-// The resource a lock name names, as a line shows it: QNAME RNAME.
-std::string shownName(const std::string& name) {
-    std::string qname = name.substr(0, brimQnameSize);
-    qname.erase(qname.find_last_not_of(std::string(" \0", 2)) + 1);
-    return tavix::host::printableText(qname) + " " + tavix::host::printableText(name.substr(brimQnameSize));
+// Makes the shared control this process holds exclusive: 0, or a VEXA_ERR
+// code with the cause in `failure`.
+int makeExclusive(HeldLock& lock, bool wait, std::string& failure) {
+    int locked;
+    while ((locked = flock(lock.fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        const int error = errno;
+        failure = std::string("held under shared control, not made exclusive: ") + std::strerror(error);
+        return error == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
+    }
+    lock.type = BRIM_EXCLUSIVE;
+    return 0;
 }
 
-int lockOne(const std::string& name, int type, bool wait) {
+// Locks `name` for this process: 0, or a VEXA_ERR code with the cause in `failure`.
+int lockOne(const std::string& name, int type, bool wait, std::string& failure) {
     auto& held = heldLocks();
     const auto existing = held.find(name);
     if (existing != held.end()) {
-        if (existing->second.type == type) return 0;
-        if (flock(existing->second.fd, flockOperation(type) | (wait ? 0 : LOCK_NB)) != 0) return VEXA_ERR_LOCKED;
-        existing->second.type = type;
-        return 0;
+        // Exclusive control serves a shared request too: never given back here.
+        if (existing->second.type == type || existing->second.type == BRIM_EXCLUSIVE) return 0;
+        return makeExclusive(existing->second, wait, failure);
     }
     using tavix::host::LockMode;
-    std::string failure;
     const int fd = tavix::host::lockNameAlone(tavix::host::LockKind::Resource, name,
                                               type == BRIM_SHARED ? LockMode::Shared : LockMode::Exclusive, wait,
                                               failure);
-    if (fd == VEXA_ERR_IO) tavix::runTimeMessage("TAVIX: ENQ " + shownName(name) + ": " + failure);
     if (fd < 0) return fd;
     held[name] = HeldLock{fd, type};
     return 0;
 }
 
 } // namespace
+
+std::string tavix::host::resourceText(std::string_view lockName) {
+    const std::string_view qname = lockName.substr(0, brimQnameSize);
+    const std::string_view rname = lockName.size() > brimQnameSize ? lockName.substr(brimQnameSize) : "";
+    const std::size_t last = qname.find_last_not_of(std::string_view(" \0", 2));
+    return printableText(qname.substr(0, last + 1)) + " " + printableText(rname);
+}
 
 extern "C" {
 
@@ -86,15 +102,23 @@ int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_reco
     // each hold what the other waits for.
     std::vector<std::pair<std::string, int>> wanted;
     for (int i = 0; i < count; ++i) {
-        if (records[i].lock_type != BRIM_EXCLUSIVE && records[i].lock_type != BRIM_SHARED) return VEXA_ERR_BAD_REQUEST;
-        wanted.emplace_back(lockName(records[i]), records[i].lock_type);
+        const std::string name = lockName(records[i]);
+        if (records[i].lock_type != BRIM_EXCLUSIVE && records[i].lock_type != BRIM_SHARED) {
+            refused(name, "lock type " + std::to_string(records[i].lock_type) + " is neither exclusive nor shared");
+            return VEXA_ERR_BAD_REQUEST;
+        }
+        wanted.emplace_back(name, records[i].lock_type);
     }
     std::sort(wanted.begin(), wanted.end());
+    const bool waits = wait == waitForever;
     std::vector<std::string> taken;
     for (const auto& [name, type] : wanted) {
         const bool heldBefore = heldLocks().count(name) != 0;
-        const int result = lockOne(name, type, wait == waitForever);
+        std::string failure;
+        const int result = lockOne(name, type, waits, failure);
         if (result < 0) {
+            // "Held by another" is the answer a caller that does not wait asks for.
+            if (result != VEXA_ERR_LOCKED || waits) refused(name, failure);
             for (const std::string& done : taken) release(done);
             return result;
         }

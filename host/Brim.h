@@ -3,6 +3,9 @@
 // <data-set root>/locks, held by the process.
 #include <sys/types.h>
 
+#include <string>
+#include <string_view>
+
 #include "host/HostWeak.h"
 
 enum { BRIM_EXCLUSIVE = 1, BRIM_SHARED = 2 };
@@ -12,9 +15,19 @@ typedef struct brim_lock_record {
     int lock_type;        // BRIM_EXCLUSIVE or BRIM_SHARED
 } brim_lock_record;
 
+namespace tavix::host {
+// A resource as a line shows it: the QNAME (the first 8 bytes of `lockName`,
+// trailing blanks and NULs dropped), a blank, the RNAME (the rest); a byte
+// that does not print shows as '.'.
+std::string resourceText(std::string_view lockName);
+} // namespace tavix::host
+
 extern "C" {
 // Locks every record, waiting while another process holds one (wait -2: wait
-// without limit). 0, or negative (nothing held then).
+// without limit); a resource held already stays held, exclusive control
+// serving a shared request too. 0, or negative (nothing more held then):
+// every failure but "held by another" (only without wait) is told in a line
+// naming the resource and the cause.
 TAVIX_HOST_WEAK int brim_lock_all(pid_t owner, int count, const brim_lock_record* records, int wait, int flags);
 TAVIX_HOST_WEAK int brim_unlock(const brim_lock_record* record, pid_t owner, int lockType);
 }

@@ -200,7 +200,8 @@ const std::vector<Locker> kLockers = {
      [](const fs::path& dir) { fs::create_directories(dir / "root/locks"); },
      [](const fs::path&) { return "name-" + hex("X.Y"); }},
     {"AnEnq",
-     {.tool = "vm_runner", .args = {"ENQPATH", "--param-text", "TAVIXQ  RESOURCE.ONE "}, .status = 0,
+     // An ENQ that cannot be granted ends the step by ABEND S738.
+     {.tool = "vm_runner", .args = {"ENQPATH", "--param-text", "TAVIXQ  RESOURCE.ONE "}, .status = 0x738 & 0xFF,
       .env = kStepEnv},
      [](const fs::path& dir) {
          fs::create_directories(dir / "root/locks");

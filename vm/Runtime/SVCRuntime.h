@@ -85,6 +85,11 @@ private:
     void setReturnCode(uint64_t rc);
     // ABEND with user completion code `code` (register 1 holds it, then SVC 13).
     [[noreturn]] void abend(uint32_t code);
+    // ABEND with system completion code `code` (shown S and 3 hexadecimal digits).
+    [[noreturn]] void systemAbend(uint32_t code);
+    // Ends the step by an ABEND of `kind` ('U' user, 'S' system): the code to
+    // the host, the IEF450I line showing `completion`, the code's low byte as status.
+    [[noreturn]] void endByAbend(char kind, uint32_t code, const std::string& completion);
 
     // OPEN and CLOSE lists: entry `index` in the form register 1 selects now.
     struct ListEntry {
