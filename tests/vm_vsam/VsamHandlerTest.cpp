@@ -69,7 +69,8 @@ protected:
         std::snprintf(field, sizeof field, "%-8s", ddname);
         mem().copyVirtualToTavix(kAcb + 40, field, 8);
     }
-    VSAMHandler& make(uint8_t macrf = 0x84, const char* ddname = "KSDS", uint64_t exits = 0) {
+    // MACRF X'86': KEY, IN and OUT.
+    VSAMHandler& make(uint8_t macrf = 0x86, const char* ddname = "KSDS", uint64_t exits = 0) {
         placeAcb(macrf, ddname, exits);
         handler = std::make_unique<VSAMHandler>(IOHandlerFactory::GetBlockPtr(mem(), kAcb), &mem(), dataArea);
         return *handler;
@@ -273,6 +274,19 @@ TEST_F(Vsam, KeySequencedResultsAndFeedback) {
     EXPECT_EQ(mem().getUInt32Value(kRpl + 48), 3u) << "record length";
     EXPECT_EQ(run({Get}), VEXA_ERR_END_OF_DATA);
     EXPECT_EQ(h.GetLastError(), 4);
+}
+
+// Through an ACB without OUT (MACRF X'84': KEY, IN) PUT and ERASE are logical
+// errors with feedback code 68 that reach no host call.
+TEST_F(Vsam, WriteRequestsThroughAnInputAcbAreRefused) {
+    vsamHost().vsamType = VSAMHandler::VSAM_KSDS;
+    VSAMHandler& h = make(0x84);
+    ASSERT_EQ(h.Open(0), 0);
+    for (const Step& s : {Step{Put, KEY | SEQ, "", 0, "A20", 0, 3}, Step{Erase}}) {
+        EXPECT_EQ(run(s), VSAMHandler::kNotOpenForOutput) << s.request;
+        EXPECT_EQ(h.GetLastError(), 68) << s.request;
+        EXPECT_TRUE(vsamHost().calls.empty()) << s.request;
+    }
 }
 
 // A logical error: feedback code 92, and the request routine's error exit.

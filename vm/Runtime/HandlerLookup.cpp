@@ -31,9 +31,14 @@ IOHandler* findHandler(const Memory& memory, uint64_t blockAddr, IOHandlerType t
     return handler;
 }
 
+// A request through a block that is not open is the program's error: it ends
+// the step as the program's abend, which keeps the outputs.
 IOHandler* requireHandler(Memory& memory, const Logger& logger, uint64_t blockAddr, IOHandlerType type) {
     IOHandler* handler = findHandler(memory, blockAddr, type);
-    if (handler == nullptr) endWithInstructionCount(logger);
+    if (handler == nullptr) {
+        markStepAbended();
+        endWithInstructionCount(logger);
+    }
     return handler;
 }
 } // namespace

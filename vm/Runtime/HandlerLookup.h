@@ -12,7 +12,7 @@ class VSAMHandler;
 
 // The non-VSAM handler registered for the DCB at `dcbAddr` (the DCB's range is
 // checked first). None, or a VSAM handler: the 4024 message, the
-// instruction-count line and status 255.
+// instruction-count line and status 255, as the program's abend (the outputs kept).
 NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr);
 
 // The VSAM handler registered for the ACB at `acbAddr` (the ACB's range is

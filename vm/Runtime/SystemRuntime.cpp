@@ -111,15 +111,25 @@ void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
     if (eodad > kLastNonExitAddress) psw->setPC(static_cast<int64_t>(eodad));
 }
 
-// A GET at the end of data without an exit ends the step there, as a system
-// abend (status 255, the outputs kept), at the address the request returns to.
-void SystemRuntime::endWithoutEodad(NVSAMHandler* handler) {
+void SystemRuntime::abendAtRequest(const std::string& what) {
     const uint64_t at = interpreter->maskAddress(gpr[14]->getUInt64Value());
-    const std::string line = "TAVIX: end of data on DD " + handler->GetDDNAME() + " and no EODAD exit, at " +
-                             interpreter->getLoader()->describeLocation(at);
+    const std::string line = what + ", at " + interpreter->getLoader()->describeLocation(at);
     std::cout.flush();
     markStepAbended();
     fatalLine(line.c_str());
+}
+
+// A GET at the end of data without an exit ends the step there, as a system
+// abend (status 255, the outputs kept), at the address the request returns to.
+void SystemRuntime::endWithoutEodad(NVSAMHandler* handler) {
+    abendAtRequest("TAVIX: end of data on DD " + handler->GetDDNAME() + " and no EODAD exit");
+}
+
+// A program error, as on the mainframe: the access method's completion code
+// 001, the request refused without touching the data set.
+void SystemRuntime::refuseDirection(NVSAMHandler* handler, const char* request) {
+    const char* open = handler->GetVEXA().OpenForInput() ? "input" : "output";
+    abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": " + request + " on a DCB opened for " + open);
 }
 
 void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code) {
@@ -141,6 +151,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     const uint64_t mask = psw->getAddressMask();
     const uint64_t dcbAddr = gpr[1]->getUInt64Value() & mask;
     NVSAMHandler* handler = handlerOf(dcbAddr);
+    if (!handler->GetVEXA().OpenForOutput()) refuseDirection(handler, "PUT");
     const uint64_t buffer = handler->GetBuffer();
     int result = 0;
     if (buffer == 0) {
@@ -164,6 +175,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     const uint64_t mask = psw->getAddressMask();
     const uint64_t dcbAddr = gpr[1]->getUInt64Value() & mask;
     NVSAMHandler* handler = handlerOf(dcbAddr);
+    if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "GET");
     uint64_t area = handler->GetBuffer();
     if (area != 0) {
         memory->set(area, 0, handler->GetDCB().GetLRECL());
@@ -185,6 +197,7 @@ void SystemRuntime::WRITE() {
     const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
     const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
     NVSAMHandler* handler = handlerOf(dcbAddr);
+    if (!handler->GetVEXA().OpenForOutput()) refuseDirection(handler, "WRITE");
     if (handler->Write(decb) == VEXA_ERR_RECORD_LENGTH)
         return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
     memory->setUInt8Value(decb, kEventComplete);
@@ -194,6 +207,7 @@ void SystemRuntime::READ() {
     const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
     const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
     NVSAMHandler* handler = handlerOf(dcbAddr);
+    if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "READ");
     const int result = handler->Read(decb);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_READ_ERROR);
     if (result == VEXA_ERR_END_OF_DATA) takeEndOfData(handler);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "common/LibraryLocal.h"
 
@@ -74,15 +75,22 @@ private:
     void initializeHost();
 
     // The non-VSAM handler of the DCB at `dcbAddr`; none: the registry's
-    // message, the instruction-count line and status 255. The handlers of the
-    // last DCBs asked for are kept while the registry is unchanged and each
-    // DCB still names its handler's DD (a copy loop alternates two DCBs).
+    // message, the instruction-count line and status 255, as the program's
+    // abend (requireDcbHandler). The handlers of the last DCBs asked for are
+    // kept while the registry is unchanged and each DCB still names its
+    // handler's DD (a copy loop alternates two DCBs).
     TAVIX_LIBRARY_LOCAL NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // handlerOf when no kept handler answers: the registry's, then kept.
     TAVIX_LIBRARY_LOCAL NVSAMHandler* findHandler(uint64_t dcbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);
+    // A record request the DCB is not open for: GET or READ on a DCB open for
+    // output only, PUT or WRITE on one open for input only. ABEND S001.
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseDirection(NVSAMHandler* handler, const char* request);
+    // The program's own abend at the request register 14 returns to: `what`
+    // and the place on one line, status 255, the outputs kept.
+    [[noreturn]] void abendAtRequest(const std::string& what);
     // A record-length fault (-2019) of a request of the DCB at `dcbAddr`: its
     // SYNAD when set, else the coded message `code` and status 255.
     void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code);

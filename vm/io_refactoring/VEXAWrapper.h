@@ -3,6 +3,8 @@
 // word of the host data-set library.
 #include <cstring>
 
+#include "host/VexaCodes.h"
+
 namespace tavix::vm {
 
 struct VEXAWrapper {
@@ -17,6 +19,11 @@ struct VEXAWrapper {
 
     // The catalog record format begins with "L": records are text lines on the host.
     bool IsLineDataSet() const { return vexa_recfm_string[0] == 'L'; }
+
+    // What the open mode lets a request do: read records (INPUT, INOUT) and
+    // write them (OUTPUT, EXTEND, INOUT); INOUT holds both bits, EXTEND the output bit.
+    bool OpenForInput() const { return (vexa_open_flag & VEXA_OPEN_INPUT) != 0; }
+    bool OpenForOutput() const { return (vexa_open_flag & VEXA_OPEN_OUTPUT) != 0; }
 };
 
 } // namespace tavix::vm

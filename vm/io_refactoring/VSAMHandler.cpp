@@ -32,7 +32,7 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 9> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 10> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
@@ -40,7 +40,8 @@ constexpr std::array<Feedback, 9> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_RECORD_LENGTH, 12},
                                              {kNoDdEntry, 128},
                                              {VEXA_ERR_NO_DD, 128},
-                                             {VSAMOperation::kEraseWithoutRecord, 92}}};
+                                             {VSAMOperation::kEraseWithoutRecord, 92},
+                                             {VSAMHandler::kNotOpenForOutput, 68}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
@@ -159,6 +160,7 @@ void VSAMHandler::Prepare(const char* name, uint64_t rpl) {
 // its feedback code; any other failure ends the run.
 int VSAMHandler::Put(uint64_t rpl) {
     Prepare("VSAMHandler::Put()", rpl);
+    if (!vexa_data.OpenForOutput()) return RefuseOutput(PUT);
     const int r = io_operation->Put(rpl);
     SetError(r, PUT);
     if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE) return r;
@@ -183,6 +185,11 @@ int VSAMHandler::Get(uint64_t rpl) {
     ioAssert(VM_IO_GET_ERROR, ddname, fd, r);
 }
 
+int VSAMHandler::RefuseOutput(IOOperationType operation) {
+    SetError(kNotOpenForOutput, operation);
+    return kNotOpenForOutput;
+}
+
 int VSAMHandler::Point(uint64_t rpl) {
     Prepare("VSAMHandler::Point()", rpl);
     const int r = io_operation->Point(rpl);
@@ -192,6 +199,7 @@ int VSAMHandler::Point(uint64_t rpl) {
 
 int VSAMHandler::Delete(uint64_t rpl) {
     Prepare("VSAMHandler::Delete()", rpl);
+    if (!vexa_data.OpenForOutput()) return RefuseOutput(DELETE);
     const int r = io_operation->Delete(rpl);
     SetError(r, DELETE);
     return r;

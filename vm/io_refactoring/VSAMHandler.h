@@ -22,6 +22,9 @@ public:
     enum IOOperationType { PUT = 0, GET = 1, POINT = 2, DELETE = 3, OPEN = 4 };
     // vsam_type values.
     enum { VSAM_ESDS = 1, VSAM_KSDS = 2, VSAM_RRDS = 4 };
+    // PUT or ERASE through an ACB opened without OUT: a logical error of the
+    // request, feedback code 68 (X'44'), the cluster untouched.
+    static constexpr int kNotOpenForOutput = -8206;
 
     // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
     VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
@@ -38,7 +41,7 @@ public:
     // Requests described by the RPL at that VM address, only after a
     // successful Open. Put: 0, or -2002 / -2001 (duplicate key, occupied
     // slot). Get: 0, -2004 or -2003. Point, Delete: the record operation's
-    // result.
+    // result. Put and Delete without OUT: kNotOpenForOutput.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
     int Point(uint64_t rpl);
@@ -73,6 +76,8 @@ private:
     int OpenSteps();
     // Logs the request and points the RPL view and the operation at `rpl`.
     void Prepare(const char* name, uint64_t rpl);
+    // A write request through an ACB opened for input only: kNotOpenForOutput.
+    int RefuseOutput(IOOperationType operation);
 
     ACBWrapper acb_data;
     std::unique_ptr<RPLWrapper> rpl_data;

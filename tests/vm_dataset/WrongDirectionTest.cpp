@@ -1,0 +1,86 @@
+// A record request a data set is not open for is the program's error. Through
+// a DCB it ends the step as an abend (S001, a line naming the DD and the
+// cause, status 255), as does a request through a DCB or ACB that is not
+// open; the records put before are kept and the data set the request named
+// is not touched. Through an ACB it is the request's logical error: register
+// 15 = 8, feedback code 68, the error exit.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "DataSetStep.h"
+
+using namespace tavix::test;
+
+namespace {
+
+const std::string kOld = fixedRecord("OLD FIRST", 80) + fixedRecord("OLD SECOND", 80);
+const std::string kNew = fixedRecord("NEW FIRST", 80) + fixedRecord("NEW SECOND", 80);
+
+struct WrongDirection {
+    const char* name;
+    const char* form;     // WRONGDIR's parameter 1: the request it makes
+    bool cluster;         // the request is on the cluster of DD KSDS
+    int status;
+    const char* message;  // in the step's output
+};
+void PrintTo(const WrongDirection& c, std::ostream* out) { *out << c.name; }
+
+const WrongDirection kCases[] = {
+    {"GetOnOutput", "G", false, 255, "TAVIX: ABEND=S001 DD WORK: GET on a DCB opened for output, at X'"},
+    {"PutOnInput", "P", false, 255, "TAVIX: ABEND=S001 DD IN: PUT on a DCB opened for input, at X'"},
+    {"WriteOnInput", "W", false, 255, "TAVIX: ABEND=S001 DD IN: WRITE on a DCB opened for input, at X'"},
+    {"ReadOnOutput", "R", false, 255, "TAVIX: ABEND=S001 DD LIB: READ on a DCB opened for output, at X'"},
+    // A READ through a DCB never opened reaches a system routine with a block no OPEN registered.
+    {"ReadNotOpen", "N", false, 255, "4024: INVALID DCB ADDRESS\n"},
+    {"VsamPutOnInput", "V", true, 68, "RC=68\n"},
+    {"VsamEraseOnInput", "E", true, 68, "RC=68\n"},
+    {"VsamGetAfterClose", "C", true, 255, "4024: INVALID DCB ADDRESS\n"},
+};
+
+class DataSetWrongDirection : public testing::TestWithParam<WrongDirection> {};
+
+// DD OUT holds the two records put before the request; DD IN and the cluster
+// are as they were. An abend's line names where the request returns to.
+TEST_P(DataSetWrongDirection, EndsAsTheProgramsErrorAndKeepsTheRecordsPut) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    const WrongDirection& c = GetParam();
+    DataSetStep step("WRONGDIR");
+    std::string cluster;
+    if (c.cluster) {
+        ASSERT_EQ(step.tavixds({"define", "JOB.KSDS", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"})
+                      .status,
+                  0);
+        ASSERT_EQ(step.tavixds({"load", "JOB.KSDS", step.hostFile("load.txt", "010 TEN\n020 TWENTY\n")}).status, 0);
+        cluster = step.unloadBinary("JOB.KSDS");
+        ASSERT_FALSE(cluster.empty());
+    } else {
+        ASSERT_EQ(step.tavixds({"define", "JOB.LIB", "--po", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    }
+    const std::string attributes = ",RECFM=FB,LRECL=80";
+    const RunResult run = step.run({{"OUT", step.hostFile("out.dat", kOld) + attributes},
+                                    {"IN", step.hostFile("in.dat", kOld) + attributes},
+                                    {"WORK", step.hostFile("work.dat") + attributes},
+                                    {"LIB", "DSN=JOB.LIB(MEM),DISP=OLD"},
+                                    {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}},
+                                   {"--param-text", c.form});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    const std::size_t at = run.out.find(c.message);
+    ASSERT_NE(at, std::string::npos) << run.out << run.err;
+    if (std::string(c.message).find("ABEND=S001") != std::string::npos) {
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        EXPECT_NE(line.find("(WRONGDIR+X'"), std::string::npos) << line;
+    }
+    EXPECT_EQ(step.read("out.dat"), kNew);
+    EXPECT_EQ(step.read("in.dat"), kOld);
+    if (c.cluster) {
+        EXPECT_EQ(step.unloadBinary("JOB.KSDS"), cluster);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, DataSetWrongDirection, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
