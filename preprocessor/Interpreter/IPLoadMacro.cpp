@@ -3,7 +3,9 @@
 #include "preprocessor/Interpreter/IPLoadMacro.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <set>
@@ -82,6 +84,27 @@ bool IPLoadMacro::checkMemberName(const std::string& name)
     return false;
 }
 
+bool IPLoadMacro::checkLibraryFolder(const std::string& path, const char* role)
+{
+    struct stat info {};
+    const int error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+    if (error == 0 && S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    static std::set<std::string> reported;
+    if (reported.insert(path).second) {
+        std::string what = "does not exist";
+        if (error == 0) {
+            const std::string kind = nonFileKind(path);
+            what = "is no folder: it is " + (kind.empty() ? std::string("a file") : kind);
+        } else if (error != ENOENT && error != ENOTDIR) {
+            what = std::string("cannot be searched: ") + std::strerror(error);
+        }
+        std::cerr << "[MACLIB]-W- : " << role << " " << path << " " << what << std::endl;
+    }
+    return false;
+}
+
 std::string IPLoadMacro::lookupMacro(const std::string& name)
 {
     static const std::vector<std::string> suffixes = {"", ".mac", ".MAC"};
@@ -114,7 +137,7 @@ std::string IPLoadMacro::lookupFile(const std::string& name, const std::vector<s
         const std::string directory = list.substr(start, end - start);
         start = end + 1;
         // An empty entry would make the root directory a library.
-        if (directory.empty()) {
+        if (directory.empty() || !checkLibraryFolder(directory, "library folder")) {
             continue;
         }
         for (const std::string& suffix : suffixes) {

@@ -29,6 +29,11 @@ public:
     // an error record).
     static bool checkMemberName(const std::string& name);
 
+    // Whether `path` is a folder. One that does not exist or is no folder is
+    // said once per path, as a warning on stderr naming it as `role` ("library
+    // folder", "library root").
+    static bool checkLibraryFolder(const std::string& path, const char* role);
+
 private:
     std::string lookupFile(const std::string& name, const std::vector<std::string>& suffixes);
 };

@@ -12,6 +12,7 @@
 #include "common/CommUtils.h"
 #include "error/TavixErrorHandler.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
+#include "preprocessor/Interpreter/IPLoadMacro.h"
 #include "preprocessor/Interpreter/IPPCB.h"
 #include "preprocessor/Interpreter/Interpreter.h"
 #include "preprocessor/Parser/TavixPreFactory.h"
@@ -53,10 +54,14 @@ bool isDirectory(const std::string& path)
     return true;
 }
 
-// The immediate sub-directories of root, sorted by name.
+// The immediate sub-directories of root, sorted by name; a root that is no
+// folder is said once.
 std::vector<std::string> subDirectories(const std::string& root)
 {
     std::vector<std::string> result;
+    if (!IPLoadMacro::checkLibraryFolder(root, "library root")) {
+        return result;
+    }
     DIR* dir = ::opendir(root.c_str());
     if (dir == nullptr) {
         return result;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,11 +85,23 @@ public:
         return names;
     }
 
-    RunResult run(const std::vector<std::string>& args, bool installed = true, bool withPreprocessor = true) const
+    RunResult run(const std::vector<std::string>& args, bool installed = true) const
     {
         const std::string binDir = fs::path(builtProgram("tavixpp")).parent_path().string();
-        return runProgram(builtProgram("bookgen"), args,
-                          options(installed, withPreprocessor ? binDir : (dir_.path() / "lib").string()));
+        return runProgram(builtProgram("bookgen"), args, options(installed, binDir));
+    }
+
+    // Runs bookgen with `tavixpp` (when given: its text and permissions) alone in a
+    // folder first along PATH.
+    RunResult runWithPreprocessor(const std::vector<std::string>& args, const std::optional<std::string>& text,
+                                  fs::perms permissions) const
+    {
+        const fs::path folder = dir_.path() / "fake";
+        fs::create_directories(folder);
+        if (text) {
+            fs::permissions(dir_.write("fake/tavixpp", *text), permissions);
+        }
+        return runProgram(builtProgram("bookgen"), args, options(true, folder.string()));
     }
 
     // Starts bookgen on `macro` with a tavixpp that writes its process id to
@@ -394,14 +407,43 @@ TEST(BookgenFailure, KeptSourceStopsTheNextRun)
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"NOSUCHMAC.asm"});
 }
 
-TEST(BookgenFailure, PreprocessorMissingFromPath)
+// A tavixpp that cannot be run is named with the cause; one that runs and fails is
+// "Preprocessed fail!". Either way the one-line source stays, the user's.
+struct PreprocessorCase {
+    const char* name;
+    std::optional<std::string> text; // none: no tavixpp along PATH
+    fs::perms permissions;
+    std::string err;
+};
+
+void PrintTo(const PreprocessorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PreprocessorCase kPreprocessorCases[] = {
+    {"MissingFromPath", std::nullopt, fs::perms::none,
+     "[BOOKGEN:ERROR] cannot run tavixpp (searched along PATH): No such file or directory\n"},
+    {"NotExecutable", "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write,
+     "[BOOKGEN:ERROR] cannot run tavixpp (searched along PATH): Permission denied\n"},
+    {"EndsWithAFailure", "#!/bin/sh\nexit 3\n", fs::perms::owner_all, "[BOOKGEN:ERROR] Preprocessed fail!\n"},
+    {"EndsByASignal", "#!/bin/sh\nkill -KILL $$\n", fs::perms::owner_all, "[BOOKGEN:ERROR] Preprocessed fail!\n"},
+};
+
+class BookgenPreprocessor : public ::testing::TestWithParam<PreprocessorCase> {};
+
+TEST_P(BookgenPreprocessor, FailureIsToldAndKeepsTheSource)
 {
     BookgenRun bookgen;
-    const RunResult run = bookgen.run({"MYREC"}, true, false);
+    const RunResult run = bookgen.runWithPreprocessor({"MYREC"}, GetParam().text, GetParam().permissions);
     EXPECT_EQ(run.status, 8);
-    EXPECT_EQ(run.err, "[BOOKGEN:ERROR] Preprocessed fail!\n");
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(bookgen.read("MYREC.asm"), "   MYREC\n");
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"MYREC.asm"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookgenPreprocessor, ::testing::ValuesIn(kPreprocessorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BookgenFailure, MissingPreprocessedInput)
 {

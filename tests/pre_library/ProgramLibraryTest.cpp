@@ -1,11 +1,12 @@
 // tavixpp with macro and copybook libraries, run as a child process on real
 // files: path printing with -macro-path, members defining several macros,
-// refused member names, directories named like members, and library members
-// read again at later calls.
+// refused member names, directories named like members, library members
+// read again at later calls, and library folders that do not exist.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "support/Occurrences.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -159,6 +160,70 @@ TEST(LibraryProgram, SubstitutedMemberNamesMustBeNames)
     }
     EXPECT_EQ(run.asmi, "");
 }
+
+// A library folder (TAVIX_MACLIB, -c) or root (-copyroot, -macroroot) that does
+// not exist or is no folder is told once, however often it is searched; the
+// search goes on as before. "{dir}" stands for the work directory.
+struct FolderCase {
+    const char* name;
+    std::string library;              // TAVIX_MACLIB
+    std::vector<std::string> options; // of tavixpp
+    int status;
+    std::string warning;              // exactly once on standard error
+    std::size_t notFound;             // MACRO NOT FOUND lines
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FolderCase kFolderCases[] = {
+    {"MissingFolder", "{dir}/maclb", {}, 255, "[MACLIB]-W- : library folder {dir}/maclb does not exist\n", 2},
+    {"MissingFolderBeforeTheLibrary", "{dir}/maclb:{dir}/lib", {}, 0,
+     "[MACLIB]-W- : library folder {dir}/maclb does not exist\n", 0},
+    {"FolderBelowAFile", "{dir}/file/lib", {}, 255, "[MACLIB]-W- : library folder {dir}/file/lib does not exist\n", 2},
+    {"FileForAFolder", "{dir}/file", {}, 255, "[MACLIB]-W- : library folder {dir}/file is no folder: it is a file\n",
+     2},
+    {"MissingFolderOfTheOption", "", {"-c", "{dir}/maclb"}, 255,
+     "[MACLIB]-W- : library folder {dir}/maclb does not exist\n", 2},
+    {"MissingRoot", "{dir}/lib", {"-copyroot", "{dir}/roots"}, 0,
+     "[MACLIB]-W- : library root {dir}/roots does not exist\n", 0},
+    {"FileForARoot", "", {"-macroroot", "{dir}/file"}, 255,
+     "[MACLIB]-W- : library root {dir}/file is no folder: it is a file\n", 2},
+};
+
+std::string inDirectory(std::string text, const TempDir& dir)
+{
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at)) {
+        text.replace(at, 5, dir.path().string());
+    }
+    return text;
+}
+
+class LibraryFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(LibraryFolder, ThatIsMissingIsToldOnce)
+{
+    const FolderCase& c = GetParam();
+    TempDir dir;
+    dir.write("lib/MYMAC", " MACRO\n MYMAC\n DC C'M'\n MEND\n");
+    dir.write("file", "");
+    std::vector<std::string> options;
+    for (const std::string& option : c.options) {
+        options.push_back(inDirectory(option, dir));
+    }
+    const Preprocessed run = preprocess(dir, "PROG     CSECT\n         MYMAC\n         MYMAC\n         END\n",
+                                        inDirectory(c.library, dir), options);
+    const std::string& err = run.result.err;
+    EXPECT_EQ(run.result.status, c.status) << err;
+    EXPECT_EQ(occurrences(err, inDirectory(c.warning, dir)), 1u) << err;
+    EXPECT_EQ(occurrences(err, "-W- :"), 1u) << err;
+    EXPECT_EQ(occurrences(err, "MACRO NOT FOUND - [MYMAC]"), c.notFound) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryFolder, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavix::test

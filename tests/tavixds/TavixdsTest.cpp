@@ -47,6 +47,15 @@ protected:
             EXPECT_EQ(result.err, step.err);
         }
     }
+    // The same through the shell, with `redirection` of its standard output.
+    RunResult runRedirected(const std::vector<std::string>& args, const std::string& redirection) {
+        std::vector<std::string> words = {"-c", "\"$0\" \"$@\" " + redirection, builtProgram("tavixds")};
+        words.insert(words.end(), args.begin(), args.end());
+        RunOptions options;
+        options.workDir = work_.path();
+        options.env["TAVIX_DSROOT"] = root();
+        return runProgram("/bin/sh", words, options);
+    }
     std::string root() const { return (work_.path() / "root").string(); }
     std::string data(const std::string& relative) const { return work_.read("root/volumes/TAVIX1/" + relative); }
     bool hasData(const std::string& relative) const { return work_.exists("root/volumes/TAVIX1/" + relative); }
@@ -344,6 +353,56 @@ TEST_F(Tavixds, FailuresNameTheDataSetAndChangeNothing) {
         volume.push_back(file.path().filename().string());
     EXPECT_EQ(volume, std::vector<std::string>{"MY.PS"});
     EXPECT_FALSE(work_.exists("no"));
+}
+
+// A standard output that cannot take what a command prints (a full device, closed,
+// open for reading only) fails the command with the cause, whether the failure comes
+// while it prints or at its end. Nothing read or changed suffers: a standard output
+// the shell left closed is never one of the files the command opens.
+TEST_F(Tavixds, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
+    std::string cards;
+    for (int i = 1; i <= 1000; ++i) cards += "RECORD " + std::to_string(i) + "\n";
+    work_.write("cards.txt", cards);
+    play({
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "80"}, 0, "", ""},
+        {{"load", "MY.PS", "cards.txt"}, 0, "", ""},
+    });
+    const std::string full = "tavixds: cannot write standard output: No space left on device\n";
+    const std::string unwritable = "tavixds: cannot write standard output: Bad file descriptor\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* redirection;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"print", "MY.PS"}, ">/dev/full", 255, full}, // more than one buffer
+        {{"list"}, ">/dev/full", 255, full},
+        {{"print", "MY.PS"}, ">&-", 255, unwritable},
+        {{"list", "MY.*"}, ">&-", 255, unwritable},
+        {{"list"}, "1</dev/null", 255, unwritable},
+        {{"print", "NOT.THERE"}, ">/dev/full", 255, "tavixds: NOT.THERE is not cataloged\n"},
+        // Nothing to print, nothing lost.
+        {{"unload", "MY.PS", "out.txt"}, ">/dev/full", 0, ""},
+        {{"define", "MY.NEW", "--ps", "--recfm", "F", "--lrecl", "4"}, ">&-", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.redirection);
+        const RunResult result = runRedirected(c.args, c.redirection);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    std::string unloaded;
+    for (int i = 1; i <= 1000; ++i) {
+        const std::string record = "RECORD " + std::to_string(i);
+        unloaded += record + std::string(80 - record.size(), ' ') + "\n";
+    }
+    EXPECT_EQ(work_.read("out.txt"), unloaded);
+    play({{{"list"},
+           0,
+           kHeader + "MY.NEW                                       PS    F         4       4      0      0 TAVIX1\n" +
+               "MY.PS                                        PS    FB       80   27920      0      0 TAVIX1\n",
+           ""}});
 }
 
 // A store or catalog file that is missing or empty is an error naming it,

@@ -77,8 +77,8 @@ int convertMacroName(const char* name, CopybookOutputs& outputs)
         expansion.remove();
         return kErrorStatus;
     }
-    if (!runPreprocessor(source.path())) {
-        std::fprintf(stderr, "[BOOKGEN:ERROR] Preprocessed fail!\n");
+    if (const std::string failure = runPreprocessor(source.path()); !failure.empty()) {
+        std::fprintf(stderr, "[BOOKGEN:ERROR] %s\n", failure.c_str());
         source.keep();
         expansion.remove();
         return kErrorStatus;

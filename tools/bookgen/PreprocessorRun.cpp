@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/ChildProgram.h"
 #include "common/files/StopSignals.h"
 #include "common/files/TemporaryFiles.h"
 
@@ -45,7 +47,7 @@ void stopPreprocessorOnSignals()
     }
 }
 
-bool runPreprocessor(const std::string& source)
+std::string runPreprocessor(const std::string& source)
 {
     std::string program = "tavixpp";
     std::string option = "-i";
@@ -53,27 +55,23 @@ bool runPreprocessor(const std::string& source)
     char* argv[] = {program.data(), option.data(), input.data(), nullptr};
     std::fflush(nullptr); // the child must not repeat buffered output
     const pid_t parent = ::getpid();
-    pid_t child = 0;
+    tavix::ChildStart child;
     {
         const tavix::StopSignalsHeld held; // the child is known before a stop is handled
-        child = ::fork();
-        if (child == 0) {
+        child = tavix::startChildProgram(argv, true, [&] {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)
                 ::_exit(127);
             ::pthread_sigmask(SIG_SETMASK, &held.previous(), nullptr);
-            ::execvp(program.c_str(), argv);
-            ::_exit(127);
-        }
-        if (child > 0)
-            runningChild.store(child);
+        });
+        if (child.pid > 0)
+            runningChild.store(child.pid);
     }
-    if (child < 0)
-        return false;
-    int status = 0;
-    pid_t waited = 0;
-    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
+    if (child.pid < 0)
+        return std::string("cannot start ") + program + ": " + std::strerror(child.error);
+    const int status = tavix::waitForChild(child.pid);
     runningChild.store(0);
-    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (child.error != 0)
+        return "cannot run " + program + " (searched along PATH): " + std::strerror(child.error);
+    return status == 0 ? "" : "Preprocessed fail!";
 }

@@ -1,13 +1,11 @@
 #include "tools/driver/TavixJob.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "common/ChildProgram.h"
 
 namespace tavix {
 
@@ -38,42 +36,15 @@ bool TavixJob::execute() const {
     std::cout.flush();
     std::fflush(nullptr);
 
-    // The child tells why its program could not be started through a pipe that
-    // closes by itself once the program runs.
-    int startPipe[2];
-    if (pipe2(startPipe, O_CLOEXEC) != 0) {
-        fail(std::string("calling ") + command + " failed: " + std::strerror(errno));
+    const ChildStart child = startChildProgram(argv.data(), false);
+    if (child.pid < 0) {
+        fail(std::string("calling ") + command + " failed: " + std::strerror(child.error));
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(startPipe[0]);
-        execv(path.c_str(), argv.data());
-        const int cause = errno;
-        (void)!write(startPipe[1], &cause, sizeof cause);
-        _exit(255);
+    const int status = waitForChild(child.pid);
+    if (child.error != 0) {
+        fail("cannot run " + path + ": " + std::strerror(child.error));
     }
-    const int forkCause = errno;
-    close(startPipe[1]);
-    if (pid < 0) {
-        close(startPipe[0]);
-        fail(std::string("calling ") + command + " failed: " + std::strerror(forkCause));
-    }
-    int cause = 0;
-    ssize_t got;
-    do {
-        got = read(startPipe[0], &cause, sizeof cause);
-    } while (got < 0 && errno == EINTR);
-    close(startPipe[0]);
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof cause)) {
-        fail("cannot run " + path + ": " + std::strerror(cause));
-    }
-    const bool succeeded = waited == pid && status == 0;
-    if (!succeeded) {
+    if (status != 0) {
         fail("");
     }
     return true;

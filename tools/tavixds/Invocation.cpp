@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 
+#include "StandardOutput.h"
 #include "ToolError.h"
 #include "Verbs.h"
 
@@ -95,18 +97,21 @@ int Invocation::number(const std::string& option) const {
     return std::stoi(text);
 }
 
-int runTavixds(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runTavixds(const std::vector<std::string>& args) {
+    StandardOutput output;
+    std::ostream out(&output);
+    std::vector<std::string> failures;
     try {
         const Verb* verb = nullptr;
         const Invocation call = parse(args, verb);
         verb->run(call, out);
-        out.flush();
-        return 0;
     } catch (const std::exception& error) {
-        out.flush();
-        err << "tavixds: " << error.what() << "\n";
-        return 255;
+        failures.emplace_back(error.what());
     }
+    // Every command: what it printed reached standard output, or the run fails.
+    if (std::string lost = output.finish(); !lost.empty()) failures.push_back(std::move(lost));
+    for (const std::string& failure : failures) std::cerr << "tavixds: " << failure << "\n";
+    return failures.empty() ? 0 : 255;
 }
 
 } // namespace tavix::ds

@@ -2,7 +2,6 @@
 // A tavixds command line: the verb, its operands and its "--" options.
 #include <map>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +20,8 @@ struct Invocation {
     int number(const std::string& option) const;
 };
 
-// Runs one command line; 0, or 255 after a message on err.
-int runTavixds(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs one command line, printing on standard output: 0, or 255 after a message on
+// standard error (also when what it printed could not all be written).
+int runTavixds(const std::vector<std::string>& args);
 
 } // namespace tavix::ds

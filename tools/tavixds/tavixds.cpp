@@ -1,6 +1,5 @@
 // tavixds: defines, lists, loads, unloads, prints and deletes cataloged data
 // sets under the data-set root.
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -8,9 +7,8 @@
 #include "common/RunTimeMessage.h"
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     // Standard output carries the records and lists.
     tavix::setRunTimeMessageStream(stderr);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return tavix::ds::runTavixds(args, std::cout, std::cerr);
+    return tavix::ds::runTavixds(args);
 }
