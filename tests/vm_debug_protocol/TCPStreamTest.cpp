@@ -252,6 +252,17 @@ private:
     std::future<bool> init_;
 };
 
+// A debugger gone, however it went: later stops read and send nothing, and
+// print nothing either.
+void expectGone(Session& session) {
+    for (int stop = 0; stop < 2; ++stop) {
+        uint8_t packet[19] = {1};
+        EXPECT_FALSE(session.stream.Write(packet, 19));
+        EXPECT_FALSE(session.stream.Read());
+    }
+    EXPECT_EQ(session.out.rest(), "");
+}
+
 TEST(TCPStream, PortLineThenListenOnTheChosenAddressClosedAfterAccept) {
     const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     struct Case { const char* address; std::string listener; };
@@ -341,26 +352,30 @@ TEST(TCPStream, TotalChunkOutsideTheLimitClosesTheConnection) {
         EXPECT_FALSE(read);
         EXPECT_EQ(session.out.line(), "invalid packet from debugger: total_chunk " + std::to_string(c.total_chunk));
         EXPECT_TRUE(closedByServer(session.client));
-        // Closed by us: nothing blocks any more.
-        EXPECT_FALSE(session.stream.Read());
-        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-        uint8_t reply[19] = {1};
-        EXPECT_FALSE(session.stream.Write(reply, 19));
-        EXPECT_EQ(session.out.line(), "fail to send message to client");
+        expectGone(session);
     }
 }
 
 TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
     const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
-    Session session;
-    ASSERT_TRUE(session.initResult());
-    std::vector<uint8_t> packet = frame(0, "next", 3);
-    packet.resize(1024 + 500, 'x');
-    ASSERT_TRUE(sendAll(session.client, packet, packet.size()));
-    shutdown(session.client, SHUT_WR);
-    EXPECT_FALSE(session.stream.Read());
-    EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-    EXPECT_FALSE(session.stream.Read());
+    std::vector<uint8_t> twoAndAHalfBlocks = frame(0, "next", 3);
+    twoAndAHalfBlocks.resize(2 * 1024 + 500, 'x');
+    struct Case { const char* what; std::vector<uint8_t> sent; };
+    const Case cases[] = {
+        {"within the first block", std::vector<uint8_t>(twoAndAHalfBlocks.begin(), twoAndAHalfBlocks.begin() + 500)},
+        {"after whole blocks", std::vector<uint8_t>(twoAndAHalfBlocks.begin(), twoAndAHalfBlocks.begin() + 2048)},
+        {"within a later block", twoAndAHalfBlocks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        ASSERT_TRUE(session.initResult());
+        ASSERT_TRUE(sendAll(session.client, c.sent, c.sent.size()));
+        shutdown(session.client, SHUT_WR);
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+        expectGone(session);
+    }
 }
 
 // A debugger that closes the connection between packets has ended its
@@ -390,9 +405,7 @@ TEST(TCPStream, ADebuggerClosingBetweenPacketsEndsItsSessionWithoutAMessage) {
             session.client = -1;
         }
         EXPECT_FALSE(session.stream.Read());
-        EXPECT_FALSE(session.stream.Write(reply, 19));
-        EXPECT_FALSE(session.stream.Read());
-        EXPECT_EQ(session.out.rest(), "");
+        expectGone(session);
     }
 }
 
@@ -408,8 +421,7 @@ TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
         sent = session.stream.Write(packet.data(), static_cast<int32_t>(packet.size()));
     EXPECT_FALSE(sent);
     EXPECT_EQ(session.out.line(), "fail to send message to client");
-    EXPECT_FALSE(session.stream.Write(packet.data(), 19));
-    EXPECT_FALSE(session.stream.Read());
+    expectGone(session);
 }
 
 // A peer whose first packet is not a request with the token is refused, and
