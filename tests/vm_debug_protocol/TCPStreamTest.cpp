@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -525,26 +526,41 @@ TEST(TCPStream, PeersWithoutTheTokenAreDroppedUntilItsHolderConnects) {
     }
 }
 
+// True when this process may hold `count` descriptors (the soft limit raised when it must).
+bool mayHoldDescriptors(rlim_t count) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max < count)
+        return false;
+    limit.rlim_cur = std::max(limit.rlim_cur, count);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 // Peers are checked side by side: the token holder is let in while silent
 // peers still have their time (an hour here), whether they came first or
-// fill every place for waiting peers (then it waits in the listen queue
-// until their time, a second, is up). Those still waiting are closed once it
-// is in and counted on one line.
+// fill every place for waiting peers (then each peer beyond the places, the
+// holder last, takes the place of the one taken first once that one has had
+// kLeastPeerWait). Those still waiting are closed once it is in and counted
+// on one line.
 TEST(TCPStream, SilentPeersDoNotHoldUpTheTokenHolder) {
     const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "3600");
     const std::string waiting = " still waiting when the debugger was let in)";
-    struct Case { const char* wait; size_t silent; std::vector<std::string> lines; };
+    const size_t crowd = kMaxWaitingPeers + 6;
+    struct Case { size_t silent; std::vector<std::string> lines; };
     const Case cases[] = {
-        {"3600", 1, {"refused 1 peer without the access token (1" + waiting}},
-        {"3600", 20, {"refused 20 peers without the access token (20" + waiting}},
-        // How many are dropped late and how many wait on depends on the pace of the connections.
-        {"1", kMaxWaitingPeers + 6,
-         {"debugger sent no access token within 1 s",
-          "refused " + std::to_string(kMaxWaitingPeers + 6) + " peers without the access token ("}},
+        {1, {"refused 1 peer without the access token (1" + waiting}},
+        {20, {"refused 20 peers without the access token (20" + waiting}},
+        {crowd,
+         {"debugger sent no access token before other peers needed its place",
+          "refused " + std::to_string(crowd) +
+              " peers without the access token (7 sent none before other peers needed their place, " +
+              std::to_string(crowd - 7) + waiting}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.silent << " silent peers, " << c.wait << " s each");
-        const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", c.wait);
+        SCOPED_TRACE(testing::Message() << c.silent << " silent peers");
+        // Both ends of every connection are in this process.
+        if (!mayHoldDescriptors(2 * c.silent + 64))
+            GTEST_SKIP() << "cannot hold " << 2 * c.silent + 64 << " descriptors";
         Session session;
         std::vector<int> silent = {session.client};
         while (silent.size() < c.silent)
@@ -552,10 +568,8 @@ TEST(TCPStream, SilentPeersDoNotHoldUpTheTokenHolder) {
         session.client = connectTo(session.port);
         ASSERT_TRUE(sendAll(session.client, frame(0, "token"), 1024));
         ASSERT_TRUE(session.initResult());
-        for (const std::string& expected : c.lines) {
-            const std::string line = session.out.line().value_or("(none)");
-            EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
-        }
+        for (const std::string& expected : c.lines)
+            EXPECT_EQ(session.out.line().value_or("(none)"), expected);
         for (const int peer : silent) {
             EXPECT_TRUE(closedByServer(peer));
             close(peer);
