@@ -656,10 +656,12 @@ TEST(DebugSession, TheHolderIsLetInWhileASilentPeerWaits) {
 
 // Silent peers on loopback that connect again as soon as they are dropped,
 // all on one thread, until stopped (at most a minute). A connection refused
-// (the program no longer listens) is tried again 50 ms later.
+// (the program no longer listens) is tried again 50 ms later. Slow peers
+// send the first `opening` bytes (less than a block) of a packet, then stall.
 class SilentFlood {
 public:
-    SilentFlood(int port, int count) : peers(count), thread([this, port] { run(port); }) {}
+    SilentFlood(int port, int count, size_t opening = 0)
+        : peers(count), opening(opening), thread([this, port] { run(port); }) {}
     ~SilentFlood() { stop(); }
     // True once every peer has been connected, within the bound.
     bool waitForAllConnected() { return waitFor(everConnected, peers); }
@@ -695,6 +697,8 @@ private:
         else if (!peer.connecting) closePeer(peer, std::chrono::milliseconds(50));
     }
     void connected(Peer& peer) {
+        const std::vector<char> start(opening, 0);
+        if (opening != 0) send(peer.fd, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         peer.connecting = false;
         if (!peer.everConnected) ++everConnected;
         peer.everConnected = true;
@@ -748,6 +752,7 @@ private:
     std::atomic<int> drops{0};
     std::atomic<int> everConnected{0};
     const int peers;
+    const size_t opening;
     std::thread thread; // last: it starts once the rest is made
 };
 
@@ -775,23 +780,25 @@ TEST(DebugSession, TheHolderGetsInWhileSilentPeersFloodThePort) {
     EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
 }
 
-// 300 silent peers connect before the token holder and connect again as soon
-// as they are dropped; each has the 5 s a debugger has for its token. The
-// holder is in within 2 s all the same: while there is room for all of them,
-// and when the program has few descriptors (the peers taken first then give
-// their places to those behind them).
+// 300 silent or slow peers connect before the token holder and connect again
+// as soon as they are dropped; each has the 5 s a debugger has for its token.
+// The holder is in within 2 s all the same: while there is room for all of
+// them, and when the program has few descriptors (the peers taken first then
+// give their places to those behind them).
 TEST(DebugSession, TheHolderGetsInWithinTwoSecondsWhateverTheSilentPeers) {
     constexpr int kSilent = 300;
     const std::string waiting = " still waiting when the debugger was let in)\n";
+    const std::string crowded = "debugger sent no access token before other peers needed its place\n";
     const struct {
         const char* what;
+        size_t opening;            // bytes each peer sends before it stalls
         unsigned long descriptors; // for the program; 0: as it started
         std::string firstDrop;     // the line of the first drop; empty: none before the holder
         std::string summary;       // a part of the line that counts them
     } cases[] = {
-        {"room for all", 0, "", "refused 300 peers without the access token (300" + waiting},
-        {"64 descriptors", 64, "debugger sent no access token before other peers needed its place\n",
-         " sent none before other peers needed their place, "},
+        {"silent, room for all", 0, 0, "", "refused 300 peers without the access token (300" + waiting},
+        {"silent, 64 descriptors", 0, 64, crowded, " sent none before other peers needed their place, "},
+        {"half a block each, 64 descriptors", 512, 64, crowded, " sent none before other peers needed their place, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -800,7 +807,7 @@ TEST(DebugSession, TheHolderGetsInWithinTwoSecondsWhateverTheSilentPeers) {
         if (c.descriptors != 0) {
             ASSERT_TRUE(program.child.limitDescriptors(c.descriptors));
         }
-        SilentFlood flood(program.port, kSilent);
+        SilentFlood flood(program.port, kSilent, c.opening);
         ASSERT_TRUE(flood.waitForAllConnected()) << program.child.output();
 
         const auto start = std::chrono::steady_clock::now();
