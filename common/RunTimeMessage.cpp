@@ -1,29 +1,17 @@
 #include "common/RunTimeMessage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+
+#include "common/StandardDescriptors.h"
 
 namespace tavix {
 
 namespace {
 std::atomic<std::FILE*> chosenStream{nullptr};
 
-// Standard output or error that the process was started without is held on
-// /dev/null, open for reading: what is written to it then fails and is told,
-// where the first file the process opened would have taken the descriptor and
-// the writes.
-[[maybe_unused]] const bool standardStreamsHeld = [] {
-    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
+// Held before the first file the process opens (the library's own load).
+[[maybe_unused]] const bool standardDescriptorsHeld = [] {
+    holdStandardDescriptors();
     return true;
 }();
 

@@ -5,9 +5,15 @@
 // (dropped while the program waits for its holder); an open server; a program
 // without debug information. Every receive and every wait for the child is
 // bounded.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -92,6 +98,31 @@ const wire::LocationRow* row(const std::vector<wire::LocationRow>& rows, const s
     for (const wire::LocationRow& r : rows)
         if (r.program == "DBGPROG" && r.name == name) return &r;
     return nullptr;
+}
+
+// How often `text` comes in `output`.
+int occurrences(const std::string& output, const std::string& text) {
+    int count = 0;
+    for (size_t at = 0; (at = output.find(text, at)) != std::string::npos; at += text.size()) ++count;
+    return count;
+}
+
+// Where the program's second stop (its second TVXDBGREG 220) begins in its output; npos when none came.
+size_t secondStopAt(const std::string& output) {
+    const std::string stop = "TVXDBGREG[220]";
+    const size_t first = output.find(stop);
+    return first == std::string::npos ? first : output.find(stop, first + 1);
+}
+
+// How often `line` comes in `output` before the program's second stop.
+int linesBeforeSecondStop(const std::string& output, const std::string& line) {
+    return occurrences(output.substr(0, secondStopAt(output)), line);
+}
+
+// The program's output from its second stop on; empty when it did not come.
+std::string afterSecondStop(const std::string& output) {
+    const size_t at = secondStopAt(output);
+    return at == std::string::npos ? "" : output.substr(at);
 }
 
 // `packet` with another total_chunk (bytes 5 to 8, little-endian).
@@ -323,20 +354,60 @@ TEST(DebugSession, TavixdbgEndingItsInputIsANormalEnd) {
     }
 }
 
+// tavixdbg whose standard output cannot be written (closed: its socket must
+// not take descriptor 1; full; open for reading) says so on standard error
+// and ends with status 1, by no signal. The program sees a debugger that
+// left: nothing it cannot frame, and it runs on to its end.
+TEST(DebugSession, TavixdbgTellsAStandardOutputItCannotWrite) {
+    const struct {
+        const char* redirection;
+        std::string message;
+    } cases[] = {
+        {">&-", "tavixdbg: cannot write standard output: Bad file descriptor\n"},
+        {">/dev/full", "tavixdbg: cannot write standard output: No space left on device\n"},
+        {"1</dev/null", "tavixdbg: cannot write standard output: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        WaitingProgram program;
+        ASSERT_TRUE(program.started()) << program.child.output();
+        const std::vector<std::string> shell = {"/bin/sh", "-c", std::string("\"$0\" \"$@\" ") + c.redirection};
+        const RunResult dbg = runTavixdbg({"--token-file", program.tokenFile, std::to_string(program.port)},
+                                          tavixdbgOptions("next\nrun\n"), shell);
+        EXPECT_EQ(dbg.signal, 0) << dbg.err;
+        EXPECT_EQ(dbg.status, 1) << dbg.err;
+        EXPECT_EQ(dbg.err, c.message);
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        const std::string& output = program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << output;
+        EXPECT_NE(output.find("RC=3\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("invalid packet"), std::string::npos) << output;
+        EXPECT_EQ(output.find("fail to receive"), std::string::npos) << output;
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token holder was let in";
+    }
+}
+
 // Packets no debugger should send. Some get replies; the last of each case
-// loses the connection, after which the program runs to its normal end.
+// loses the connection, told by one line at most. The debugger is then gone:
+// the program runs to its normal end, and its second stop passes silently.
 TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
+    const std::string lost = "fail to receive message from sending client\n";
     const struct {
         const char* what;
         std::vector<uint8_t> ending;
-        bool closeAfter; // close instead of waiting for the server to drop us
+        bool closeAfter;       // close instead of waiting for the server to drop us
+        std::string departure; // the line that tells it; empty: the line of a failed send, or none
     } cases[] = {
-        {"total_chunk 0", withTotalChunk(wire::frameRequest("next"), 0), false},
-        {"total_chunk 2^31-1", withTotalChunk(wire::frameRequest("next"), 0x7FFFFFFF), false},
-        {"half a block, then close", std::vector<uint8_t>(512, 0), true},
-        {"two blocks announced, one sent, then close", withTotalChunk(wire::frameRequest("next"), 2), true},
+        {"total_chunk 0", withTotalChunk(wire::frameRequest("next"), 0), false,
+         "invalid packet from debugger: total_chunk 0\n"},
+        {"total_chunk 65", withTotalChunk(wire::frameRequest("next"), 65), false,
+         "invalid packet from debugger: total_chunk 65\n"},
+        {"total_chunk 2^31-1", withTotalChunk(wire::frameRequest("next"), 0x7FFFFFFF), false,
+         "invalid packet from debugger: total_chunk 2147483647\n"},
+        {"half a block, then close", std::vector<uint8_t>(512, 0), true, lost},
+        {"two blocks announced, one sent, then close", withTotalChunk(wire::frameRequest("next"), 2), true, lost},
         // The reply and the next stop go to a closed connection: no SIGPIPE.
-        {"next, then close at once", wire::frameRequest("next"), true},
+        {"next, then close at once", wire::frameRequest("next"), true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,9 +442,18 @@ TEST(DebugSession, HostilePeersLeaveTheProgramRunning) {
             EXPECT_TRUE(s.client.waitClosed(kWaitMs)) << "the server drops the connection";
         }
         s.detach();
-        EXPECT_EQ(s.child.status(), 3) << s.child.output();
-        EXPECT_EQ(s.child.signal(), 0) << s.child.output();
-        EXPECT_NE(s.child.output().find("RC=3\n"), std::string::npos) << s.child.output();
+        const std::string& output = s.child.output();
+        EXPECT_EQ(s.child.status(), 3) << output;
+        EXPECT_EQ(s.child.signal(), 0) << output;
+        EXPECT_NE(output.find("RC=3\n"), std::string::npos) << output;
+        const std::string failedSend = "fail to send message to client\n";
+        EXPECT_EQ(occurrences(output, c.departure.empty() ? lost : c.departure), c.departure.empty() ? 0 : 1)
+            << output;
+        EXPECT_LE(occurrences(output, failedSend), c.departure.empty() ? 1 : 0) << output;
+        const std::string afterIt = afterSecondStop(output);
+        EXPECT_NE(afterIt, "") << "the second stop came: " << output;
+        EXPECT_EQ(afterIt.find("fail"), std::string::npos) << output;
+        EXPECT_EQ(afterIt.find("invalid packet"), std::string::npos) << output;
     }
 }
 
@@ -478,14 +558,6 @@ bool holderAttaches(int port, const std::string& tokenFile) {
     return dbg.status == 0;
 }
 
-// How often `line` comes in `output` before the program's second stop.
-int linesBeforeSecondStop(const std::string& output, const std::string& line) {
-    const std::string stop = "TVXDBGREG[220]";
-    const std::string before = output.substr(0, output.find(stop, output.find(stop) + 1));
-    int count = 0;
-    for (size_t at = 0; (at = before.find(line, at)) != std::string::npos; at += line.size()) ++count;
-    return count;
-}
 
 // A peer without the token (tavixdbg with another or none, a port scan, a
 // packet that cannot be framed, a half packet, silence) is dropped with one
@@ -582,44 +654,106 @@ TEST(DebugSession, TheHolderIsLetInWhileASilentPeerWaits) {
     EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
 }
 
-// Silent peers that connect again as soon as they are dropped, each on a
-// thread of its own, until stopped (at most a minute).
+// Silent peers on loopback that connect again as soon as they are dropped,
+// all on one thread, until stopped (at most a minute). A connection refused
+// (the program no longer listens) is tried again 50 ms later. Slow peers
+// send the first `opening` bytes (less than a block) of a packet, then stall.
 class SilentFlood {
 public:
-    SilentFlood(int port, int peers) {
-        for (int n = 0; n < peers; ++n) threads.emplace_back([this, port] { run(port); });
-    }
+    SilentFlood(int port, int count, size_t opening = 0)
+        : peers(count), opening(opening), thread([this, port] { run(port); }) {}
     ~SilentFlood() { stop(); }
-    // True once the program has dropped `count` of them within the bound.
-    bool waitForDrops(int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (drops.load() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return drops.load() >= count;
-    }
+    // True once every peer has been connected, within the bound.
+    bool waitForAllConnected() { return waitFor(everConnected, peers); }
+    // True once the program has dropped `count` of them, within the bound.
+    bool waitForDrops(int count) { return waitFor(drops, count); }
     void stop() {
         stopped = true;
-        for (std::thread& t : threads)
-            if (t.joinable()) t.join();
+        if (thread.joinable()) thread.join();
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Peer {
+        int fd = -1;
+        bool connecting = false;
+        bool everConnected = false;
+        Clock::time_point retryAt;
+    };
+
+    bool waitFor(const std::atomic<int>& counter, int count) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (counter.load() < count && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return counter.load() >= count;
+    }
+
+    void connectPeer(Peer& peer, const sockaddr_in& address) {
+        peer.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int rc = connect(peer.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        peer.connecting = rc != 0 && errno == EINPROGRESS;
+        if (rc == 0) connected(peer);
+        else if (!peer.connecting) closePeer(peer, std::chrono::milliseconds(50));
+    }
+    void connected(Peer& peer) {
+        const std::vector<char> start(opening, 0);
+        if (opening != 0) send(peer.fd, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        peer.connecting = false;
+        if (!peer.everConnected) ++everConnected;
+        peer.everConnected = true;
+    }
+    void closePeer(Peer& peer, std::chrono::milliseconds retryAfter) {
+        close(peer.fd);
+        peer.fd = -1;
+        peer.retryAt = Clock::now() + retryAfter;
+    }
+
     void run(int port) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!stopped && std::chrono::steady_clock::now() < end) {
-            wire::DebugClient peer;
-            if (!peer.connect(kHost, port, 1000)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // no longer listening
-                continue;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<Peer> flood(static_cast<size_t>(peers));
+        const auto end = Clock::now() + std::chrono::minutes(1);
+        while (!stopped && Clock::now() < end) {
+            std::vector<pollfd> ready;
+            std::vector<Peer*> polled;
+            for (Peer& peer : flood) {
+                if (peer.fd < 0 && Clock::now() >= peer.retryAt) connectPeer(peer, address);
+                if (peer.fd < 0) continue;
+                ready.push_back({peer.fd, static_cast<short>(peer.connecting ? POLLOUT : POLLIN), 0});
+                polled.push_back(&peer);
             }
-            while (!stopped && !peer.waitClosed(200)) {}
-            if (peer.closed()) ++drops;
+            if (poll(ready.data(), ready.size(), 20) <= 0) continue;
+            for (size_t i = 0; i < ready.size(); ++i) {
+                Peer& peer = *polled[i];
+                if (ready[i].revents == 0) continue;
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (peer.connecting) {
+                    getsockopt(peer.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                    if (error == 0) connected(peer);
+                    else closePeer(peer, std::chrono::milliseconds(50));
+                    continue;
+                }
+                // A silent peer gets no byte: anything to read is its end.
+                char byte;
+                if (recv(peer.fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) continue;
+                ++drops;
+                closePeer(peer, std::chrono::milliseconds(0));
+            }
         }
+        for (Peer& peer : flood)
+            if (peer.fd >= 0) close(peer.fd);
     }
 
     std::atomic<bool> stopped{false};
     std::atomic<int> drops{0};
-    std::vector<std::thread> threads;
+    std::atomic<int> everConnected{0};
+    const int peers;
+    const size_t opening;
+    std::thread thread; // last: it starts once the rest is made
 };
 
 // 20 silent peers flood the port, each connecting again as soon as it is
@@ -644,6 +778,66 @@ TEST(DebugSession, TheHolderGetsInWhileSilentPeersFloodThePort) {
     EXPECT_EQ(linesBeforeSecondStop(output, summary), 1) << output;
     EXPECT_NE(output.find("RC=3\n"), std::string::npos) << output;
     EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
+}
+
+// 300 silent or slow peers connect before the token holder and connect again
+// as soon as they are dropped; each has the 5 s a debugger has for its token.
+// The holder is in within 2 s all the same: while there is room for all of
+// them, and when the program has few descriptors (the peers taken first then
+// give their places to those behind them).
+TEST(DebugSession, TheHolderGetsInWithinTwoSecondsWhateverTheSilentPeers) {
+    constexpr int kSilent = 300;
+    const std::string waiting = " still waiting when the debugger was let in)\n";
+    const std::string crowded = "debugger sent no access token before other peers needed its place\n";
+    const struct {
+        const char* what;
+        size_t opening;            // bytes each peer sends before it stalls
+        unsigned long descriptors; // for the program; 0: as it started
+        std::string firstDrop;     // the line of the first drop; empty: none before the holder
+        std::string summary;       // a part of the line that counts them
+    } cases[] = {
+        {"silent, room for all", 0, 0, "", "refused 300 peers without the access token (300" + waiting},
+        {"silent, 64 descriptors", 0, 64, crowded, " sent none before other peers needed their place, "},
+        {"half a block each, 64 descriptors", 512, 64, crowded, " sent none before other peers needed their place, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitingProgram program;
+        ASSERT_TRUE(program.started()) << program.child.output();
+        if (c.descriptors != 0) {
+            ASSERT_TRUE(program.child.limitDescriptors(c.descriptors));
+        }
+        SilentFlood flood(program.port, kSilent, c.opening);
+        ASSERT_TRUE(flood.waitForAllConnected()) << program.child.output();
+
+        const auto start = std::chrono::steady_clock::now();
+        wire::DebugClient holder;
+        ASSERT_TRUE(holder.connect(kHost, program.port, kWaitMs)) << holder.error();
+        ASSERT_TRUE(holder.sendToken(tokenIn(program.tokenFile))) << holder.error();
+        const std::optional<wire::Packet> first = holder.receive(kWaitMs);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        flood.stop();
+        ASSERT_TRUE(first) << holder.error() << "\n" << program.child.output();
+        EXPECT_LT(took.count(), 2000) << "ms until the holder's first packet";
+        // The rest of the opening, then a clean leave between packets.
+        EXPECT_TRUE(holder.receive(kWaitMs)) << holder.error();
+        EXPECT_TRUE(receiveStop(holder));
+        holder.close();
+
+        EXPECT_TRUE(program.child.finish()) << program.child.output();
+        const std::string& output = program.child.output();
+        EXPECT_EQ(program.child.status(), 3) << output;
+        EXPECT_EQ(linesBeforeSecondStop(output, "debugger sent no access token"), c.firstDrop.empty() ? 0 : 1)
+            << output;
+        if (!c.firstDrop.empty()) {
+            EXPECT_EQ(linesBeforeSecondStop(output, c.firstDrop), 1) << output;
+        }
+        EXPECT_EQ(linesBeforeSecondStop(output, "refused "), 1) << output;
+        EXPECT_NE(output.find(c.summary), std::string::npos) << output;
+        EXPECT_EQ(output.find("fail"), std::string::npos) << output;
+        EXPECT_NE(output.find("RC=3\n"), std::string::npos) << output;
+        EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
+    }
 }
 
 // A step stopped while it waits for its debugger removes the token file, also

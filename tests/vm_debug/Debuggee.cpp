@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,13 @@ std::string Debuggee::tokenFile(int timeoutSeconds) {
 }
 
 void Debuggee::stop(int signal) { kill(pid, signal); }
+
+bool Debuggee::limitDescriptors(unsigned long count) {
+    rlimit limit{};
+    if (prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) != 0) return false;
+    limit.rlim_cur = count;
+    return prlimit(pid, RLIMIT_NOFILE, &limit, nullptr) == 0;
+}
 
 bool Debuggee::finish(int timeoutSeconds) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);

@@ -25,6 +25,8 @@ public:
     std::string tokenFile(int timeoutSeconds = 20);
     // Sends `signal` to the child.
     void stop(int signal);
+    // Lowers the number of descriptors the child may hold to `count`; false when refused.
+    bool limitDescriptors(unsigned long count);
     // Waits for the child's end (killed after the timeout); true when it ended by itself.
     bool finish(int timeoutSeconds = 20);
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +253,17 @@ private:
     std::future<bool> init_;
 };
 
+// A debugger gone, however it went: later stops read and send nothing, and
+// print nothing either.
+void expectGone(Session& session) {
+    for (int stop = 0; stop < 2; ++stop) {
+        uint8_t packet[19] = {1};
+        EXPECT_FALSE(session.stream.Write(packet, 19));
+        EXPECT_FALSE(session.stream.Read());
+    }
+    EXPECT_EQ(session.out.rest(), "");
+}
+
 TEST(TCPStream, PortLineThenListenOnTheChosenAddressClosedAfterAccept) {
     const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
     struct Case { const char* address; std::string listener; };
@@ -341,26 +353,30 @@ TEST(TCPStream, TotalChunkOutsideTheLimitClosesTheConnection) {
         EXPECT_FALSE(read);
         EXPECT_EQ(session.out.line(), "invalid packet from debugger: total_chunk " + std::to_string(c.total_chunk));
         EXPECT_TRUE(closedByServer(session.client));
-        // Closed by us: nothing blocks any more.
-        EXPECT_FALSE(session.stream.Read());
-        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-        uint8_t reply[19] = {1};
-        EXPECT_FALSE(session.stream.Write(reply, 19));
-        EXPECT_EQ(session.out.line(), "fail to send message to client");
+        expectGone(session);
     }
 }
 
 TEST(TCPStream, PeerClosingMidPacketIsALostConnection) {
     const ScopedEnv open("TAVIX_DEBUG_OPEN", "1");
-    Session session;
-    ASSERT_TRUE(session.initResult());
-    std::vector<uint8_t> packet = frame(0, "next", 3);
-    packet.resize(1024 + 500, 'x');
-    ASSERT_TRUE(sendAll(session.client, packet, packet.size()));
-    shutdown(session.client, SHUT_WR);
-    EXPECT_FALSE(session.stream.Read());
-    EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
-    EXPECT_FALSE(session.stream.Read());
+    std::vector<uint8_t> twoAndAHalfBlocks = frame(0, "next", 3);
+    twoAndAHalfBlocks.resize(2 * 1024 + 500, 'x');
+    struct Case { const char* what; std::vector<uint8_t> sent; };
+    const Case cases[] = {
+        {"within the first block", std::vector<uint8_t>(twoAndAHalfBlocks.begin(), twoAndAHalfBlocks.begin() + 500)},
+        {"after whole blocks", std::vector<uint8_t>(twoAndAHalfBlocks.begin(), twoAndAHalfBlocks.begin() + 2048)},
+        {"within a later block", twoAndAHalfBlocks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        ASSERT_TRUE(session.initResult());
+        ASSERT_TRUE(sendAll(session.client, c.sent, c.sent.size()));
+        shutdown(session.client, SHUT_WR);
+        EXPECT_FALSE(session.stream.Read());
+        EXPECT_EQ(session.out.line(), "fail to receive message from sending client");
+        expectGone(session);
+    }
 }
 
 // A debugger that closes the connection between packets has ended its
@@ -390,9 +406,7 @@ TEST(TCPStream, ADebuggerClosingBetweenPacketsEndsItsSessionWithoutAMessage) {
             session.client = -1;
         }
         EXPECT_FALSE(session.stream.Read());
-        EXPECT_FALSE(session.stream.Write(reply, 19));
-        EXPECT_FALSE(session.stream.Read());
-        EXPECT_EQ(session.out.rest(), "");
+        expectGone(session);
     }
 }
 
@@ -408,8 +422,7 @@ TEST(TCPStream, SendingToAClosedPeerFailsWithoutEndingTheProcess) {
         sent = session.stream.Write(packet.data(), static_cast<int32_t>(packet.size()));
     EXPECT_FALSE(sent);
     EXPECT_EQ(session.out.line(), "fail to send message to client");
-    EXPECT_FALSE(session.stream.Write(packet.data(), 19));
-    EXPECT_FALSE(session.stream.Read());
+    expectGone(session);
 }
 
 // A peer whose first packet is not a request with the token is refused, and
@@ -513,26 +526,41 @@ TEST(TCPStream, PeersWithoutTheTokenAreDroppedUntilItsHolderConnects) {
     }
 }
 
+// True when this process may hold `count` descriptors (the soft limit raised when it must).
+bool mayHoldDescriptors(rlim_t count) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max < count)
+        return false;
+    limit.rlim_cur = std::max(limit.rlim_cur, count);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 // Peers are checked side by side: the token holder is let in while silent
 // peers still have their time (an hour here), whether they came first or
-// fill every place for waiting peers (then it waits in the listen queue
-// until their time, a second, is up). Those still waiting are closed once it
-// is in and counted on one line.
+// fill every place for waiting peers (then each peer beyond the places, the
+// holder last, takes the place of the one taken first once that one has had
+// kLeastPeerWait). Those still waiting are closed once it is in and counted
+// on one line.
 TEST(TCPStream, SilentPeersDoNotHoldUpTheTokenHolder) {
     const ScopedEnv token("TAVIX_DEBUG_TOKEN", "token");
+    const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", "3600");
     const std::string waiting = " still waiting when the debugger was let in)";
-    struct Case { const char* wait; size_t silent; std::vector<std::string> lines; };
+    const size_t crowd = kMaxWaitingPeers + 6;
+    struct Case { size_t silent; std::vector<std::string> lines; };
     const Case cases[] = {
-        {"3600", 1, {"refused 1 peer without the access token (1" + waiting}},
-        {"3600", 20, {"refused 20 peers without the access token (20" + waiting}},
-        // How many are dropped late and how many wait on depends on the pace of the connections.
-        {"1", kMaxWaitingPeers + 6,
-         {"debugger sent no access token within 1 s",
-          "refused " + std::to_string(kMaxWaitingPeers + 6) + " peers without the access token ("}},
+        {1, {"refused 1 peer without the access token (1" + waiting}},
+        {20, {"refused 20 peers without the access token (20" + waiting}},
+        {crowd,
+         {"debugger sent no access token before other peers needed its place",
+          "refused " + std::to_string(crowd) +
+              " peers without the access token (7 sent none before other peers needed their place, " +
+              std::to_string(crowd - 7) + waiting}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.silent << " silent peers, " << c.wait << " s each");
-        const ScopedEnv wait("TAVIX_DEBUG_TOKEN_TIMEOUT", c.wait);
+        SCOPED_TRACE(testing::Message() << c.silent << " silent peers");
+        // Both ends of every connection are in this process.
+        if (!mayHoldDescriptors(2 * c.silent + 64))
+            GTEST_SKIP() << "cannot hold " << 2 * c.silent + 64 << " descriptors";
         Session session;
         std::vector<int> silent = {session.client};
         while (silent.size() < c.silent)
@@ -540,10 +568,8 @@ TEST(TCPStream, SilentPeersDoNotHoldUpTheTokenHolder) {
         session.client = connectTo(session.port);
         ASSERT_TRUE(sendAll(session.client, frame(0, "token"), 1024));
         ASSERT_TRUE(session.initResult());
-        for (const std::string& expected : c.lines) {
-            const std::string line = session.out.line().value_or("(none)");
-            EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
-        }
+        for (const std::string& expected : c.lines)
+            EXPECT_EQ(session.out.line().value_or("(none)"), expected);
         for (const int peer : silent) {
             EXPECT_TRUE(closedByServer(peer));
             close(peer);

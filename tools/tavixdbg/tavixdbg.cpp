@@ -5,8 +5,12 @@
 // the first stop, then sends each line of standard input as a command and
 // prints the reply; after a successful next, step or run it prints the
 // packets of the next stop, or "program ended" when the connection closes.
+// Output that cannot be written ends it with status 1 and the cause.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -14,6 +18,7 @@
 
 #include "DebugClient.h"
 #include "TokenFile.h"
+#include "common/StandardDescriptors.h"
 
 using namespace tavix::dbg;
 
@@ -26,17 +31,24 @@ constexpr int kConnectTimeoutMs = 10000;
     std::exit(2);
 }
 
+// Writes `text` to standard output at once; ends tavixdbg when it cannot.
+void show(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
+    const int error = errno;
+    std::fprintf(stderr, "tavixdbg: cannot write standard output: %s\n", std::strerror(error));
+    std::exit(1);
+}
+
 // Prints packets up to the last one of a stop (the symbol-watch packet).
 // False when the connection is gone.
 bool printStop(DebugClient& client) {
     for (;;) {
         const std::optional<Packet> packet = client.receive(-1);
         if (!packet) {
-            if (client.closed()) std::cout << "program ended" << std::endl;
-            else std::cout << "error: " << client.error() << std::endl;
+            show(client.closed() ? "program ended\n" : "error: " + client.error() + "\n");
             return false;
         }
-        std::cout << describe(*packet) << std::flush;
+        show(describe(*packet));
         if (packet->isResponse() && packet->status == NONE && packet->type == R_SYMBOL) return true;
     }
 }
@@ -69,6 +81,10 @@ std::string accessToken(const std::optional<std::string>& tokenFile, const std::
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any socket or file opens: neither may become standard output.
+    tavix::holdStandardDescriptors();
+    // A reader of standard output gone is a failed write, told like the others.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string host = "127.0.0.1";
     std::optional<std::string> token;
     std::optional<std::string> tokenFile;
@@ -119,21 +135,21 @@ int main(int argc, char** argv) {
                                         : "it refused the access token");
         return 1;
     }
-    std::cout << describe(*first) << std::flush;
+    show(describe(*first));
     if (!printStop(client)) return 0;
 
     for (std::string line; std::getline(std::cin, line);) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         if (!client.sendCommand(line)) {
-            std::cout << "program ended" << std::endl;
+            show("program ended\n");
             return 0;
         }
         const std::optional<Packet> reply = client.receive(-1);
         if (!reply) {
-            std::cout << (client.closed() ? "program ended" : "error: " + client.error()) << std::endl;
+            show(client.closed() ? "program ended\n" : "error: " + client.error() + "\n");
             return 0;
         }
-        std::cout << describe(*reply) << std::flush;
+        show(describe(*reply));
         if (reply->isResponse() && reply->status == COMMAND_SUCCESS && resumes(line) && !printStop(client)) return 0;
     }
     return 0;

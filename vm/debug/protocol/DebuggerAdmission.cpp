@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <iostream>
 #include <vector>
 
@@ -56,8 +57,8 @@ bool peerOnlyFault(int error) {
 }
 
 // Why a peer was dropped.
-enum class DropCause { REFUSED, LATE, LEFT, UNFRAMED, WAITING };
-constexpr size_t kDropCauses = 5;
+enum class DropCause { REFUSED, LATE, LEFT, UNFRAMED, CROWDED, WAITING };
+constexpr size_t kDropCauses = 6;
 
 // Tells the first drop by its own line (none for a peer still waiting when
 // the debugger is let in) and counts every drop for one closing line.
@@ -99,6 +100,8 @@ private:
             return kLostPeerLine;
         case DropCause::UNFRAMED:
             return unframedPacketLine(blocks);
+        case DropCause::CROWDED:
+            return "debugger sent no access token before other peers needed its place";
         case DropCause::WAITING:
             break;
         }
@@ -116,6 +119,8 @@ private:
             return "left before sending it";
         case DropCause::UNFRAMED:
             return "sent a packet that cannot be framed";
+        case DropCause::CROWDED:
+            return "sent none before other peers needed their place";
         case DropCause::WAITING:
             break;
         }
@@ -131,6 +136,7 @@ private:
 // A taken connection whose first packet is being read.
 struct Peer {
     int socket = -1;
+    Clock::time_point taken;
     Clock::time_point deadline;
     std::vector<uint8_t> packet = std::vector<uint8_t>(kDebugBlockSize);
     size_t received = 0;
@@ -171,15 +177,129 @@ bool carriesToken(const Peer& peer, const std::string& token) {
     return first.identifier == PacketIdentifier::REQUEST && sameSecret(first.CommandText(), token);
 }
 
-// Milliseconds until the earliest deadline (rounded up), -1 when no peer waits.
-int pollTimeout(const std::vector<Peer>& peers) {
+// Descriptors left free for the rest of the process once it has run out of
+// them while peers wait.
+constexpr size_t kSpareDescriptors = 8;
+
+// The peers taken and not settled yet, in the order taken: the first to
+// reach its deadline, and the first to make room, is in front.
+using WaitingPeers = std::deque<Peer>;
+
+void drop(const Peer& peer, DropCause cause, int32_t blocks, DropTally& tally) {
+    ::close(peer.socket);
+    tally.Count(cause, blocks);
+}
+
+enum class Outcome { WAITING, ADMITTED, DROPPED };
+
+// Where `peer` stands after `reading` at `now`; a peer dropped is closed and counted.
+Outcome settle(const Peer& peer, Reading reading, Clock::time_point now, const std::string& token,
+               DropTally& tally) {
+    if (reading.progress == Progress::WHOLE && carriesToken(peer, token))
+        return Outcome::ADMITTED;
+    if (reading.progress == Progress::WHOLE)
+        reading = {Progress::DROPPED, DropCause::REFUSED};
+    if (reading.progress == Progress::READING && now >= peer.deadline)
+        reading = {Progress::DROPPED, DropCause::LATE};
+    if (reading.progress != Progress::DROPPED)
+        return Outcome::WAITING;
+    drop(peer, reading.cause, reading.blocks, tally);
+    return Outcome::DROPPED;
+}
+
+// When the peer in front may give its place to a new one.
+Clock::time_point makesRoomAt(const WaitingPeers& peers) { return peers.front().taken + kLeastPeerWait; }
+
+// True when a new peer can be taken at `now`: there is room, or the peer in front can make it.
+bool canTake(const WaitingPeers& peers, size_t room, Clock::time_point now) {
+    return peers.size() < room || (!peers.empty() && now >= makesRoomAt(peers));
+}
+
+// Milliseconds until the first deadline or, with no room, until the peer in
+// front can make room (rounded up); -1 when no peer waits.
+int pollTimeout(const WaitingPeers& peers, size_t room) {
     if (peers.empty())
         return -1;
-    Clock::time_point earliest = peers.front().deadline;
-    for (const Peer& peer : peers)
-        earliest = std::min(earliest, peer.deadline);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now()).count();
+    Clock::time_point until = peers.front().deadline;
+    if (peers.size() >= room)
+        until = std::min(until, makesRoomAt(peers));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1000 * 3600));
+}
+
+bool connectionPending(int server) {
+    pollfd listening{server, POLLIN, 0};
+    return ::poll(&listening, 1, 0) == 1;
+}
+
+// Reads the peers that have sent something (`ready` from poll, in the order of
+// `peers`) and drops those past their deadline. The debugger's socket when one
+// is let in, else -1.
+int readWaitingPeers(WaitingPeers& peers, const std::vector<pollfd>& ready, const std::string& token,
+                     DropTally& tally) {
+    const Clock::time_point now = Clock::now();
+    WaitingPeers waiting;
+    int debugger = -1;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        Peer& peer = peers[i];
+        const Outcome outcome =
+            debugger >= 0 ? Outcome::WAITING
+                          : settle(peer, ready[i].revents != 0 ? readAvailable(peer) : Reading{}, now, token, tally);
+        if (outcome == Outcome::ADMITTED)
+            debugger = peer.socket;
+        else if (outcome == Outcome::WAITING)
+            waiting.push_back(std::move(peer));
+    }
+    peers = std::move(waiting);
+    return debugger;
+}
+
+// Takes every connection waiting on `server` while there is room or the peers
+// in front can make it, and reads what each new peer has sent already. When
+// the process runs out of descriptors, `room` shrinks to the peers it holds
+// less kSpareDescriptors.
+// The debugger's socket when one is let in, else -1; `failed` when the
+// listening socket fails.
+int takeNewPeers(int server, const std::string& token, std::chrono::seconds wait, WaitingPeers& peers,
+                 size_t& room, DropTally& tally, bool& failed) {
+    for (;;) {
+        while (peers.size() >= room) {
+            const Clock::time_point now = Clock::now();
+            if (!canTake(peers, room, now) || !connectionPending(server))
+                return -1;
+            // The peer in front gives its place, unless its token has come in the meantime.
+            Peer& front = peers.front();
+            const Outcome outcome = settle(front, readAvailable(front), now, token, tally);
+            const int admitted = outcome == Outcome::ADMITTED ? front.socket : -1;
+            if (outcome == Outcome::WAITING)
+                drop(front, DropCause::CROWDED, 0, tally);
+            peers.pop_front();
+            if (admitted >= 0)
+                return admitted;
+        }
+        const int socket = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return -1;
+        if (socket < 0 && peerOnlyFault(errno))
+            continue;
+        if (socket < 0 && (errno == EMFILE || errno == ENFILE) && !peers.empty()) {
+            room = peers.size() > kSpareDescriptors ? peers.size() - kSpareDescriptors : 1;
+            continue;
+        }
+        if (socket < 0) {
+            failed = true;
+            return -1;
+        }
+        if (token.empty())
+            return socket;
+        const Clock::time_point now = Clock::now();
+        Peer peer{socket, now, now + wait};
+        const Outcome outcome = settle(peer, readAvailable(peer), now, token, tally);
+        if (outcome == Outcome::ADMITTED)
+            return socket;
+        if (outcome == Outcome::WAITING)
+            peers.push_back(std::move(peer));
+    }
 }
 
 } // namespace
@@ -194,7 +314,8 @@ int admitDebugger(int server, const std::string& token, std::chrono::seconds wai
     if (flags < 0 || ::fcntl(server, F_SETFL, flags | O_NONBLOCK) != 0)
         return -1;
     DropTally tally(wait);
-    std::vector<Peer> peers;
+    WaitingPeers peers;
+    size_t room = kMaxWaitingPeers;
     int debugger = -1;
     bool failed = false;
     while (debugger < 0 && !failed) {
@@ -202,53 +323,15 @@ int admitDebugger(int server, const std::string& token, std::chrono::seconds wai
         for (const Peer& peer : peers)
             ready.push_back({peer.socket, POLLIN, 0});
         ready.push_back({server, POLLIN, 0});
-        // With no room, new connections wait in the listen queue.
-        const nfds_t watched = peers.size() < kMaxWaitingPeers ? ready.size() : peers.size();
-        const int events = ::poll(ready.data(), watched, pollTimeout(peers));
-        if (events < 0 && errno != EINTR) {
+        // While no peer can be taken, new connections wait in the listen queue.
+        const nfds_t watched = canTake(peers, room, Clock::now()) ? ready.size() : peers.size();
+        if (::poll(ready.data(), watched, pollTimeout(peers, room)) < 0 && errno != EINTR) {
             failed = true;
             break;
         }
-
-        std::vector<Peer> waiting;
-        const Clock::time_point now = Clock::now();
-        for (size_t i = 0; i < peers.size(); ++i) {
-            Peer& peer = peers[i];
-            Reading reading;
-            if (events > 0 && ready[i].revents != 0)
-                reading = readAvailable(peer);
-            if (reading.progress == Progress::WHOLE && debugger < 0 && carriesToken(peer, token)) {
-                debugger = peer.socket;
-                continue;
-            }
-            if (reading.progress == Progress::WHOLE && debugger < 0)
-                reading = {Progress::DROPPED, DropCause::REFUSED};
-            if (reading.progress == Progress::READING && now >= peer.deadline)
-                reading = {Progress::DROPPED, DropCause::LATE};
-            if (reading.progress == Progress::DROPPED) {
-                ::close(peer.socket);
-                tally.Count(reading.cause, reading.blocks);
-                continue;
-            }
-            waiting.push_back(std::move(peer));
-        }
-        peers = std::move(waiting);
-
-        while (debugger < 0 && peers.size() < kMaxWaitingPeers) {
-            const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (peer < 0 && peerOnlyFault(errno))
-                continue;
-            if (peer < 0) {
-                failed = true;
-                break;
-            }
-            if (token.empty())
-                debugger = peer;
-            else
-                peers.push_back(Peer{peer, Clock::now() + wait});
-        }
+        debugger = readWaitingPeers(peers, ready, token, tally);
+        if (debugger < 0)
+            debugger = takeNewPeers(server, token, wait, peers, room, tally, failed);
     }
     for (const Peer& peer : peers) {
         ::close(peer.socket);

@@ -188,41 +188,33 @@ bool TCPStream::Init() {
 }
 
 std::optional<std::vector<uint8_t>> TCPStream::Read() {
-    // After the debugger has closed the connection, a later stop reads nothing, silently.
-    auto lost = [this]() {
-        if (!debugger_left)
-            printLine(kLostPeerLine);
-        closeSocket(client_socket);
-        return std::nullopt;
-    };
     if (client_socket < 0)
-        return lost();
+        return std::nullopt; // no debugger
     std::vector<uint8_t> packet(kDebugBlockSize);
     const Received first = receiveAll(client_socket, packet.data(), kDebugBlockSize);
     if (first == Received::CLOSED)
-        debugger_left = true; // between packets: the end of its session
-    if (first != Received::ALL)
-        return lost();
+        return debuggerGone(""); // between packets: the end of its session
+    if (first == Received::LOST)
+        return debuggerGone(kLostPeerLine);
     const int32_t total_chunk = static_cast<int32_t>(getLE32(&packet[kOffTotalChunk]));
-    if (total_chunk < 1 || total_chunk > kDebugMaxReceiveBlocks) {
-        printLine(unframedPacketLine(total_chunk));
-        closeSocket(client_socket);
-        return std::nullopt;
-    }
+    if (total_chunk < 1 || total_chunk > kDebugMaxReceiveBlocks)
+        return debuggerGone(unframedPacketLine(total_chunk));
     packet.resize(static_cast<size_t>(total_chunk) * kDebugBlockSize);
     if (receiveAll(client_socket, packet.data() + kDebugBlockSize, packet.size() - kDebugBlockSize) != Received::ALL)
-        return lost();
+        return debuggerGone(kLostPeerLine);
     return packet;
 }
 
 bool TCPStream::Write(uint8_t* bytes, int32_t length) {
+    if (client_socket < 0)
+        return false; // no debugger
     if (length < 0)
         length = 0;
     const int32_t total_chunk = debugBlockCount(static_cast<size_t>(length));
     if (length >= static_cast<int32_t>(kOffTotalChunk + 4))
         putLE32(bytes + kOffTotalChunk, static_cast<uint32_t>(total_chunk));
 
-    bool sent = client_socket >= 0;
+    bool sent = true;
     for (int32_t k = 0; sent && k < total_chunk; ++k) {
         uint8_t block[kDebugBlockSize] = {};
         const size_t from = static_cast<size_t>(k) * kDebugBlockSize;
@@ -234,12 +226,17 @@ bool TCPStream::Write(uint8_t* bytes, int32_t length) {
         sent = sendAll(client_socket, block, kDebugBlockSize);
     }
     if (!sent) {
-        if (!debugger_left)
-            printLine("fail to send message to client");
-        closeSocket(client_socket);
+        debuggerGone("fail to send message to client");
         return false;
     }
     return true;
+}
+
+std::nullopt_t TCPStream::debuggerGone(const std::string& line) {
+    if (!line.empty())
+        printLine(line);
+    closeSocket(client_socket);
+    return std::nullopt;
 }
 
 } // namespace tavix::vm

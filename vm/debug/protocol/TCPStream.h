@@ -9,8 +9,10 @@
 // without a token. Peers are checked side by side, each with
 // TAVIX_DEBUG_TOKEN_TIMEOUT seconds (default 5) for its token packet
 // (DebuggerAdmission); once the debugger is in, the listening socket is closed.
-// The debugger closing the connection between packets ends its session
-// without a message; later stops send and read nothing.
+// A debugger that goes is gone for the rest of the process, however it went:
+// closing the connection between packets ends its session without a message;
+// leaving within a packet, a packet that cannot be framed or a failed send
+// is told by one line. Later stops send, read and print nothing.
 #include <atomic>
 #include <string>
 
@@ -37,10 +39,12 @@ public:
     int GetPort() const { return tcp_port.load(); }
 
 private:
+    // Prints `line` (empty: a clean leave) and closes the connection for good.
+    std::nullopt_t debuggerGone(const std::string& line);
+
     int server_socket = -1;
-    int client_socket = -1;
+    int client_socket = -1; // -1 before Init and once the debugger is gone
     std::atomic<int> tcp_port{0};
-    bool debugger_left = false; // closed the connection between packets
 };
 
 } // namespace tavix::vm
