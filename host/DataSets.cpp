@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/RunTimeMessage.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
@@ -204,6 +205,13 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         *leftover = path;
     }
     return 0;
+}
+
+int catalogedAlready(const std::string& ddname, const std::string& dsname) {
+    runTimeMessage("TAVIX: DD " + ddname + ": data set " + dsname +
+                   " is cataloged already: a re-run uses DISP=OLD or MOD, or deletes it first (tavixds delete " +
+                   dsname + ")");
+    return VEXA_ERR_EXISTS;
 }
 
 bool removeData(const std::string& path) {

@@ -37,6 +37,11 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure = nullptr);
 // VEXA_ERR_IO (the entry is kept); the reason of the last two in `failure`.
 int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std::string* leftover = nullptr);
 
+// DISP=NEW of a name the catalog holds, the usual re-run of a job, at the
+// OPEN or the allocation of DD `ddname`: says so, with what a re-run does
+// instead, and gives VEXA_ERR_EXISTS.
+int catalogedAlready(const std::string& ddname, const std::string& dsname);
+
 // Removes data at `path` (a file, a folder, a record store with its journal
 // files) and the temporaries that stopped writers left beside it; missing
 // data are no error.

@@ -69,7 +69,8 @@ int allocate(const char* ddname, const char* dsname, const fenn_request* request
         dataSet.attributes.recfm = attributeText(request->dsattr.recfm, sizeof request->dsattr.recfm);
         dataSet.attributes.lrecl = request->dsattr.lrecl;
         dataSet.attributes.blksize = request->dsattr.blksize;
-        if (tavix::host::processCatalog().find(dataSet.dsname)) return VEXA_ERR_EXISTS;
+        if (tavix::host::processCatalog().find(dataSet.dsname))
+            return tavix::host::catalogedAlready(tavix::host::upperName(ddname), dataSet.dsname);
     }
     std::vector<DdDataSet> dataSets{dataSet};
     auto entry = tavix::host::makeDdEntry(tavix::host::upperName(ddname), std::move(dataSets));

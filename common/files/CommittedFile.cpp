@@ -47,7 +47,8 @@ int copyFile(const std::string& from, int to)
     return error;
 }
 
-// The mode of a file this process creates: 0666 less the umask.
+} // namespace
+
 mode_t createdFileMode()
 {
     mode_t mask = 0;
@@ -67,6 +68,8 @@ mode_t createdFileMode()
     }
     return 0666 & ~mask;
 }
+
+namespace {
 
 // The file an open descriptor reads or writes, when it is a file with a path.
 std::string fileOfDescriptor(int fd)

@@ -127,6 +127,9 @@ int renameNoReplace(const std::string& from, const std::string& to);
 // Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
 void syncFolder(const std::string& folder);
 
+// The mode of a file this process creates: 0666 less the umask.
+mode_t createdFileMode();
+
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();
 

@@ -1,5 +1,6 @@
 #include "host/dd/DdStatement.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -15,9 +16,18 @@ constexpr int maxKeyLength = 255;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// "A, B and C".
+std::string listed(const std::vector<std::string_view>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return text;
+}
+
 // "KEY=VALUE,KEY=VALUE" into a map of upper-case keys; false with `error` set
-// on a malformed, unknown or repeated key.
-bool parseOptions(std::string_view text, const std::vector<std::string_view>& allowed,
+// on a malformed, unknown or repeated key (an unknown one with what `form`, "a
+// host path", takes).
+bool parseOptions(std::string_view text, std::string_view form, const std::vector<std::string_view>& allowed,
                   std::map<std::string, std::string>& options, std::string& error) {
     if (text.empty()) {
         error = "empty option after ','";
@@ -40,7 +50,7 @@ bool parseOptions(std::string_view text, const std::vector<std::string_view>& al
         bool known = false;
         for (std::string_view name : allowed) known = known || key == name;
         if (!known) {
-            error = "unknown option '" + key + "'";
+            error = "unknown option '" + key + "': " + std::string(form) + " takes " + listed(allowed);
             return false;
         }
         if (!options.emplace(key, std::string(option.substr(equal + 1))).second) {
@@ -120,8 +130,8 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
     dataSet.member = upperName(member);
     if (comma == std::string_view::npos) return true;
     std::map<std::string, std::string> options;
-    if (!parseOptions(text.substr(comma + 1), {"DISP", "DSORG", "RECFM", "LRECL", "BLKSIZE", "KEYLEN", "KEYOFF"},
-                      options, error))
+    if (!parseOptions(text.substr(comma + 1), "DSN=",
+                      {"DISP", "DSORG", "RECFM", "LRECL", "BLKSIZE", "KEYLEN", "KEYOFF"}, options, error))
         return false;
     if (const auto disp = options.find("DISP"); disp != options.end()) {
         static const std::map<std::string, Disp> disps = {
@@ -150,15 +160,27 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
     return true;
 }
 
+// Where the attributes after a host path begin: its first ",KEYWORD=" (a
+// letter, then letters and digits), so that an attribute a host path does not
+// take is refused by name, never read as part of the path; npos when none. Any
+// other comma belongs to the path.
+std::size_t attributesStart(std::string_view text) {
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',', comma + 1)) {
+        std::size_t end = comma + 1;
+        if (end == text.size() || std::isalpha(static_cast<unsigned char>(text[end])) == 0) continue;
+        while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
+        if (end < text.size() && text[end] == '=') return comma;
+    }
+    return std::string_view::npos;
+}
+
 bool parseHostPath(std::string_view text, DdDataSet& dataSet, std::string& error) {
     dataSet.kind = DdKind::HostPath;
-    const std::string upper = upperName(text);
-    std::size_t pathEnd = std::string::npos;
-    for (std::string_view key : {",RECFM=", ",LRECL=", ",BLKSIZE="}) pathEnd = std::min(pathEnd, upper.find(key));
+    const std::size_t pathEnd = attributesStart(text);
     dataSet.path = std::string(text.substr(0, pathEnd));
-    if (pathEnd == std::string::npos) return true;
+    if (pathEnd == std::string_view::npos) return true;
     std::map<std::string, std::string> options;
-    return parseOptions(text.substr(pathEnd + 1), {"RECFM", "LRECL", "BLKSIZE"}, options, error) &&
+    return parseOptions(text.substr(pathEnd + 1), "a host path", {"RECFM", "LRECL", "BLKSIZE"}, options, error) &&
            takeAttributes(options, dataSet.attributes, error);
 }
 

@@ -84,7 +84,7 @@ private:
         return p != nullptr ? std::string(reinterpret_cast<const char*>(p)) : std::string();
     }
     [[noreturn]] void fail(sqlite3* db) const {
-        throw std::runtime_error("catalog " + file_ + ": " + sqliteFailure(db));
+        throw std::runtime_error("catalog " + file_ + ": " + sqliteFailure(db, file_));
     }
 
     sqlite3_stmt* stmt_ = nullptr;

@@ -1,13 +1,18 @@
 #include "host/store/SqliteFile.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "common/files/CommittedFile.h"
 #include "common/files/TemporaryFiles.h"
@@ -18,6 +23,7 @@ namespace tavix::host {
 namespace {
 constexpr auto kBusyTimeout = std::chrono::milliseconds(10000);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
+constexpr const char* kNotWritable = "cannot be opened for writing: ";
 
 // Processes opening a new file at the same moment can be told "locked" at
 // once (switching to WAL, creating the tables) instead of being made to wait;
@@ -33,19 +39,77 @@ int executeWhenFree(sqlite3* db, const char* sql) {
     }
 }
 
+// The name of the user `id`, or of the group `id` when `ofGroup`; else the number.
+std::string nameOf(unsigned id, bool ofGroup) {
+    std::vector<char> buffer(1 << 14);
+    if (ofGroup) {
+        struct group entry {};
+        struct group* found = nullptr;
+        if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+            return found->gr_name;
+    } else {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+            return found->pw_name;
+    }
+    return std::to_string(id);
+}
+
+// Why the process may not use `path` as `access` asks (R_OK, W_OK, X_OK):
+// "Permission denied (owner alice, group team, mode 0640)"; empty when it may
+// or nothing is there.
+std::string refusal(const std::string& path, int access) {
+    struct stat info {};
+    if (::faccessat(AT_FDCWD, path.c_str(), access, AT_EACCESS) == 0 || errno == ENOENT) return "";
+    const int error = errno;
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(error);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return std::string(std::strerror(error)) + " (owner " + nameOf(info.st_uid, false) + ", group " +
+           nameOf(info.st_gid, true) + ", mode " + mode + ")";
+}
+
+// The first of the database `file`, its log and its shared-memory file that
+// the process may not read and write, or its folder when the other two must
+// be made there: why, the file named unless it is `file` itself; empty when
+// none refuses.
+std::string accessCause(const std::string& file) {
+    if (std::string cause = refusal(file, R_OK | W_OK); !cause.empty()) return cause;
+    bool missing = false;
+    for (const std::string& beside : {file + "-wal", file + "-shm"}) {
+        if (std::string cause = refusal(beside, R_OK | W_OK); !cause.empty()) return beside + ": " + cause;
+        missing = missing || ::faccessat(AT_FDCWD, beside.c_str(), F_OK, AT_EACCESS) != 0;
+    }
+    const std::string folder = folderOf(file);
+    if (std::string cause = missing ? refusal(folder, W_OK | X_OK) : ""; !cause.empty())
+        return "folder " + folder + ": " + cause;
+    return "";
+}
+
 // Opens `file` read-write, in WAL mode when `wal`, and runs `schema`;
-// failures are told with `label` ("<what> <file>").
+// failures are told with `label` ("<what> <file>"). Every user opens it for
+// writing: one who may only read it (or its log or shared-memory file) is
+// refused before anything is made beside it, since the log and
+// shared-memory file a reader made would shut the file's writers out.
 sqlite3* openWithSchema(const std::string& file, const std::string& label, const char* schema, bool wal) {
+    if (const std::string cause = accessCause(file); !cause.empty())
+        throw std::runtime_error(label + ": " + kNotWritable + cause);
     // A store that outgrows the file-size limit fails its write with EFBIG.
     ignoreFileSizeSignal();
     sqlite3* db = nullptr;
+    std::string message;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, frameWriteVfs()) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
-        if ((!wal || executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK) &&
-            executeWhenFree(db, schema) == SQLITE_OK)
+        // SQLite opens a file it may not write for reading instead.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            message = std::string(kNotWritable) + "opened for reading only";
+        } else if ((!wal || executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK) &&
+                   executeWhenFree(db, schema) == SQLITE_OK) {
             return db;
+        }
     }
-    const std::string message = db != nullptr ? sqliteFailure(db) : "out of memory";
+    if (message.empty()) message = db != nullptr ? sqliteFailure(db, file) : "out of memory";
     sqlite3_close(db);
     throw std::runtime_error(label + ": " + message);
 }
@@ -69,15 +133,25 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {
     std::string temporary;
     const int fd = createTemporaryBeside(file, temporary);
-    if (fd < 0) throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(errno));
-    ::close(fd);
+    if (fd < 0) {
+        const int error = errno;
+        const std::string folder = refusal(folderOf(file), W_OK | X_OK);
+        throw std::runtime_error(what + " " + file + ": cannot be made: " +
+                                 (folder.empty() ? std::strerror(error) : "folder " + folderOf(file) + ": " + folder));
+    }
     try {
         // Without a log: every page is in the file when the schema's statement returns.
         sqlite3_close(openWithSchema(temporary, what + " " + file, schema, false));
     } catch (...) {
+        ::close(fd);
         removeTemporary(temporary);
         throw;
     }
+    // Made as a data set is (0666 less the umask, the folder's group), so that
+    // a group sharing the root shares it; a file system that keeps no
+    // permissions is no failure.
+    ::fchmod(fd, createdFileMode());
+    ::close(fd);
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int error = errno;
     removeTemporary(temporary);
@@ -86,9 +160,13 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(error));
 }
 
-std::string sqliteFailure(sqlite3* db) {
+std::string sqliteFailure(sqlite3* db, const std::string& file) {
     std::string reason = sqlite3_errmsg(db);
     const int primary = sqlite3_extended_errcode(db) & 0xFF;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR ||
+        primary == SQLITE_PERM) {
+        if (const std::string cause = accessCause(file); !cause.empty()) return reason + ": " + cause;
+    }
     const int error = sqlite3_system_errno(db) != 0 ? sqlite3_system_errno(db) : lastFileError();
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
         reason += std::string(": ") + std::strerror(error);

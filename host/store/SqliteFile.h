@@ -8,17 +8,21 @@ namespace tavix::host {
 
 // Opens the existing database `file` in WAL mode through frameWriteVfs(),
 // waiting on other writers, and runs `schema` (statements that create what is
-// missing). Never creates the file: a missing or empty file is refused. Throws
-// std::runtime_error "<what> <file>: <reason>" when it cannot.
+// missing). Never creates the file: a missing or empty file, or one the
+// process may not write, is refused. Throws std::runtime_error
+// "<what> <file>: <reason>" when it cannot.
 sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
 // Creates the database `file` with `schema` whole: made beside it and linked
-// into place. False, nothing changed, when a file is at its name already;
+// into place, with the mode of a new data set (0666 less the umask) and the
+// folder's group. False, nothing changed, when a file is at its name already;
 // throws std::runtime_error naming the file when it cannot be made.
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
-// SQLite's reason for the last failure on `db`; for a failed read or write
-// or a full disk with the system's reason added ("File too large").
-std::string sqliteFailure(sqlite3* db);
+// SQLite's reason for the last failure on `db`, the database `file`; with
+// the system's reason added for a failed read or write or a full disk ("File
+// too large"), and for a file the process may not open or write the file and
+// why ("<file>-shm: Permission denied (owner alice, group team, mode 0644)").
+std::string sqliteFailure(sqlite3* db, const std::string& file);
 
 } // namespace tavix::host

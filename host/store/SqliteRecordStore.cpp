@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqliteFailure(db_)); }
+    [[noreturn]] void fail() const { throw std::runtime_error("record store " + file_ + ": " + sqliteFailure(db_, file_)); }
 
     void execute(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();

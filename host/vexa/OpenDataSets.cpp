@@ -47,17 +47,9 @@ bool accessOf(int openMode, Disp disp, FileAccess& access) {
     }
 }
 
-// DISP=NEW of a name the catalog holds: the usual re-run of a job.
-int catalogedAlready(const lorn_dcbs* dcbs, const std::string& dsname) {
-    runTimeMessage("TAVIX: DD " + dcbs->ddname + ": data set " + dsname +
-                   " is cataloged already: a re-run uses DISP=OLD or MOD, or deletes it first (tavixds delete " +
-                   dsname + ")");
-    return VEXA_ERR_EXISTS;
-}
-
 // Creates a DISP=NEW data set: its catalog entry and its empty data.
 int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
-    if (dataSet.entry) return catalogedAlready(dcbs, dataSet.name);
+    if (dataSet.entry) return catalogedAlready(dcbs->ddname, dataSet.name);
     CatalogEntry entry;
     if (const std::string refused = newCatalogEntry(dataSet, entry); !refused.empty()) {
         runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + refused);
@@ -65,7 +57,7 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     }
     std::string failure;
     const int result = defineDataSet(entry, &failure);
-    if (result == VEXA_ERR_EXISTS) return catalogedAlready(dcbs, entry.dsname);
+    if (result == VEXA_ERR_EXISTS) return catalogedAlready(dcbs->ddname, entry.dsname);
     if (!failure.empty()) runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + failure);
     if (result == 0) dcbs->created[0] = true;
     return result;

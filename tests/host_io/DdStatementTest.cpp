@@ -35,6 +35,8 @@ TEST(DdStatement, FormsGiveTheirDataSet) {
         {"./data,v1/cards.bin,RECFM=F,LRECL=80", DdKind::HostPath, "", "", "./data,v1/cards.bin", Disp::Shr, "", "F",
          80, 0},
         {"out/x,lrecl=133", DdKind::HostPath, "", "", "out/x", Disp::Shr, "", "", 133, 0},
+        // A comma not followed by KEYWORD= is part of the path.
+        {"/d/v,2=x/a,b.txt,BLKSIZE=800", DdKind::HostPath, "", "", "/d/v,2=x/a,b.txt", Disp::Shr, "", "", 0, 800},
         {"SYSOUT=*", DdKind::Sysout, "", "", "", Disp::Shr, "", "", 0, 0},
         {"DUMMY", DdKind::Dummy, "", "", "", Disp::Shr, "", "", 0, 0},
     };
@@ -106,6 +108,11 @@ TEST(DdStatement, RefusalsNameTheirReason) {
         {"DSN=A.B,DISP", "is not KEY=VALUE"},
         {"DSN=A.B,", "empty option"},
         {"/tmp/x,RECFM=F,DISP=OLD", "unknown option 'DISP'"},
+        // Any other attribute after a host path is refused by name, never read as part of the path.
+        {"/d/log.txt,DISP=MOD,RECFM=FB,LRECL=80", "unknown option 'DISP': a host path takes RECFM, LRECL and BLKSIZE"},
+        {"/d/log.txt,SPACE=(CYL,1)", "unknown option 'SPACE': a host path takes RECFM, LRECL and BLKSIZE"},
+        {"/d/log.txt,dsn=A.B", "unknown option 'DSN'"},
+        {"DSN=A.B,UNIT=SYSDA", "unknown option 'UNIT': DSN= takes DISP, DSORG, RECFM, LRECL, BLKSIZE, KEYLEN and KEYOFF"},
         {"DSN=A.B;;DUMMY", "neither DSN="},
     };
     for (const auto& [value, reason] : cases) {

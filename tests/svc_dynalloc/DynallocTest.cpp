@@ -30,6 +30,23 @@ TEST(Dynalloc, NewDataSetIsWrittenCatalogedReadAndFreed) {
     EXPECT_EQ(step.unloadBinary("PAY.MASTER"), fixedRecord("FIRST RECORD", 20) + fixedRecord("SECOND RECORD", 20));
 }
 
+// A re-run of DYNNEW: its NEW allocation of PAY.MASTER, cataloged by the first
+// run, says why beside the code (RC 4), and the data set is left as it was.
+TEST(Dynalloc, NewOfACatalogedNameSaysItIsCatalogedAlready) {
+    DataSetStep step("DYNNEW");
+    const RunResult first = step.run({});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::string records = step.unloadBinary("PAY.MASTER");
+
+    const RunResult rerun = step.run({});
+    EXPECT_TRUE(contains(rerun.out, "RC=4\n")) << rerun.out;
+    EXPECT_TRUE(contains(rerun.out, "TAVIX: DD OUTFILE: data set PAY.MASTER is cataloged already: a re-run uses "
+                                    "DISP=OLD or MOD, or deletes it first (tavixds delete PAY.MASTER)"))
+        << rerun.out;
+    EXPECT_TRUE(contains(rerun.err, "DYNALLOC: fenn_allocate PAY.MASTER error(-2102)")) << rerun.err;
+    EXPECT_EQ(step.unloadBinary("PAY.MASTER"), records);
+}
+
 // DYNCASES runs the request of CASES(index); `answer` is its register 15
 // (the program's return code), or kEnded when the process ends with status
 // 255; `out` and `err` are text each stream must hold.

@@ -60,6 +60,9 @@ const OpenFailure kFailures[] = {
     {"OutputToADirectory", "PSHOLD", "OUT", "{dir}/adir",
      [](const DataSetStep& step) { std::filesystem::create_directory(step.dir().path() / "adir"); },
      "/adir: it is a directory", "4006: VEXA ERROR IN SVC 19."},
+    {"AttributeAHostPathDoesNotTake", "PSHOLD", "OUT", "{dir}/log.txt,DISP=MOD,RECFM=FB,LRECL=80", nullptr,
+     "TAVIX: DD_OUT: unknown option 'DISP': a host path takes RECFM, LRECL and BLKSIZE",
+     "4005: DD NOT FOUND IN SVC 19. DDNAME(OUT)"},
     {"EmptiedStoreOfACluster", "KSHOLD", "KSDS", "DSN=JOB.KSDS,DISP=OLD",
      [](const DataSetStep& step) {
          defineDataSets(step);
@@ -101,6 +104,18 @@ TEST_P(OpenFailureMessage, IsToldOnceOnTheMessageStream) {
 
 INSTANTIATE_TEST_SUITE_P(OpenFailures, OpenFailureMessage, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+// A host path with an attribute it does not take writes nothing: neither the
+// file it names nor one whose name holds the attribute.
+TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
+    const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
+    const std::string log = step.hostFile("log.txt", "OLD LINE\n");
+    const auto before = namesIn(step.dir().path());
+    const RunResult run = step.run({{"OUT", log + ",DISP=MOD,RECFM=FB,LRECL=80"}});
+    EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(step.read("log.txt"), "OLD LINE\n");
+    EXPECT_EQ(namesIn(step.dir().path()), before);
+}
 
 // Another process holds the data set open for output: a line says so beside
 // the machine's lock message.

@@ -1,0 +1,239 @@
+// A data-set root shared by a group: two members (their own uid and primary
+// group, the team's group besides) under one setgid folder. What one makes
+// the other lists, loads, reads and updates with no chmod; a catalog or store
+// a member may not write is refused naming the file, its owner and mode, and
+// nothing is left beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr gid_t kTeam = 40000;
+constexpr uid_t kAnn = 40001;
+constexpr uid_t kBob = 40002;
+
+const std::vector<std::string> kDefineKsds = {"define", "TEAM.KSDS", "--ksds", "--keylen", "3",
+                                              "--keyoff", "0",         "--lrecl",  "20"};
+const std::string kKeyed = "010 ALPHA\n020 BRAVO\n030 CHARLIE\n040 DELTA\n050 ECHO\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SharedRoot : public testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+        if (findInPath("setpriv").empty()) GTEST_SKIP() << "needs setpriv";
+        umask_ = ::umask(002);
+        update_ = std::make_unique<DataSetStep>("KSUPD", TAVIX_VSAM_PROGRAMS);
+        openToAll(*update_);
+        ASSERT_EQ(::chown(root().c_str(), 0, kTeam), 0);
+        fs::permissions(root(), fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    void TearDown() override {
+        if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
+    }
+
+    // The step's directory open to both members, who write their outputs there.
+    static void openToAll(const DataSetStep& step) { fs::permissions(step.dir().path(), fs::perms::all); }
+    std::string root() const { return update_->root(); }
+    std::string store(const std::string& dsname) const { return root() + "/volumes/TAVIX1/" + dsname; }
+    std::string catalog() const { return root() + "/catalog.db"; }
+
+    // setpriv's words that run `program` as the member `uid`.
+    static std::vector<std::string> as(uid_t uid, const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> words = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                                          "--groups=" + std::to_string(kTeam), program};
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+    }
+    RunResult tavixds(uid_t uid, const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.workDir = update_->dir().path();
+        options.env = {{"TAVIX_DSROOT", root()}};
+        return runProgram(findInPath("setpriv"), as(uid, builtProgram("tavixds"), args), options);
+    }
+    std::map<std::string, std::optional<std::string>> stepEnv(const std::map<std::string, std::string>& dds) const {
+        std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", root()}};
+        for (const auto& [name, value] : dds) env["DD_" + name] = value;
+        return env;
+    }
+    // The program of `step` run by vm_runner as the member `uid`.
+    RunResult run(uid_t uid, const DataSetStep& step, const std::map<std::string, std::string>& dds) const {
+        const std::string dir = step.dir().path().string();
+        return runProgram(findInPath("setpriv"), as(uid, builtProgram("vm_runner"), {step.program()}),
+                          vmRunnerOptions(dir, stepEnv(dds)));
+    }
+    std::unique_ptr<BackgroundRun> start(uid_t uid, const DataSetStep& step,
+                                         const std::map<std::string, std::string>& dds) const {
+        const std::string dir = step.dir().path().string();
+        return std::make_unique<BackgroundRun>(findInPath("setpriv"),
+                                               as(uid, builtProgram("vm_runner"), {step.program()}),
+                                               vmRunnerOptions(dir, stepEnv(dds)), dir);
+    }
+    // Ann defines TEAM.PS (FB 20) and TEAM.KSDS (key 3 at 0, LRECL 20).
+    void defineAsAnn() const {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"define", "TEAM.PS", "--ps", "--recfm", "FB", "--lrecl", "20"}, kDefineKsds}) {
+            const RunResult defined = tavixds(kAnn, args);
+            ASSERT_EQ(defined.status, 0) << defined.out << defined.err;
+        }
+    }
+    static void expectShared(const std::string& file, uid_t owner) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 07777, 0664u) << file;
+        EXPECT_EQ(info.st_gid, kTeam) << file;
+        EXPECT_EQ(info.st_uid, owner) << file;
+    }
+
+    // KSUPD: updates record 020 of DD KSDS, erases 030; its root is the team's.
+    std::unique_ptr<DataSetStep> update_;
+    mode_t umask_ = static_cast<mode_t>(-1);
+};
+
+// Ann defines a PS data set and a KSDS; Bob lists and loads them; while
+// Ann's step holds the cluster open (its log and shared-memory file made by
+// Ann), Bob prints it; then Bob reads the PS data set and updates the
+// cluster by key through steps, and Ann reads Bob's update.
+TEST_F(SharedRoot, MembersShareDataSetsWithNoChmod) {
+    const DataSetStep copy("COPYMV");
+    const DataSetStep hold("KSHOLD", TAVIX_VSAM_PROGRAMS);
+    for (const DataSetStep* step : {&copy, &hold}) openToAll(*step);
+    defineAsAnn();
+    for (const std::string& file : {catalog(), store("TEAM.PS"), store("TEAM.KSDS")}) expectShared(file, kAnn);
+
+    const RunResult listed = tavixds(kBob, {"list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, "TEAM.PS") && contains(listed.out, "TEAM.KSDS")) << listed.out;
+    for (const auto& [dsname, lines] : {std::pair{"TEAM.KSDS", kKeyed}, {"TEAM.PS", "FIRST\nSECOND\n"}}) {
+        const RunResult loaded = tavixds(kBob, {"load", dsname, copy.hostFile(std::string(dsname) + ".txt", lines)});
+        EXPECT_EQ(loaded.status, 0) << dsname << ": " << loaded.err;
+    }
+
+    const auto holder = start(kAnn, hold, {{"KSDS", "DSN=TEAM.KSDS,DISP=OLD"}});
+    ASSERT_TRUE(holder->waitForOutput("HELD", 60));
+    for (const char* beside : {"-wal", "-shm"}) expectShared(store("TEAM.KSDS") + beside, kAnn);
+    const RunResult printed = tavixds(kBob, {"print", "TEAM.KSDS"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_TRUE(contains(printed.out, "|030 CHARLIE|")) << printed.out;
+    EXPECT_EQ(holder->finish("GO\n").status, 0);
+
+    const std::string copied = copy.hostFile("copy.txt");
+    const RunResult read = run(kBob, copy, {{"SYSUT1", "DSN=TEAM.PS"}, {"SYSUT2", copied + ",RECFM=FB,LRECL=20"}});
+    EXPECT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_EQ(copy.read("copy.txt"), fixedRecord("FIRST", 20) + fixedRecord("SECOND", 20));
+    const RunResult updated = run(kBob, *update_, {{"KSDS", "DSN=TEAM.KSDS,DISP=OLD"}});
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+
+    const RunResult unloaded = tavixds(kAnn, {"unload", "TEAM.KSDS", copy.hostFile("ksds.txt")});
+    ASSERT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(copy.read("ksds.txt"),
+              "010 ALPHA\n020 BRAVO2\n040 DELTA\n050 ECHO\n" + fixedRecord("060 HELD", 20) + "\n");
+    for (const std::string& file : {catalog(), store("TEAM.KSDS")}) expectShared(file, kAnn);
+}
+
+// What keeps Bob out of a file, Bob's command, and the words of its refusal
+// ({root} stands for the data-set root).
+struct Refusal {
+    const char* name;
+    mode_t umask;  // Ann's when she defines
+    std::function<void(const std::string& root)> prepare;
+    std::vector<std::string> command;
+    std::string said;
+    std::string stepSaid;  // when the step's OPEN says it otherwise
+};
+
+const Refusal kRefusals[] = {
+    {"CatalogMadeUnreadable", 002,
+     [](const std::string& root) { fs::permissions(root + "/catalog.db", fs::perms::owner_read | fs::perms::owner_write); },
+     {"list"},
+     "catalog {root}/catalog.db: cannot be opened for writing: Permission denied (owner 40001, group 40000, "
+     "mode 0600)",
+     ""},
+    {"CatalogMadeUnderUmask022", 022, nullptr, {"list"},
+     "catalog {root}/catalog.db: cannot be opened for writing: Permission denied (owner 40001, group 40000, "
+     "mode 0644)",
+     ""},
+    {"StoreMadeUnreadable", 002,
+     [](const std::string& root) {
+         fs::permissions(root + "/volumes/TAVIX1/TEAM.KSDS", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     {"print", "TEAM.KSDS"},
+     "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: Permission denied (owner 40001, "
+     "group 40000, mode 0600)",
+     // Its lock on the store's own file refuses it first.
+     "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied"},
+    {"VolumeFolderMadeUnwritable", 002,
+     [](const std::string& root) {
+         fs::permissions(root + "/volumes/TAVIX1", fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+     },
+     {"define", "TEAM.NEW", "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"},
+     "record store {root}/volumes/TAVIX1/TEAM.NEW: cannot be made: folder {root}/volumes/TAVIX1: Permission denied "
+     "(owner 40001, group 40000, mode 2755)",
+     // The cluster's log cannot be made beside it.
+     "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: folder {root}/volumes/TAVIX1: "
+     "Permission denied (owner 40001, group 40000, mode 2755)"},
+    {"SharedMemoryFileLeftUnwritable", 002,
+     [](const std::string& root) {
+         const std::string shm = root + "/volumes/TAVIX1/TEAM.KSDS-shm";
+         std::ofstream{shm};
+         ASSERT_EQ(::chown(shm.c_str(), kAnn, kTeam), 0);
+         fs::permissions(shm, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+     },
+     {"load", "TEAM.KSDS", "/dev/null"},
+     "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: "
+     "{root}/volumes/TAVIX1/TEAM.KSDS-shm: Permission denied (owner 40001, group 40000, mode 0644)",
+     ""},
+};
+
+class SharedRootRefusal : public SharedRoot, public testing::WithParamInterface<Refusal> {};
+
+// tavixds and a step of Bob's fail naming the file, its owner and mode;
+// nothing is made beside the catalog or the store.
+TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
+    const Refusal& c = GetParam();
+    ::umask(c.umask);
+    defineAsAnn();
+    ::umask(002);
+    if (c.prepare) c.prepare(root());
+    const auto inRoot = [this](std::string text) {
+        for (std::size_t at; (at = text.find("{root}")) != std::string::npos;) text.replace(at, 6, root());
+        return text;
+    };
+    const std::string said = inRoot(c.said);
+
+    const RunResult command = tavixds(kBob, c.command);
+    EXPECT_EQ(command.status, 255) << command.out << command.err;
+    EXPECT_TRUE(contains(command.err, said)) << command.err;
+    const RunResult step = run(kBob, *update_, {{"KSDS", "DSN=TEAM.KSDS,DISP=OLD"}});
+    EXPECT_EQ(step.status, 16) << step.out << step.err;
+    EXPECT_TRUE(contains(step.out, c.stepSaid.empty() ? said : inRoot(c.stepSaid))) << step.out;
+
+    for (const std::string& file : {catalog(), store("TEAM.KSDS")})
+        for (const char* beside : {"-wal", "-journal"}) EXPECT_FALSE(fs::exists(file + beside)) << file + beside;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+} // namespace
