@@ -9,14 +9,13 @@
 // folder and their ratio (goal: within 1.3). The folders lie in /dev/shm, or
 // $TAVIX_BENCH_DIR: set it to a folder on the disk the data sets live on.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ChildRun.h"
+#include "StepComparison.h"
 
 namespace {
 
@@ -38,18 +37,12 @@ OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
          END
 )";
 
+using tavix::bench::childrenCpuSeconds;
+using tavix::bench::compareSteps;
 using tavix::bench::runChild;
 using tavix::bench::WorkDir;
 
 constexpr int kOtherFiles = 100000;
-
-// The CPU seconds of the children waited for so far.
-double childrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // A step's directory: the program compiled, BENCH.OUT defined, and `others`
 // empty files beside it in its volume folder; null (with the cause in `error`)
@@ -92,23 +85,9 @@ void BM_output_folder(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    std::vector<double> emptyTimes, fullTimes;
-    for (auto _ : state) {
-        const double inEmpty = stepCpuSeconds(*empty);
-        const double inFull = stepCpuSeconds(*full);
-        if (inEmpty < 0 || inFull < 0) {
-            state.SkipWithError(("the step failed: " + (inEmpty < 0 ? empty : full)->log().substr(0, 2000)).c_str());
-            return;
-        }
-        emptyTimes.push_back(inEmpty);
-        fullTimes.push_back(inFull);
-        state.SetIterationTime(inEmpty + inFull);
-    }
-    const double emptyMedian = tavix::bench::median(emptyTimes);
-    const double fullMedian = tavix::bench::median(fullTimes);
-    state.counters["empty_cpu_ms"] = emptyMedian * 1000;
-    state.counters["full_cpu_ms"] = fullMedian * 1000;
-    state.counters["ratio"] = fullMedian / emptyMedian;
+    compareSteps(
+        state, "empty", [&] { return stepCpuSeconds(*empty); }, "full", [&] { return stepCpuSeconds(*full); },
+        [&] { return empty->log() + full->log(); });
     state.counters["files"] = kOtherFiles;
 }
 BENCHMARK(BM_output_folder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/files/DataSetRootPath.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/OutputPath.h"
 #include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 
@@ -29,22 +33,65 @@ std::FILE* replySource() {
     return source;
 }
 
-// The file TAVIX_CONSOLE names; empty for standard output, also when the file lies under the
-// data-set root (a data set's file, by any name), which is said once per file named.
-std::string consoleFile() {
-    const char* file = std::getenv("TAVIX_CONSOLE");
-    if (file == nullptr || *file == '\0') return "";
-    const std::string cause = tavix::underDataSetRootCause(file, tavix::RootMatch::ByIdentity);
-    if (cause.empty()) return file;
-    static std::mutex mutex;
-    static std::string refused;
-    const std::lock_guard<std::mutex> hold(mutex);
-    if (refused != file) {
-        refused = file;
-        tavix::runTimeMessage(std::string("TAVIX: TAVIX_CONSOLE=") + file + " is not written: " + cause +
-                              "; console messages go to standard output");
+// The console file, opened once for the TAVIX_CONSOLE it was named by (again when the
+// variable changes): -1 for standard output.
+struct ConsoleFile {
+    bool chosen = false;
+    std::string named;
+    int fd = -1;
+};
+
+constexpr int kNotOpened = -2;
+
+// Opens `file` for appending (never hanging on a FIFO), checked on what was opened (a data
+// set's file by any name, or a file in one of the root's folders, is refused, which is said):
+// its descriptor; -1 for standard output when refused; kNotOpened.
+int openConsole(const std::string& file) {
+    using tavix::RootMatch;
+    using tavix::underDataSetRootCause;
+    using tavix::whereUnderDataSetRoot;
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const tavix::OutputPlace place = tavix::outputPlace(file);
+    std::string cause;
+    int fd = -1;
+    if (place.kind == tavix::OutputPlace::Kind::File) {
+        const tavix::FolderEntry entry(place.path);
+        // No file is made in a data-set folder, not even for a moment.
+        cause = underDataSetRootCause(whereUnderDataSetRoot(&entry, nullptr, RootMatch::ByName).name, place.path);
+        if (cause.empty() && (fd = entry.open(kFlags, 0666)) >= 0) {
+            const std::optional<tavix::FileIdentity> opened = entry.identityOf(fd);
+            const auto where = whereUnderDataSetRoot(&entry, opened ? &*opened : nullptr, RootMatch::ByIdentity);
+            cause = underDataSetRootCause(where.name, place.path);
+        }
+    } else {
+        fd = place.kind == tavix::OutputPlace::Kind::Descriptor ? ::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 0)
+                                                                : ::open(place.path.c_str(), kFlags, 0666);
+        if (fd >= 0) cause = underDataSetRootCause(whereUnderDataSetRoot(fd).name, tavix::pathOfDescriptor(fd));
     }
-    return "";
+    if (!cause.empty()) {
+        if (fd >= 0) ::close(fd);
+        tavix::runTimeMessage("TAVIX: TAVIX_CONSOLE=" + file + " is not written: " + cause +
+                              "; console messages go to standard output");
+        return -1;
+    }
+    if (fd < 0) return kNotOpened;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The descriptor console lines are written to, `console` held: -1 for standard output, or
+// kNotOpened (tried again at the next line).
+int consoleDescriptor(ConsoleFile& console) {
+    const char* named = std::getenv("TAVIX_CONSOLE");
+    const std::string_view wanted = named != nullptr ? named : "";
+    if (console.chosen && console.named == wanted) return console.fd;
+    if (console.fd >= 0) ::close(console.fd);
+    console = {false, std::string(wanted), -1};
+    const int fd = wanted.empty() ? -1 : openConsole(console.named);
+    if (fd == kNotOpened) return fd;
+    console.chosen = true;
+    console.fd = fd;
+    return fd;
 }
 
 } // namespace
@@ -56,17 +103,18 @@ int console_display(const char* /*tag*/, int /*flags*/, const char* text, int le
     if (length < 0 || (text == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
     std::string line(text != nullptr ? text : "", static_cast<std::size_t>(length));
     line += '\n';
-    const std::string file = consoleFile();
-    if (file.empty()) {
+    // Kept for exit hooks: never destroyed.
+    static auto* mutex = new std::mutex;
+    static auto* console = new ConsoleFile;
+    const std::lock_guard<std::mutex> hold(*mutex);
+    const int fd = consoleDescriptor(*console);
+    if (fd == kNotOpened) return VEXA_ERR_IO;
+    if (fd < 0) {
         const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
         return std::fflush(stdout) == 0 && written ? 0 : VEXA_ERR_IO;
     }
     // One write of the whole line, so that lines of several processes do not mix.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return VEXA_ERR_IO;
-    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::close(fd);
-    return written ? 0 : VEXA_ERR_IO;
+    return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : VEXA_ERR_IO;
 }
 
 int console_accept(const char* /*tag*/, int /*flags*/, char* buffer, int length, const char* /*jobid*/,

@@ -1,7 +1,7 @@
 #pragma once
 // The operator console: messages to standard output (or appended to the file
-// TAVIX_CONSOLE names, never one under the data-set root), replies from
-// standard input (or TAVIX_REPLY).
+// TAVIX_CONSOLE names, opened once and kept, never a data set's file nor one
+// in a data-set folder), replies from standard input (or TAVIX_REPLY).
 #include "host/HostWeak.h"
 
 extern "C" {

@@ -1,6 +1,5 @@
 #include "host/DataSetRoot.h"
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -44,10 +43,9 @@ std::string dataSetRootPath() {
 }
 
 std::string dataSetRoot() {
-    const std::string root = dataSetRootPath();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(root) / "locks", error);
-    if (error) throw std::runtime_error("data-set root " + root + ": " + error.message());
+    std::string failure;
+    const std::string root = tavix::makeDataSetRoot(failure);
+    if (root.empty()) throw std::runtime_error(failure);
     return root;
 }
 

@@ -22,17 +22,6 @@ void fillField(char* field, std::size_t size, const std::string& text, char pad)
     std::memset(field + length, pad, size - length);
 }
 
-std::string hexText(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 0x0F];
-    }
-    return text;
-}
-
 char printableByte(char byte) { return byte < 0x20 || byte > 0x7E ? '.' : byte; }
 
 std::string printableText(std::string_view bytes) {

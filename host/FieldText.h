@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/HexText.h"
+
 namespace tavix::host {
 
 // The text of the field at `field` of at most `size` bytes, up to its first
@@ -16,8 +18,7 @@ inline constexpr std::size_t kMaxNameText = 64;
 // A name argument of `size` bytes (negative: NUL-ended), as fieldText.
 std::string nameArgument(const char* name, int size);
 
-// The bytes as upper-case hexadecimal, two digits each.
-std::string hexText(std::string_view bytes);
+using tavix::hexText;
 
 // A byte as a print column shows it: X'20' to X'7E' as it is, any other byte
 // as '.'; printableText does so with each byte.

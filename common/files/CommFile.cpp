@@ -36,26 +36,32 @@ bool refuseOutputOverInput(const char* program, const std::string& input, const 
     return true;
 }
 
-std::string nonFileKind(const std::string& path)
+std::string kindOfFile(mode_t mode)
 {
     struct Kind {
         mode_t type;
         const char* name;
     };
     static const Kind kinds[] = {
-        {S_IFDIR, "a directory"},       {S_IFIFO, "a FIFO (named pipe)"}, {S_IFCHR, "a character device"},
-        {S_IFBLK, "a block device"},    {S_IFSOCK, "a socket"},
+        {S_IFREG, "a regular file"}, {S_IFDIR, "a directory"},         {S_IFLNK, "a symbolic link"},
+        {S_IFIFO, "a FIFO (named pipe)"}, {S_IFCHR, "a character device"}, {S_IFBLK, "a block device"},
+        {S_IFSOCK, "a socket"},
     };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return "";
-    }
     for (const Kind& kind : kinds) {
-        if ((info.st_mode & S_IFMT) == kind.type) {
+        if ((mode & S_IFMT) == kind.type) {
             return kind.name;
         }
     }
-    return "";
+    return "an unknown kind of file";
+}
+
+std::string nonFileKind(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return "";
+    }
+    return kindOfFile(info.st_mode);
 }
 
 std::string pathWithKind(const std::string& path)

@@ -4,6 +4,7 @@
 // CommittedFile (CommittedFile.h).
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 namespace tavix {
 
@@ -18,6 +19,10 @@ bool isSameFile(const std::string& input, const std::string& output);
 // When `output` is the file `input` (isSameFile), prints "<program>: output file <output> is
 // the input file <input>: not overwritten" on standard error and returns true.
 bool refuseOutputOverInput(const char* program, const std::string& input, const std::string& output);
+
+// What a file of `mode` is: "a regular file", "a directory", "a symbolic link", "a FIFO (named
+// pipe)", "a character device", "a block device" or "a socket".
+std::string kindOfFile(mode_t mode);
 
 // What a path names when it is no regular file ("a directory", "a FIFO (named pipe)",
 // "a character device", "a block device", "a socket"); empty for a regular file and for a

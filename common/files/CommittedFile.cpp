@@ -11,6 +11,7 @@
 
 #include "common/files/CommFile.h"
 #include "common/files/DataSetRootPath.h"
+#include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -69,21 +70,6 @@ mode_t createdFileMode()
     return 0666 & ~mask;
 }
 
-namespace {
-
-// The file an open descriptor reads or writes, when it is a file with a path.
-std::string fileOfDescriptor(int fd)
-{
-    struct stat info {};
-    std::error_code error;
-    const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    if (error || !file.is_absolute() || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return "";
-    }
-    return file.string();
-}
-
-} // namespace
 
 int renameNoReplace(const std::string& from, const std::string& to)
 {
@@ -153,34 +139,38 @@ bool CommittedFile::open(Start start)
     if (place.kind == OutputPlace::Kind::InProc) {
         return openInPlace(start);
     }
-    // An extension in place writes the file itself, whatever other name it has.
-    if (refusedUnderRoot(target_, start == Start::ExtendInPlace ? RootMatch::ByIdentity : RootMatch::ByPath)) {
-        return false;
-    }
-    struct stat info {};
-    if (::lstat(target_.c_str(), &info) != 0) {
-        if (errno != ENOENT) {
-            failWith("cannot write " + path_, std::strerror(errno));
-            return false;
-        }
-        return openTemporary(Start::Empty, nullptr);
-    }
-    if (S_ISLNK(info.st_mode)) {
-        failWith("cannot write " + path_, std::strerror(ELOOP));
-        return false;
-    }
-    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
-        return openInPlace(start);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        failWith("cannot write " + path_, "it is " + nonFileKind(target_));
-        return false;
-    }
-    if (::access(target_.c_str(), W_OK) != 0) {
+    // What is checked is where the output goes: the target's folder, opened, and what is
+    // at its name in it.
+    const FolderEntry entry(target_);
+    const std::optional<FileIdentity> existing = entry.identity();
+    if (!existing && errno != ENOENT) {
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    return start == Start::ExtendInPlace ? openExtension() : openTemporary(start, &info);
+    // An extension in place writes the file itself, whatever other name it has.
+    const RootMatch match = start == Start::ExtendInPlace ? RootMatch::ByIdentity : RootMatch::ByName;
+    if (refusedUnderRoot(&entry, existing ? &*existing : nullptr, match, target_)) {
+        return false;
+    }
+    if (!existing) {
+        return openTemporary(Start::Empty, entry, nullptr);
+    }
+    if (S_ISLNK(existing->mode)) {
+        failWith("cannot write " + path_, std::strerror(ELOOP));
+        return false;
+    }
+    if (S_ISFIFO(existing->mode) || S_ISCHR(existing->mode)) {
+        return openInPlace(start);
+    }
+    if (!existing->isRegular()) {
+        failWith("cannot write " + path_, "it is " + kindOfFile(existing->mode));
+        return false;
+    }
+    if (::faccessat(entry.folder(), entry.name().c_str(), W_OK, 0) != 0) {
+        failWith("cannot write " + path_, std::strerror(errno));
+        return false;
+    }
+    return start == Start::ExtendInPlace ? openExtension() : openTemporary(start, entry, &*existing);
 }
 
 bool CommittedFile::openExtension()
@@ -204,12 +194,13 @@ bool CommittedFile::openExtension()
     return true;
 }
 
-bool CommittedFile::refusedUnderRoot(const std::string& file, RootMatch match)
+bool CommittedFile::refusedUnderRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match,
+                                     const std::string& shown)
 {
     if (writer_ == Writer::DataSetLayer) {
         return false;
     }
-    const std::string cause = underDataSetRootCause(file, match);
+    const std::string cause = underDataSetRootCause(whereUnderDataSetRoot(entry, file, match).name, shown);
     if (cause.empty()) {
         return false;
     }
@@ -251,10 +242,14 @@ bool CommittedFile::openInPlace(Start start)
 // starts empty.
 bool CommittedFile::attachInPlace(int fd, Start start)
 {
-    const std::string file = fileOfDescriptor(fd);
-    const bool regular = !file.empty();
-    if (regular && !refusedUnderRoot(file, RootMatch::ByIdentity) && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
-        failWith("cannot write " + path_, std::strerror(errno));
+    const std::optional<FileIdentity> file = identityOf(fd);
+    if (file && file->isRegular()) {
+        const FolderEntry entry = entryOfDescriptor(fd);
+        const bool refused =
+            refusedUnderRoot(&entry, &*file, RootMatch::ByIdentity, entry.opened() ? entry.path() : path_);
+        if (!refused && start == Start::Empty && ::ftruncate(fd, 0) != 0) {
+            failWith("cannot write " + path_, std::strerror(errno));
+        }
     }
     if (!failed()) {
         stream_ = ::fdopen(fd, (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
@@ -270,11 +265,11 @@ bool CommittedFile::attachInPlace(int fd, Start start)
     return true;
 }
 
-bool CommittedFile::openTemporary(Start start, const struct stat* existing)
+bool CommittedFile::openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing)
 {
     removeLeftoverTemporaries(target_);
     // Private from its creation; the target's permissions (or a new file's) at commit.
-    const mode_t targetMode = existing != nullptr ? existing->st_mode & 07777 : createdFileMode();
+    const mode_t targetMode = existing != nullptr ? existing->mode & 07777 : createdFileMode();
     const int fd = createTemporaryBeside(target_, temporary_, targetMode & 0600);
     if (fd < 0) {
         failWith("cannot write " + path_,
@@ -282,6 +277,16 @@ bool CommittedFile::openTemporary(Start start, const struct stat* existing)
         return false;
     }
     mode_ = targetMode;
+    // The temporary lies in the folder that was checked, not in one put at its path since.
+    const std::optional<FileIdentity> made = identityOf(fd);
+    struct stat there {};
+    if (!made || ::fstatat(entry.folder(), temporary_.substr(temporary_.rfind('/') + 1).c_str(), &there,
+                           AT_SYMLINK_NOFOLLOW) != 0 || !(keyOf(there) == made->key)) {
+        failWith("cannot write " + path_, "its folder " + folderOf(target_) + " was replaced while it was opened");
+        ::close(fd);
+        abandon();
+        return false;
+    }
     int error = start == Start::CopyOfTarget ? copyFile(target_, fd) : 0;
     if (error == 0 && ::lseek(fd, 0, SEEK_SET) < 0) {
         error = errno;

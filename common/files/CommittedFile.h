@@ -28,6 +28,7 @@
 
 #include "common/files/DataSetRootPath.h"
 #include "common/files/ExtensionJournal.h"
+#include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
 #include "common/files/WriteBackPace.h"
 
@@ -92,13 +93,15 @@ private:
     static constexpr std::size_t writeBackStep = std::size_t{8} << 20;
 
     void failWith(const std::string& what, const std::string& cause);
-    // True, with the failure kept, when this writer may not write `file` under the data-set root.
-    bool refusedUnderRoot(const std::string& file, RootMatch match);
+    // True, with the failure kept, when this writer may not write the entry (`file`: what is
+    // at it) that `shown` reaches, for it lies under the data-set root.
+    bool refusedUnderRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match,
+                          const std::string& shown);
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
     bool openExtension();
-    bool openTemporary(Start start, const struct stat* existing);
+    bool openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing);
     void close();
 
     std::string path_;      // the output as named

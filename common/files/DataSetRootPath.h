@@ -3,30 +3,47 @@
 // $XDG_DATA_HOME/tavix/datasets, else $HOME/.local/share/tavix/datasets. Only the data-set
 // layer writes under it.
 //
-// The root, its volumes folder and each volume folder may be symbolic links (the data on
-// another disk): a file lies under the root when its path, links resolved, lies under one of
-// them, and it is named from the root's own resolved path as <root>/volumes/<volser>/....
+// Whether a file lies under the root is decided on what was opened (FileIdentity.h): the
+// folder it lies in, or would be made in, is one of the root's folders or lies below one
+// (by device and inode, so that a folder linked to another disk, or reached by a bind
+// mount, is that folder), or the file is a data set's file that a data set's symbolic link
+// leads to, or, written in place, another name of a data set's file (a hard link). Names
+// are spelled from the root's resolved path: <root>/volumes/<volser>/.... The process
+// reads the root once (DataSetRootIndex.h), again when the variables name another root.
 #include <string>
+
+#include "common/files/DataSetRootIndex.h"
+#include "common/files/FileIdentity.h"
 
 namespace tavix {
 
 // The root's path, nothing created; empty when none of the variables is set.
 std::string dataSetRootPath();
 
-// How a file is found under the root: by its path only, or also by what it is (a regular
-// file with more than one name whose other name lies under the root, a hard link).
-enum class RootMatch { ByPath, ByIdentity };
+// Creates the root when it is missing: its path, or empty with the cause in `failure`
+// ("data-set root <root>: Permission denied").
+std::string makeDataSetRoot(std::string& failure);
 
-// The name `file` (links followed) has under the root, spelled from the root's resolved path;
-// empty when it has none, or the root is not named or does not exist.
-std::string nameUnderDataSetRoot(const std::string& file, RootMatch match);
+// What a writer changes: the name (a new file takes its place, so the folder decides, and a
+// data set's link that ends there) or the file itself, in place (so every other name of it
+// counts too).
+enum class RootMatch { ByName, ByIdentity };
 
-// True when `file` (links followed) is the root or lies under it. A root that does not
-// exist has nothing under it.
-bool liesUnderDataSetRoot(const std::string& file, RootMatch match = RootMatch::ByPath);
+// Where `entry` (and `file`, what is at it, when there is something) lies under the root.
+RootName whereUnderDataSetRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match);
+// Where the file the open descriptor `fd` writes lies: by what it is, and the folder the
+// kernel names it in.
+RootName whereUnderDataSetRoot(int fd);
+// Where the file an output at `path` writes lies (its chain of links followed, OutputPath.h).
+RootName whereUnderDataSetRoot(const std::string& path, RootMatch match);
 
-// Why `file` is no output but the data-set layer's: "it lies under the data-set root <root>",
-// and " as <name>" when it has another name there; empty when it lies outside.
-std::string underDataSetRootCause(const std::string& file, RootMatch match);
+// True when `file` is the root or lies under it. A root that does not exist has nothing
+// under it.
+bool liesUnderDataSetRoot(const std::string& file, RootMatch match = RootMatch::ByName);
+
+// Why a file is no output but the data-set layer's, its `name` under the root found:
+// "it lies under the data-set root <root>", and " as <name>" when `shown` (the path that
+// reached it) is not that name; empty when `name` is.
+std::string underDataSetRootCause(const std::string& name, const std::string& shown);
 
 } // namespace tavix

@@ -1,16 +1,24 @@
 // Locks between processes: data sets open for output, and ENQ resources.
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "HostIoTest.h"
 #include "host/Brim.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
+#include "support/ChildProcess.h"
 
 namespace tavix::test {
 namespace {
@@ -53,6 +61,14 @@ private:
 
 using Locks = HostIoTest;
 
+brim_lock_record lockRecord(const char* qname, const char* rname, int type) {
+    brim_lock_record record{};
+    std::memcpy(record.lock_name, qname, std::strlen(qname));
+    std::memcpy(record.lock_name + 8, rname, std::strlen(rname));
+    record.lock_type = type;
+    return record;
+}
+
 // Every path of a data object locks by one name: a member and any path
 // inside a data set by the data set, a link by what it names.
 TEST_F(Locks, EveryPathOfADataSetLocksByOneName) {
@@ -87,8 +103,18 @@ TEST_F(Locks, EveryNameOfADataSetOnAnotherDiskLocksByOneName) {
     files_.write("alone.txt", "ALONE");
     fs::create_hard_link(disk / "TAVIX1/A.PO/MEM", files_.path() / "member.link");
     fs::create_hard_link(disk / "TAVIX1/A.PS", files_.path() / "ps.link");
+    // A partitioned data set's folder and a data set's file on a third disk, linked back.
+    files_.write("disk3/lib/MEM", "MEMBER");
+    files_.write("disk3/ps", "DATA");
+    fs::create_directory_symlink(files_.path() / "disk3/lib", disk / "TAVIX1/B.PO");
+    fs::create_symlink(files_.path() / "disk3/ps", disk / "TAVIX1/B.PS");
     const std::string volume = rootPath() + "/volumes/TAVIX1/";
     const std::pair<std::string, std::string> cases[] = {
+        {(files_.path() / "disk3/lib/MEM").string(), volume + "B.PO"},
+        {(files_.path() / "disk3/lib/NEW").string(), volume + "B.PO"},
+        {volume + "B.PO/NEW", volume + "B.PO"},
+        {(files_.path() / "disk3/ps").string(), volume + "B.PS"},
+        {volume + "B.PS", volume + "B.PS"},
         {volume + "A.PO/MEM", volume + "A.PO"},
         {(disk / "TAVIX1/A.PO/MEM").string(), volume + "A.PO"},
         {(disk / "TAVIX1/A.PO/NEW").string(), volume + "A.PO"},
@@ -98,6 +124,93 @@ TEST_F(Locks, EveryNameOfADataSetOnAnotherDiskLocksByOneName) {
         {(files_.path() / "alone.txt").string(), (files_.path() / "alone.txt").string()},
     };
     for (const auto& [path, name] : cases) EXPECT_EQ(host::lockName(path), name) << path;
+}
+
+// A volume folder bind-mounted elsewhere (in a child's mount namespace) is that
+// folder: what lies in it locks by its name under the root.
+TEST_F(Locks, EveryNameThroughABindMountLocksByTheDataSet) {
+    namespace fs = std::filesystem;
+    const std::string volume = rootPath() + "/volumes/TAVIX1";
+    fs::create_directories(volume + "/A.PO");
+    root_.write("volumes/TAVIX1/A.PS", "DATA");
+    const std::string bind = (files_.path() / "bind").string();
+    fs::create_directory(bind);
+    const ChildResult child = runInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(volume.c_str(), bind.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            std::_Exit(77);
+        for (const char* name : {"/A.PS", "/A.PO/MEM", "/NEW.DS", ""})
+            std::printf("%s\n", host::lockName(bind + name).c_str());
+    });
+    if (child.status == 77) GTEST_SKIP() << "needs to bind-mount a folder";
+    EXPECT_EQ(child.output, volume + "/A.PS\n" + volume + "/A.PO\n" + volume + "/NEW.DS\n" + volume + "\n");
+}
+
+// Users of one group share a root (setgid, group-writable, as an administrator
+// makes it): a lock file one made under umask 022 (0644, the group's) locks
+// the other out while held, and is locked by the other, never made anew, once
+// released; for a data set and for an ENQ.
+TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to lock as two users";
+    constexpr gid_t kGroup = 65534;
+    const auto groupFolder = [](const fs::path& folder) {
+        ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
+        fs::permissions(folder, fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    };
+    const mode_t umask = ::umask(022);  // the data set readable by the group
+    groupFolder(root_.path());
+    fs::create_directory(root_.path() / "locks");
+    groupFolder(root_.path() / "locks");
+    const std::string data = define("PAY.SHARED", "PS", "FB", 4);
+    ::umask(umask);
+    const brim_lock_record enq = lockRecord("SHARED", "RESOURCE", BRIM_EXCLUSIVE);
+    // In a child: becomes `uid` of the group, umask 022.
+    const auto become = [](uid_t uid) {
+        ::umask(022);
+        return setgroups(0, nullptr) == 0 && setgid(kGroup) == 0 && setuid(uid) == 0;
+    };
+    // In a child: `uid` takes both locks, and ends 0 when each gives `expected`.
+    const auto lockAs = [&](uid_t uid, int expected) {
+        return runInChild([&] {
+            std::string failure;
+            const int dataLock = become(uid) ? host::lockData(data, host::LockMode::Exclusive, failure) : -99;
+            const int enqLock = brim_lock_all(getpid(), 1, &enq, 0, 0);
+            std::printf("data %d (%s), enq %d\n", dataLock, failure.c_str(), enqLock);
+            std::fflush(stdout);
+            std::_Exit((dataLock >= 0 ? 0 : dataLock) == expected && enqLock == expected ? 0 : 1);
+        });
+    };
+    {
+        Holder first([&] {
+            std::string failure;
+            return become(1) && host::lockData(data, host::LockMode::Exclusive, failure) >= 0 &&
+                   brim_lock_all(getpid(), 1, &enq, 0, 0) == 0;
+        });
+        ASSERT_TRUE(first.held());
+        const ChildResult refused = lockAs(65534, VEXA_ERR_LOCKED);
+        EXPECT_EQ(refused.status, 0) << refused.output;
+    }
+    // The lock files of `uid`, each checked: made as data sets are, of one name.
+    const auto lockFilesOf = [&](uid_t uid) {
+        int count = 0;
+        for (const auto& file : fs::directory_iterator(root_.path() / "locks")) {
+            struct stat info {};
+            EXPECT_EQ(::stat(file.path().c_str(), &info), 0);
+            if (info.st_uid != uid) continue;
+            EXPECT_EQ(info.st_mode & 07777, 0644u) << file.path();
+            EXPECT_EQ(info.st_gid, kGroup) << file.path();
+            EXPECT_EQ(info.st_nlink, 1u) << file.path();
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(lockFilesOf(1), 2);
+    const ChildResult granted = lockAs(65534, 0);
+    EXPECT_EQ(granted.status, 0) << granted.output;
+    EXPECT_EQ(lockFilesOf(1), 2);
+    EXPECT_EQ(lockFilesOf(65534), 0) << "no lock file made anew";
 }
 
 TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
@@ -132,13 +245,6 @@ TEST_F(Locks, HostFilesAreLockedByTheirPath) {
     EXPECT_EQ(open("B", kOutput), VEXA_ERR_LOCKED);
 }
 
-brim_lock_record lockRecord(const char* qname, const char* rname, int type) {
-    brim_lock_record record{};
-    std::memcpy(record.lock_name, qname, std::strlen(qname));
-    std::memcpy(record.lock_name + 8, rname, std::strlen(rname));
-    record.lock_type = type;
-    return record;
-}
 
 TEST_F(Locks, EnqResourcesAreFilesNamedByTheHexOfTheirNames) {
     const brim_lock_record record = lockRecord("MYQUEUE ", "DATASET1", BRIM_EXCLUSIVE);

@@ -10,7 +10,10 @@
 // name reaches it.
 // Lock files another user planted: a link, a FIFO, a directory or a second
 // name of a file at a lock file's name is never followed or locked, for a
-// step's output, a define's name and an ENQ (ENQPATH, programs/ here).
+// step's output, a define's name and an ENQ (ENQPATH, programs/ here); a lock
+// folder that is a dangling link or a file is named with what is there.
+// A member of a partitioned data set whose folder was moved to another disk
+// and linked back locks by its data set, whichever path reaches it.
 // ENQ names never meet data locks: an ENQ spelling the path of a held output
 // (ENQPATH) or a define's name (ENQNAME, holding it) waits for nobody.
 #include <sys/stat.h>
@@ -48,6 +51,7 @@ struct Holding {
     std::string linkedFile;                   // not empty: the DD names a hard link to this file
                                               // of the volume instead
     bool volumesLinked = false;               // the root's volumes folder is a link to {dir}/disk
+    bool dataSetLinked = false;               // its folder is moved to {dir}/disk2 and linked back
 
     // The host path of the link (outside the root, where a step's host path may write).
     static fs::path link(const fs::path& dir) { return dir / "linked.ps"; }
@@ -71,6 +75,9 @@ const Holding kHostPath = {"PSHOLD", "OUT", "JOB.PS", {"define", "JOB.PS", "--ps
 const Holding kMemberByHostPath = {"PSHOLD", "OUT", "JOB.PDS(MEM)", kMember.define, "HELD RECORD", "JOB.PDS/MEM"};
 // The member in a root whose volumes folder is a link.
 const Holding kMemberOnALinkedDisk = {"PSHOLD", "OUT", "JOB.PDS(MEM)", kMember.define, kMember.afterwards, "", true};
+// The member of a partitioned data set whose folder is on another disk, linked back.
+const Holding kMemberOfALinkedDataSet = {"PSHOLD", "OUT", "JOB.PDS(MEM)", kMember.define, kMember.afterwards, "",
+                                         false, true};
 
 // The program holding the data set, from the set-up to the check.
 struct Holder {
@@ -99,6 +106,12 @@ HostileCase whileHeld(std::string name, const Holding& holding, std::vector<std:
         }
         ASSERT_EQ(tavixds(dir, holding.define).status, 0);
         ASSERT_EQ(tavixds(dir, {"load", holding.dataSet, (dir / "loaded.txt").string()}).status, 0);
+        if (holding.dataSetLinked) {
+            const fs::path folder = dir / "root/volumes/TAVIX1/JOB.PDS";
+            fs::create_directories(dir / "disk2");
+            fs::rename(folder, dir / "disk2/lib");
+            fs::create_directory_symlink(dir / "disk2/lib", folder);
+        }
         if (holding.byHostPath())
             fs::create_hard_link(dir / "root/volumes/TAVIX1" / holding.linkedFile, Holding::link(dir));
         holder->step = std::make_unique<DataSetStep>(holding.program);
@@ -145,8 +158,9 @@ std::string hex(const std::string& bytes) {
     return text;
 }
 
-// What another user puts at a lock file's name, what the refusal says of it,
-// and what shows that nothing went through it (none for a FIFO or directory).
+// What another user puts at a lock file's (or the lock folder's) name, what the
+// refusal says of it, and what shows that nothing went through it (none for a
+// FIFO or directory).
 struct Planted {
     std::string name;
     std::string said;
@@ -210,18 +224,36 @@ const std::vector<Locker> kLockers = {
      [](const fs::path&) { return "enq-" + hex("TAVIXQ  RESOURCE.ONE"); }},
 };
 
-// Each locker with each thing planted at its lock file's name: refused,
-// naming the lock file, and nothing made through it.
-std::vector<HostileCase> plantedLockFiles() {
+// What is at <root>/locks instead of a folder (a disk not mounted, a file).
+const std::vector<Planted> kLockFolders = {
+    {"ADanglingLink", "no lock folder: {dir}/root/locks is a symbolic link to {dir}/unmounted, which does not exist",
+     [](const fs::path& locks, const fs::path& dir) { fs::create_directory_symlink(dir / "unmounted", locks); },
+     [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "unmounted")); }},
+    {"ARegularFile", "no lock folder: {dir}/root/locks is a regular file",
+     [](const fs::path& locks, const fs::path&) { std::ofstream(locks) << "THEIRS"; },
+     [](const fs::path& dir) { EXPECT_EQ(readFile(dir / "root/locks"), "THEIRS"); }},
+};
+
+// Where a thing is planted: at a locker's lock file's name, or at the lock folder's.
+enum class PlantedAt { LockFile, LockFolder };
+
+// Each locker with each thing planted: refused, naming the place and what is
+// there, and nothing made through it.
+std::vector<HostileCase> plantedCases(PlantedAt at, const std::vector<Planted>& things) {
     std::vector<HostileCase> cases;
     for (const Locker& locker : kLockers) {
-        for (const Planted& planted : kPlanted) {
+        for (const Planted& planted : things) {
             HostileCase c = locker.run;
-            c.name = "LockFileOf" + locker.name + "Is" + planted.name;
+            c.name = (at == PlantedAt::LockFile ? "LockFileOf" : "LockFolderOf") + locker.name + "Is" + planted.name;
             c.message = planted.said;
-            c.setUp = [locker, planted](const fs::path& dir) {
+            c.setUp = [locker, planted, at](const fs::path& dir) {
                 locker.setUp(dir);
-                planted.plant(dir / "root/locks" / locker.lockFile(dir), dir);
+                fs::path place = dir / "root/locks";
+                if (at == PlantedAt::LockFolder)
+                    fs::remove_all(place);
+                else
+                    place /= locker.lockFile(dir);
+                planted.plant(place, dir);
             };
             c.check = planted.untouched;
             cases.push_back(std::move(c));
@@ -310,12 +342,15 @@ const std::vector<HostileCase> kLockCases = {
               {"load", "JOB.PDS(OTHER)", "{dir}/new.txt"}, "JOB.PDS(OTHER)"),
     whileHeld("LoadOfAnotherMemberOnALinkedVolumesFolderIsRefused", kMemberOnALinkedDisk,
               {"load", "JOB.PDS(OTHER)", "{dir}/new.txt"}, "JOB.PDS(OTHER)"),
+    whileHeld("LoadOfAnotherMemberOfALinkedPartitionedDataSetIsRefused", kMemberOfALinkedDataSet,
+              {"load", "JOB.PDS(OTHER)", "{dir}/new.txt"}, "JOB.PDS(OTHER)"),
 };
 
 } // namespace
 
 TAVIX_HOSTILE_CASES(Lock, kLockCases);
-TAVIX_HOSTILE_CASES(PlantedLockFile, plantedLockFiles());
+TAVIX_HOSTILE_CASES(PlantedLockFile, plantedCases(PlantedAt::LockFile, kPlanted));
+TAVIX_HOSTILE_CASES(PlantedLockFolder, plantedCases(PlantedAt::LockFolder, kLockFolders));
 TAVIX_HOSTILE_CASES(EnqName, kEnqCases);
 
 } // namespace tavix::test

@@ -1,7 +1,9 @@
 // Data sets reached by other names: a data-set root whose volumes folder is a symbolic link
-// to another disk, a hard link made outside the root to a data set's file or to a member, a
-// shell's descriptor on such a link, and TAVIX_CONSOLE naming a data set's file. None of
-// them writes the data set; the refusal names the file and the root.
+// to another disk, a partitioned data set's folder or a data set's file moved to another disk
+// and linked back, a volume or partitioned data set's folder bind-mounted elsewhere, a hard
+// link made outside the root to a data set's file or to a member, a shell's descriptor on
+// such a link, and TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
+// a step writes. None of them writes the data set; the refusal names the file and the root.
 #include <fstream>
 
 #include "HostileInput.h"
@@ -16,30 +18,59 @@ namespace fs = std::filesystem;
 const std::string kRecords = "RECORD 1\nRECORD 2\n";
 const std::string kData = "RECORD 1  RECORD 2  "; // the file of a data set holding kRecords (FB, 10)
 
-// Says EXTENDING on the console, then appends one record to DD OUT. RC 8: the OPEN failed.
-const std::string kExtender = "EXTEND   CSECT\n"
-                              "         SAVE  (14,12)\n"
-                              "         LR    12,15\n"
-                              "         USING EXTEND,12\n"
-                              "         WTO   'EXTENDING'\n"
-                              "         OPEN  (OUTDCB,(EXTEND))\n"
-                              "         LTR   15,15\n"
-                              "         BNZ   FAIL\n"
-                              "         PUT   OUTDCB,REC\n"
-                              "         CLOSE (OUTDCB)\n"
-                              "         RETURN (14,12),RC=0\n"
-                              "FAIL     RETURN (14,12),RC=8\n"
-                              "REC      DC    CL10'APPENDED'\n"
-                              "OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM),RECFM=FB,LRECL=10\n"
-                              "         END\n";
+// <NAME>: says <says> on the console, then opens DD OUT with `mode` (EXTEND or OUTPUT) and
+// puts one record. RC 8: the OPEN failed.
+std::string writerSource(const std::string& name, const std::string& mode, const std::string& says)
+{
+    const std::string label = name + std::string(9 - name.size(), ' ');
+    return label + "CSECT\n"
+                   "         SAVE  (14,12)\n"
+                   "         LR    12,15\n"
+                   "         USING " + name + ",12\n"
+                   "         WTO   '" + says + "'\n"
+                   "         OPEN  (OUTDCB,(" + mode + "))\n"
+                   "         LTR   15,15\n"
+                   "         BNZ   FAIL\n"
+                   "         PUT   OUTDCB,REC\n"
+                   "         CLOSE (OUTDCB)\n"
+                   "         RETURN (14,12),RC=0\n"
+                   "FAIL     RETURN (14,12),RC=8\n"
+                   "REC      DC    CL10'APPENDED'\n"
+                   "OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM),RECFM=FB,LRECL=10\n"
+                   "         END\n";
+}
+
+// CONSOLE: says HELD and waits for the operator's reply, then puts kConsoleLines lines on the
+// console.
+constexpr int kConsoleLines = 1000;
+const std::string kConsoleSource = "CONSOLE  CSECT\n"
+                                   "         SAVE  (14,12)\n"
+                                   "         LR    12,15\n"
+                                   "         USING CONSOLE,12\n"
+                                   "         WTOR  'HELD',REPLY,4,ECB\n"
+                                   "         LA    11," + std::to_string(kConsoleLines) + "\n"
+                                   "AGAIN    WTO   'CONSOLE LINE'\n"
+                                   "         BCT   11,AGAIN\n"
+                                   "         RETURN (14,12),RC=0\n"
+                                   "ECB      DC    F'0'\n"
+                                   "REPLY    DS    CL4\n"
+                                   "         END\n";
+
+const std::map<std::string, std::string> kPrograms = {
+    {"EXTEND", writerSource("EXTEND", "EXTEND", "EXTENDING")},
+    {"REPLACE", writerSource("REPLACE", "OUTPUT", "REPLACING")},
+    {"CONSOLE", kConsoleSource},
+};
 
 const std::string kPreprocessorSource = "P        CSECT\n"
                                         "         BR    14\n"
                                         "         END\n";
 
-enum class Volumes { Folder, Link };
+// How the root's data lie: all in the root's folders; the volumes folder a link to {dir}/disk;
+// MY.PO's folder and MY.PS's file moved to {dir}/disk2 (lib and ps) and linked back.
+enum class Layout { Folders, VolumesLinked, DataSetsLinked };
 
-// The data sets' volume, through the root (on {dir}/disk when the volumes folder links there).
+// The data sets' volume, through the root.
 fs::path volume(const fs::path& dir)
 {
     return dir / "root/volumes/TAVIX1";
@@ -55,13 +86,13 @@ void run(const fs::path& dir, const std::string& tool, const std::vector<std::st
     ASSERT_EQ(result.status, 0) << tool << ": " << result.out << result.err;
 }
 
-// The root {dir}/root (its volumes folder a link to {dir}/disk, or a folder) with MY.PS and
-// MY.PO(MEM) (FB, LRECL 10) holding two records; ps.link and mem.link are hard links to their
-// files, made outside the root; EXTEND is compiled.
-std::function<void(const fs::path&)> dataSets(Volumes volumes)
+// The root {dir}/root laid out as `layout` with MY.PS and MY.PO(MEM) (FB, LRECL 10) holding
+// two records; ps.link and mem.link are hard links to their files, made outside the root;
+// `programs` are compiled.
+std::function<void(const fs::path&)> dataSets(Layout layout, std::vector<std::string> programs = {})
 {
-    return [volumes](const fs::path& dir) {
-        if (volumes == Volumes::Link) {
+    return [layout, programs](const fs::path& dir) {
+        if (layout == Layout::VolumesLinked) {
             fs::create_directories(dir / "disk");
             fs::create_directories(dir / "root");
             fs::create_directory_symlink(dir / "disk", dir / "root/volumes");
@@ -78,22 +109,32 @@ std::function<void(const fs::path&)> dataSets(Volumes volumes)
         }
         fs::create_hard_link(volume(dir) / "MY.PS", dir / "ps.link");
         fs::create_hard_link(volume(dir) / "MY.PO/MEM", dir / "mem.link");
-        std::ofstream(dir / "EXTEND.asm") << kExtender;
-        run(dir, "tavix", {"EXTEND.asm"},
-            {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
-             {"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"}});
+        if (layout == Layout::DataSetsLinked) {
+            fs::create_directories(dir / "disk2");
+            fs::rename(volume(dir) / "MY.PO", dir / "disk2/lib");
+            fs::create_directory_symlink(dir / "disk2/lib", volume(dir) / "MY.PO");
+            fs::rename(volume(dir) / "MY.PS", dir / "disk2/ps");
+            fs::create_symlink(dir / "disk2/ps", volume(dir) / "MY.PS");
+        }
+        for (const std::string& program : programs) {
+            std::ofstream(dir / (program + ".asm")) << kPrograms.at(program);
+            run(dir, "tavix", {program + ".asm"},
+                {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
+                 {"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"}});
+        }
     };
 }
 
 // Both data sets hold their records, byte for byte, with nothing beside them.
 void intact(const fs::path& dir)
 {
+    std::error_code ignored; // no disk2 but where the data sets are linked there
     EXPECT_EQ(readFile(volume(dir) / "MY.PS"), kData);
     EXPECT_EQ(readFile(volume(dir) / "MY.PO/MEM"), kData);
     EXPECT_EQ(readFile(dir / "ps.link"), kData);
     EXPECT_EQ(readFile(dir / "mem.link"), kData);
-    for (const fs::path& folder : {volume(dir), volume(dir) / "MY.PO"}) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const fs::path& folder : {volume(dir), volume(dir) / "MY.PO", dir / "disk2"}) {
+        for (const auto& entry : fs::directory_iterator(folder, fs::directory_options::none, ignored)) {
             EXPECT_NE(entry.path().filename().string().rfind('.', 0), 0u) << entry.path();
         }
     }
@@ -115,21 +156,66 @@ std::string preprocessorOutputUnderTheRoot(const std::string& file)
     return "OUTPUT FILE " + file + " (" + kUnderTheRoot;
 }
 
-// EXTEND run with DD OUT `out` and `env`; its OPEN refused (RC 8) when `refused`.
-HostileCase extender(std::string name, Volumes volumes, const std::string& out, std::string message,
-                     std::map<std::string, std::optional<std::string>> env = {}, bool refused = true)
+// `program` (EXTEND or REPLACE) run with DD OUT `out` and `env`; its OPEN refused (RC 8) when
+// `refused`.
+HostileCase writer(std::string name, const std::string& program, Layout layout, const std::string& out,
+                   std::string message, std::map<std::string, std::optional<std::string>> env = {},
+                   bool refused = true)
 {
     env.insert({{"STEPLIB", "{dir}"}, {"TAVIX_LOG", std::nullopt}, {"TAVIX_HOME", std::nullopt},
                 {"TAVIX_CONSOLE", std::nullopt}, {"DD_OUT", out}, {"TAVIX_DSROOT", "{dir}/root"}});
-    return {.name = std::move(name), .tool = "vm_runner", .args = {"EXTEND"}, .status = refused ? 8 : 0,
-            .message = std::move(message), .env = std::move(env), .setUp = dataSets(volumes), .check = intact};
+    return {.name = std::move(name), .tool = "vm_runner", .args = {program}, .status = refused ? 8 : 0,
+            .message = std::move(message), .env = std::move(env), .setUp = dataSets(layout, {program}),
+            .check = intact};
+}
+
+HostileCase extender(std::string name, Layout layout, const std::string& out, std::string message,
+                     std::map<std::string, std::optional<std::string>> env = {}, bool refused = true)
+{
+    return writer(std::move(name), "EXTEND", layout, out, std::move(message), std::move(env), refused);
+}
+
+HostileCase replacer(std::string name, Layout layout, const std::string& out, std::string message)
+{
+    return writer(std::move(name), "REPLACE", layout, out, std::move(message));
+}
+
+// tavixpp writing `out` in a root laid out as `layout`: refused with `message`.
+HostileCase preprocessorOutput(std::string name, Layout layout, const std::string& out, std::string message)
+{
+    return {.name = std::move(name), .tool = "tavixpp", .args = {"-i", "X.asm", "-o", out},
+            .files = {{"X.asm", kPreprocessorSource}}, .message = std::move(message), .env = kRootEnv,
+            .setUp = dataSets(layout), .check = intact};
+}
+
+// The case run with `folder` (of the root, relative to {dir}) bind-mounted on {dir}/bind, in
+// a mount namespace of its own; skipped where mounting is not permitted.
+HostileCase throughBindMount(HostileCase c, const std::string& folder)
+{
+    const std::string mount = "mount --bind " + folder + " bind";
+    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c", mount + " && exec \"$0\" \"$@\""};
+    c.setUp = [setUp = c.setUp, mount](const fs::path& dir) {
+        setUp(dir);
+        fs::create_directory(dir / "bind");
+        RunOptions options;
+        options.workDir = dir;
+        if (findInPath("unshare").empty() ||
+            runProgram(findInPath("unshare"), {"-m", "/bin/sh", "-c", mount}, options).status != 0) {
+            GTEST_SKIP() << "needs to bind-mount a folder (unshare -m, mount --bind)";
+        }
+    };
+    c.check = [check = c.check](const fs::path& dir) {
+        check(dir);
+        EXPECT_TRUE(fs::is_empty(dir / "bind")) << "the mount is the run's alone";
+    };
+    return c;
 }
 
 // EXTEND run with TAVIX_CONSOLE naming `console` and DD OUT a new host file: the console
 // is refused, its lines go to standard output, and the step's record is written.
-HostileCase refusedConsole(std::string name, Volumes volumes, const std::string& console, std::string message)
+HostileCase refusedConsole(std::string name, Layout layout, const std::string& console, std::string message)
 {
-    HostileCase c = extender(std::move(name), volumes, "{dir}/out.txt", std::move(message),
+    HostileCase c = extender(std::move(name), layout, "{dir}/out.txt", std::move(message),
                              {{"TAVIX_CONSOLE", console}}, false);
     c.check = [](const fs::path& dir) {
         intact(dir);
@@ -138,56 +224,142 @@ HostileCase refusedConsole(std::string name, Volumes volumes, const std::string&
     return c;
 }
 
+// CONSOLE run with TAVIX_CONSOLE {dir}/console.log, which is swapped for a link to MY.PS's
+// file once the step has said HELD there: the step keeps the file it opened, so every line
+// is in it (console.old now) and none in the data set.
+HostileCase consoleSwappedForALink()
+{
+    const std::string swap = "for i in $(seq 1000); do grep -q HELD console.log && break; sleep 0.01; done; "
+                             "mv console.log console.old && ln -s root/volumes/TAVIX1/MY.PS console.log && echo GO";
+    HostileCase c{.name = "ConsoleSwappedForALinkToADataSetsFileWhileAStepWritesKeepsTheFileOpened",
+                  .tool = "vm_runner",
+                  .wrapper = {"/bin/sh", "-c", "(" + swap + ") | \"$0\" \"$@\""},
+                  .args = {"CONSOLE"},
+                  .status = 0,
+                  .env = {{"STEPLIB", "{dir}"}, {"TAVIX_LOG", std::nullopt}, {"TAVIX_HOME", std::nullopt},
+                          {"TAVIX_CONSOLE", "{dir}/console.log"}, {"TAVIX_DSROOT", "{dir}/root"}},
+                  .setUp = dataSets(Layout::Folders, {"CONSOLE"})};
+    c.check = [](const fs::path& dir) {
+        intact(dir);
+        EXPECT_TRUE(fs::is_symlink(dir / "console.log"));
+        const std::string lines = readFile(dir / "console.old");
+        std::size_t count = 0;
+        for (std::size_t at = lines.find("CONSOLE LINE\n"); at != std::string::npos;
+             at = lines.find("CONSOLE LINE\n", at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, static_cast<std::size_t>(kConsoleLines));
+    };
+    return c;
+}
+
+// The case, and its check that `made` was not made.
+HostileCase making(HostileCase c, const std::string& made)
+{
+    c.check = [check = c.check, made](const fs::path& dir) {
+        check(dir);
+        EXPECT_FALSE(fs::exists(dir / made)) << made;
+    };
+    return c;
+}
+
 std::vector<HostileCase> rootLinkCases()
 {
+    const std::string myPs = "{dir}/root/volumes/TAVIX1/MY.PS";
+    const std::string member = "{dir}/root/volumes/TAVIX1/MY.PO/MEM";
     return {
         // The root's volumes folder is a link to another disk: its data sets' files are
         // under the root by either path.
-        {.name = "PreprocessorOutputThroughALinkedVolumesFolderIsRefused", .tool = "tavixpp",
-         .args = {"-i", "X.asm", "-o", "{dir}/root/volumes/TAVIX1/MY.PS"}, .files = {{"X.asm", kPreprocessorSource}},
-         .message = preprocessorOutputUnderTheRoot("{dir}/root/volumes/TAVIX1/MY.PS"), .env = kRootEnv,
-         .setUp = dataSets(Volumes::Link), .check = intact},
-        {.name = "PreprocessorOutputOnTheDiskOfALinkedVolumesFolderIsRefused", .tool = "tavixpp",
-         .args = {"-i", "X.asm", "-o", "{dir}/disk/TAVIX1/NEW.DS"}, .files = {{"X.asm", kPreprocessorSource}},
-         .message = preprocessorOutputUnderTheRoot("{dir}/disk/TAVIX1/NEW.DS") + " as ", .env = kRootEnv,
-         .setUp = dataSets(Volumes::Link),
-         .check =
-             [](const fs::path& dir) {
-                 intact(dir);
-                 EXPECT_FALSE(fs::exists(dir / "disk/TAVIX1/NEW.DS"));
-             }},
-        extender("StepExtensionThroughALinkedVolumesFolderIsRefused", Volumes::Link,
-                 "{dir}/root/volumes/TAVIX1/MY.PS", underTheRoot("{dir}/root/volumes/TAVIX1/MY.PS")),
-        extender("StepExtensionOfAMemberThroughALinkedVolumesFolderIsRefused", Volumes::Link,
-                 "{dir}/root/volumes/TAVIX1/MY.PO/MEM", underTheRoot("{dir}/root/volumes/TAVIX1/MY.PO/MEM")),
+        preprocessorOutput("PreprocessorOutputThroughALinkedVolumesFolderIsRefused", Layout::VolumesLinked, myPs,
+                           preprocessorOutputUnderTheRoot(myPs)),
+        making(preprocessorOutput("PreprocessorOutputOnTheDiskOfALinkedVolumesFolderIsRefused", Layout::VolumesLinked,
+                                  "{dir}/disk/TAVIX1/NEW.DS",
+                                  preprocessorOutputUnderTheRoot("{dir}/disk/TAVIX1/NEW.DS") + " as "),
+               "disk/TAVIX1/NEW.DS"),
+        extender("StepExtensionThroughALinkedVolumesFolderIsRefused", Layout::VolumesLinked, myPs, underTheRoot(myPs)),
+        extender("StepExtensionOfAMemberThroughALinkedVolumesFolderIsRefused", Layout::VolumesLinked, member,
+                 underTheRoot(member)),
+        // A partitioned data set's folder and a data set's file moved to another disk and
+        // linked back: the root's own path and the real one both reach the data set.
+        replacer("StepOutputToAMemberOfALinkedPartitionedDataSetByTheRootsPathIsRefused", Layout::DataSetsLinked,
+                 member, underTheRoot(member)),
+        replacer("StepOutputToAMemberOfALinkedPartitionedDataSetByItsRealPathIsRefused", Layout::DataSetsLinked,
+                 "{dir}/disk2/lib/MEM", underTheRoot("{dir}/disk2/lib/MEM") + " as " + member),
+        making(preprocessorOutput("PreprocessorOutputToANewMemberOfALinkedPartitionedDataSetIsRefused",
+                                  Layout::DataSetsLinked, "{dir}/disk2/lib/NEW",
+                                  preprocessorOutputUnderTheRoot("{dir}/disk2/lib/NEW") + " as " +
+                                      "{dir}/root/volumes/TAVIX1/MY.PO/NEW"),
+               "disk2/lib/NEW"),
+        replacer("StepOutputToALinkedDataSetsFileByItsRealPathIsRefused", Layout::DataSetsLinked, "{dir}/disk2/ps",
+                 underTheRoot("{dir}/disk2/ps") + " as " + myPs),
+        extender("StepExtensionOfALinkedDataSetsFileByItsRealPathIsRefused", Layout::DataSetsLinked,
+                 "{dir}/disk2/ps", underTheRoot("{dir}/disk2/ps") + " as " + myPs),
+        preprocessorOutput("PreprocessorOutputToALinkedDataSetsFileByItsRealPathIsRefused", Layout::DataSetsLinked,
+                           "{dir}/disk2/ps", preprocessorOutputUnderTheRoot("{dir}/disk2/ps") + " as " + myPs),
+        // Beside the linked file, on the other disk, is no data set's.
+        [] {
+            HostileCase c = preprocessorOutput("PreprocessorOutputBesideALinkedDataSetsFileIsWritten",
+                                               Layout::DataSetsLinked, "{dir}/disk2/other", "");
+            c.status = 0;
+            c.check = [](const fs::path& dir) {
+                intact(dir);
+                EXPECT_TRUE(fs::is_regular_file(dir / "disk2/other"));
+            };
+            return c;
+        }(),
+        // A volume folder or a partitioned data set's folder bind-mounted elsewhere is that
+        // folder: its files, and a new file in it, are under the root.
+        throughBindMount(replacer("StepOutputThroughABindMountOfAVolumeFolderIsRefused", Layout::Folders,
+                                  "{dir}/bind/MY.PS", underTheRoot("{dir}/bind/MY.PS") + " as " + myPs),
+                         "root/volumes/TAVIX1"),
+        throughBindMount(extender("StepExtensionThroughABindMountOfAVolumeFolderIsRefused", Layout::Folders,
+                                  "{dir}/bind/MY.PS", underTheRoot("{dir}/bind/MY.PS") + " as " + myPs),
+                         "root/volumes/TAVIX1"),
+        throughBindMount(making(preprocessorOutput("PreprocessorOutputThroughABindMountOfAVolumeFolderIsRefused",
+                                                   Layout::Folders, "{dir}/bind/NEW.DS",
+                                                   preprocessorOutputUnderTheRoot("{dir}/bind/NEW.DS") + " as " +
+                                                       "{dir}/root/volumes/TAVIX1/NEW.DS"),
+                                "root/volumes/TAVIX1/NEW.DS"),
+                         "root/volumes/TAVIX1"),
+        throughBindMount(replacer("StepOutputThroughABindMountOfAPartitionedDataSetsFolderIsRefused",
+                                  Layout::Folders, "{dir}/bind/MEM", underTheRoot("{dir}/bind/MEM") + " as " + member),
+                         "root/volumes/TAVIX1/MY.PO"),
         // A hard link outside the root is the data set's file by another name: written in
         // place, it is refused, naming the name under the root.
-        extender("StepExtensionThroughAHardLinkIsRefused", Volumes::Folder, "{dir}/ps.link",
+        extender("StepExtensionThroughAHardLinkIsRefused", Layout::Folders, "{dir}/ps.link",
                  underTheRoot("{dir}/ps.link") + " as "),
-        extender("StepExtensionThroughAHardLinkToAMemberIsRefused", Volumes::Folder, "{dir}/mem.link",
+        extender("StepExtensionThroughAHardLinkToAMemberIsRefused", Layout::Folders, "{dir}/mem.link",
                  "/root/volumes/TAVIX1/MY.PO/MEM"),
-        extender("StepExtensionThroughAHardLinkOnALinkedVolumesFolderIsRefused", Volumes::Link, "{dir}/ps.link",
-                 "/root/volumes/TAVIX1/MY.PS"),
+        extender("StepExtensionThroughAHardLinkOnALinkedVolumesFolderIsRefused", Layout::VolumesLinked,
+                 "{dir}/ps.link", "/root/volumes/TAVIX1/MY.PS"),
         // The shell opened the link for appending.
         [] {
-            HostileCase c = extender("StepOutputToAShellDescriptorOnAHardLinkIsRefused", Volumes::Folder,
+            HostileCase c = extender("StepOutputToAShellDescriptorOnAHardLinkIsRefused", Layout::Folders,
                                      "/proc/self/fd/3", underTheRoot("/proc/self/fd/3") + " as ");
             c.wrapper = {"/bin/sh", "-c", "\"$0\" \"$@\" 3>> ps.link"};
             return c;
         }(),
-        {.name = "PreprocessorOutputToAShellDescriptorOnAHardLinkIsRefused", .tool = "tavixpp",
-         .wrapper = {"/bin/sh", "-c", "\"$0\" \"$@\" 3>> mem.link"}, .args = {"-i", "X.asm", "-o", "/dev/fd/3"},
-         .files = {{"X.asm", kPreprocessorSource}}, .message = preprocessorOutputUnderTheRoot("/dev/fd/3") + " as ",
-         .env = kRootEnv, .setUp = dataSets(Volumes::Folder), .check = intact},
+        [] {
+            HostileCase c = preprocessorOutput("PreprocessorOutputToAShellDescriptorOnAHardLinkIsRefused",
+                                               Layout::Folders, "/dev/fd/3",
+                                               preprocessorOutputUnderTheRoot("/dev/fd/3") + " as ");
+            c.wrapper = {"/bin/sh", "-c", "\"$0\" \"$@\" 3>> mem.link"};
+            return c;
+        }(),
         // Console lines are never appended to a data set's file; they go to standard output.
-        refusedConsole("ConsoleOnADataSetsFileIsRefused", Volumes::Folder, "{dir}/root/volumes/TAVIX1/MY.PS",
-                       "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PS is not written: " + kUnderTheRoot +
+        refusedConsole("ConsoleOnADataSetsFileIsRefused", Layout::Folders, myPs,
+                       "TAVIX_CONSOLE=" + myPs + " is not written: " + kUnderTheRoot +
                            "; console messages go to standard output\nEXTENDING\n"),
-        refusedConsole("ConsoleOnAHardLinkToADataSetsFileIsRefused", Volumes::Folder, "{dir}/ps.link",
+        refusedConsole("ConsoleOnAHardLinkToADataSetsFileIsRefused", Layout::Folders, "{dir}/ps.link",
                        "TAVIX_CONSOLE={dir}/ps.link is not written: " + kUnderTheRoot + " as "),
-        refusedConsole("ConsoleThroughALinkedVolumesFolderIsRefused", Volumes::Link,
-                       "{dir}/root/volumes/TAVIX1/MY.PO/MEM",
-                       "TAVIX_CONSOLE={dir}/root/volumes/TAVIX1/MY.PO/MEM is not written: " + kUnderTheRoot),
+        refusedConsole("ConsoleThroughALinkedVolumesFolderIsRefused", Layout::VolumesLinked, member,
+                       "TAVIX_CONSOLE=" + member + " is not written: " + kUnderTheRoot),
+        making(refusedConsole("ConsoleInAPartitionedDataSetsFolderIsRefusedAndNotMade", Layout::DataSetsLinked,
+                              "{dir}/disk2/lib/CONSOLE",
+                              "TAVIX_CONSOLE={dir}/disk2/lib/CONSOLE is not written: " + kUnderTheRoot + " as " +
+                                  "{dir}/root/volumes/TAVIX1/MY.PO/CONSOLE"),
+               "disk2/lib/CONSOLE"),
+        consoleSwappedForALink(),
     };
 }
 

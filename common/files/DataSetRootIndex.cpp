@@ -1,0 +1,265 @@
+#include "common/files/DataSetRootIndex.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace tavix {
+
+namespace {
+
+// How many ancestors of a folder are looked at for the root.
+constexpr int maxDepth = 256;
+
+std::string childName(const std::string& folder, const std::string& name)
+{
+    return name == "." ? folder : folder + "/" + name;
+}
+
+// The last name of the path the kernel gives the descriptor.
+std::string lastName(int fd)
+{
+    const std::string path = pathOfDescriptor(fd);
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool sameTime(const struct timespec& one, const struct timespec& other)
+{
+    return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+unsigned char entryType(mode_t mode)
+{
+    return S_ISREG(mode) ? DT_REG : S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_UNKNOWN;
+}
+
+} // namespace
+
+DataSetRootIndex::DataSetRootIndex(const std::string& root) : root_(root)
+{
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    resolved_ = pathOfDescriptor(fd);
+    if (::fstat(fd, &info) != 0 || resolved_.empty()) {
+        ::close(fd);
+        return;
+    }
+    rootKey_ = keyOf(info);
+    read(fd, resolved_, Level::Root);
+}
+
+bool DataSetRootIndex::current() const
+{
+    struct stat info {};
+    if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return !rootKey_;
+    }
+    return rootKey_ && *rootKey_ == keyOf(info);
+}
+
+// Reads the folder `folder` (a readable descriptor, closed here) named `name`: its files,
+// and the folders below it that hold data sets.
+void DataSetRootIndex::read(int folder, const std::string& name, Level level)
+{
+    struct stat info {};
+    DIR* dir = ::fstat(folder, &info) == 0 ? ::fdopendir(folder) : nullptr;
+    if (dir == nullptr) {
+        ::close(folder);
+        return;
+    }
+    folders_[keyOf(info)] = {name, level, info.st_mtim};
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == "..") {
+            continue;
+        }
+        FileKey key{info.st_dev, entry->d_ino};
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat found {};
+            if (::fstatat(::dirfd(dir), entryName.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            key = keyOf(found);
+            type = entryType(found.st_mode);
+        }
+        const std::string full = name + "/" + entryName;
+        if (type == DT_REG) {
+            files_[key] = full;
+        } else if (type == DT_DIR) {
+            readSubfolder(::dirfd(dir), entryName, full, level);
+        } else if (type == DT_LNK) {
+            readLink(::dirfd(dir), entryName, full, level);
+        }
+    }
+    ::closedir(dir);
+}
+
+// A folder in a folder of `level`: the root's volumes/, a volume, a partitioned data set.
+void DataSetRootIndex::readSubfolder(int folder, const std::string& entry, const std::string& name, Level level)
+{
+    if (level == Level::DataSet || (level == Level::Root && entry != "volumes")) {
+        return;
+    }
+    const int subfolder = ::openat(folder, entry.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (subfolder < 0) {
+        return;
+    }
+    if (::fstat(subfolder, &info) != 0 || folders_.count(keyOf(info)) != 0) {
+        ::close(subfolder); // read already: a link back up, or not changed
+        return;
+    }
+    read(subfolder, name, static_cast<Level>(static_cast<int>(level) + 1));
+}
+
+// A symbolic link in a folder of `level`: a folder or data set kept elsewhere.
+void DataSetRootIndex::readLink(int folder, const std::string& entry, const std::string& name, Level level)
+{
+    const int end = ::openat(folder, entry.c_str(), O_PATH | O_CLOEXEC);
+    if (end < 0) {
+        return; // leads nowhere
+    }
+    struct stat info {};
+    if (::fstat(end, &info) == 0 && S_ISDIR(info.st_mode)) {
+        readSubfolder(folder, entry, name, level);
+    } else if (S_ISREG(info.st_mode)) {
+        files_[keyOf(info)] = name;
+        const FolderEntry at(pathOfDescriptor(end));
+        if (at.opened()) {
+            linkEnds_[{at.folderKey(), at.name()}] = name;
+        }
+    }
+    ::close(end);
+}
+
+RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile)
+{
+    if (!rootKey_) {
+        return {};
+    }
+    if (file != nullptr && file->isFolder()) {
+        if (const Folder* folder = knownFolder(file->key)) {
+            return named(folder->name);
+        }
+    }
+    const bool inFolder = entry != nullptr && entry->opened();
+    if (inFolder) {
+        if (const Folder* folder = knownFolder(entry->folderKey())) {
+            return named(childName(folder->name, entry->name()));
+        }
+        if (const auto link = linkEnds_.find({entry->folderKey(), entry->name()}); link != linkEnds_.end()) {
+            return named(link->second);
+        }
+    }
+    if (wholeFile && file != nullptr && file->isRegular()) {
+        if (const std::string name = fileName(file->key); !name.empty()) {
+            return named(name);
+        }
+    }
+    if (inFolder) {
+        if (const std::string folder = folderName(entry->folder(), entry->folderKey()); !folder.empty()) {
+            return named(childName(folder, entry->name()));
+        }
+    }
+    return {};
+}
+
+// A folder of the index that still has its name: one removed (its inode free for another
+// file) is forgotten.
+const DataSetRootIndex::Folder* DataSetRootIndex::knownFolder(const FileKey& key)
+{
+    const auto found = folders_.find(key);
+    if (found == folders_.end()) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::stat(found->second.name.c_str(), &info) == 0 && keyOf(info) == key) {
+        return &found->second;
+    }
+    folders_.erase(found);
+    return nullptr;
+}
+
+// The name of a data set's file (or a member, or the catalog) by its identity; empty when
+// it is none, or no more (a data set rewritten is a new file).
+std::string DataSetRootIndex::fileName(const FileKey& key)
+{
+    const auto found = files_.find(key);
+    if (found == files_.end()) {
+        return "";
+    }
+    struct stat info {};
+    if (::stat(found->second.c_str(), &info) == 0 && keyOf(info) == key) {
+        return found->second;
+    }
+    files_.erase(found);
+    return "";
+}
+
+// The name under the root of a folder the index does not know, by its ancestors: empty when
+// none of them is the root's. An ancestor changed since it was read is read again once.
+std::string DataSetRootIndex::folderName(int folder, const FileKey& key)
+{
+    std::vector<int> chain{folder}; // the folder and its ancestors, opened (all but the first here)
+    std::vector<FileKey> keys{key};
+    std::string name;
+    for (int depth = 0; depth < maxDepth && name.empty(); ++depth) {
+        const int parent = ::openat(chain.back(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (parent < 0) {
+            break;
+        }
+        chain.push_back(parent);
+        if (::fstat(parent, &info) != 0 || keyOf(info) == keys.back()) {
+            break; // the top of the file system
+        }
+        keys.push_back(keyOf(info));
+        const Folder* known = knownFolder(keys.back());
+        if (known == nullptr) {
+            continue;
+        }
+        if (!sameTime(known->modified, info.st_mtim)) {
+            // Changed since it was read: the folders below may be data sets made since.
+            const Folder changed = *known;
+            const int readable = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (readable >= 0) {
+                read(readable, changed.name, changed.level);
+            }
+        }
+        // Named from the lowest folder of the chain that the index knows.
+        for (std::size_t lowest = 0; lowest < keys.size() && name.empty(); ++lowest) {
+            if (const auto found = folders_.find(keys[lowest]); found != folders_.end()) {
+                name = found->second.name;
+                for (std::size_t below = lowest; below-- > 0;) {
+                    name += "/" + lastName(chain[below]);
+                }
+            }
+        }
+    }
+    for (std::size_t opened = 1; opened < chain.size(); ++opened) {
+        ::close(chain[opened]);
+    }
+    return name;
+}
+
+RootName DataSetRootIndex::named(const std::string& name) const
+{
+    const std::string volumes = resolved_ + "/volumes/";
+    if (name.compare(0, volumes.size(), volumes) != 0) {
+        return {name, ""};
+    }
+    const std::size_t volumeEnd = name.find('/', volumes.size());
+    if (volumeEnd == std::string::npos) {
+        return {name, ""}; // a volume folder
+    }
+    return {name, name.substr(0, name.find('/', volumeEnd + 1))};
+}
+
+} // namespace tavix

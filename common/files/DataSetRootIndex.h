@@ -1,0 +1,70 @@
+#pragma once
+// What the data-set root holds, by device and inode: its folders (the root, volumes/, each
+// volume folder, each partitioned data set's folder; symbolic links followed, so that a
+// folder linked elsewhere, or reached through a bind mount, is that folder) and the files
+// in them (the data sets' files, the members, the catalog; a linked one by what it links
+// to, and by the folder and name it links to), each named from the root's resolved path:
+// <root>/volumes/<volser>/<dsname>[/<member>].
+//
+// The root is read once, when the index is made: a lookup costs the same however many data
+// sets there are. A folder that is none of these is placed by its ancestors (a folder below
+// the root is under it); when an ancestor in the index was changed since it was read, that
+// one folder is read again, so that data sets made meanwhile are found.
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "common/files/FileIdentity.h"
+
+namespace tavix {
+
+// Where a file lies under the root: its name there and the data set it belongs to (its
+// own name, or a member's partitioned data set); both empty when it lies outside, the data
+// set empty for the root's own files and folders.
+struct RootName {
+    std::string name;
+    std::string dataSet;
+};
+
+class DataSetRootIndex {
+public:
+    // Reads the root `root` names; an index of nothing when there is no folder there.
+    explicit DataSetRootIndex(const std::string& root);
+
+    const std::string& root() const { return root_; }
+    // True while `root` still names the folder that was read.
+    bool current() const;
+
+    // Where `entry` lies under the root (`file`: what is at it; none: nothing yet). Its
+    // folder decides, or a data set's link that ends at it; with `wholeFile` (the file itself
+    // is written, not its name replaced) also any other name the file has under the root.
+    // Either may be null: a file known only by what it is, or a name only.
+    RootName find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile);
+
+private:
+    enum class Level { Root, Volumes, Volume, DataSet };
+    struct Folder {
+        std::string name;
+        Level level;
+        struct timespec modified;
+    };
+
+    void read(int folder, const std::string& name, Level level);
+    void readSubfolder(int folder, const std::string& entry, const std::string& name, Level level);
+    void readLink(int folder, const std::string& entry, const std::string& name, Level level);
+    const Folder* knownFolder(const FileKey& key);
+    std::string folderName(int folder, const FileKey& key);
+    std::string fileName(const FileKey& key);
+    RootName named(const std::string& name) const;
+
+    std::string root_;
+    std::string resolved_;
+    std::optional<FileKey> rootKey_;
+    std::unordered_map<FileKey, Folder, FileKeyHash> folders_;
+    std::unordered_map<FileKey, std::string, FileKeyHash> files_;
+    std::map<std::pair<FileKey, std::string>, std::string> linkEnds_; // (folder, name) a data set links to
+};
+
+} // namespace tavix

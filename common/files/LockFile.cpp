@@ -1,0 +1,334 @@
+#include "common/files/LockFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/HexText.h"
+#include "common/NameHash.h"
+#include "common/files/CommFile.h"
+#include "common/files/DataSetRootPath.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/TemporaryFiles.h"
+
+namespace tavix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t maxHexBytes = 100; // 200 characters, within a file name
+// Times a lock file replaced between its opening and its locking is opened again.
+constexpr int lockFileAttempts = 8;
+
+// A database file SQLite may hold POSIX locks on: closing any descriptor of it in this
+// process would drop them, so the descriptors taken on such a file are kept, by inode, for
+// the next lock of it.
+bool isDatabaseFile(int fd)
+{
+    static constexpr char header[] = "SQLite format 3"; // with its NUL: 16 bytes
+    char read[sizeof header] = {};
+    return ::pread(fd, read, sizeof read, 0) == static_cast<ssize_t>(sizeof read) &&
+           std::memcmp(read, header, sizeof header) == 0;
+}
+
+struct LockTables {
+    std::mutex mutex;
+    std::map<int, int> dataOfHandle;           // lock file's descriptor -> data's (or -1)
+    std::map<FileKey, std::vector<int>> idle; // database descriptors kept open, unlocked
+};
+
+LockTables& tables()
+{
+    static auto* lockTables = new LockTables(); // used by exit hooks: never destroyed
+    return *lockTables;
+}
+
+// An idle descriptor of the inode, or a new one of `path`; -1 with errno.
+int dataDescriptor(const std::string& path, const struct stat& info)
+{
+    LockTables& t = tables();
+    {
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        auto found = t.idle.find(keyOf(info));
+        if (found != t.idle.end() && !found->second.empty()) {
+            const int fd = found->second.back();
+            found->second.pop_back();
+            return fd;
+        }
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// Unlocks a data descriptor and closes it, or keeps it when it is a database's.
+void giveBackData(int fd)
+{
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && isDatabaseFile(fd)) {
+        ::flock(fd, LOCK_UN);
+        LockTables& t = tables();
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        t.idle[keyOf(info)].push_back(fd);
+        return;
+    }
+    ::close(fd); // closing releases the flock
+}
+
+int flockOperation(LockMode mode)
+{
+    return mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH;
+}
+
+int lockFailure(int error)
+{
+    return error == EWOULDBLOCK ? kLockBusy : kLockFailed;
+}
+
+// Locks the data object at `path` itself: its descriptor, kNothingToLock when there is none
+// (yet), or kLockBusy or kLockFailed.
+int lockDataObject(const std::string& path, int operation, std::string& failure)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        return kNothingToLock;
+    }
+    const int fd = dataDescriptor(path, info);
+    if (fd < 0) {
+        failure = path + ": " + std::strerror(errno);
+        return kLockFailed;
+    }
+    if (::flock(fd, operation | LOCK_NB) != 0) {
+        const int error = errno;
+        giveBackData(fd);
+        failure = path + ": " + std::strerror(error);
+        return lockFailure(error);
+    }
+    return fd;
+}
+
+std::string_view kindPrefix(LockKind kind)
+{
+    switch (kind) {
+    case LockKind::Data:
+        return "data-";
+    case LockKind::DataSetName:
+        return "name-";
+    case LockKind::Resource:
+        return "enq-";
+    }
+    return "";
+}
+
+// What is at the lock folder's path `folder` that could not be opened (with `error`) as a
+// folder: "<folder> is a regular file", "<folder> is a symbolic link to <target>, which does
+// not exist" ...
+std::string lockFolderRefusal(const std::string& folder, int error)
+{
+    struct stat there {};
+    if (::lstat(folder.c_str(), &there) != 0 || S_ISDIR(there.st_mode)) {
+        return folder + ": " + std::strerror(error);
+    }
+    if (!S_ISLNK(there.st_mode)) {
+        return folder + " is " + kindOfFile(there.st_mode);
+    }
+    struct stat end {};
+    const bool leads = ::stat(folder.c_str(), &end) == 0;
+    const int endError = errno;
+    std::error_code ignored;
+    const std::string link = folder + " is a symbolic link to " + fs::read_symlink(folder, ignored).string();
+    if (leads) {
+        return link + ", " + kindOfFile(end.st_mode);
+    }
+    return link + (endError == ENOENT ? ", which does not exist" : std::string(": ") + std::strerror(endError));
+}
+
+// The entry `fileName` of the lock folder <root>/locks, the folder (and the root) made when
+// missing and opened; not opened, with the cause in `failure`, when it cannot be.
+FolderEntry lockFileEntry(const std::string& fileName, std::string& failure)
+{
+    const std::string root = makeDataSetRoot(failure);
+    if (root.empty()) {
+        failure = "no lock folder: " + failure;
+        return {};
+    }
+    const std::string folder = root + "/locks";
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        failure = "no lock folder: " + folder + ": " + std::strerror(errno);
+        return {};
+    }
+    FolderEntry entry(folder + "/" + fileName);
+    if (!entry.opened()) {
+        failure = "no lock folder: " + lockFolderRefusal(folder, entry.error());
+    }
+    return entry;
+}
+
+// Why the lock file `entry` names is not used, its open having failed with `error`: what is
+// at the name, or the folder's failure when nothing is.
+std::string lockFileRefusal(const FolderEntry& entry, int error)
+{
+    const std::optional<FileIdentity> there = entry.identity();
+    if (!there) {
+        return "lock folder " + folderOf(entry.path()) + ": " + std::strerror(error);
+    }
+    if (there->isRegular()) {
+        return "lock file " + entry.path() + ": " + std::strerror(error);
+    }
+    return "lock file " + entry.path() + " is " + kindOfFile(there->mode) + ": not used";
+}
+
+// Opens (creating) the lock file `entry` names, never through a link and never waiting on a
+// FIFO: its descriptor, or -1 with the cause in `failure`. What is no regular file of one
+// name is refused.
+int openLockFile(const FolderEntry& entry, std::string& failure)
+{
+    int fd = entry.open(O_RDWR | O_CREAT | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == EACCES) {
+        // Another user's, of the root's group: flock needs no write access.
+        fd = entry.open(O_RDONLY | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) {
+            errno = EACCES;
+        }
+    }
+    if (fd < 0) {
+        failure = lockFileRefusal(entry, errno);
+        return -1;
+    }
+    const std::optional<FileIdentity> opened = identityOf(fd);
+    if (!opened) {
+        failure = "lock file " + entry.path() + ": " + std::strerror(errno);
+    } else if (!opened->isRegular()) {
+        failure = "lock file " + entry.path() + " is " + kindOfFile(opened->mode) + ": not used";
+    } else if (opened->links > 1) {
+        failure = "lock file " + entry.path() + " has " + std::to_string(opened->links) +
+                  " names (hard links): not used";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Locks the lock file of `name`, opened again when it was replaced before it was locked: its
+// descriptor, kLockBusy or kLockFailed. `operation` waits unless it has LOCK_NB.
+int lockNameFile(LockKind kind, const std::string& name, int operation, std::string& failure)
+{
+    const FolderEntry entry = lockFileEntry(lockFileName(kind, name), failure);
+    if (!entry.opened()) {
+        return kLockFailed;
+    }
+    for (int attempt = 0; attempt < lockFileAttempts; ++attempt) {
+        const int fd = openLockFile(entry, failure);
+        if (fd < 0) {
+            return kLockFailed;
+        }
+        int locked;
+        while ((locked = ::flock(fd, operation)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int error = errno;
+            ::close(fd);
+            failure = "lock file " + entry.path() + ": " + std::strerror(error);
+            return lockFailure(error);
+        }
+        const std::optional<FileIdentity> held = identityOf(fd);
+        const std::optional<FileIdentity> named = entry.identity();
+        if (held && named && held->key == named->key) {
+            return fd;
+        }
+        ::close(fd); // removed or replaced meanwhile: the file now at the name counts
+    }
+    failure = "lock file " + entry.path() + ": replaced again and again";
+    return kLockFailed;
+}
+
+// A device or pipe: its data is no file to lock.
+bool isDeviceOrPipe(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string lockFileName(LockKind kind, std::string_view name)
+{
+    const std::string prefix(kindPrefix(kind));
+    if (name.size() <= maxHexBytes) {
+        return prefix + hexText(name);
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(nameHash(name)));
+    return prefix + hexText(name.substr(0, maxHexBytes - 8)) + "-" + hash;
+}
+
+std::string lockName(const std::string& path)
+{
+    const RootName where = whereUnderDataSetRoot(path, RootMatch::ByIdentity);
+    if (where.name.empty()) {
+        return canonicalName(path).string(); // no data set to name
+    }
+    return where.dataSet.empty() ? where.name : where.dataSet;
+}
+
+int takeDataLock(const std::string& path, LockMode mode, std::string& failure)
+{
+    if (path.empty() || isDeviceOrPipe(path)) {
+        return kNothingToLock;
+    }
+    const int operation = flockOperation(mode);
+    const std::string name = lockName(path);
+    const int handle = lockNameFile(LockKind::Data, name, operation | LOCK_NB, failure);
+    if (handle < 0) {
+        return handle;
+    }
+    const int data = lockDataObject(name, operation, failure);
+    if (data < kNothingToLock) {
+        ::close(handle);
+        return data;
+    }
+    LockTables& t = tables();
+    const std::lock_guard<std::mutex> hold(t.mutex);
+    t.dataOfHandle[handle] = data;
+    return handle;
+}
+
+int takeNameLock(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure)
+{
+    return lockNameFile(kind, name, flockOperation(mode) | (wait ? 0 : LOCK_NB), failure);
+}
+
+void releaseDataLock(int handle)
+{
+    if (handle < 0) {
+        return;
+    }
+    int data = -1;
+    {
+        LockTables& t = tables();
+        const std::lock_guard<std::mutex> hold(t.mutex);
+        const auto found = t.dataOfHandle.find(handle);
+        if (found != t.dataOfHandle.end()) {
+            data = found->second;
+            t.dataOfHandle.erase(found);
+        }
+    }
+    giveBackData(data);
+    ::close(handle); // closing the lock file releases its flock
+}
+
+} // namespace tavix

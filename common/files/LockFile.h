@@ -1,0 +1,54 @@
+#pragma once
+// Advisory locks, held with flock, by lock files in the folder locks/ of the data-set root.
+// A data lock takes two, never waited for: the lock file <root>/locks/<its lock-file name>,
+// and the data object itself (its file, folder or store) when it exists. A lock file
+// removed while held so admits no second writer, and a target that does not exist yet is
+// still locked by name.
+//
+// A lock file is used only when it is a regular file with one name, opened without
+// following a link. Lock files and the lock folder are made as data sets are (0666, a
+// folder 0777, less the umask; the folder's group, which a setgid root gives): a lock file
+// another user of the root's group made, that this user may not write, is opened for
+// reading (flock needs no more), never made again.
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// Each kind of lock has lock files of its own: two kinds never meet, whatever their names
+// spell.
+enum class LockKind {
+    Data,        // data, by lockName
+    DataSetName, // a data-set name a define or delete makes or removes
+    Resource     // an ENQ resource: its QNAME and RNAME
+};
+
+enum class LockMode { Shared, Exclusive };
+
+// What a lock call gives instead of a handle (0 or more).
+inline constexpr int kNothingToLock = -1; // a device or pipe: nothing held, nothing to release
+inline constexpr int kLockBusy = -2;      // another holder has it
+inline constexpr int kLockFailed = -3;    // the cause in `failure`
+
+// The lock-file name of `name` of `kind`: the kind's prefix ("data-", "name-", "enq-"),
+// then the name's bytes in hexadecimal; a name too long for a file name keeps its first
+// bytes and gets a hash of the whole appended.
+std::string lockFileName(LockKind kind, std::string_view name);
+
+// The one name every path of a data object locks by, decided on what the path reaches
+// (DataSetRootPath.h): a data set's file by any name, a member and anything in a partitioned
+// data set's folder, by the data set's name under the root; another file of the root by its
+// name there; a file outside the root by its canonical path.
+std::string lockName(const std::string& path);
+
+// Locks the data at `path` without waiting: a handle for releaseDataLock, kNothingToLock
+// (a device or pipe), kLockBusy, or kLockFailed with the cause in `failure` (the lock folder,
+// the lock file or the data named). Exclusive for a writer; readers share.
+int takeDataLock(const std::string& path, LockMode mode, std::string& failure);
+// Locks the lock file of `name` of `kind` alone (no data object): a handle, or kLockBusy
+// (only without `wait`) or kLockFailed. With `wait` it waits for the holders.
+int takeNameLock(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure);
+// Releases a lock taken by takeDataLock or takeNameLock (nothing for a negative handle).
+void releaseDataLock(int handle);
+
+} // namespace tavix
