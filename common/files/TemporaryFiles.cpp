@@ -19,8 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "common/files/ExtensionJournal.h"
 #include "common/NameHash.h"
+#include "common/files/Extension.h"
 #include "common/files/StopSignals.h"
 
 namespace tavix {
@@ -93,7 +93,9 @@ void onStopSignal(int signal)
     ::raise(signal);
 }
 
-void installStopHandlers()
+} // namespace
+
+void installStopSignalHandlers()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -111,6 +113,8 @@ void installStopHandlers()
         }
     });
 }
+
+namespace {
 
 // ".<name>.tavix-"; for a name too long to be followed by the marker and the numbers
 // within one file name, ".<its first bytes>-<hash of it>.tavix-".
@@ -305,7 +309,7 @@ bool lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder)
 
 void registerTemporary(const std::string& path)
 {
-    installStopHandlers();
+    installStopSignalHandlers();
     auto* entry = new Registered{::getpid(), path};
     const std::lock_guard<std::mutex> lock(registryChanges);
     for (Chunk* chunk = &firstChunk;; chunk = nextChunk(chunk)) {

@@ -2,7 +2,7 @@
 // The temporary files of the process's outputs. Each lies beside its target under a
 // hidden name, ".<name>.tavix-<pid>-<n>" (a long name shortened to its first bytes and a
 // hash of it: ".<first bytes>-<hash>.tavix-<pid>-<n>"), is private to its owner until
-// committed, and is removed when the process is stopped by SIGTERM, SIGINT or SIGHUP.
+// committed, and is removed when the process is stopped by a stop signal (StopSignals.h).
 #include <string>
 #include <sys/types.h>
 
@@ -26,12 +26,14 @@ void forgetTemporary(const std::string& path);
 void removeTemporary(const std::string& path);
 
 // Removes every temporary this process has registered, however many. Async-signal-safe:
-// the process's own handler of a stop signal calls it. On the first registration a
-// handler that does this (and cuts back the process's extensions in place,
-// ExtensionJournal.h) and then ends the process by the signal is installed for each
-// stop signal whose action is still the default; a signal the program handles or ignores
-// is left alone.
+// the process's own handler of a stop signal calls it.
 void removeTemporaryFiles() noexcept;
+
+// Installs, once, a handler that removes the temporaries, cuts back the process's
+// extensions in place (Extension.h) and then ends the process by the signal, for each stop
+// signal whose action is still the default; a signal the program handles or ignores is
+// left alone. The first registration of a temporary, and the first extension, call it.
+void installStopSignalHandlers();
 
 // Removes the temporaries that processes no longer running left in `target`'s folder (a
 // temporary still locked, or registered by this process, is kept; a link or anything but a
