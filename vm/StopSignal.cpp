@@ -7,7 +7,7 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "common/files/ExtensionJournal.h"
+#include "common/files/Extension.h"
 #include "common/files/StepEnd.h"
 #include "common/files/TemporaryFiles.h"
 
@@ -20,6 +20,7 @@ struct StopSignal {
     const char* name;
 };
 constexpr StopSignal kStopSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+constexpr StopSignal kBrokenPipe = {SIGPIPE, "SIGPIPE"};
 // Seconds the run loop has to notice a signal before the process ends at once.
 constexpr unsigned kGraceSeconds = 1;
 
@@ -32,18 +33,20 @@ bool graceTimer = false;
 const char* nameOf(int number) {
     for (const StopSignal& s : kStopSignals)
         if (s.number == number) return s.name;
-    return "SIGNAL";
+    return number == kBrokenPipe.number ? kBrokenPipe.name : "SIGNAL";
 }
 
 constexpr char kEndHead[] = "TAVIX: step ended by signal ";
 
 // Async-signal-safe: write(2), the extensions cut back, the temporaries removed, _exit.
+// The message of a broken pipe goes to standard error: the pipe may be standard output.
 [[noreturn]] void endAtOnce(int number) {
     if (announced == 0) {
         const char* name = nameOf(number);
-        (void)!::write(STDOUT_FILENO, kEndHead, sizeof kEndHead - 1);
-        (void)!::write(STDOUT_FILENO, name, std::strlen(name));
-        (void)!::write(STDOUT_FILENO, "\n", 1);
+        const int stream = number == kBrokenPipe.number ? STDERR_FILENO : STDOUT_FILENO;
+        (void)!::write(stream, kEndHead, sizeof kEndHead - 1);
+        (void)!::write(stream, name, std::strlen(name));
+        (void)!::write(stream, "\n", 1);
     }
     cutBackActiveExtensions();
     removeTemporaryFiles();
@@ -60,6 +63,10 @@ void onStop(int number) {
 }
 
 void onGraceOver(int) { endAtOnce(pending); }
+
+// A write to a pipe that no one reads any longer: the step cannot tell what it writes,
+// so it ends at once.
+void onBrokenPipe(int number) { endAtOnce(number); }
 
 // Only a default action is replaced: a handler the caller installed stays.
 bool isDefault(int number) {
@@ -85,6 +92,7 @@ void installStopSignals(PSW* psw) {
         if (graceTimer) install(SIGALRM, onGraceOver);
         for (const StopSignal& s : kStopSignals)
             if (isDefault(s.number)) install(s.number, onStop);
+        if (isDefault(kBrokenPipe.number)) install(kBrokenPipe.number, onBrokenPipe);
         return true;
     }();
     (void)installed;

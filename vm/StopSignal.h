@@ -6,7 +6,9 @@
 // restarted, so that a write blocked on a pipe is no write failure. A second
 // signal, or a step that does not end within a second of the signal (blocked
 // in a system call, or in its exit), ends at once: the message (once), the
-// extensions in place cut back, the temporaries removed.
+// extensions in place cut back, the temporaries removed. SIGPIPE (a write to a
+// pipe that no one reads any longer, standard output piped to `head`, say) ends
+// the step at once the same way, status 141, its message on standard error.
 #include "vm/PSW.h"
 
 namespace tavix::vm {

@@ -176,14 +176,29 @@ bool CommittedFile::open(Start start)
 bool CommittedFile::openExtension()
 {
     removeLeftoverTemporaries(target_);
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    // Read too, so that the bytes of a write under way can be proved to be its own.
+    int fd = ::open(target_.c_str(), O_RDWR | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    }
     if (fd < 0) {
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    const std::string refused = extension_.begin(target_, fd);
+    std::string refused;
+    const ExtensionStart started = extension_.begin(target_, fd, refused);
+    if (started == ExtensionStart::Unsupported) {
+        struct stat info {};
+        const bool known = ::fstat(fd, &info) == 0;
+        ::close(fd);
+        if (!openTemporary(Start::CopyOfTarget, known ? &info : nullptr)) {
+            return false;
+        }
+        std::fseek(stream_, 0, SEEK_END);
+        return true;
+    }
     ::close(fd);
-    stream_ = refused.empty() ? extension_.appendStream() : nullptr;
+    stream_ = started == ExtensionStart::Begun ? extension_.appendStream() : nullptr;
     if (stream_ == nullptr) {
         failWith("cannot extend " + path_, refused.empty() ? std::strerror(errno) : refused);
         extension_.rollBack();
@@ -388,7 +403,9 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         }
     }
     if (!failed()) {
-        extension_.finish();
+        if (const int error = extension_.finish(); error != 0) {
+            fail(error);
+        }
     }
     abandon();
     return !failed();

@@ -18,8 +18,9 @@
 // file-size limit fails a write ("File too large") instead of ending the process.
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
-// old bytes are kept by an ExtensionJournal, commit keeps the appended bytes, abandon cuts
-// them off again.
+// old bytes are kept by a FileExtension, commit keeps the appended bytes, abandon cuts
+// them off again. Where the file system keeps no extended attributes, the extension is
+// made on a copy instead, as Start::CopyOfTarget does, positioned at its end.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -27,7 +28,7 @@
 #include <sys/stat.h>
 
 #include "common/files/DataSetRootPath.h"
-#include "common/files/ExtensionJournal.h"
+#include "common/files/Extension.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
 #include "common/files/WriteBackPace.h"
@@ -113,7 +114,7 @@ private:
     std::string error_;
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
-    ExtensionJournal extension_; // active while a regular file is extended in place
+    FileExtension extension_; // active while a regular file is extended in place
     bool targetKept_ = false;    // commitAs found its target there and kept it
 };
 

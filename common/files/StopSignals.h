@@ -1,12 +1,13 @@
 #pragma once
 // The signals that stop a run and have its temporary files removed: SIGTERM,
-// SIGINT and SIGHUP; and a scope that holds them back while files change together.
+// SIGINT, SIGHUP, and SIGPIPE (a write to a pipe that no one reads any longer); and a
+// scope that holds them back while files change together.
 #include <csignal>
 #include <signal.h>
 
 namespace tavix {
 
-inline constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+inline constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 inline sigset_t stopSignalSet()
 {

@@ -20,8 +20,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "common/files/ExtensionJournal.h"
 #include "common/NameHash.h"
+#include "common/files/Extension.h"
 #include "common/files/StopSignals.h"
 
 namespace tavix {
@@ -97,7 +97,9 @@ void onStopSignal(int signal)
     ::raise(signal);
 }
 
-void installStopHandlers()
+} // namespace
+
+void installStopSignalHandlers()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -115,6 +117,8 @@ void installStopHandlers()
         }
     });
 }
+
+namespace {
 
 // ".<name>.tavix-"; for a name too long to be followed by the marker and the numbers
 // within one file name, ".<its first bytes>-<hash of it>.tavix-".
@@ -324,7 +328,7 @@ bool lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder)
 
 void registerTemporary(const std::string& path)
 {
-    installStopHandlers();
+    installStopSignalHandlers();
     auto* entry = new Registered{::getpid(), path};
     const std::lock_guard<std::mutex> lock(registryChanges);
     for (Chunk* chunk = &firstChunk;; chunk = nextChunk(chunk)) {

@@ -2,7 +2,7 @@
 // The temporary files of the process's outputs. Each lies beside its target under a
 // hidden name, ".<name>.tavix-<pid>-<n>" (a long name shortened to its first bytes and a
 // hash of it: ".<first bytes>-<hash>.tavix-<pid>-<n>"), is private to its owner until
-// committed, and is removed when the process is stopped by SIGTERM, SIGINT or SIGHUP. It
+// committed, and is removed when the process is stopped by a stop signal (StopSignals.h). It
 // carries its mark on itself, an extended attribute naming its process and its own name:
 // only a file with that mark is ever taken for the leftover of a dead writer.
 #include <string>
@@ -37,12 +37,14 @@ void forgetTemporary(const std::string& path);
 void removeTemporary(const std::string& path);
 
 // Removes every temporary this process has registered, however many. Async-signal-safe:
-// the process's own handler of a stop signal calls it. On the first registration a
-// handler that does this (and cuts back the process's extensions in place,
-// ExtensionJournal.h) and then ends the process by the signal is installed for each
-// stop signal whose action is still the default; a signal the program handles or ignores
-// is left alone.
+// the process's own handler of a stop signal calls it.
 void removeTemporaryFiles() noexcept;
+
+// Installs, once, a handler that removes the temporaries, cuts back the process's
+// extensions in place (Extension.h) and then ends the process by the signal, for each stop
+// signal whose action is still the default; a signal the program handles or ignores is
+// left alone. The first registration of a temporary, and the first extension, call it.
+void installStopSignalHandlers();
 
 // Removes the temporaries that processes no longer running left in `target`'s folder; the
 // number removed. A file goes only when what was opened at its name proves it one: a regular

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/files/ExtensionJournal.h"
+#include "common/files/Extension.h"
 #include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
@@ -24,14 +24,20 @@ namespace {
 // the C library's few KiB.
 constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
-// `path` for reading: of a regular file the bytes it holds now, or only those
-// before an extension in progress (`oldLength` >= 0); anything else as it is.
-std::FILE* openCommitted(const std::string& path, long oldLength) {
+// `path` for reading: of a regular file the bytes it holds once what an
+// extender that has ended left unfinished is undone, and only those before an
+// extension in progress; anything else as it is.
+std::FILE* openCommitted(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        return openBoundedStream(fd, oldLength >= 0 ? std::min<long>(oldLength, status.st_size) : status.st_size);
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Of a file without an extension, what it held before an extension could begin.
+        const long before = status.st_size;
+        const long oldLength = recoverExtension(fd, path).oldLength;
+        if (fstat(fd, &status) != 0) status.st_size = 0;
+        return openBoundedStream(fd, std::min<long>(oldLength >= 0 ? oldLength : before, status.st_size));
+    }
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
         const int error = errno;
@@ -60,16 +66,16 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
                        : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
                                                                      : CommittedFile::Start::CopyOfTarget;
-    // What an extender that has ended left unfinished is cut off first (an
-    // extension in place does so as it begins).
-    const UnfinishedExtension pending =
-        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path) : UnfinishedExtension{};
     if (access == FileAccess::Read) {
-        file_ = openCommitted(path, pending.oldLength);
+        file_ = openCommitted(path);
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
         if (sequential) attachBuffer();
         return 0;
     }
+    // What an extender that has ended left unfinished is cut off first (an
+    // extension in place does so as it begins).
+    const UnfinishedExtension pending =
+        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path) : UnfinishedExtension{};
     if (pending.oldLength >= 0) {
         runTimeMessage("TAVIX: cannot write " + path + ": " + pending.why);
         return VEXA_ERR_IO;

@@ -1,12 +1,13 @@
-// A data set opened to extend: a sequential one appends in place (a journal
-// beside it while open) and a reader opened meanwhile reads only the records
-// it had; a direct one, whose blocks may be rewritten, extends a copy.
+// A data set opened to extend: a sequential one appends in place (a record of
+// the extension on it while open) and a reader opened meanwhile reads only the
+// records it had; a direct one, whose blocks may be rewritten, extends a copy.
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "HostIoTest.h"
+#include "support/ExtensionRecordOn.h"
 
 namespace tavix::test {
 namespace {
@@ -31,12 +32,11 @@ TEST_F(DataFileExtend, ASequentialDataSetIsExtendedInPlaceADirectOneInACopy) {
         std::ofstream(path, std::ios::binary) << old;
         setDd("OUT", std::string("DSN=") + c.dsname);
         setDd("IN", std::string("DSN=") + c.dsname + ",DISP=SHR");
-        const fs::path journal = path.parent_path() / ("." + path.filename().string() + ".tavix-extension");
 
         const int out = open("OUT", c.mode);
         ASSERT_GE(out, 0);
         for (int i = 0; i < appended; ++i) ASSERT_EQ(write(out, record), 0);
-        EXPECT_EQ(fs::exists(journal), c.inPlace);
+        EXPECT_EQ(!extensionRecordOn(path).empty(), c.inPlace);
         EXPECT_EQ(fs::file_size(path) > old.size(), c.inPlace);
         if (c.inPlace) {
             const int in = open("IN", kInput);
@@ -46,7 +46,7 @@ TEST_F(DataFileExtend, ASequentialDataSetIsExtendedInPlaceADirectOneInACopy) {
         }
         EXPECT_EQ(vexa_batch_close(out, 0), 0);
         EXPECT_EQ(fs::file_size(path), old.size() + appended * record.size());
-        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(extensionRecordOn(path), "");
     }
 }
 

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "OtherUsers.h"
+#include "support/ExtensionRecordOn.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -31,15 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kModDd = "DSN=JOB.LOG,DISP=MOD";
-
-// Equal bytes; else their lengths and the first offset that differs.
-testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    return testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
-                                       << "; they differ from offset " << at;
-}
 
 class DataSetExtend : public testing::Test {
 protected:
@@ -59,7 +52,7 @@ protected:
 
     fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
     std::string dataBytes() const { return readFile(volume() / "JOB.LOG"); }
-    bool journalLeft() const { return fs::exists(volume() / ".JOB.LOG.tavix-extension"); }
+    bool recordLeft() const { return !extensionRecordOn(volume() / "JOB.LOG").empty(); }
     // The names in the data set's folder.
     std::set<std::string> namesBeside() const {
         std::set<std::string> names;
@@ -102,9 +95,9 @@ TEST_F(DataSetExtend, AnEndOrAnAbendKeepsTheAppendedRecords) {
     }
 }
 
-// A killed step leaves its journal and what it appended; the next user cuts
-// the data set back to its old contents: tavixds (print, unload) or a step
-// opening it.
+// A killed step leaves the record of its extension and what it appended; the
+// next user cuts the data set back to its old contents: tavixds (print,
+// unload) or a step opening it.
 TEST_F(DataSetExtend, WhatAKilledStepAppendedIsCutOffByTheNextUser) {
     DataSetStep reader("COPYMV");
     const std::string copy = reader.hostFile("copy.dat");
@@ -125,16 +118,17 @@ TEST_F(DataSetExtend, WhatAKilledStepAppendedIsCutOffByTheNextUser) {
     for (const auto& user : users) {
         SCOPED_TRACE(user.name);
         spinningExtender().reset();  // SIGKILL
-        ASSERT_TRUE(journalLeft());
+        ASSERT_TRUE(recordLeft());
         ASSERT_GT(dataBytes().size(), old_.size());
         user.use();
         EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_FALSE(recordLeft());
         EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
     }
 }
 
 // A step stopped from outside writes nothing it did not close: the extension
-// is cut back at once, byte for byte, and no journal is left.
+// is cut back at once, byte for byte, and its record goes.
 TEST_F(DataSetExtend, AStepStoppedFromOutsideLeavesTheOldContents) {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(number);
@@ -144,6 +138,7 @@ TEST_F(DataSetExtend, AStepStoppedFromOutsideLeavesTheOldContents) {
         const RunResult ended = run->finish("");
         EXPECT_EQ(ended.status, 128 + number) << ended.out << ended.err;
         EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_FALSE(recordLeft());
         EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
     }
 }
@@ -159,7 +154,7 @@ TEST_F(DataSetExtend, AReaderDuringAnExtensionSeesTheOldRecords) {
                                      {{"TAVIX_DSROOT", step_.root()}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(sameBytes(readFile(copy), old_));
-    EXPECT_TRUE(journalLeft()) << "a live extender's journal is left alone";
+    EXPECT_TRUE(recordLeft()) << "a live extender's record is left alone";
     extender.reset();
     EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_));
     EXPECT_TRUE(sameBytes(dataBytes(), old_));
@@ -178,8 +173,8 @@ TEST_F(DataSetExtend, AStepOverTheFileSizeLimitLeavesTheOldContents) {
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 
-// A member of a partitioned data set is extended in place the same way; the
-// journal a killed step leaves beside it is no member.
+// A member of a partitioned data set is extended in place the same way; a
+// killed step leaves nothing beside it that could pass for a member.
 TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     ASSERT_EQ(step_.tavixds({"define", "JOB.LIB", "--po", "--recfm", "FB", "--lrecl", "80"}).status, 0);
     const RunResult loaded = step_.tavixds({"load", "JOB.LIB(MEM)", step_.hostFile("mem.txt", "MEMBER RECORD\n")});
@@ -192,7 +187,7 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
     EXPECT_TRUE(sameBytes(readFile(member), extended));
 
     spinningExtender(dd).reset();  // SIGKILL
-    EXPECT_TRUE(fs::exists(volume() / "JOB.LIB" / ".MEM.tavix-extension"));
+    EXPECT_NE(extensionRecordOn(member), "");
     EXPECT_GT(fs::file_size(member), extended.size());
     const RunResult printed = step_.tavixds({"print", "JOB.LIB(MEM)"});
     EXPECT_EQ(printed.status, 0) << printed.out << printed.err;
@@ -204,7 +199,7 @@ TEST_F(DataSetExtend, AMemberIsExtendedInPlaceToo) {
 }
 
 // tavixds during an extension reads what a reading step reads: the records
-// committed before it, status 0; the extender goes on and keeps its journal.
+// committed before it, status 0; the extender goes on and keeps its record.
 TEST_F(DataSetExtend, TavixdsDuringAnExtensionReadsTheCommittedRecords) {
     const auto extender = spinningExtender();
     ASSERT_GT(dataBytes().size(), old_.size());
@@ -214,7 +209,7 @@ TEST_F(DataSetExtend, TavixdsDuringAnExtensionReadsTheCommittedRecords) {
     EXPECT_NE(printed.out.find("    1000 |OLD RECORD 999 "), std::string::npos);
     EXPECT_TRUE(sameBytes(step_.unloadBinary("JOB.LOG"), old_));
     EXPECT_TRUE(extender->running());
-    EXPECT_TRUE(journalLeft());
+    EXPECT_TRUE(recordLeft());
 }
 
 // Waits up to a minute for `fd` to have bytes to read (or its writer's end).
@@ -307,13 +302,6 @@ TEST(TavixdsCopy, AVsamWriterGoesAheadWhileTavixdsCopiesTheCluster) {
 
 namespace {
 
-// The process that extends, as its journal names it; -1 when it names none.
-pid_t extenderOf(const fs::path& journal) {
-    const std::string text = readFile(journal);
-    const std::size_t at = text.find("\nowner ");
-    return at == std::string::npos ? -1 : static_cast<pid_t>(std::stol(text.substr(at + 7)));
-}
-
 // Whether the process `pid` is stopped, waited for up to 30 s.
 bool stopped(pid_t pid) {
     for (int poll = 0; poll < 3000; ++poll) {
@@ -353,7 +341,7 @@ TEST_F(DataSetExtend, ASecondStopSignalLeavesTheOldContents) {
         SCOPED_TRACE(way.name);
         const std::unique_ptr<BackgroundRun> run = spinningExtender();
         ASSERT_GT(dataBytes().size(), old_.size());
-        const pid_t pid = extenderOf(volume() / ".JOB.LOG.tavix-extension");
+        const pid_t pid = extenderOn(volume() / "JOB.LOG");
         ASSERT_GT(pid, 0);
         way.signal(*run, pid);
         const RunResult ended = run->finish("");
@@ -365,11 +353,11 @@ TEST_F(DataSetExtend, ASecondStopSignalLeavesTheOldContents) {
 }
 
 // The data set rewritten in place (same file, other records) after a killed
-// extension is read whole, never cut to the length the journal recorded; the
-// journal goes, and both are named.
+// extension is read whole, never cut to the length its record holds; the
+// record goes, and the data set is named.
 TEST_F(DataSetExtend, ADataSetRewrittenAfterAKilledExtensionIsKeptWhole) {
     spinningExtender().reset();  // SIGKILL
-    ASSERT_TRUE(journalLeft());
+    ASSERT_TRUE(recordLeft());
     std::string rewritten;
     for (int i = 0; i < 500; ++i) rewritten += fixedRecord("NEW RECORD " + std::to_string(i), 80);
     std::ofstream(volume() / "JOB.LOG", std::ios::binary | std::ios::trunc) << rewritten;
@@ -381,30 +369,32 @@ TEST_F(DataSetExtend, ADataSetRewrittenAfterAKilledExtensionIsKeptWhole) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(sameBytes(readFile(copy), rewritten));
     EXPECT_NE(run.err.find("JOB.LOG was changed after an extension by process "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(".JOB.LOG.tavix-extension dropped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" ended unfinished: it is kept whole"), std::string::npos) << run.err;
     EXPECT_TRUE(sameBytes(dataBytes(), rewritten));
+    EXPECT_FALSE(recordLeft());
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 
-// What takes the journal's name and is no journal fails the OPEN naming the
-// path and what it is; nothing is extended and the thing is left alone.
-TEST_F(DataSetExtend, AThingAtTheJournalsNameFailsTheOpenNamingIt) {
+// What lies where earlier versions kept an extension's journal is nothing to
+// an extension now: the OPEN goes ahead and the thing is left alone.
+TEST_F(DataSetExtend, AThingAtAnOldJournalsNameIsLeftAlone) {
     const fs::path journal = volume() / ".JOB.LOG.tavix-extension";
     const struct {
         const char* what;
         std::function<void()> make;
     } things[] = {
-        {"is a directory", [&] { fs::create_directory(journal); }},
-        {"is a symbolic link", [&] { fs::create_symlink("elsewhere", journal); }},
+        {"a journal", [&] { std::ofstream(journal) << "tavix extension\nlength 0\n"; }},
+        {"a directory", [&] { fs::create_directory(journal); }},
+        {"a symbolic link", [&] { fs::create_symlink("elsewhere", journal); }},
     };
+    std::string expected = old_;
     for (const auto& thing : things) {
         SCOPED_TRACE(thing.what);
         thing.make();
         const RunResult run = step_.run({{"OUT", kModDd}}, {"--param-text", "E"});
-        EXPECT_EQ(run.status, 8) << run.out << run.err;
-        EXPECT_NE(run.out.find(journal.string() + " " + thing.what), std::string::npos) << run.out << run.err;
-        EXPECT_EQ(run.out.find("being extended"), std::string::npos) << run.out;
-        EXPECT_TRUE(sameBytes(dataBytes(), old_));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        expected += kAppended + kAppended + kAppended;
+        EXPECT_TRUE(sameBytes(dataBytes(), expected));
         EXPECT_EQ(namesBeside(), (std::set<std::string>{"JOB.LOG", journal.filename().string()}));
         fs::remove(journal);
     }
@@ -414,22 +404,12 @@ TEST_F(DataSetExtend, AThingAtTheJournalsNameFailsTheOpenNamingIt) {
 
 namespace {
 
-// A user a step runs as (made so by setpriv): its id, group and further groups.
-struct User {
-    uid_t uid;
-    gid_t gid;
-    std::string groups;  // "65534"; empty for none
-};
-const User kDaemon{1, 1, "65534"};  // a member of group 65534 besides its own
-const User kNobody{65534, 65534, ""};
-
 // Steps of other users over data made by root: every file and folder of the
 // step's directories open to them, new files made with the mode asked for.
 class DataSetExtendByOthers : public DataSetExtend {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run steps as other users";
-        if (findInPath("setpriv").empty()) GTEST_SKIP() << "needs setpriv";
+        if (const std::string cannot = othersCannotRun(); !cannot.empty()) GTEST_SKIP() << cannot;
         DataSetExtend::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         openToAll(step_.dir().path());
@@ -439,22 +419,6 @@ protected:
         if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
     }
 
-    static void openToAll(const fs::path& dir) {
-        fs::permissions(dir, fs::perms::all);
-        for (const auto& entry : fs::recursive_directory_iterator(dir))
-            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
-                                                               : fs::perms::owner_read | fs::perms::owner_write |
-                                                                     fs::perms::group_read | fs::perms::group_write |
-                                                                     fs::perms::others_read | fs::perms::others_write);
-    }
-    // vm_runner's words behind setpriv, run as `user`.
-    static std::vector<std::string> asUser(const User& user, const std::vector<std::string>& args) {
-        std::vector<std::string> words = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
-                                          user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
-                                          builtProgram("vm_runner")};
-        words.insert(words.end(), args.begin(), args.end());
-        return words;
-    }
     RunResult extendAs(const User& user) const {
         return runProgram(findInPath("setpriv"), asUser(user, {"APPEND", "--param-text", "E"}),
                           vmRunnerOptions(step_.dir().path().string(), stepEnv()));
@@ -466,19 +430,12 @@ protected:
                           vmRunnerOptions(dir, stepEnv()), dir);
         ASSERT_TRUE(run.waitForOutput("SPINNING", 60));
     }
-    struct stat journalStatus() const {
-        struct stat info {};
-        EXPECT_EQ(::stat((volume() / ".JOB.LOG.tavix-extension").c_str(), &info), 0);
-        return info;
-    }
-
     mode_t umask_ = static_cast<mode_t>(-1);
 };
 
 // A team's data set (0664, group 65534, in a 2775 folder of that group): the
-// journal of one member's killed extension is readable by the group, so
-// another member's reading step and OPEN cut it back, and each member's
-// journal is believed by the other.
+// record of one member's killed extension, on the data set itself, is
+// believed by another member's reading step and OPEN, which cut it back.
 TEST_F(DataSetExtendByOthers, MembersOfTheFilesGroupUndoEachOthersKilledExtensions) {
     ASSERT_EQ(::chown(volume().c_str(), 0, 65534), 0);
     fs::permissions(volume(), fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
@@ -488,9 +445,7 @@ TEST_F(DataSetExtendByOthers, MembersOfTheFilesGroupUndoEachOthersKilledExtensio
                                               fs::perms::group_write | fs::perms::others_read);
 
     killedExtensionAs(kDaemon);
-    const struct stat journal = journalStatus();
-    EXPECT_EQ(journal.st_mode & 07777, 0644u);
-    EXPECT_EQ(journal.st_gid, 65534u);
+    EXPECT_GT(extenderOn(volume() / "JOB.LOG"), 0);
 
     DataSetStep reader("COPYMV");
     openToAll(reader.dir().path());
@@ -512,25 +467,21 @@ TEST_F(DataSetExtendByOthers, MembersOfTheFilesGroupUndoEachOthersKilledExtensio
     EXPECT_TRUE(sameBytes(dataBytes(), once));
 
     killedExtensionAs(kNobody);
-    EXPECT_EQ(journalStatus().st_uid, kNobody.uid);
+    EXPECT_GT(extenderOn(volume() / "JOB.LOG"), 0);
     const RunResult again = extendAs(kDaemon);
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_TRUE(sameBytes(dataBytes(), once + kAppended + kAppended + kAppended));
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 
-// A data set anyone may write in a folder its user may not write: the OPEN
-// fails naming the folder where the journal cannot be made.
-TEST_F(DataSetExtendByOthers, AJournalThatCannotBeMadeNamesTheFolder) {
+// A data set anyone may write in a folder its user may not write is extended
+// in place all the same: nothing is made in the folder.
+TEST_F(DataSetExtendByOthers, AnExtensionNeedsNoRightToTheFolder) {
     fs::permissions(volume(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     const RunResult run = extendAs(kNobody);
-    EXPECT_EQ(run.status, 8) << run.out << run.err;
-    EXPECT_NE(run.out.find("cannot create its extension journal in folder " + volume().string() +
-                           ": Permission denied"),
-              std::string::npos)
-        << run.out << run.err;
-    EXPECT_TRUE(sameBytes(dataBytes(), old_));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(dataBytes(), old_ + kAppended + kAppended + kAppended));
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
 }
 

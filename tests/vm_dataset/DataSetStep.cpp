@@ -76,6 +76,14 @@ std::string variableRecord(const std::string& text) {
     return std::string{static_cast<char>(length >> 8), static_cast<char>(length & 0xFF), '\0', '\0'} + text;
 }
 
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
+                                       << "; they differ from offset " << at;
+}
+
 bool dataSetToolsBuilt() {
     for (const char* program : {"tavix", "tavixpp", "tavixa", "vm_runner", "tavixds"})
         if (!std::filesystem::exists(builtProgram(program))) return false;

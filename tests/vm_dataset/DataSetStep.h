@@ -2,6 +2,8 @@
 // One batch job step on data sets: a program of programs/ compiled by tavix
 // with samples/maclib, run by vm_runner with DD_ variables over a data-set
 // root of its own; tavixds over the same root.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +53,9 @@ private:
 std::string fixedRecord(const std::string& text, std::size_t length);
 // A variable record: its 4-byte descriptor word (length + 4, then X'0000') and the text.
 std::string variableRecord(const std::string& text);
+
+// Equal bytes; else their lengths and the first offset that differs.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected);
 
 // Whether the programs the step needs are built (tavixds among them).
 bool dataSetToolsBuilt();

@@ -8,7 +8,6 @@
 #include "OutputLock.h"
 #include "ToolError.h"
 #include "Verbs.h"
-#include "common/files/ExtensionJournal.h"
 #include "host/DataSetName.h"
 #include "host/DataSetPattern.h"
 #include "host/DataSetRoot.h"
@@ -88,7 +87,6 @@ void deleteVerb(const Invocation& call, std::ostream& out) {
     const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
     const std::string path = entry ? host::dataSetPath(*entry) : host::ownDataPath(dsname);
     const OutputLock lock(dsname, path);
-    recoverExtension(path);  // its journal goes too
     std::string failure, leftover;
     const int rc = host::deleteDataSet(dsname, &failure, &leftover);
     if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");

@@ -14,7 +14,6 @@
 #include "ToolError.h"
 #include "Verbs.h"
 #include "common/files/CommittedFile.h"
-#include "common/files/ExtensionJournal.h"
 #include "common/LineLimit.h"
 #include "host/FieldText.h"
 #include "host/RecordFormat.h"
@@ -104,7 +103,6 @@ void loadVerb(const Invocation& call, std::ostream&) {
     const std::string& file = call.operands[1];
     std::ifstream in = openInput(file, file);
     const OutputLock lock(target.label, target.path);
-    recoverExtension(target.path);  // what a killed extension appended goes first
     if (inStore(target)) {
         StoreLoad load(target);
         forEachLoadRecord(in, file, target, call.has("binary"),

@@ -1,0 +1,532 @@
+#include "common/files/Extension.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "common/files/ContentHash.h"
+#include "common/files/TemporaryFiles.h"
+
+namespace tavix {
+
+// What a stop signal's handler knows of an active extension. Its owner publishes each
+// state whole into the slot the handler does not read, then switches the handler to it.
+struct ActiveExtension {
+    pid_t owner;
+    int fd;
+    std::string file;
+    ExtensionRecord states[2];
+    std::atomic<int> current{0};
+
+    const ExtensionRecord& record() const { return states[current.load()]; }
+    void publish(const ExtensionRecord& record)
+    {
+        const int next = 1 - current.load();
+        states[next] = record;
+        current.store(next);
+    }
+};
+
+namespace {
+
+// The byte the extender's lock covers, far past any file's data.
+constexpr off_t kLivenessByte = std::numeric_limits<off_t>::max() - 1;
+// A record that changes while it is looked at is looked at again, this often.
+constexpr int kAttempts = 3;
+constexpr std::size_t kRecordBytes = 256;
+constexpr char kChangedDuring[] = " was changed by another process while this one extended it: it is kept whole\n";
+
+std::atomic<ActiveExtension*> activeExtensions[256];
+
+long long nanoseconds(const struct timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+struct flock livenessLock(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLivenessByte;
+    lock.l_len = 1;
+    return lock;
+}
+
+// Who holds a lock on the liveness byte of the file open on `fd`, but this open file.
+enum class Holder { None, Extender, Reader };
+Holder holderOf(int fd)
+{
+    struct flock lock = livenessLock(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) {
+        return Holder::None;
+    }
+    return lock.l_type == F_WRLCK ? Holder::Extender : Holder::Reader;
+}
+
+// Takes the extender's lock on the file open for writing on `fd`, never waiting: 0, or
+// the errno of the failure.
+int takeLiveness(int fd)
+{
+    struct flock lock = livenessLock(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// The record on a file.
+struct Found {
+    enum class Kind { None, Record, Garbled, Unreadable } kind = Kind::None;
+    ExtensionRecord record;
+    int error = 0; // Unreadable: why
+
+    bool operator==(const Found&) const = default;
+};
+
+Found readRecord(int fd)
+{
+    char text[kRecordBytes];
+    const ssize_t got = ::fgetxattr(fd, kExtensionAttribute, text, sizeof text - 1);
+    Found found;
+    if (got < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) {
+            found.kind = errno == ERANGE ? Found::Kind::Garbled : Found::Kind::Unreadable;
+            found.error = errno;
+        }
+        return found;
+    }
+    text[got] = '\0';
+    ExtensionRecord& record = found.record;
+    unsigned long long hash = 0;
+    int used = -1;
+    const int fields =
+        std::sscanf(text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhash %llx\n%n",
+                    &record.length, &record.owner, &record.size, &record.modified, &record.pending, &hash, &used);
+    record.hash = hash;
+    const bool whole = fields == 6 && used == got && record.length >= 0 && record.pending >= 0 &&
+                       (record.size == -1 || record.size >= record.length);
+    found.kind = whole ? Found::Kind::Record : Found::Kind::Garbled;
+    return found;
+}
+
+// Writes `record` on the file open on `fd`: 0, or the errno of the failure.
+int storeRecord(int fd, const ExtensionRecord& record)
+{
+    const std::string text = extensionRecordText(record);
+    return ::fsetxattr(fd, kExtensionAttribute, text.data(), text.size(), 0) == 0 ? 0 : errno;
+}
+
+// The hash of the `size` bytes at `offset` of the file open for reading on `fd`; false
+// when they cannot be read whole. Async-signal-safe.
+bool hashOfBytes(int fd, long long offset, long long size, std::uint64_t& hash) noexcept
+{
+    ContentHash content;
+    char chunk[8192];
+    while (size > 0) {
+        const std::size_t wanted = size < static_cast<long long>(sizeof chunk) ? static_cast<std::size_t>(size)
+                                                                              : sizeof chunk;
+        const ssize_t got = ::pread(fd, chunk, wanted, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        content.add(chunk, static_cast<std::size_t>(got));
+        offset += got;
+        size -= got;
+    }
+    hash = content.value();
+    return true;
+}
+
+// Whether the file open on `fd` is as the extender of `record` left it: as it was before
+// the write under way, or grown by exactly the bytes of that write (read through `fd`).
+// Async-signal-safe.
+bool asLeft(int fd, const ExtensionRecord& record) noexcept
+{
+    struct stat info {};
+    if (record.size < 0 || ::fstat(fd, &info) != 0) {
+        return false;
+    }
+    const long long size = info.st_size;
+    const long long modified = nanoseconds(info.st_mtim);
+    if (size == record.size && modified == record.modified) {
+        return true;
+    }
+    std::uint64_t hash = 0;
+    return record.pending > 0 && size == record.size + record.pending && modified >= record.modified &&
+           hashOfBytes(fd, record.size, record.pending, hash) && hash == record.hash;
+}
+
+// Tells `line` on standard error, once in the process.
+void tell(const std::string& line)
+{
+    static std::mutex telling;
+    static std::set<std::string> told;
+    const std::lock_guard<std::mutex> lock(telling);
+    if (!told.insert(line).second) {
+        return;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "TAVIX: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string changedAfterItsEnd(const std::string& file, const ExtensionRecord& record)
+{
+    return file + " was changed after an extension by process " + std::to_string(record.owner) +
+           " ended unfinished: it is kept whole";
+}
+
+std::string unreadableRecord(const std::string& file)
+{
+    return "the extension record of " + file + " cannot be read: it is kept whole";
+}
+
+// Undoes the unfinished extension of `file`, whose extender lock this process holds on
+// `writable` (the file open for writing; `readable` for reading): cut back when it is as
+// its extender left it, else kept whole and named. Its record goes either way, unless the
+// cut fails: that is returned.
+UnfinishedExtension undoHeld(int writable, int readable, const std::string& file)
+{
+    const Found found = readRecord(writable);
+    switch (found.kind) {
+    case Found::Kind::None:
+        return {};
+    case Found::Kind::Unreadable:
+        return {-1, "cannot read its extension record: " + std::string(std::strerror(found.error))};
+    case Found::Kind::Garbled:
+        tell(unreadableRecord(file));
+        break;
+    case Found::Kind::Record: {
+        const ExtensionRecord& record = found.record;
+        struct stat info {};
+        // A file of its old length has nothing to cut, whatever happened to it.
+        if (::fstat(writable, &info) == 0 && info.st_size == record.length) {
+            break;
+        }
+        if (!asLeft(readable, record)) {
+            tell(changedAfterItsEnd(file, record));
+        } else if (::ftruncate(writable, static_cast<off_t>(record.length)) != 0 || ::fsync(writable) != 0) {
+            return {static_cast<long>(record.length),
+                    "cannot undo its unfinished extension: " + std::string(std::strerror(errno))};
+        }
+        break;
+    }
+    }
+    ::fremovexattr(writable, kExtensionAttribute);
+    return {};
+}
+
+// The file open on `fd`, opened again for writing (the same file, whatever its names are
+// now): its descriptor, or -1 with errno set when this process may not write it.
+int reopenForWriting(int fd)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Why an extension of `file`, open on `fd`, cannot take the extender's lock.
+std::string lockHolder(int fd, const std::string& file)
+{
+    if (holderOf(fd) == Holder::Reader) {
+        return "a read lock that another process holds on " + file + " keeps it from being extended";
+    }
+    const Found found = readRecord(fd);
+    return "it is being extended by " +
+           (found.kind == Found::Kind::Record ? "process " + std::to_string(found.record.owner) : "another process");
+}
+
+// Writes the pieces of a line to standard error. Async-signal-safe.
+void writeLine(const char* head, const char* file, const char* tail) noexcept
+{
+    for (const char* piece : {head, file, tail}) {
+        (void)!::write(STDERR_FILENO, piece, std::strlen(piece));
+    }
+}
+
+// Cuts `extension` back when its file is as its owner last left it, else keeps the file
+// whole and says so on standard error; its record goes either way, unless the cut fails.
+// Async-signal-safe.
+void cutBack(const ActiveExtension& extension) noexcept
+{
+    const ExtensionRecord& record = extension.record();
+    if (!asLeft(extension.fd, record)) {
+        writeLine("TAVIX: ", extension.file.c_str(), kChangedDuring);
+    } else if (::ftruncate(extension.fd, static_cast<off_t>(record.length)) != 0 || ::fsync(extension.fd) != 0) {
+        return; // the record stays for the next user of the file
+    }
+    ::fremovexattr(extension.fd, kExtensionAttribute);
+}
+
+int seekThrough(void* extension, off64_t* offset, int whence)
+{
+    const off64_t at = ::lseek64(static_cast<FileExtension*>(extension)->descriptor(), *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
+int closeThrough(void*)
+{
+    return 0; // the descriptor is the extension's
+}
+
+} // namespace
+
+std::string extensionRecordText(const ExtensionRecord& record)
+{
+    char text[kRecordBytes];
+    std::snprintf(text, sizeof text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhash %016llx\n",
+                  record.length, record.owner, record.size, record.modified, record.pending,
+                  static_cast<unsigned long long>(record.hash));
+    return text;
+}
+
+UnfinishedExtension recoverExtension(int fd, const std::string& path)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const Found found = readRecord(fd);
+        if (found.kind == Found::Kind::None) {
+            return {};
+        }
+        if (found.kind == Found::Kind::Unreadable) {
+            const std::string cause = std::strerror(found.error);
+            tell("cannot read the extension record of " + path + ": " + cause + "; it is read whole");
+            return {-1, "cannot read its extension record: " + cause};
+        }
+        const long length = found.kind == Found::Kind::Record ? static_cast<long>(found.record.length) : -1;
+        if (holderOf(fd) == Holder::Extender) {
+            return {length, lockHolder(fd, path)};
+        }
+        // Its extender has ended: undone by one who may write the file.
+        std::string why;
+        const int writable = reopenForWriting(fd);
+        if (writable >= 0) {
+            const int locked = takeLiveness(writable);
+            const UnfinishedExtension left = locked == 0 ? undoHeld(writable, fd, path) : UnfinishedExtension{};
+            ::close(writable);
+            if (locked == 0) {
+                return left;
+            }
+            if (holderOf(fd) == Holder::Extender) {
+                continue; // an extension began meanwhile
+            }
+            why = locked == EAGAIN || locked == EACCES
+                      ? "a read lock that another process holds on " + path +
+                            " keeps its unfinished extension from being undone"
+                      : "cannot undo its unfinished extension: " + std::string(std::strerror(locked));
+        } else {
+            why = "cannot undo its unfinished extension: " + std::string(std::strerror(errno));
+        }
+        // Left as it is: read up to its old length when it is as its extender left it.
+        if (readRecord(fd) != found) {
+            continue;
+        }
+        if (found.kind == Found::Kind::Garbled) {
+            tell(unreadableRecord(path));
+            return {-1, why};
+        }
+        if (asLeft(fd, found.record)) {
+            return {length, why};
+        }
+        tell(changedAfterItsEnd(path, found.record));
+        return {-1, why};
+    }
+    const Found found = readRecord(fd);
+    return found.kind == Found::Kind::Record ? UnfinishedExtension{static_cast<long>(found.record.length),
+                                                                    "its extension record changes while it is read"}
+                                             : UnfinishedExtension{};
+}
+
+UnfinishedExtension recoverExtension(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat info {};
+    const UnfinishedExtension left =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? recoverExtension(fd, path) : UnfinishedExtension{};
+    ::close(fd);
+    return left;
+}
+
+void cutBackActiveExtensions() noexcept
+{
+    const pid_t self = ::getpid();
+    for (std::atomic<ActiveExtension*>& slot : activeExtensions) {
+        const ActiveExtension* extension = slot.load();
+        if (extension != nullptr && extension->owner == self) {
+            cutBack(*extension);
+        }
+    }
+}
+
+FileExtension::~FileExtension()
+{
+    rollBack();
+}
+
+ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string& why)
+{
+    rollBack();
+    why.clear();
+    const int file = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (file < 0) {
+        why = std::strerror(errno);
+        return ExtensionStart::Refused;
+    }
+    const auto refuse = [&](ExtensionStart start, const std::string& cause) {
+        ::close(file);
+        why = cause;
+        return start;
+    };
+    // Held from here to the end: no other extension begins, none is undone meanwhile.
+    const int locked = takeLiveness(file);
+    if (locked == EAGAIN || locked == EACCES) {
+        return refuse(ExtensionStart::Refused, lockHolder(file, path));
+    }
+    if (locked == ENOLCK || locked == EINVAL || locked == EOPNOTSUPP) {
+        return refuse(ExtensionStart::Unsupported, "");
+    }
+    if (locked != 0) {
+        return refuse(ExtensionStart::Refused, std::strerror(locked));
+    }
+    const UnfinishedExtension left = undoHeld(file, file, path);
+    if (!left.why.empty()) {
+        return refuse(ExtensionStart::Refused, left.why);
+    }
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+        return refuse(ExtensionStart::Refused, std::strerror(errno));
+    }
+    const ExtensionRecord record{info.st_size, static_cast<long>(::getpid()), info.st_size,
+                                 nanoseconds(info.st_mtim), 0, 0};
+    int error = storeRecord(file, record);
+    if (error == ENOTSUP) {
+        return refuse(ExtensionStart::Unsupported, "");
+    }
+    if (error == 0 && ::fsync(file) != 0) {
+        error = errno;
+        ::fremovexattr(file, kExtensionAttribute);
+    }
+    if (error != 0) {
+        return refuse(ExtensionStart::Refused, "cannot record its extension on " + path + ": " + std::strerror(error));
+    }
+    installStopSignalHandlers();
+    fd_ = file;
+    active_ = new ActiveExtension{::getpid(), file, path, {record, record}};
+    // Known to the stop signals' handlers; of more than fit, a stop leaves the rest to the
+    // next user of each file.
+    for (std::size_t slot = 0; slot < std::size(activeExtensions) && slot_ < 0; ++slot) {
+        ActiveExtension* empty = nullptr;
+        if (activeExtensions[slot].compare_exchange_strong(empty, active_)) {
+            slot_ = static_cast<int>(slot);
+        }
+    }
+    return ExtensionStart::Begun;
+}
+
+std::FILE* FileExtension::appendStream()
+{
+    return ::fopencookie(this, "ab", {nullptr, appendThrough, seekThrough, closeThrough});
+}
+
+// Before each write the record holds the state of the file and the bytes to come; after
+// it, the file must have grown by exactly the bytes written, else another process changed
+// it meanwhile and the record says so.
+ssize_t FileExtension::appendThrough(void* extension, const char* data, std::size_t size)
+{
+    auto& self = *static_cast<FileExtension*>(extension);
+    ActiveExtension& active = *self.active_;
+    ExtensionRecord before = active.record();
+    if (before.size >= 0) {
+        before.pending = static_cast<long long>(size);
+        before.hash = contentHash(data, size);
+    }
+    active.publish(before);
+    if (const int error = storeRecord(self.fd_, before); error != 0) {
+        errno = error;
+        return -1;
+    }
+    std::size_t written = 0;
+    int error = 0;
+    while (written < size) {
+        const ssize_t done = ::write(self.fd_, data + written, size - written);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            error = done < 0 ? errno : EIO;
+            break;
+        }
+        written += static_cast<std::size_t>(done);
+    }
+    ExtensionRecord after = before;
+    after.pending = 0;
+    after.hash = 0;
+    struct stat info {};
+    if (before.size >= 0 && ::fstat(self.fd_, &info) == 0 &&
+        info.st_size == before.size + static_cast<long long>(written)) {
+        after.size = info.st_size;
+        after.modified = nanoseconds(info.st_mtim);
+    } else if (before.size >= 0) {
+        after.size = -1;
+        storeRecord(self.fd_, after);
+    }
+    active.publish(after);
+    errno = error;
+    return written == 0 && error != 0 ? -1 : static_cast<ssize_t>(written);
+}
+
+int FileExtension::finish()
+{
+    if (!active()) {
+        return 0;
+    }
+    if ((::fremovexattr(fd_, kExtensionAttribute) != 0 && errno != ENODATA) || ::fsync(fd_) != 0) {
+        return errno; // a record that could stay would have the extension cut back
+    }
+    unpublish();
+    close();
+    return 0;
+}
+
+void FileExtension::rollBack()
+{
+    if (!active()) {
+        return;
+    }
+    unpublish();
+    std::fflush(stdout); // a message follows what the process printed
+    cutBack(*active_);
+    close();
+}
+
+void FileExtension::unpublish()
+{
+    if (slot_ >= 0) {
+        activeExtensions[slot_].store(nullptr);
+        slot_ = -1;
+    }
+}
+
+void FileExtension::close()
+{
+    ::close(fd_); // the extender's lock goes with it
+    fd_ = -1;
+    delete active_;
+    active_ = nullptr;
+}
+
+} // namespace tavix

@@ -1,0 +1,120 @@
+#pragma once
+// A regular file extended in place, its old bytes kept whole unless the extension is
+// finished.
+//
+// The record of the extension lives on the file itself, in its extended attribute
+// user.tavix.extension: every name of the file finds it, whoever may read the file may
+// read it, and only the file's writers (as the kernel decides, ACLs included) may make,
+// change or remove it. It holds the length before the extension (what readers keep to),
+// the extending process (for messages) and the state before the write under way: the
+// size and modification time, the bytes pending and a hash of them. While it extends,
+// the process holds an open-file-description write lock on one byte of the file far past
+// its end; the lock goes with the process, so a record without it was left by an
+// extender that has ended. Nothing of it is mapped into memory.
+//
+// finish() removes the record once the appended bytes are synced; rollBack() cuts the
+// file back to its old length first; a stop signal's handler does the same at once
+// (cutBackActiveExtensions). What an extender that has ended left is undone by the next
+// user of the file who may write it (recoverExtension); one who may only read keeps to the
+// old length.
+//
+// A file is cut back only when it is provably as the extender left it: the size and time
+// recorded before the write under way, or that size grown by exactly the bytes pending,
+// which hash as recorded. A file changed since (rewritten, appended to by another
+// program, a write cut short) is kept whole, its record dropped, and named on standard
+// error.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+namespace tavix {
+
+struct ActiveExtension;
+
+// The extended attribute that holds the record of an unfinished extension.
+inline constexpr const char* kExtensionAttribute = "user.tavix.extension";
+
+// The record of an extension, as the file's attribute holds it.
+struct ExtensionRecord {
+    long long length = 0;   // the file's length before the extension
+    long owner = 0;         // the extending process
+    long long size = 0;     // the file's size before the write under way; -1 once another
+                            // process changed the file during the extension
+    long long modified = 0; // its modification time then, ns
+    long long pending = 0;  // the bytes of the write under way; 0 for none
+    std::uint64_t hash = 0; // their contentHash
+
+    friend bool operator==(const ExtensionRecord&, const ExtensionRecord&) = default;
+};
+
+// The attribute's text of `record`.
+std::string extensionRecordText(const ExtensionRecord& record);
+
+enum class ExtensionStart {
+    Begun,
+    Refused,    // the file may not be extended now; the cause is given
+    Unsupported // the file system keeps no extended attributes or locks: nothing changed
+};
+
+class FileExtension {
+public:
+    FileExtension() = default;
+    ~FileExtension(); // rolls back what was not finished
+    FileExtension(const FileExtension&) = delete;
+    FileExtension& operator=(const FileExtension&) = delete;
+
+    // Starts extending the regular file `path`, open for writing on `fd` (duplicated, not
+    // taken; open for reading too, so that a write under way can be proved), after undoing
+    // an unfinished extension a process that ended left. Refused: the cause in `why`,
+    // nothing changed.
+    ExtensionStart begin(const std::string& path, int fd, std::string& why);
+    bool active() const { return fd_ >= 0; }
+    // The file's descriptor while active.
+    int descriptor() const { return fd_; }
+    // A stream appending to the file, each write recorded on it; null with errno set on
+    // failure. It must be closed before finish() or rollBack().
+    std::FILE* appendStream();
+    // Keeps the extension: removes the record, durably. The appended bytes are synced
+    // before. 0, or the errno of a failure, the extension still active.
+    int finish();
+    // Cuts the file back to its old length, when it is as this process last left it, and
+    // removes the record; a file changed by another process is kept whole and named. A cut
+    // that fails leaves the record for the next user of the file.
+    void rollBack();
+
+private:
+    static ssize_t appendThrough(void* extension, const char* data, std::size_t size);
+    // Takes the extension out of the stop signals' reach, then closes it.
+    void unpublish();
+    void close();
+
+    int fd_ = -1;
+    ActiveExtension* active_ = nullptr; // its state, which a stop signal's handler reads
+    int slot_ = -1;                     // its place among the active extensions
+};
+
+// An extension of a file not finished.
+struct UnfinishedExtension {
+    long oldLength = -1; // the file's length before it, which readers keep to; -1 when none
+    std::string why;     // why the file may not be written now ("it is being extended by
+                         // process 123"); empty when it may
+};
+
+// What an unfinished extension of the regular file `path` names, open for reading on `fd`,
+// leaves its readers. A live extender's is left alone. One whose extender has ended is
+// undone when this process may write the file; one that cannot be undone (the file may
+// only be read, or a read lock keeps it) is returned, with the length of before when the
+// file is as its extender left it. A changed file, or a record that cannot be read, is
+// kept whole and named on standard error.
+UnfinishedExtension recoverExtension(int fd, const std::string& path);
+// The same for the file at `path` (links followed), opened for it.
+UnfinishedExtension recoverExtension(const std::string& path);
+
+// Cuts every extension this process has active back to its old length, when the file is
+// as this process last left it, and removes its record; a file changed by another process
+// is kept whole and named on standard error. Async-signal-safe: the handlers of a stop
+// signal that end the process at once call it.
+void cutBackActiveExtensions() noexcept;
+
+} // namespace tavix

@@ -1,0 +1,522 @@
+// A regular file extended in place: commit keeps the appended bytes, abandon and every
+// end without commit (a killed process, a write over the file-size limit) leave the old
+// bytes exactly. The record on the file gives every name of it the old length while the
+// extender lives; what a dead one left is cut back only when the file is provably as it
+// was left, else kept whole and named. A file system without extended attributes extends
+// a copy.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "common/files/CommittedFile.h"
+#include "common/files/Extension.h"
+#include "support/ChildProcess.h"
+#include "support/ExtensionRecordOn.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavix::CommittedFile;
+using tavix::test::extensionRecordOn;
+using tavix::test::namesIn;
+using tavix::test::putExtensionRecord;
+using tavix::test::putExtensionRecordText;
+using tavix::test::readFile;
+using tavix::test::TempDir;
+
+// More than the output's buffer: the appended bytes reach the file before the end.
+const std::string kLarge(3 << 20, 'N');
+
+// Old bytes that are not all alike, so that a cut at the wrong place shows.
+std::string oldBytes()
+{
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "RECORD " + std::to_string(i) + "\n";
+    }
+    return bytes;
+}
+
+bool openExtension(CommittedFile& file)
+{
+    return file.open(CommittedFile::Start::ExtendInPlace);
+}
+
+// In a child: openExtension, or false when it fails, which is said.
+bool openedInChild(CommittedFile& file)
+{
+    if (openExtension(file)) {
+        return true;
+    }
+    std::printf("open failed: %s\n", file.failure().c_str());
+    return false;
+}
+
+void append(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+// A child that extends `target` by kLarge, flushed, and is then killed.
+void extendAndGetKilled(const fs::path& target)
+{
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        CommittedFile file(target.string());
+        if (openedInChild(file)) {
+            file.write(kLarge);
+            std::fflush(file.stream());
+            ::raise(SIGKILL);
+        }
+    });
+    ASSERT_EQ(child.signal, SIGKILL) << child.output;
+}
+
+// What recoverExtension(`path`) returns in a child, and what the child said.
+struct Recovered {
+    long oldLength = -2;
+    std::string why;
+    std::string said;
+};
+Recovered recoveredInChild(const fs::path& path)
+{
+    char name[] = "/tmp/tavix-recovered-XXXXXX";
+    const int fd = ::mkstemp(name);
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        const tavix::UnfinishedExtension left = tavix::recoverExtension(path.string());
+        std::ofstream(name) << left.oldLength << "\n" << left.why;
+    });
+    ::close(fd);
+    Recovered recovered;
+    std::ifstream in(name);
+    in >> recovered.oldLength;
+    in.ignore();
+    std::getline(in, recovered.why);
+    ::unlink(name);
+    recovered.said = child.output;
+    return recovered;
+}
+
+TEST(ExtendInPlace, CommitKeepsTheAppendedBytesAndAbandonCutsThemOff)
+{
+    const std::string old = oldBytes();
+    const struct {
+        const char* name;
+        std::string appended;
+        bool commit;
+        std::string expected;
+    } cases[] = {
+        {"ThreeRecordsCommitted", "A\nB\nC\n", true, old + "A\nB\nC\n"},
+        {"LargeCommitted", kLarge, true, old + kLarge},
+        {"ThreeRecordsAbandoned", "A\nB\nC\n", false, old},
+        {"LargeAbandoned", kLarge, false, old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.write("DATA.SET", old);
+        const fs::perms permissions = fs::status(target).permissions();
+        {
+            CommittedFile file(target.string());
+            ASSERT_TRUE(openExtension(file)) << file.failure();
+            EXPECT_NE(extensionRecordOn(target), "");
+            EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"}) << "nothing is made beside it";
+            file.write(c.appended);
+            if (c.commit) {
+                EXPECT_TRUE(file.commit()) << file.failure();
+            }
+        }
+        EXPECT_TRUE(readFile(target) == c.expected) << fs::file_size(target) << " bytes";
+        EXPECT_EQ(fs::status(target).permissions(), permissions);
+        EXPECT_EQ(extensionRecordOn(target), "");
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
+    }
+}
+
+// A target that is missing is made as a new output is; no record is made.
+TEST(ExtendInPlace, AMissingTargetStartsEmpty)
+{
+    TempDir dir;
+    CommittedFile file((dir.path() / "DATA.SET").string());
+    ASSERT_TRUE(openExtension(file)) << file.failure();
+    file.write("NEW");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_EQ(readFile(dir.path() / "DATA.SET"), "NEW");
+    EXPECT_EQ(extensionRecordOn(dir.path() / "DATA.SET"), "");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
+}
+
+// A killed extender leaves its record on the file; the next user, through any name of the
+// file, cuts it back to its old bytes and removes the record, whether it recovers alone or
+// opens the file to extend it.
+TEST(ExtendInPlace, WhatAKilledExtenderAppendedIsCutOffByTheNextUserOfAnyName)
+{
+    const std::string old = oldBytes();
+    for (const bool extendsAgain : {false, true}) {
+        for (const char* name : {"DATA.SET", "OTHER.NAME"}) {
+            SCOPED_TRACE(std::string(extendsAgain ? "extended again as " : "recovered as ") + name);
+            TempDir dir;
+            const fs::path target = dir.write("DATA.SET", old);
+            fs::create_hard_link(target, dir.path() / "OTHER.NAME");
+            extendAndGetKilled(target);
+            ASSERT_NE(extensionRecordOn(dir.path() / "OTHER.NAME"), "");
+            ASSERT_EQ(fs::file_size(target), old.size() + kLarge.size());
+            const fs::path user = dir.path() / name;
+            if (extendsAgain) {
+                CommittedFile file(user.string());
+                ASSERT_TRUE(openExtension(file)) << file.failure();
+                file.write("AGAIN\n");
+                ASSERT_TRUE(file.commit()) << file.failure();
+                EXPECT_TRUE(readFile(target) == old + "AGAIN\n") << fs::file_size(target) << " bytes";
+            } else {
+                const Recovered left = recoveredInChild(user);
+                EXPECT_EQ(left.oldLength, -1) << left.why;
+                EXPECT_EQ(left.said, "");
+                EXPECT_TRUE(readFile(target) == old) << fs::file_size(target) << " bytes";
+            }
+            EXPECT_EQ(extensionRecordOn(target), "");
+            EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"DATA.SET", "OTHER.NAME"}));
+        }
+    }
+}
+
+// While a process extends the file, every name of it gives others its old length and they
+// leave it alone; a second extension is refused.
+TEST(ExtendInPlace, ALiveExtensionIsLeftAlone)
+{
+    TempDir dir;
+    const std::string old = oldBytes();
+    const fs::path target = dir.write("DATA.SET", old);
+    fs::create_hard_link(target, dir.path() / "OTHER.NAME");
+    CommittedFile file(target.string());
+    ASSERT_TRUE(openExtension(file)) << file.failure();
+    file.write(kLarge);
+    std::fflush(file.stream());
+
+    const std::string extended = "it is being extended by process " + std::to_string(::getpid());
+    for (const char* name : {"DATA.SET", "OTHER.NAME"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir.path() / name;
+        const tavix::UnfinishedExtension live = tavix::recoverExtension(path.string());
+        EXPECT_EQ(live.oldLength, static_cast<long>(old.size()));
+        EXPECT_EQ(live.why, extended);
+        EXPECT_EQ(fs::file_size(target), old.size() + kLarge.size());
+        CommittedFile second(path.string());
+        EXPECT_FALSE(openExtension(second));
+        EXPECT_EQ(second.failure(), "cannot extend " + path.string() + ": " + extended);
+    }
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_TRUE(readFile(target) == old + kLarge) << fs::file_size(target) << " bytes";
+    EXPECT_EQ(extensionRecordOn(target), "");
+}
+
+// A read lock, which any reader may take, is never taken for a live extender: the
+// extension it keeps from beginning is refused naming it, a reader keeps to the old
+// length meanwhile, and once it goes the extension undoes the dead one and goes ahead.
+TEST(ExtendInPlace, AReadersLockIsNamedNeverTakenForAnExtender)
+{
+    TempDir dir;
+    const std::string old = oldBytes();
+    const fs::path target = dir.write("DATA.SET", old);
+    extendAndGetKilled(target);
+    const int reader = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET; // the whole file, as far as it may ever grow
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+
+    CommittedFile refused(target.string());
+    EXPECT_FALSE(openExtension(refused));
+    EXPECT_EQ(refused.failure(), "cannot extend " + target.string() + ": a read lock that another process holds on " +
+                                     target.string() + " keeps it from being extended");
+    const Recovered left = recoveredInChild(target);
+    EXPECT_EQ(left.oldLength, static_cast<long>(old.size()));
+    EXPECT_EQ(left.why, "a read lock that another process holds on " + target.string() +
+                            " keeps its unfinished extension from being undone");
+    EXPECT_EQ(fs::file_size(target), old.size() + kLarge.size());
+
+    ::close(reader);
+    CommittedFile file(target.string());
+    ASSERT_TRUE(openExtension(file)) << file.failure();
+    file.write("AGAIN\n");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_TRUE(readFile(target) == old + "AGAIN\n") << fs::file_size(target) << " bytes";
+}
+
+// What a dead extender left is cut back only when the file is provably as it left it:
+// before the write under way, or grown by exactly the bytes of that write. A file changed
+// since keeps every byte, and the next user names it; the record goes.
+TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
+{
+    const std::string old = oldBytes();
+    const std::string earlier = "EARLIER WRITES\n";
+    const std::string pending(262144, 'P');
+    std::string rewritten;
+    for (int i = 1; rewritten.size() < earlier.size() + pending.size() / 2; ++i) {
+        rewritten += std::to_string(i) + "\n";
+    }
+    const std::string changed = " was changed after an extension by process 2147483647 ended unfinished: "
+                                "it is kept whole";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> afterKill;
+        bool cutBack;
+        std::string said;
+    } cases[] = {
+        {"KilledBeforeItsWrite", [](const fs::path&) {}, true, ""},
+        {"KilledAfterItsWrite", [&](const fs::path& file) { append(file, pending); }, true, ""},
+        {"KilledInItsWrite", [&](const fs::path& file) { append(file, pending.substr(0, 131072)); }, false, changed},
+        {"RewrittenInsideTheWindowOfItsWrite",
+         [&](const fs::path& file) { std::ofstream(file, std::ios::binary | std::ios::trunc) << old << rewritten; },
+         false, changed},
+        {"OtherBytesOfTheSizeOfItsWrite", [&](const fs::path& file) { append(file, std::string(262144, 'Q')); },
+         false, changed},
+        {"AppendedToByAnotherAfterItsWrite",
+         [&](const fs::path& file) { append(file, pending + "IMPORTANT\n"); }, false, changed},
+        {"ItsRecordGarbled", [](const fs::path& file) { putExtensionRecordText(file, "tavix extension\nlength twelve\n"); },
+         false, " cannot be read: it is kept whole"},
+        {"ItsRecordEmptied", [](const fs::path& file) { putExtensionRecordText(file, ""); }, false,
+         " cannot be read: it is kept whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.write("DATA.SET", old + earlier);
+        putExtensionRecord(target, static_cast<long long>(old.size()), pending);
+        c.afterKill(target);
+        const std::string before = readFile(target);
+        const Recovered left = recoveredInChild(target);
+        EXPECT_EQ(left.oldLength, -1) << left.why;
+        EXPECT_TRUE(readFile(target) == (c.cutBack ? old : before)) << fs::file_size(target) << " bytes";
+        if (c.said.empty()) {
+            EXPECT_EQ(left.said, "");
+        } else {
+            EXPECT_NE(left.said.find("TAVIX: "), std::string::npos) << left.said;
+            EXPECT_NE(left.said.find(target.string()), std::string::npos) << left.said;
+            EXPECT_NE(left.said.find(c.said), std::string::npos) << left.said;
+        }
+        EXPECT_EQ(extensionRecordOn(target), "");
+    }
+}
+
+// A record goes with its file: a file replaced since has none, and whatever is at the
+// name now is left as it is (a FIFO is never opened to wait for a writer).
+TEST(ExtendInPlace, AFileReplacedSinceAKilledExtensionIsLeftAsItIs)
+{
+    const std::string now = kLarge + kLarge;
+    const struct {
+        const char* name;
+        std::function<void(TempDir&, const fs::path&)> afterKill;
+        std::set<std::string> left;
+    } cases[] = {
+        {"Removed", [](TempDir&, const fs::path& target) { fs::remove(target); }, {}},
+        {"Replaced", [&](TempDir& dir, const fs::path& target) { fs::rename(dir.write("NEW", now), target); },
+         {"DATA.SET"}},
+        {"NowAFifo",
+         [](TempDir&, const fs::path& target) {
+             fs::remove(target);
+             ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+         },
+         {"DATA.SET"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.write("DATA.SET", oldBytes());
+        extendAndGetKilled(target);
+        c.afterKill(dir, target);
+        EXPECT_EQ(tavix::recoverExtension(target.string()).oldLength, -1);
+        EXPECT_EQ(namesIn(dir.path()), c.left);
+        EXPECT_TRUE(!fs::is_regular_file(target) || readFile(target) == now) << "the file now there is kept whole";
+    }
+}
+
+// Passing the file-size limit fails the write with its cause; the old bytes stay.
+TEST(ExtendInPlace, AWriteBeyondTheFileSizeLimitLeavesTheOldBytes)
+{
+    TempDir dir;
+    const std::string old(3000, 'O');
+    const fs::path target = dir.write("DATA.SET", old);
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CommittedFile file(target.string());
+        if (!openedInChild(file)) {
+            return;
+        }
+        file.write(std::string(10000, 'X'));
+        std::printf("commit=%d failure=%s\n", file.commit() ? 1 : 0, file.failure().c_str());
+    });
+    EXPECT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.output, "commit=0 failure=cannot write " + target.string() + ": File too large\n");
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(extensionRecordOn(target), "");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
+}
+
+// The rollback applies the same rule, abandoned or cut at once by a stop signal's
+// handler: what another process appended during the extension, after this one's last
+// write or between two of them, is never cut away, the file is kept whole and named; a
+// file as this process left it is cut back.
+TEST(ExtendInPlace, TheRollbackKeepsWhatAnotherProcessAppended)
+{
+    const std::string old = oldBytes();
+    const std::string kept = " was changed by another process while this one extended it: it is kept whole\n";
+    enum class Other { None, AfterTheLastWrite, BetweenTwoWrites };
+    for (const bool atOnce : {false, true}) {
+        for (const Other other : {Other::None, Other::AfterTheLastWrite, Other::BetweenTwoWrites}) {
+            SCOPED_TRACE(std::string(atOnce ? "cut at once, " : "abandoned, ") + std::to_string(static_cast<int>(other)));
+            TempDir dir;
+            const fs::path target = dir.write("DATA.SET", old);
+            const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+                CommittedFile file(target.string());
+                if (!openedInChild(file)) {
+                    return;
+                }
+                for (const bool first : {true, false}) {
+                    file.write(kLarge);
+                    std::fflush(file.stream());
+                    if (first == (other == Other::BetweenTwoWrites) && other != Other::None) {
+                        append(target, "IMPORTANT\n");
+                    }
+                }
+                if (atOnce) {
+                    tavix::cutBackActiveExtensions();
+                    ::_exit(0);
+                }
+                file.abandon();
+            });
+            EXPECT_EQ(child.status, 0) << child.output;
+            const std::string expected = other == Other::None              ? old
+                                         : other == Other::BetweenTwoWrites ? old + kLarge + "IMPORTANT\n" + kLarge
+                                                                            : old + kLarge + kLarge + "IMPORTANT\n";
+            EXPECT_EQ(child.output, other == Other::None ? "" : "TAVIX: " + target.string() + kept);
+            EXPECT_TRUE(readFile(target) == expected) << fs::file_size(target) << " bytes";
+            EXPECT_EQ(extensionRecordOn(target), "");
+        }
+    }
+}
+
+// Nothing of the record is mapped into memory: the file truncated under the extender, or
+// its record removed or garbled by the file's owner, never kills it; a record its next
+// write restores is believed, one left garbled keeps the file whole and is named.
+TEST(ExtendInPlace, ATamperedFileOrRecordNeverKillsTheExtender)
+{
+    const std::string old = oldBytes();
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> tamper;
+        bool writesAfter;
+        std::string expected; // of the file after the next user; empty: as left
+        std::string said;
+    } cases[] = {
+        {"FileTruncated", [](const fs::path& file) { fs::resize_file(file, 0); }, true, "",
+         " was changed by another process while this one extended it: it is kept whole"},
+        {"RecordRemovedThenWritten", [](const fs::path& file) { ::removexattr(file.c_str(), tavix::kExtensionAttribute); },
+         true, old, ""},
+        {"RecordEmptiedThenWritten", [](const fs::path& file) { putExtensionRecordText(file, ""); }, true, old, ""},
+        {"RecordEmptiedLast", [](const fs::path& file) { putExtensionRecordText(file, ""); }, false, "",
+         " cannot be read: it is kept whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.write("DATA.SET", old);
+        const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+            CommittedFile file(target.string());
+            if (!openedInChild(file)) {
+                return;
+            }
+            file.write(kLarge);
+            std::fflush(file.stream());
+            c.tamper(target);
+            if (c.writesAfter) {
+                file.write(kLarge);
+                std::fflush(file.stream());
+            }
+            if (c.expected.empty() && c.writesAfter) {
+                file.abandon(); // the rollback finds the file changed
+                return;
+            }
+            ::raise(SIGKILL);
+        });
+        const std::string left = readFile(target);
+        const Recovered recovered = recoveredInChild(target);
+        const std::string said = child.output + recovered.said;
+        EXPECT_TRUE(c.writesAfter && c.expected.empty() ? child.status == 0 : child.signal == SIGKILL) << said;
+        EXPECT_TRUE(readFile(target) == (c.expected.empty() ? left : c.expected)) << fs::file_size(target) << " bytes";
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find(target.string() + c.said), std::string::npos) << said;
+        }
+        EXPECT_EQ(extensionRecordOn(target), "");
+    }
+}
+
+// A file system that keeps no extended attributes (ramfs, mounted in a mount namespace of
+// its own) extends a copy: a temporary beside the file, renamed into place at commit. Run
+// as root only; skipped where no such file system can be mounted.
+TEST(ExtendInPlace, AFileSystemWithoutExtendedAttributesExtendsACopy)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to mount a file system";
+    }
+    TempDir dir;
+    const fs::path mount = dir.path() / "ramfs";
+    fs::create_directory(mount);
+    const std::string old = oldBytes();
+    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tavix", mount.c_str(), "ramfs", 0, nullptr) != 0) {
+            std::printf("SKIP cannot mount ramfs: %s\n", std::strerror(errno));
+            return;
+        }
+        const fs::path target = mount / "DATA.SET";
+        std::ofstream(target, std::ios::binary) << old;
+        if (::setxattr(target.c_str(), tavix::kExtensionAttribute, "x", 1, 0) == 0) {
+            std::printf("SKIP ramfs keeps extended attributes here\n");
+            return;
+        }
+        for (const bool commit : {true, false}) {
+            const std::string before = readFile(target);
+            CommittedFile file(target.string());
+            if (!openedInChild(file)) {
+                return;
+            }
+            file.write("NEW\n");
+            std::fflush(file.stream());
+            std::printf("names %zu unchanged %d ", namesIn(mount).size(), readFile(target) == before ? 1 : 0);
+            if (commit) {
+                std::printf("commit %d ", file.commit() ? 1 : 0);
+            }
+            file.abandon();
+            std::printf("then %s %zu\n", readFile(target) == before ? "unchanged" : "extended",
+                        namesIn(mount).size());
+        }
+    });
+    if (child.output.rfind("SKIP ", 0) == 0) {
+        GTEST_SKIP() << child.output;
+    }
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_EQ(child.output, "names 2 unchanged 1 commit 1 then extended 1\n"
+                            "names 2 unchanged 1 then unchanged 1\n");
+}
+
+} // namespace
