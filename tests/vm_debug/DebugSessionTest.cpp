@@ -2,9 +2,9 @@
 // vm_runner, stops at its TVXDBGREG 220 and is driven over a real socket,
 // opened with the token from the file the program names. Then who may attach:
 // tavixdbg with the token file or TAVIX_DEBUG_TOKEN; peers without the token
-// (dropped while the program waits for its holder); an open server; a program
-// without debug information. Every receive and every wait for the child is
-// bounded.
+// (dropped while the program waits for its holder, hundreds of them flooding
+// the port included); an open server; a program without debug information.
+// Every receive and every wait for the child is bounded.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
