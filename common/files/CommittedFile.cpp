@@ -170,28 +170,33 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
-    return start == Start::ExtendInPlace ? openExtension() : openTemporary(start, entry, &*existing);
+    return start == Start::ExtendInPlace ? openExtension(entry, *existing) : openTemporary(start, entry, &*existing);
 }
 
-bool CommittedFile::openExtension()
+bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& existing)
 {
     removeLeftoverTemporaries(target_);
     // Read too, so that the bytes of a write under way can be proved to be its own.
-    int fd = ::open(target_.c_str(), O_RDWR | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    int fd = entry.open(O_RDWR | O_APPEND | O_NONBLOCK);
     if (fd < 0 && errno == EACCES) {
-        fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        fd = entry.open(O_WRONLY | O_APPEND | O_NONBLOCK);
     }
     if (fd < 0) {
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
+    const std::optional<FileIdentity> opened = entry.identityOf(fd);
+    if (!opened || !(opened->key == existing.key)) {
+        ::close(fd);
+        failWith("cannot write " + path_, "it was replaced while it was opened");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string refused;
     const ExtensionStart started = extension_.begin(target_, fd, refused);
     if (started == ExtensionStart::Unsupported) {
-        struct stat info {};
-        const bool known = ::fstat(fd, &info) == 0;
         ::close(fd);
-        if (!openTemporary(Start::CopyOfTarget, known ? &info : nullptr)) {
+        if (!openTemporary(Start::CopyOfTarget, entry, &*opened)) {
             return false;
         }
         std::fseek(stream_, 0, SEEK_END);

@@ -101,7 +101,7 @@ private:
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
-    bool openExtension();
+    bool openExtension(const FolderEntry& entry, const FileIdentity& existing);
     bool openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing);
     void close();
 
