@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tavix {
@@ -36,6 +38,43 @@ unsigned char entryType(mode_t mode)
     return S_ISREG(mode) ? DT_REG : S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_UNKNOWN;
 }
 
+// Calls `visit(folder, name, type, key)` for each entry of the readable folder `folder` but
+// "." and "..", and closes it: the type is DT_REG, DT_DIR, DT_LNK or another, the key the
+// entry's own (a link's, not what it links to).
+template <typename Visit>
+void eachEntry(int folder, Visit&& visit)
+{
+    struct stat info {};
+    DIR* dir = ::fstat(folder, &info) == 0 ? ::fdopendir(folder) : nullptr;
+    if (dir == nullptr) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            continue;
+        }
+        FileKey key{info.st_dev, entry->d_ino};
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat found {};
+            if (::fstatat(::dirfd(dir), name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            key = keyOf(found);
+            type = entryType(found.st_mode);
+        }
+        visit(::dirfd(dir), name, type, key);
+    }
+    ::closedir(dir);
+}
+
+bool byFile(const std::pair<FileKey, FileKey>& one, const std::pair<FileKey, FileKey>& other)
+{
+    return one.first < other.first;
+}
+
 } // namespace
 
 DataSetRootIndex::DataSetRootIndex(const std::string& root) : root_(root)
@@ -64,50 +103,35 @@ bool DataSetRootIndex::current() const
 }
 
 // Reads the folder `folder` (a readable descriptor, closed here) named `name`: its files,
-// and the folders below it that hold data sets.
+// its links and the folders below it that hold data sets.
 void DataSetRootIndex::read(int folder, const std::string& name, Level level)
 {
     struct stat info {};
-    DIR* dir = ::fstat(folder, &info) == 0 ? ::fdopendir(folder) : nullptr;
-    if (dir == nullptr) {
+    if (::fstat(folder, &info) != 0) {
         ::close(folder);
         return;
     }
-    folders_[keyOf(info)] = {name, level, info.st_mtim};
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == "..") {
-            continue;
-        }
-        FileKey key{info.st_dev, entry->d_ino};
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat found {};
-            if (::fstatat(::dirfd(dir), entryName.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
-            }
-            key = keyOf(found);
-            type = entryType(found.st_mode);
-        }
-        const std::string full = name + "/" + entryName;
+    const FileKey key = keyOf(info);
+    folders_[key] = {name, level, info.st_mtim};
+    eachEntry(folder, [&](int at, const char* entry, unsigned char type, const FileKey& entryKey) {
         if (type == DT_REG) {
-            files_[key] = full;
+            files_.emplace_back(entryKey, key);
         } else if (type == DT_DIR) {
-            readSubfolder(::dirfd(dir), entryName, full, level);
+            readSubfolder(at, entry, name + "/" + entry, level);
         } else if (type == DT_LNK) {
-            readLink(::dirfd(dir), entryName, full, level);
+            readLink(at, entry, name + "/" + entry, level);
         }
-    }
-    ::closedir(dir);
+    });
+    filesSorted_ = false;
 }
 
 // A folder in a folder of `level`: the root's volumes/, a volume, a partitioned data set.
-void DataSetRootIndex::readSubfolder(int folder, const std::string& entry, const std::string& name, Level level)
+void DataSetRootIndex::readSubfolder(int folder, const char* entry, const std::string& name, Level level)
 {
-    if (level == Level::DataSet || (level == Level::Root && entry != "volumes")) {
+    if (level == Level::DataSet || (level == Level::Root && std::strcmp(entry, "volumes") != 0)) {
         return;
     }
-    const int subfolder = ::openat(folder, entry.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int subfolder = ::openat(folder, entry, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
     if (subfolder < 0) {
         return;
@@ -120,9 +144,9 @@ void DataSetRootIndex::readSubfolder(int folder, const std::string& entry, const
 }
 
 // A symbolic link in a folder of `level`: a folder or data set kept elsewhere.
-void DataSetRootIndex::readLink(int folder, const std::string& entry, const std::string& name, Level level)
+void DataSetRootIndex::readLink(int folder, const char* entry, const std::string& name, Level level)
 {
-    const int end = ::openat(folder, entry.c_str(), O_PATH | O_CLOEXEC);
+    const int end = ::openat(folder, entry, O_PATH | O_CLOEXEC);
     if (end < 0) {
         return; // leads nowhere
     }
@@ -130,7 +154,7 @@ void DataSetRootIndex::readLink(int folder, const std::string& entry, const std:
     if (::fstat(end, &info) == 0 && S_ISDIR(info.st_mode)) {
         readSubfolder(folder, entry, name, level);
     } else if (S_ISREG(info.st_mode)) {
-        files_[keyOf(info)] = name;
+        linkedFiles_[keyOf(info)] = name;
         const FolderEntry at(pathOfDescriptor(end));
         if (at.opened()) {
             linkEnds_[{at.folderKey(), at.name()}] = name;
@@ -159,7 +183,7 @@ RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* fi
         }
     }
     if (wholeFile && file != nullptr && file->isRegular()) {
-        if (const std::string name = fileName(file->key); !name.empty()) {
+        if (const std::string name = fileName(*file); !name.empty()) {
             return named(name);
         }
     }
@@ -189,18 +213,48 @@ const DataSetRootIndex::Folder* DataSetRootIndex::knownFolder(const FileKey& key
 
 // The name of a data set's file (or a member, or the catalog) by its identity; empty when
 // it is none, or no more (a data set rewritten is a new file).
-std::string DataSetRootIndex::fileName(const FileKey& key)
+std::string DataSetRootIndex::fileName(const FileIdentity& file)
 {
-    const auto found = files_.find(key);
-    if (found == files_.end()) {
+    struct stat info {};
+    if (const auto linked = linkedFiles_.find(file.key); linked != linkedFiles_.end()) {
+        if (::stat(linked->second.c_str(), &info) == 0 && keyOf(info) == file.key) {
+            return linked->second;
+        }
+        linkedFiles_.erase(linked);
+    }
+    if (!filesSorted_) {
+        std::sort(files_.begin(), files_.end(), byFile);
+        filesSorted_ = true;
+    }
+    const auto found = std::lower_bound(files_.begin(), files_.end(), std::make_pair(file.key, FileKey{}), byFile);
+    const int folder = found != files_.end() && found->first == file.key ? openFolder(found->second) : -1;
+    if (folder < 0) {
         return "";
     }
+    // Its name: the folder's entry of that inode, still that file.
+    const std::string& folderName = folders_.at(found->second).name;
+    std::string name;
+    eachEntry(folder, [&](int, const char* entry, unsigned char type, const FileKey& key) {
+        if (name.empty() && type == DT_REG && key == file.key) {
+            name = folderName + "/" + entry;
+        }
+    });
+    return !name.empty() && ::stat(name.c_str(), &info) == 0 && keyOf(info) == file.key ? name : "";
+}
+
+// The folder of the index of key `key`, opened for reading by its name and still that
+// folder; -1 else.
+int DataSetRootIndex::openFolder(const FileKey& key) const
+{
+    const auto found = folders_.find(key);
+    const int fd = found != folders_.end() ? ::open(found->second.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                           : -1;
     struct stat info {};
-    if (::stat(found->second.c_str(), &info) == 0 && keyOf(info) == key) {
-        return found->second;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !(keyOf(info) == key))) {
+        ::close(fd);
+        return -1;
     }
-    files_.erase(found);
-    return "";
+    return fd;
 }
 
 // The name under the root of a folder the index does not know, by its ancestors: empty when

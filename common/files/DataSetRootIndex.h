@@ -1,20 +1,21 @@
 #pragma once
 // What the data-set root holds, by device and inode: its folders (the root, volumes/, each
 // volume folder, each partitioned data set's folder; symbolic links followed, so that a
-// folder linked elsewhere, or reached through a bind mount, is that folder) and the files
-// in them (the data sets' files, the members, the catalog; a linked one by what it links
-// to, and by the folder and name it links to), each named from the root's resolved path:
-// <root>/volumes/<volser>/<dsname>[/<member>].
+// folder linked elsewhere, or reached through a bind mount, is that folder), the data sets
+// linked to files elsewhere (by what they link to, and by the folder and name it lies at),
+// and the regular files in the folders (the data sets' files, the members, the catalog),
+// each named from the root's resolved path: <root>/volumes/<volser>/<dsname>[/<member>].
 //
-// The root is read once, when the index is made: a lookup costs the same however many data
-// sets there are. A folder that is none of these is placed by its ancestors (a folder below
-// the root is under it); when an ancestor in the index was changed since it was read, that
-// one folder is read again, so that data sets made meanwhile are found.
+// The folders are read once, when the index is made: a lookup costs the same however many
+// data sets there are. A folder that is none of these is placed by its ancestors (a folder below the
+// root is under it); when an ancestor in the index was changed since it was read, that one
+// folder is read again, so that data sets made meanwhile are found.
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/files/FileIdentity.h"
 
@@ -52,19 +53,22 @@ private:
     };
 
     void read(int folder, const std::string& name, Level level);
-    void readSubfolder(int folder, const std::string& entry, const std::string& name, Level level);
-    void readLink(int folder, const std::string& entry, const std::string& name, Level level);
+    void readSubfolder(int folder, const char* entry, const std::string& name, Level level);
+    void readLink(int folder, const char* entry, const std::string& name, Level level);
     const Folder* knownFolder(const FileKey& key);
+    int openFolder(const FileKey& key) const;
     std::string folderName(int folder, const FileKey& key);
-    std::string fileName(const FileKey& key);
+    std::string fileName(const FileIdentity& file);
     RootName named(const std::string& name) const;
 
     std::string root_;
     std::string resolved_;
     std::optional<FileKey> rootKey_;
     std::unordered_map<FileKey, Folder, FileKeyHash> folders_;
-    std::unordered_map<FileKey, std::string, FileKeyHash> files_;
-    std::map<std::pair<FileKey, std::string>, std::string> linkEnds_; // (folder, name) a data set links to
+    std::unordered_map<FileKey, std::string, FileKeyHash> linkedFiles_; // what data sets link to
+    std::map<std::pair<FileKey, std::string>, std::string> linkEnds_;   // (folder, name) they link to
+    std::vector<std::pair<FileKey, FileKey>> files_; // (file, its folder)
+    bool filesSorted_ = false;                       // by file
 };
 
 } // namespace tavix
