@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/files/DataSetRootPath.h"
+#include "common/files/LockFile.h"
 
 namespace tavix::host {
 
@@ -46,6 +47,7 @@ std::string dataSetRoot() {
     std::string failure;
     const std::string root = tavix::makeDataSetRoot(failure);
     if (root.empty()) throw std::runtime_error(failure);
+    tavix::makeLockFolder(root);
     return root;
 }
 

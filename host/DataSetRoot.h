@@ -10,9 +10,10 @@ namespace tavix::host {
 // The root path as the environment names it, nothing created. Throws
 // std::runtime_error when none of the variables is set.
 std::string dataSetRootPath();
-// The root path, created when missing (its locks/ folder is made by the first
-// lock, common/files/LockFile.h). Throws std::runtime_error naming the folder
-// when it cannot be created.
+// The root path, created (with its locks/ folder) when missing. Throws
+// std::runtime_error naming the folder when it cannot be created; what is at
+// locks/ instead of a folder is named by the lock that needs it
+// (common/files/LockFile.h).
 std::string dataSetRoot();
 
 // The serial of the one volume under the root, given to every new data set.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tavix {
@@ -26,11 +27,6 @@ std::string lastName(int fd)
 {
     const std::string path = pathOfDescriptor(fd);
     return path.substr(path.rfind('/') + 1);
-}
-
-bool sameTime(const struct timespec& one, const struct timespec& other)
-{
-    return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
 }
 
 unsigned char entryType(mode_t mode)
@@ -103,7 +99,8 @@ bool DataSetRootIndex::current() const
 }
 
 // Reads the folder `folder` (a readable descriptor, closed here) named `name`: its files,
-// its links and the folders below it that hold data sets.
+// its links and the folders below it that hold data sets. A volume folder's data sets are
+// left for readDataSets until they are wanted.
 void DataSetRootIndex::read(int folder, const std::string& name, Level level)
 {
     struct stat info {};
@@ -112,7 +109,12 @@ void DataSetRootIndex::read(int folder, const std::string& name, Level level)
         return;
     }
     const FileKey key = keyOf(info);
-    folders_[key] = {name, level, info.st_mtim};
+    folders_[key] = {name, level};
+    if (level == Level::Volume && !dataSetsRead_) {
+        unreadVolumes_.push_back(key);
+        ::close(folder);
+        return;
+    }
     eachEntry(folder, [&](int at, const char* entry, unsigned char type, const FileKey& entryKey) {
         if (type == DT_REG) {
             files_.emplace_back(entryKey, key);
@@ -137,10 +139,23 @@ void DataSetRootIndex::readSubfolder(int folder, const char* entry, const std::s
         return;
     }
     if (::fstat(subfolder, &info) != 0 || folders_.count(keyOf(info)) != 0) {
-        ::close(subfolder); // read already: a link back up, or not changed
+        ::close(subfolder); // read already: a link back up
         return;
     }
     read(subfolder, name, static_cast<Level>(static_cast<int>(level) + 1));
+}
+
+// The data sets of the volume folders: their files, the partitioned data sets' folders and
+// members, and the links to data sets kept elsewhere.
+void DataSetRootIndex::readDataSets()
+{
+    dataSetsRead_ = true;
+    for (const FileKey& volume : std::exchange(unreadVolumes_, {})) {
+        if (const int fd = openFolder(volume); fd >= 0) {
+            const std::string name = folders_.at(volume).name;
+            read(fd, name, Level::Volume);
+        }
+    }
 }
 
 // A symbolic link in a folder of `level`: a folder or data set kept elsewhere.
@@ -168,16 +183,18 @@ RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* fi
     if (!rootKey_) {
         return {};
     }
-    if (file != nullptr && file->isFolder()) {
-        if (const Folder* folder = knownFolder(file->key)) {
-            return named(folder->name);
+    if (RootName under = placed(entry, file); !under.name.empty()) {
+        return under;
+    }
+    if (!dataSetsRead_) {
+        readDataSets(); // a partitioned data set's folder may be reached by a bind mount or a link
+        if (RootName under = placed(entry, file); !under.name.empty()) {
+            return under;
         }
     }
-    const bool inFolder = entry != nullptr && entry->opened();
-    if (inFolder) {
-        if (const Folder* folder = knownFolder(entry->folderKey())) {
-            return named(childName(folder->name, entry->name()));
-        }
+    // A data set's file elsewhere: where a data set links to, or, written itself, any name of
+    // a data set's file.
+    if (entry != nullptr && entry->opened()) {
         if (const auto link = linkEnds_.find({entry->folderKey(), entry->name()}); link != linkEnds_.end()) {
             return named(link->second);
         }
@@ -187,10 +204,26 @@ RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* fi
             return named(name);
         }
     }
-    if (inFolder) {
-        if (const std::string folder = folderName(entry->folder(), entry->folderKey()); !folder.empty()) {
-            return named(childName(folder, entry->name()));
+    return {};
+}
+
+// Where `entry` (or the folder `file`) lies when it is one of the root's folders, in one, or
+// below one.
+RootName DataSetRootIndex::placed(const FolderEntry* entry, const FileIdentity* file)
+{
+    if (file != nullptr && file->isFolder()) {
+        if (const Folder* folder = knownFolder(file->key)) {
+            return named(folder->name);
         }
+    }
+    if (entry == nullptr || !entry->opened()) {
+        return {};
+    }
+    if (const Folder* folder = knownFolder(entry->folderKey())) {
+        return named(childName(folder->name, entry->name()));
+    }
+    if (const std::string folder = folderName(entry->folder(), entry->folderKey()); !folder.empty()) {
+        return named(childName(folder, entry->name()));
     }
     return {};
 }
@@ -258,12 +291,12 @@ int DataSetRootIndex::openFolder(const FileKey& key) const
 }
 
 // The name under the root of a folder the index does not know, by its ancestors: empty when
-// none of them is the root's. An ancestor changed since it was read is read again once.
+// none of them is the root's.
 std::string DataSetRootIndex::folderName(int folder, const FileKey& key)
 {
     std::vector<int> chain{folder}; // the folder and its ancestors, opened (all but the first here)
-    std::vector<FileKey> keys{key};
     std::string name;
+    FileKey below = key;
     for (int depth = 0; depth < maxDepth && name.empty(); ++depth) {
         const int parent = ::openat(chain.back(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         struct stat info {};
@@ -271,29 +304,14 @@ std::string DataSetRootIndex::folderName(int folder, const FileKey& key)
             break;
         }
         chain.push_back(parent);
-        if (::fstat(parent, &info) != 0 || keyOf(info) == keys.back()) {
+        if (::fstat(parent, &info) != 0 || keyOf(info) == below) {
             break; // the top of the file system
         }
-        keys.push_back(keyOf(info));
-        const Folder* known = knownFolder(keys.back());
-        if (known == nullptr) {
-            continue;
-        }
-        if (!sameTime(known->modified, info.st_mtim)) {
-            // Changed since it was read: the folders below may be data sets made since.
-            const Folder changed = *known;
-            const int readable = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (readable >= 0) {
-                read(readable, changed.name, changed.level);
-            }
-        }
-        // Named from the lowest folder of the chain that the index knows.
-        for (std::size_t lowest = 0; lowest < keys.size() && name.empty(); ++lowest) {
-            if (const auto found = folders_.find(keys[lowest]); found != folders_.end()) {
-                name = found->second.name;
-                for (std::size_t below = lowest; below-- > 0;) {
-                    name += "/" + lastName(chain[below]);
-                }
+        below = keyOf(info);
+        if (const Folder* known = knownFolder(below)) {
+            name = known->name;
+            for (std::size_t lower = chain.size() - 1; lower-- > 0;) {
+                name += "/" + lastName(chain[lower]);
             }
         }
     }

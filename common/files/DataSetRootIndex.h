@@ -6,10 +6,11 @@
 // and the regular files in the folders (the data sets' files, the members, the catalog),
 // each named from the root's resolved path: <root>/volumes/<volser>/<dsname>[/<member>].
 //
-// The folders are read once, when the index is made: a lookup costs the same however many
-// data sets there are. A folder that is none of these is placed by its ancestors (a folder below the
-// root is under it); when an ancestor in the index was changed since it was read, that one
-// folder is read again, so that data sets made meanwhile are found.
+// A file in one of the root's folders, or below one, is named by its ancestors, which costs
+// the same however many data sets there are; only the root, volumes/ and the volume folders
+// are read for that, when the index is made. The volume folders' data sets are read once,
+// the first time a file is found nowhere under the root: a file that may still be a data
+// set's by a link, a bind mount or a second name.
 #include <map>
 #include <optional>
 #include <string>
@@ -49,12 +50,13 @@ private:
     struct Folder {
         std::string name;
         Level level;
-        struct timespec modified;
     };
 
     void read(int folder, const std::string& name, Level level);
     void readSubfolder(int folder, const char* entry, const std::string& name, Level level);
     void readLink(int folder, const char* entry, const std::string& name, Level level);
+    void readDataSets();
+    RootName placed(const FolderEntry* entry, const FileIdentity* file);
     const Folder* knownFolder(const FileKey& key);
     int openFolder(const FileKey& key) const;
     std::string folderName(int folder, const FileKey& key);
@@ -65,10 +67,12 @@ private:
     std::string resolved_;
     std::optional<FileKey> rootKey_;
     std::unordered_map<FileKey, Folder, FileKeyHash> folders_;
+    std::vector<FileKey> unreadVolumes_;                                // their data sets not read yet
+    bool dataSetsRead_ = false;
     std::unordered_map<FileKey, std::string, FileKeyHash> linkedFiles_; // what data sets link to
     std::map<std::pair<FileKey, std::string>, std::string> linkEnds_;   // (folder, name) they link to
-    std::vector<std::pair<FileKey, FileKey>> files_; // (file, its folder)
-    bool filesSorted_ = false;                       // by file
+    std::vector<std::pair<FileKey, FileKey>> files_;                    // (file, its folder)
+    bool filesSorted_ = false;                                          // by file
 };
 
 } // namespace tavix

@@ -20,6 +20,7 @@
 #include "common/files/CommFile.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
+#include "common/files/OutputPath.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -166,8 +167,8 @@ FolderEntry lockFileEntry(const std::string& fileName, std::string& failure)
         return {};
     }
     const std::string folder = root + "/locks";
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        failure = "no lock folder: " + folder + ": " + std::strerror(errno);
+    if (const int error = makeLockFolder(root); error != 0) {
+        failure = "no lock folder: " + folder + ": " + std::strerror(error);
         return {};
     }
     FolderEntry entry(folder + "/" + fileName);
@@ -256,14 +257,23 @@ int lockNameFile(LockKind kind, const std::string& name, int operation, std::str
     return kLockFailed;
 }
 
-// A device or pipe: its data is no file to lock.
-bool isDeviceOrPipe(const std::string& path)
+// A device or pipe, or a descriptor of this process that is not open: no file to lock.
+bool nothingToLock(const std::string& path)
 {
+    const OutputPlace place = outputPlace(path);
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    if (::stat(place.path.c_str(), &info) != 0) {
+        return place.kind != OutputPlace::Kind::File; // a file not made yet is locked by its name
+    }
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 } // namespace
+
+int makeLockFolder(const std::string& root)
+{
+    return ::mkdir((root + "/locks").c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
 
 std::string lockFileName(LockKind kind, std::string_view name)
 {
@@ -287,7 +297,7 @@ std::string lockName(const std::string& path)
 
 int takeDataLock(const std::string& path, LockMode mode, std::string& failure)
 {
-    if (path.empty() || isDeviceOrPipe(path)) {
+    if (path.empty() || nothingToLock(path)) {
         return kNothingToLock;
     }
     const int operation = flockOperation(mode);

@@ -30,6 +30,10 @@ inline constexpr int kNothingToLock = -1; // a device or pipe: nothing held, not
 inline constexpr int kLockBusy = -2;      // another holder has it
 inline constexpr int kLockFailed = -3;    // the cause in `failure`
 
+// Makes the lock folder <root>/locks when nothing is at its name (0777 less the umask): 0, or
+// the errno of the failure. What is there instead is named by the first lock that needs it.
+int makeLockFolder(const std::string& root);
+
 // The lock-file name of `name` of `kind`: the kind's prefix ("data-", "name-", "enq-"),
 // then the name's bytes in hexadecimal; a name too long for a file name keeps its first
 // bytes and gets a hash of the whole appended.
