@@ -14,7 +14,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "common/files/CommittedFile.h"
+#include "common/files/ContentHash.h"
 #include "common/files/Extension.h"
 #include "support/ChildProcess.h"
 #include "support/ExtensionRecordOn.h"
@@ -110,6 +113,32 @@ Recovered recoveredInChild(const fs::path& path)
     ::unlink(name);
     recovered.said = child.output;
     return recovered;
+}
+
+// The hash that proves a write under way is the extender's: the same bytes hash alike
+// however they are cut into pieces (the writer hashes a buffer, recovery what it reads
+// back in chunks), and other bytes, or more of them, hash otherwise.
+TEST(ContentHash, TheSameBytesHashAlikeHoweverTheyAreCut)
+{
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) {
+        bytes += static_cast<char>(i * 7 % 251);
+    }
+    const std::uint64_t whole = tavix::contentHash(bytes.data(), bytes.size());
+    for (const std::size_t piece : {1, 3, 7, 8, 9, 8195}) {
+        SCOPED_TRACE(piece);
+        tavix::ContentHash hash;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            hash.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+        EXPECT_EQ(hash.value(), whole);
+    }
+    std::string changed = bytes;
+    changed[12345] ^= 1;
+    EXPECT_NE(tavix::contentHash(changed.data(), changed.size()), whole);
+    const std::string longer = bytes + '\0';
+    EXPECT_NE(tavix::contentHash(longer.data(), longer.size()), whole);
+    EXPECT_NE(tavix::contentHash(bytes.data(), bytes.size() - 1), whole);
 }
 
 TEST(ExtendInPlace, CommitKeepsTheAppendedBytesAndAbandonCutsThemOff)
