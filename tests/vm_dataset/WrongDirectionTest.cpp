@@ -23,7 +23,8 @@ struct WrongDirection {
     const char* form;     // WRONGDIR's parameter 1: the request it makes
     bool cluster;         // the request is on the cluster of DD KSDS
     int status;
-    const char* message;  // in the step's output
+    const char* message;  // in the step's output, or nullptr
+    bool workPut;         // DD WORK holds the two records
 };
 void PrintTo(const WrongDirection& c, std::ostream* out) { *out << c.name; }
 
@@ -37,6 +38,8 @@ const WrongDirection kCases[] = {
     {"VsamPutOnInput", "V", true, 68, "RC=68\n"},
     {"VsamEraseOnInput", "E", true, 68, "RC=68\n"},
     {"VsamGetAfterClose", "C", true, 255, "4024: INVALID DCB ADDRESS\n"},
+    // GET and PUT share the routine field: OPEN stores the one of the direction opened.
+    {"PutWithGetAndPutOnOutput", "B", false, 0, nullptr, true},
 };
 
 class DataSetWrongDirection : public testing::TestWithParam<WrongDirection> {};
@@ -67,12 +70,15 @@ TEST_P(DataSetWrongDirection, EndsAsTheProgramsErrorAndKeepsTheRecordsPut) {
                                    {"--param-text", c.form});
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
-    const std::size_t at = run.out.find(c.message);
-    ASSERT_NE(at, std::string::npos) << run.out << run.err;
-    if (std::string(c.message).find("ABEND=S001") != std::string::npos) {
-        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
-        EXPECT_NE(line.find("(WRONGDIR+X'"), std::string::npos) << line;
+    if (c.message != nullptr) {
+        const std::size_t at = run.out.find(c.message);
+        ASSERT_NE(at, std::string::npos) << run.out << run.err;
+        if (std::string(c.message).find("ABEND=S001") != std::string::npos) {
+            const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_NE(line.find("(WRONGDIR+X'"), std::string::npos) << line;
+        }
     }
+    EXPECT_EQ(step.read("work.dat"), c.workPut ? kNew : "");
     EXPECT_EQ(step.read("out.dat"), kNew);
     EXPECT_EQ(step.read("in.dat"), kOld);
     if (c.cluster) {

@@ -45,20 +45,24 @@ constexpr uint64_t kJfcbVolsers = 118;
 constexpr std::size_t kJfcbVolsersLength = 30;
 
 // The access-method routine OPEN stores at DCB+49 for a MACRF, and whether it
-// gets a locate-mode buffer.
+// gets a locate-mode buffer. GET and PUT share that field, so a MACRF that
+// names both takes the routine of the direction the DCB is opened for; a
+// request the other way then reaches a routine that refuses it.
 struct MacrfRoutine {
     uint16_t macrf;
-    RuntimeType routine;
+    RuntimeType forInput;
+    RuntimeType forOutput;
     bool locateBuffer;
 };
+constexpr RuntimeType kWriteRead = SYSTEM_RUNTIME_WRITE_READ, kGet = SYSTEM_RUNTIME_GET, kPut = SYSTEM_RUNTIME_PUT;
 constexpr MacrfRoutine kMacrfRoutines[] = {
-    {0x0020, SYSTEM_RUNTIME_WRITE_READ, false}, {0x0024, SYSTEM_RUNTIME_WRITE_READ, false},
-    {0x0128, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2000, SYSTEM_RUNTIME_WRITE_READ, false},
-    {0x2400, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2424, SYSTEM_RUNTIME_WRITE_READ, false},
-    {0x2700, SYSTEM_RUNTIME_WRITE_READ, false}, {0x2900, SYSTEM_RUNTIME_WRITE_READ, false},
-    {0x2928, SYSTEM_RUNTIME_WRITE_READ, false}, {0x0048, SYSTEM_RUNTIME_PUT, true},
-    {0x0050, SYSTEM_RUNTIME_PUT, false},        {0x4800, SYSTEM_RUNTIME_GET, true},
-    {0x5000, SYSTEM_RUNTIME_GET, false},        {0x5050, SYSTEM_RUNTIME_GET, false},
+    {0x0020, kWriteRead, kWriteRead, false}, {0x0024, kWriteRead, kWriteRead, false},
+    {0x0128, kWriteRead, kWriteRead, false}, {0x2000, kWriteRead, kWriteRead, false},
+    {0x2400, kWriteRead, kWriteRead, false}, {0x2424, kWriteRead, kWriteRead, false},
+    {0x2700, kWriteRead, kWriteRead, false}, {0x2900, kWriteRead, kWriteRead, false},
+    {0x2928, kWriteRead, kWriteRead, false}, {0x0048, kPut, kPut, true},
+    {0x0050, kPut, kPut, false},             {0x4800, kGet, kGet, true},
+    {0x5000, kGet, kGet, false},             {0x5050, kGet, kPut, false},
 };
 
 const MacrfRoutine* findMacrfRoutine(uint16_t macrf) {
@@ -130,7 +134,8 @@ void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
     auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
     const MacrfRoutine* entry = findMacrfRoutine(dcbHandler->GetDCB().GetMACR());
     if (entry == nullptr) endWithLine("not supported MACRF");
-    loader->copySystemProgramAddress(block, entry->routine);
+    const bool input = dcbHandler->GetVEXA().OpenForInput();
+    loader->copySystemProgramAddress(block, input ? entry->forInput : entry->forOutput);
     if (entry->locateBuffer)
         dcbHandler->AddBuffer(dataArea->allocHeap(dcbHandler->GetDCB().GetLRECL(), false, AMODE_24));
     loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_CHECK);

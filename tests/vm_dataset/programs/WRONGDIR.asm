@@ -10,6 +10,8 @@
 *   V a VSAM PUT on DD KSDS through an ACB opened for input only      *
 *   E a VSAM ERASE, after a GET for update, through that ACB          *
 *   C a VSAM GET through that ACB after its CLOSE                     *
+*   B two PUTs on DD WORK through a DCB of MACRF=(GM,PM) opened for   *
+*     output                                                          *
 * RC: 0 the request came back; 8 an OPEN failed. V and E: the         *
 * feedback code when the error exit was taken with register 15 = 8,   *
 * 4 no exit, 12 register 15 not 8.                                    *
@@ -40,11 +42,20 @@ WRONGDIR CSECT
          BE    DOERASE
          CLI   0(2),C'C'
          BE    CLOSED
+         CLI   0(2),C'B'
+         BE    DOBOTH
          B     DONE
 DOGET    OPEN  (GETDCB,(OUTPUT))
          LTR   15,15
          BNZ   FAIL
          GET   GETDCB,AREA
+         B     DONE
+DOBOTH   OPEN  (BOTHDCB,(OUTPUT))
+         LTR   15,15
+         BNZ   FAIL
+         PUT   BOTHDCB,REC1
+         PUT   BOTHDCB,REC2
+         CLOSE (BOTHDCB)
          B     DONE
 DOPUT    OPEN  (PUTDCB,(INPUT))
          LTR   15,15
@@ -108,6 +119,7 @@ AREA     DS    CL80
 OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
 GETDCB   DCB   DDNAME=WORK,DSORG=PS,MACRF=(GM)
 PUTDCB   DCB   DDNAME=IN,DSORG=PS,MACRF=(PM)
+BOTHDCB  DCB   DDNAME=WORK,DSORG=PS,MACRF=(GM,PM)
 WRITEDCB DCB   DDNAME=IN,DSORG=PS,MACRF=(W)
 READDCB  DCB   DDNAME=LIB,DSORG=PO,MACRF=(R),RECFM=FB,LRECL=80,        X
                BLKSIZE=80
