@@ -29,15 +29,15 @@ struct WrongDirection {
 void PrintTo(const WrongDirection& c, std::ostream* out) { *out << c.name; }
 
 const WrongDirection kCases[] = {
-    {"GetOnOutput", "G", false, 255, "TAVIX: ABEND=S001 DD WORK: GET on a DCB opened for output, at X'"},
-    {"PutOnInput", "P", false, 255, "TAVIX: ABEND=S001 DD IN: PUT on a DCB opened for input, at X'"},
-    {"WriteOnInput", "W", false, 255, "TAVIX: ABEND=S001 DD IN: WRITE on a DCB opened for input, at X'"},
-    {"ReadOnOutput", "R", false, 255, "TAVIX: ABEND=S001 DD LIB: READ on a DCB opened for output, at X'"},
+    {"GetOnOutput", "G", false, 255, "TAVIX: ABEND=S001 DD WORK: GET on a DCB opened for output, at X'", false},
+    {"PutOnInput", "P", false, 255, "TAVIX: ABEND=S001 DD IN: PUT on a DCB opened for input, at X'", false},
+    {"WriteOnInput", "W", false, 255, "TAVIX: ABEND=S001 DD IN: WRITE on a DCB opened for input, at X'", false},
+    {"ReadOnOutput", "R", false, 255, "TAVIX: ABEND=S001 DD LIB: READ on a DCB opened for output, at X'", false},
     // A READ through a DCB never opened reaches a system routine with a block no OPEN registered.
-    {"ReadNotOpen", "N", false, 255, "4024: INVALID DCB ADDRESS\n"},
-    {"VsamPutOnInput", "V", true, 68, "RC=68\n"},
-    {"VsamEraseOnInput", "E", true, 68, "RC=68\n"},
-    {"VsamGetAfterClose", "C", true, 255, "4024: INVALID DCB ADDRESS\n"},
+    {"ReadNotOpen", "N", false, 255, "4024: INVALID DCB ADDRESS\n", false},
+    {"VsamPutOnInput", "V", true, 68, "RC=68\n", false},
+    {"VsamEraseOnInput", "E", true, 68, "RC=68\n", false},
+    {"VsamGetAfterClose", "C", true, 255, "4024: INVALID DCB ADDRESS\n", false},
     // GET and PUT share the routine field: OPEN stores the one of the direction opened.
     {"PutWithGetAndPutOnOutput", "B", false, 0, nullptr, true},
 };
