@@ -39,11 +39,6 @@ std::string lockName(const brim_lock_record& record) {
            std::string(rname, strnlen(rname, sizeof record.lock_name - brimQnameSize));
 }
 
-// The line of an ENQ not granted: the resource and the cause.
-void refused(const std::string& name, const std::string& cause) {
-    tavix::runTimeMessage("TAVIX: ENQ " + tavix::host::resourceText(name) + ": " + cause);
-}
-
 void release(const std::string& name) {
     auto& held = heldLocks();
     const auto lock = held.find(name);
@@ -87,11 +82,12 @@ int lockOne(const std::string& name, int type, bool wait, std::string& failure) 
 
 } // namespace
 
-std::string tavix::host::resourceText(std::string_view lockName) {
+void tavix::host::tellEnqRefused(std::string_view lockName, const std::string& cause) {
     const std::string_view qname = lockName.substr(0, brimQnameSize);
     const std::string_view rname = lockName.size() > brimQnameSize ? lockName.substr(brimQnameSize) : "";
     const std::size_t last = qname.find_last_not_of(std::string_view(" \0", 2));
-    return printableText(qname.substr(0, last + 1)) + " " + printableText(rname);
+    runTimeMessage("TAVIX: ENQ " + printableText(qname.substr(0, last + 1)) + " " + printableText(rname) + ": " +
+                   cause);
 }
 
 extern "C" {
@@ -104,7 +100,8 @@ int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_reco
     for (int i = 0; i < count; ++i) {
         const std::string name = lockName(records[i]);
         if (records[i].lock_type != BRIM_EXCLUSIVE && records[i].lock_type != BRIM_SHARED) {
-            refused(name, "lock type " + std::to_string(records[i].lock_type) + " is neither exclusive nor shared");
+            tavix::host::tellEnqRefused(
+                name, "lock type " + std::to_string(records[i].lock_type) + " is neither exclusive nor shared");
             return VEXA_ERR_BAD_REQUEST;
         }
         wanted.emplace_back(name, records[i].lock_type);
@@ -118,7 +115,7 @@ int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_reco
         const int result = lockOne(name, type, waits, failure);
         if (result < 0) {
             // "Held by another" is the answer a caller that does not wait asks for.
-            if (result != VEXA_ERR_LOCKED || waits) refused(name, failure);
+            if (result != VEXA_ERR_LOCKED || waits) tavix::host::tellEnqRefused(name, failure);
             for (const std::string& done : taken) release(done);
             return result;
         }

@@ -16,10 +16,11 @@ typedef struct brim_lock_record {
 } brim_lock_record;
 
 namespace tavix::host {
-// A resource as a line shows it: the QNAME (the first 8 bytes of `lockName`,
-// trailing blanks and NULs dropped), a blank, the RNAME (the rest); a byte
-// that does not print shows as '.'.
-std::string resourceText(std::string_view lockName);
+// Tells that the ENQ of the resource `lockName` names (the QNAME: its first 8
+// bytes, trailing blanks and NULs dropped; the RNAME: the rest) is not
+// granted, and why: "TAVIX: ENQ <QNAME> <RNAME>: <cause>", a byte that does
+// not print shown as '.'.
+void tellEnqRefused(std::string_view lockName, const std::string& cause);
 } // namespace tavix::host
 
 extern "C" {

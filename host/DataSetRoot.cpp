@@ -39,7 +39,7 @@ ProcessCatalog& processCatalogSlot() {
 
 std::string dataSetRootPath() {
     std::string root = tavix::dataSetRootPath();
-    if (root.empty()) throw std::runtime_error("no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset");
+    if (root.empty()) throw std::runtime_error(tavix::kNoDataSetRoot);
     return root;
 }
 

@@ -42,7 +42,7 @@ std::string makeDataSetRoot(std::string& failure)
 {
     const std::string root = dataSetRootPath();
     if (root.empty()) {
-        failure = "no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset";
+        failure = kNoDataSetRoot;
         return "";
     }
     std::error_code error;

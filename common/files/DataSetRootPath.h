@@ -19,6 +19,8 @@ namespace tavix {
 
 // The root's path, nothing created; empty when none of the variables is set.
 std::string dataSetRootPath();
+// Why there is no root path.
+inline constexpr const char* kNoDataSetRoot = "no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset";
 
 // Creates the root when it is missing: its path, or empty with the cause in `failure`
 // ("data-set root <root>: Permission denied").

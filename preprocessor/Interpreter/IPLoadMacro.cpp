@@ -32,6 +32,15 @@ bool isNameStart(unsigned char c)
     return std::isalpha(c) != 0 || c == '@' || c == '#' || c == '$' || c == '_';
 }
 
+// Prints the library warning `text` (it names its path) on stderr, once.
+void warnOnce(const std::string& text)
+{
+    static std::set<std::string> warned;
+    if (warned.insert(text).second) {
+        std::cerr << "[MACLIB]-W- : " << text << std::endl;
+    }
+}
+
 // Opens the candidate for reading; true only for a readable regular file.
 // Non-blocking, so that a named pipe of that name cannot stop the search.
 // Something else of that name (a directory, a pipe, a device) is skipped with
@@ -39,10 +48,7 @@ bool isNameStart(unsigned char c)
 bool isReadableMember(const std::string& path)
 {
     if (!nonFileKind(path).empty()) {
-        static std::set<std::string> reported;
-        if (reported.insert(path).second) {
-            std::cerr << "[MACLIB]-W- : " << pathWithKind(path) << " is no member: skipped" << std::endl;
-        }
+        warnOnce(pathWithKind(path) + " is no member: skipped");
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -91,17 +97,14 @@ bool IPLoadMacro::checkLibraryFolder(const std::string& path, const char* role)
     if (error == 0 && S_ISDIR(info.st_mode)) {
         return true;
     }
-    static std::set<std::string> reported;
-    if (reported.insert(path).second) {
-        std::string what = "does not exist";
-        if (error == 0) {
-            const std::string kind = nonFileKind(path);
-            what = "is no folder: it is " + (kind.empty() ? std::string("a file") : kind);
-        } else if (error != ENOENT && error != ENOTDIR) {
-            what = std::string("cannot be searched: ") + std::strerror(error);
-        }
-        std::cerr << "[MACLIB]-W- : " << role << " " << path << " " << what << std::endl;
+    std::string what = "does not exist";
+    if (error == 0) {
+        const std::string kind = nonFileKind(path);
+        what = "is no folder: it is " + (kind.empty() ? std::string("a file") : kind);
+    } else if (error != ENOENT && error != ENOTDIR) {
+        what = std::string("cannot be searched: ") + std::strerror(error);
     }
+    warnOnce(std::string(role) + " " + path + " " + what);
     return false;
 }
 

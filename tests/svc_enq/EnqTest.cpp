@@ -19,6 +19,7 @@
 
 #include "DataSetStep.h"
 #include "support/BackgroundRun.h"
+#include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
 #include "host/Brim.h"
 #include "host/FieldText.h"
@@ -158,15 +159,9 @@ TEST(EnqRefused, AnUnusableLockEndsTheStepByAnAbendNamingTheResourceAndTheCause)
     }
 }
 
-// A user a step runs as (by setpriv): its id, its group and further groups.
-struct StepUser {
-    uid_t uid;
-    gid_t gid;
-    std::string groups;  // empty: none
-};
 constexpr gid_t kTeamGroup = 65534;
 // Two users of the team's group: daemon by a further group, nobody by its own.
-const StepUser kTeam[] = {{1, 1, "65534"}, {65534, 65534, ""}};
+const User kTeam[] = {kDaemon, kNobody};
 
 // Makes `path` the team's folder: group kTeamGroup, setgid, group-writable.
 void teamFolder(const fs::path& path) {
@@ -202,15 +197,10 @@ TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
     const mode_t umask = ::umask(022);
     std::vector<std::unique_ptr<BackgroundRun>> runs;
     for (int i = 0; i < 16; ++i) {
-        const StepUser& user = kTeam[i % 2];
+        const User& user = kTeam[i % 2];
         const fs::path outputs = dir / ("run" + std::to_string(i));
         fs::create_directory(outputs);
-        runs.push_back(std::make_unique<BackgroundRun>(
-            setpriv,
-            std::vector<std::string>{"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
-                                     user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
-                                     builtProgram("vm_runner"), "ENQCOUNT"},
-            options, outputs));
+        runs.push_back(std::make_unique<BackgroundRun>(setpriv, asUser(user, {"ENQCOUNT"}), options, outputs));
     }
     ::umask(umask);
     for (auto& run : runs) {

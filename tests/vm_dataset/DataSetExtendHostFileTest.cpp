@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "DataSetStep.h"
-#include "OtherUsers.h"
 #include "support/ExtensionRecordOn.h"
+#include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -58,10 +59,7 @@ protected:
 
     // setpriv's words that run `program` as the member `uid`.
     static std::vector<std::string> as(uid_t uid, const std::string& program, const std::vector<std::string>& args) {
-        std::vector<std::string> words = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
-                                          "--groups=" + std::to_string(kTeam), program};
-        words.insert(words.end(), args.begin(), args.end());
-        return words;
+        return setprivWords({uid, uid, std::to_string(kTeam)}, program, args);
     }
     RunResult tavixds(uid_t uid, const std::vector<std::string>& args) const {
         RunOptions options;

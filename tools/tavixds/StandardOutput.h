@@ -2,7 +2,7 @@
 // What a tavixds command prints: buffered, written to descriptor 1, and the cause
 // of the first write that fails kept to be told. What follows a failed write is
 // dropped. A standard output the process was started without is held on
-// /dev/null, open for reading (common/RunTimeMessage.cpp): writing it fails
+// /dev/null, open for reading (common/StandardDescriptors.h): writing it fails
 // with "Bad file descriptor" rather than reaching a file the command opened.
 #include <array>
 #include <streambuf>

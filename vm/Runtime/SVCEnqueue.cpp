@@ -42,7 +42,7 @@ std::string bytesUpToNul(const Memory& memory, uint64_t addr, std::size_t length
 struct Resources {
     std::vector<brim_lock_record> records;
     std::string refusal;   // not empty: why that resource is refused
-    std::string resource;  // that resource as a line shows it
+    std::string resource;  // that resource's lock name
 };
 
 Resources listedResources(const Memory& memory, uint64_t list) {
@@ -56,7 +56,7 @@ Resources listedResources(const Memory& memory, uint64_t list) {
         if (rnameLength > kMaxRname) {
             resources.refusal = "RNAME LENGTH " + std::to_string(rnameLength) + " LONGER THAN " +
                                 std::to_string(kMaxRname) + ", REQUEST REFUSED";
-            resources.resource = host::resourceText(name);
+            resources.resource = name;
             return resources;
         }
         brim_lock_record record{};
@@ -71,7 +71,7 @@ Resources listedResources(const Memory& memory, uint64_t list) {
 void SVCRuntime::SVC56() {
     const Resources resources = listedResources(*memory, gpr[1]->getUInt64Value());
     if (!resources.refusal.empty()) {
-        runTimeMessage("TAVIX: ENQ " + resources.resource + ": " + resources.refusal);
+        host::tellEnqRefused(resources.resource, resources.refusal);
         systemAbend(kEnqNotGranted);
     }
     // brim names the resource and the cause of a refusal.

@@ -32,13 +32,18 @@ inline void openToAll(const std::filesystem::path& dir) {
                                                                  fs::perms::others_read | fs::perms::others_write);
 }
 
-// vm_runner's words behind setpriv, run as `user`.
-inline std::vector<std::string> asUser(const User& user, const std::vector<std::string>& args) {
+// setpriv's words that run `program` with `args` as `user`.
+inline std::vector<std::string> setprivWords(const User& user, const std::string& program,
+                                             const std::vector<std::string>& args) {
     std::vector<std::string> words = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
-                                      user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups,
-                                      builtProgram("vm_runner")};
+                                      user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups, program};
     words.insert(words.end(), args.begin(), args.end());
     return words;
+}
+
+// vm_runner's words behind setpriv, run as `user`.
+inline std::vector<std::string> asUser(const User& user, const std::vector<std::string>& args) {
+    return setprivWords(user, builtProgram("vm_runner"), args);
 }
 
 // Why steps cannot run as other users here (root and setpriv are needed); empty when they can.
