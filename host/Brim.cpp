@@ -1,13 +1,12 @@
 #include "host/Brim.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/RunTimeMessage.h"
@@ -17,116 +16,128 @@
 
 namespace {
 
-constexpr int brimQnameSize = 8;
 constexpr int waitForever = -2;
 
 struct HeldLock {
-    int fd = -1;
+    int handle = -1;
     int type = 0;
+    std::uint64_t byte = 0;
 };
 
-// Locks this process holds, by lock name; flock conflicts between two
-// descriptors of one process, so a name is locked once.
+// Resources this process holds, by name.
 std::map<std::string, HeldLock>& heldLocks() {
     static auto* held = new std::map<std::string, HeldLock>();
     return *held;
 }
 
-// The 8 QNAME bytes (NUL-padded) and the RNAME of a record.
-std::string lockName(const brim_lock_record& record) {
-    const char* rname = record.lock_name + brimQnameSize;
-    return std::string(record.lock_name, brimQnameSize) +
-           std::string(rname, strnlen(rname, sizeof record.lock_name - brimQnameSize));
+// "<QNAME> <RNAME>": the QNAME's trailing blanks and NULs dropped, a byte that
+// does not print shown as '.'.
+std::string resourceText(std::string_view resource) {
+    const std::string_view qname = resource.substr(0, BRIM_QNAME_SIZE);
+    const std::string_view rname = resource.size() > BRIM_QNAME_SIZE ? resource.substr(BRIM_QNAME_SIZE) : "";
+    const std::size_t last = qname.find_last_not_of(std::string_view(" \0", 2));
+    return tavix::host::printableText(qname.substr(0, last + 1)) + " " + tavix::host::printableText(rname);
 }
+
+const char* controlText(int type) { return type == BRIM_SHARED ? "shared" : "exclusive"; }
 
 void release(const std::string& name) {
     auto& held = heldLocks();
     const auto lock = held.find(name);
     if (lock == held.end()) return;
-    tavix::host::releaseDataLock(lock->second.fd);
+    tavix::host::releaseDataLock(lock->second.handle);
     held.erase(lock);
 }
 
-// Makes the shared control this process holds exclusive: 0, or a VEXA_ERR
-// code with the cause in `failure`.
-int makeExclusive(HeldLock& lock, bool wait, std::string& failure) {
-    int locked;
-    while ((locked = flock(lock.fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        const int error = errno;
-        failure = std::string("held under shared control, not made exclusive: ") + std::strerror(error);
-        return error == EWOULDBLOCK ? VEXA_ERR_LOCKED : VEXA_ERR_IO;
-    }
-    lock.type = BRIM_EXCLUSIVE;
-    return 0;
+// A resource this process holds at `byte` under another name, that a lock of
+// `type` there would wait for: this process would wait for itself.
+const std::string* heldAtByte(std::uint64_t byte, const std::string& name, int type) {
+    for (const auto& [other, lock] : heldLocks())
+        if (lock.byte == byte && other != name && (type == BRIM_EXCLUSIVE || lock.type == BRIM_EXCLUSIVE))
+            return &other;
+    return nullptr;
 }
 
-// Locks `name` for this process: 0, or a VEXA_ERR code with the cause in `failure`.
-int lockOne(const std::string& name, int type, bool wait, std::string& failure) {
-    auto& held = heldLocks();
-    const auto existing = held.find(name);
-    if (existing != held.end()) {
-        // Exclusive control serves a shared request too: never given back here.
-        if (existing->second.type == type || existing->second.type == BRIM_EXCLUSIVE) return 0;
-        return makeExclusive(existing->second, wait, failure);
+struct Wanted {
+    std::uint64_t byte;
+    std::string name;
+    int type;
+    bool operator<(const Wanted& other) const {
+        return std::tie(byte, name) < std::tie(other.byte, other.name);
     }
-    using tavix::host::LockMode;
-    const int fd = tavix::host::lockNameAlone(tavix::host::LockKind::Resource, name,
-                                              type == BRIM_SHARED ? LockMode::Shared : LockMode::Exclusive, wait,
-                                              failure);
-    if (fd < 0) return fd;
-    held[name] = HeldLock{fd, type};
-    return 0;
-}
+};
 
 } // namespace
 
-void tavix::host::tellEnqRefused(std::string_view lockName, const std::string& cause) {
-    const std::string_view qname = lockName.substr(0, brimQnameSize);
-    const std::string_view rname = lockName.size() > brimQnameSize ? lockName.substr(brimQnameSize) : "";
-    const std::size_t last = qname.find_last_not_of(std::string_view(" \0", 2));
-    runTimeMessage("TAVIX: ENQ " + printableText(qname.substr(0, last + 1)) + " " + printableText(rname) + ": " +
-                   cause);
+std::string tavix::host::brimResourceName(const brim_lock_record& record) {
+    return std::string(record.qname, BRIM_QNAME_SIZE) + std::string(record.rname, record.rname_length);
+}
+
+void tavix::host::tellResourceRefused(std::string_view request, std::string_view resource, const std::string& cause) {
+    runTimeMessage("TAVIX: " + std::string(request) + " " + resourceText(resource) + ": " + cause);
 }
 
 extern "C" {
 
 int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_record* records, int wait, int /*flags*/) {
     if (count < 0 || (count > 0 && records == nullptr)) return VEXA_ERR_BAD_REQUEST;
-    // Names in one order in every process, so that two waiting lockers cannot
-    // each hold what the other waits for.
-    std::vector<std::pair<std::string, int>> wanted;
+    std::vector<Wanted> wanted;
     for (int i = 0; i < count; ++i) {
-        const std::string name = lockName(records[i]);
-        if (records[i].lock_type != BRIM_EXCLUSIVE && records[i].lock_type != BRIM_SHARED) {
-            tavix::host::tellEnqRefused(
-                name, "lock type " + std::to_string(records[i].lock_type) + " is neither exclusive nor shared");
+        const brim_lock_record& record = records[i];
+        const std::string name = tavix::host::brimResourceName(record);
+        std::string fault;
+        if (record.lock_type != BRIM_EXCLUSIVE && record.lock_type != BRIM_SHARED)
+            fault = "lock type " + std::to_string(record.lock_type) + " is neither exclusive nor shared";
+        else if (record.rname_length == 0)
+            fault = "RNAME length 0";
+        if (!fault.empty()) {
+            tavix::host::tellResourceRefused("ENQ", name, fault);
             return VEXA_ERR_BAD_REQUEST;
         }
-        wanted.emplace_back(name, records[i].lock_type);
+        wanted.push_back({tavix::host::resourceLockByte(name), name, record.lock_type});
     }
+    // Bytes locked in one order in every process, so that two waiting lockers
+    // cannot each hold what the other waits for.
     std::sort(wanted.begin(), wanted.end());
+    // A task holds a resource once.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto held = heldLocks().find(wanted[i].name);
+        std::string cause;
+        if (held != heldLocks().end())
+            cause = std::string("held already by this task under ") + controlText(held->second.type) + " control";
+        else if (i > 0 && wanted[i - 1].name == wanted[i].name)
+            cause = "named twice in one request";
+        if (!cause.empty()) {
+            tavix::host::tellResourceRefused("ENQ", wanted[i].name, cause);
+            return VEXA_ERR_DUPLICATE;
+        }
+    }
     const bool waits = wait == waitForever;
     std::vector<std::string> taken;
-    for (const auto& [name, type] : wanted) {
-        const bool heldBefore = heldLocks().count(name) != 0;
+    for (const auto& [byte, name, type] : wanted) {
         std::string failure;
-        const int result = lockOne(name, type, waits, failure);
+        int result = VEXA_ERR_IO;
+        if (const std::string* other = heldAtByte(byte, name, type))
+            failure = "its lock byte is that of " + resourceText(*other) + ", held by this task";
+        else
+            result = tavix::host::lockResource(name, type == BRIM_SHARED ? tavix::host::LockMode::Shared
+                                                                         : tavix::host::LockMode::Exclusive,
+                                               waits, failure);
         if (result < 0) {
             // "Held by another" is the answer a caller that does not wait asks for.
-            if (result != VEXA_ERR_LOCKED || waits) tavix::host::tellEnqRefused(name, failure);
+            if (result != VEXA_ERR_LOCKED || waits) tavix::host::tellResourceRefused("ENQ", name, failure);
             for (const std::string& done : taken) release(done);
             return result;
         }
-        if (!heldBefore) taken.push_back(name);
+        heldLocks()[name] = HeldLock{result, type, byte};
+        taken.push_back(name);
     }
     return 0;
 }
 
 int brim_unlock(const brim_lock_record* record, pid_t /*owner*/, int /*lockType*/) {
     if (record == nullptr) return VEXA_ERR_BAD_REQUEST;
-    const std::string name = lockName(*record);
+    const std::string name = tavix::host::brimResourceName(*record);
     if (heldLocks().count(name) == 0) return VEXA_ERR_NOT_FOUND;
     release(name);
     return 0;

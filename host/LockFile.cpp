@@ -21,6 +21,10 @@ int lockNameAlone(LockKind kind, const std::string& name, LockMode mode, bool wa
     return vexaResult(tavix::takeNameLock(kind, name, mode, wait, failure));
 }
 
+int lockResource(std::string_view resource, LockMode mode, bool wait, std::string& failure) {
+    return vexaResult(tavix::takeResourceLock(resource, mode, wait, failure));
+}
+
 int lockDataForOutput(const std::string& path) {
     std::string failure;
     return lockData(path, LockMode::Exclusive, failure);

@@ -128,8 +128,6 @@ std::string_view kindPrefix(LockKind kind)
         return "data-";
     case LockKind::DataSetName:
         return "name-";
-    case LockKind::Resource:
-        return "enq-";
     }
     return "";
 }
@@ -224,26 +222,24 @@ int openLockFile(const FolderEntry& entry, std::string& failure)
     return -1;
 }
 
-// Locks the lock file of `name`, opened again when it was replaced before it was locked: its
-// descriptor, kLockBusy or kLockFailed. `operation` waits unless it has LOCK_NB.
-int lockNameFile(LockKind kind, const std::string& name, int operation, std::string& failure)
+// Opens the lock file `entry` names and locks it by `lock(fd, cause)` (0, or the errno of its
+// failure, the cause in `cause` when more than the errno's text), opened again when it was
+// replaced before it was locked: its descriptor, kLockBusy or kLockFailed.
+template <typename Lock>
+int lockFileAt(const FolderEntry& entry, const Lock& lock, std::string& failure)
 {
-    const FolderEntry entry = lockFileEntry(lockFileName(kind, name), failure);
-    if (!entry.opened()) {
-        return kLockFailed;
-    }
     for (int attempt = 0; attempt < lockFileAttempts; ++attempt) {
         const int fd = openLockFile(entry, failure);
         if (fd < 0) {
             return kLockFailed;
         }
-        int locked;
-        while ((locked = ::flock(fd, operation)) != 0 && errno == EINTR) {
+        int error;
+        std::string cause;
+        while ((error = lock(fd, cause)) == EINTR) {
         }
-        if (locked != 0) {
-            const int error = errno;
+        if (error != 0) {
             ::close(fd);
-            failure = "lock file " + entry.path() + ": " + std::strerror(error);
+            failure = cause.empty() ? "lock file " + entry.path() + ": " + std::strerror(error) : cause;
             return lockFailure(error);
         }
         const std::optional<FileIdentity> held = identityOf(fd);
@@ -255,6 +251,30 @@ int lockNameFile(LockKind kind, const std::string& name, int operation, std::str
     }
     failure = "lock file " + entry.path() + ": replaced again and again";
     return kLockFailed;
+}
+
+// Locks the lock file of `name` by flock `operation` (waiting unless it has LOCK_NB).
+int lockNameFile(LockKind kind, const std::string& name, int operation, std::string& failure)
+{
+    const FolderEntry entry = lockFileEntry(lockFileName(kind, name), failure);
+    if (!entry.opened()) {
+        return kLockFailed;
+    }
+    return lockFileAt(
+        entry, [operation](int fd, std::string&) { return ::flock(fd, operation) == 0 ? 0 : errno; }, failure);
+}
+
+// Why a descriptor of the lock file `path` opened for reading alone cannot hold an exclusive
+// byte lock.
+std::string readOnlyLockFile(const std::string& path, int fd)
+{
+    struct stat info {};
+    char mode[8] = "?";
+    if (::fstat(fd, &info) == 0) {
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    }
+    return "lock file " + path + " (mode " + mode + ", owner " + std::to_string(info.st_uid) +
+           ") may not be written by this user: exclusive control needs write access to it";
 }
 
 // A device or pipe, or a descriptor of this process that is not open: no file to lock.
@@ -320,6 +340,37 @@ int takeDataLock(const std::string& path, LockMode mode, std::string& failure)
 int takeNameLock(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure)
 {
     return lockNameFile(kind, name, flockOperation(mode) | (wait ? 0 : LOCK_NB), failure);
+}
+
+std::uint64_t resourceLockByte(std::string_view resource)
+{
+    return nameHash(resource) & ((std::uint64_t{1} << 62) - 1);
+}
+
+int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::string& failure)
+{
+    const FolderEntry entry = lockFileEntry("enq", failure);
+    if (!entry.opened()) {
+        return kLockFailed;
+    }
+    struct flock range {};
+    range.l_type = mode == LockMode::Exclusive ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(resourceLockByte(resource));
+    range.l_len = 1;
+    return lockFileAt(
+        entry,
+        [&](int fd, std::string& cause) {
+            if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0) {
+                return 0;
+            }
+            const int error = errno;
+            if (error == EBADF) {
+                cause = readOnlyLockFile(entry.path(), fd);
+            }
+            return error == EACCES ? EWOULDBLOCK : error; // a conflict, as F_OFD_SETLK may say it
+        },
+        failure);
 }
 
 void releaseDataLock(int handle)

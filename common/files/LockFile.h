@@ -1,26 +1,27 @@
 #pragma once
-// Advisory locks, held with flock, by lock files in the folder locks/ of the data-set root.
-// A data lock takes two, never waited for: the lock file <root>/locks/<its lock-file name>,
-// and the data object itself (its file, folder or store) when it exists. A lock file
+// Advisory locks, by lock files in the folder locks/ of the data-set root.
+// A data lock takes two flocks, never waited for: the lock file <root>/locks/<its lock-file
+// name>, and the data object itself (its file, folder or store) when it exists. A lock file
 // removed while held so admits no second writer, and a target that does not exist yet is
-// still locked by name.
+// still locked by name. ENQ resources, however many are named, share one lock file,
+// <root>/locks/enq: each locks one byte of it, at a hash of its name (ResourceLock).
 //
 // A lock file is used only when it is a regular file with one name, opened without
 // following a link. Lock files and the lock folder are made as data sets are (0666, a
 // folder 0777, less the umask; the folder's group, which a setgid root gives): a lock file
 // another user of the root's group made, that this user may not write, is opened for
 // reading (flock needs no more), never made again.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tavix {
 
 // Each kind of lock has lock files of its own: two kinds never meet, whatever their names
-// spell.
+// spell (ENQ resources have the file enq, no kind's prefix).
 enum class LockKind {
     Data,        // data, by lockName
-    DataSetName, // a data-set name a define or delete makes or removes
-    Resource     // an ENQ resource: its QNAME and RNAME
+    DataSetName  // a data-set name a define or delete makes or removes
 };
 
 enum class LockMode { Shared, Exclusive };
@@ -34,7 +35,7 @@ inline constexpr int kLockFailed = -3;    // the cause in `failure`
 // the errno of the failure. What is there instead is named by the first lock that needs it.
 int makeLockFolder(const std::string& root);
 
-// The lock-file name of `name` of `kind`: the kind's prefix ("data-", "name-", "enq-"),
+// The lock-file name of `name` of `kind`: the kind's prefix ("data-", "name-"),
 // then the name's bytes in hexadecimal; a name too long for a file name keeps its first
 // bytes and gets a hash of the whole appended.
 std::string lockFileName(LockKind kind, std::string_view name);
@@ -52,7 +53,17 @@ int takeDataLock(const std::string& path, LockMode mode, std::string& failure);
 // Locks the lock file of `name` of `kind` alone (no data object): a handle, or kLockBusy
 // (only without `wait`) or kLockFailed. With `wait` it waits for the holders.
 int takeNameLock(LockKind kind, const std::string& name, LockMode mode, bool wait, std::string& failure);
-// Releases a lock taken by takeDataLock or takeNameLock (nothing for a negative handle).
+// The byte of <root>/locks/enq that locks the ENQ resource `resource` (every byte of its
+// QNAME and RNAME): a hash of the name below 2^62. Two names of one byte serialize each
+// other, nothing more.
+std::uint64_t resourceLockByte(std::string_view resource);
+// Locks the ENQ resource `resource`: an open-file-description lock of its byte, shared or
+// exclusive, on a descriptor of its own. A handle, or kLockBusy (only without `wait`) or
+// kLockFailed (an exclusive lock needs write access to the lock file: a user who may only
+// read it is refused, the cause saying so). With `wait` it waits for the holders.
+int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::string& failure);
+// Releases a lock taken by takeDataLock, takeNameLock or takeResourceLock (nothing for a
+// negative handle).
 void releaseDataLock(int handle);
 
 } // namespace tavix

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "HostIoTest.h"
@@ -63,8 +65,9 @@ using Locks = HostIoTest;
 
 brim_lock_record lockRecord(const char* qname, const char* rname, int type) {
     brim_lock_record record{};
-    std::memcpy(record.lock_name, qname, std::strlen(qname));
-    std::memcpy(record.lock_name + 8, rname, std::strlen(rname));
+    std::memcpy(record.qname, qname, std::strlen(qname));
+    record.rname_length = static_cast<unsigned char>(std::strlen(rname));
+    std::memcpy(record.rname, rname, record.rname_length);
     record.lock_type = type;
     return record;
 }
@@ -147,9 +150,9 @@ TEST_F(Locks, EveryNameThroughABindMountLocksByTheDataSet) {
 }
 
 // Users of one group share a root (setgid, group-writable, as an administrator
-// makes it): a lock file one made under umask 022 (0644, the group's) locks
-// the other out while held, and is locked by the other, never made anew, once
-// released; for a data set and for an ENQ.
+// makes it, with the group-writable ENQ lock file): a lock file one made under
+// umask 022 (0644, the group's) locks the other out while held, and is locked
+// by the other, never made anew, once released; for a data set and for an ENQ.
 TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
     namespace fs = std::filesystem;
     if (geteuid() != 0) GTEST_SKIP() << "needs root to lock as two users";
@@ -163,6 +166,10 @@ TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
     groupFolder(root_.path());
     fs::create_directory(root_.path() / "locks");
     groupFolder(root_.path() / "locks");
+    const fs::path enqLockFile = root_.path() / "locks" / "enq";
+    std::ofstream(enqLockFile).flush();
+    ASSERT_EQ(chown(enqLockFile.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(enqLockFile.c_str(), 0664), 0);
     const std::string data = define("PAY.SHARED", "PS", "FB", 4);
     ::umask(umask);
     const brim_lock_record enq = lockRecord("SHARED", "RESOURCE", BRIM_EXCLUSIVE);
@@ -206,10 +213,10 @@ TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
         }
         return count;
     };
-    EXPECT_EQ(lockFilesOf(1), 2);
+    EXPECT_EQ(lockFilesOf(1), 1);
     const ChildResult granted = lockAs(65534, 0);
     EXPECT_EQ(granted.status, 0) << granted.output;
-    EXPECT_EQ(lockFilesOf(1), 2);
+    EXPECT_EQ(lockFilesOf(1), 1);
     EXPECT_EQ(lockFilesOf(65534), 0) << "no lock file made anew";
 }
 
@@ -246,13 +253,32 @@ TEST_F(Locks, HostFilesAreLockedByTheirPath) {
 }
 
 
-TEST_F(Locks, EnqResourcesAreFilesNamedByTheHexOfTheirNames) {
+// However many ENQ resources are named, they share one lock file. A process
+// holds a resource once: a second request of it, or a list naming it twice,
+// is refused and takes nothing, the resource still held.
+TEST_F(Locks, EnqResourcesShareOneLockFileAndAreHeldOnce) {
     const brim_lock_record record = lockRecord("MYQUEUE ", "DATASET1", BRIM_EXCLUSIVE);
+    const brim_lock_record shared = lockRecord("MYQUEUE ", "DATASET1", BRIM_SHARED);
+    const brim_lock_record other = lockRecord("MYQUEUE ", "DATASET2", BRIM_EXCLUSIVE);
     ASSERT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);
-    EXPECT_TRUE(std::filesystem::exists(root_.path() / "locks" / "enq-4D595155455545204441544153455431"));
-    EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), 0);  // held already
+    EXPECT_EQ(brim_lock_all(getpid(), 1, &record, -2, 0), VEXA_ERR_DUPLICATE);
+    EXPECT_EQ(brim_lock_all(getpid(), 1, &shared, -2, 0), VEXA_ERR_DUPLICATE);
+    const brim_lock_record twice[] = {other, other};
+    EXPECT_EQ(brim_lock_all(getpid(), 2, twice, -2, 0), VEXA_ERR_DUPLICATE);
+    EXPECT_EQ(brim_unlock(&other, getpid(), BRIM_EXCLUSIVE), VEXA_ERR_NOT_FOUND);
+    // A child shares this process's locks: it asks for the resource's byte anew.
+    const ChildResult child = runInChild([&] {
+        std::string failure;
+        const int lock = host::lockResource(host::brimResourceName(shared), host::LockMode::Shared, false, failure);
+        std::_Exit(lock == VEXA_ERR_LOCKED ? 0 : 1);
+    });
+    EXPECT_EQ(child.status, 0) << "the refused requests released the resource";
     EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
     EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), VEXA_ERR_NOT_FOUND);
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(root_.path() / "locks"))
+        files.push_back(file.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"enq"});
 }
 
 // An ENQ whose names spell what a data lock or a define's name lock names

@@ -2,9 +2,9 @@
 // serves is expanded, any other (a RET= other than NONE: a program that must
 // never wait would wait; a keyword of a service not given; a name in a
 // register; a second resource) ends the preprocessing with an MNOTE of
-// severity 8 naming the macro and the form. And an RNAME that fits the lock
-// name (120 bytes) is granted, a longer one (ENQPATH, programs/ here) ends the
-// step by an ABEND naming the resource.
+// severity 8 naming the macro and the form; so does an RNAME length outside 1
+// to 255. DEQ takes the mainframe's layout (qname,rname,length,scope) too. And
+// an RNAME of any length the list can give is granted (ENQPATH, programs/ here).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,9 +55,21 @@ const std::vector<HostileCase> kEnqFormCases = {
     macroCall("EnqRnameInARegister", "ENQ   (QN,(4),E,2)", "ENQ: A NAME IN A REGISTER ((4)) IS NOT SUPPORTED"),
     macroCall("EnqNoResource", "ENQ", "ENQ: NO QNAME OR RNAME IS GIVEN"),
     macroCall("EnqRnameLengthLeftOut", "ENQ   (QN,RN,E,,SYSTEM)", "ENQ: AN RNAME WITHOUT ITS LENGTH IS NOT SUPPORTED"),
-    macroCall("EnqRnameLengthInTheRname", "ENQ   (QN,RN,E,0)", "ENQ: RNAME LENGTH 0 IS NOT SUPPORTED"),
+    macroCall("EnqRnameLengthInARegister", "ENQ   (QN,RN,E,(3))"),
+    macroCall("EnqRnameLengthOfASymbol", "ENQ   (QN,RN,E,L'RN)"),
+    macroCall("EnqRnameLength255", "ENQ   (QN,RN,E,255)"),
+    macroCall("EnqRnameLength0", "ENQ   (QN,RN,E,0)", "ENQ: RNAME LENGTH 0 IS NOT 1 TO 255"),
+    macroCall("EnqRnameLength00", "ENQ   (QN,RN,E,00)", "ENQ: RNAME LENGTH 00 IS NOT 1 TO 255"),
+    macroCall("EnqRnameLength256", "ENQ   (QN,RN,S,256)", "ENQ: RNAME LENGTH 256 IS NOT 1 TO 255"),
     macroCall("EnqUnknownScope", "ENQ   (QN,RN,E,2,SYSPLEX)", "ENQ: SCOPE SYSPLEX IS NOT SUPPORTED"),
     macroCall("EnqUnknownControl", "ENQ   (QN,RN,X,2)", "ENQ: CONTROL X IS NOT E OR S"),
+    macroCall("DeqMainframeLayout", "DEQ   (QN,RN,2,SYSTEM)"),
+    macroCall("DeqMainframeLayoutLengthInARegister", "DEQ   (QN,RN,(3))"),
+    macroCall("DeqMainframeLayoutLengthLeftOut", "DEQ   (QN,RN,,STEP)",
+              "DEQ: AN RNAME WITHOUT ITS LENGTH IS NOT SUPPORTED"),
+    macroCall("DeqMainframeLayoutLength256", "DEQ   (QN,RN,256)", "DEQ: RNAME LENGTH 256 IS NOT 1 TO 255"),
+    macroCall("DeqMainframeLayoutSecondResource", "DEQ   (QN,RN,2,STEP,QN,RN,2)",
+              "DEQ: A SECOND RESOURCE (QN) IS NOT SUPPORTED"),
     macroCall("DeqRetHave", "DEQ   (QN,RN,E,2),RET=HAVE", "DEQ: RET=HAVE IS NOT SUPPORTED"),
     macroCall("DeqGeneric", "DEQ   (QN,RN,E,2),GENERIC=YES", "DEQ: GENERIC=YES IS NOT SUPPORTED"),
     macroCall("DeqResourceManagerCleanup", "DEQ   (QN,RN,E,2),RMC=STEP", "DEQ: RMC=STEP IS NOT SUPPORTED"),
@@ -82,9 +94,7 @@ HostileCase enqOfRnameLength(const std::string& name, int length, int status, co
 
 const std::vector<HostileCase> kEnqLengthCases = {
     enqOfRnameLength("AnRnameOf120BytesIsGranted", 120, 0, "RC=0"),
-    enqOfRnameLength("AnRnameOf130BytesEndsTheStepByAnAbend", 130, 0x738 & 0xFF,
-                     "TAVIX: ENQ TAVIXQ " + std::string(130, 'R') +
-                         ": RNAME LENGTH 130 LONGER THAN 120, REQUEST REFUSED\n"),
+    enqOfRnameLength("AnRnameOf255BytesIsGranted", 255, 0, "RC=0"),
 };
 
 } // namespace

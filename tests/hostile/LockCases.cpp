@@ -221,7 +221,7 @@ const std::vector<Locker> kLockers = {
          fs::create_directories(dir / "root/locks");
          compileInto(dir, "ENQPATH", TAVIX_HOSTILE_PROGRAMS);
      },
-     [](const fs::path&) { return "enq-" + hex("TAVIXQ  RESOURCE.ONE"); }},
+     [](const fs::path&) { return std::string("enq"); }},
 };
 
 // What is at <root>/locks instead of a folder (a disk not mounted, a file).

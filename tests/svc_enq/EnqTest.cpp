@@ -1,20 +1,23 @@
-// ENQ and DEQ between processes: this test holds TAVIXQ/RESOURCE.ONE through
-// the host's lock service while a step asks for it. An ENQ returns only
-// holding its resource: ENQCOUNT's read, add 1 and rewrite of a counter keeps
-// every update among steps of two users, and an ENQ that cannot be granted
-// ends the step by an ABEND.
+// ENQ and DEQ between processes: this test holds a resource through the host's
+// lock service while a step asks for it. An ENQ returns only holding its
+// resource: ENQCOUNT's read, add 1 and rewrite of a counter keeps every update
+// among steps of two users, and an ENQ that cannot be granted ends the step by
+// an ABEND. A resource is every byte of its names, a task holds it once, and
+// however many are named they share one lock file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "DataSetStep.h"
@@ -22,24 +25,28 @@
 #include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
 #include "host/Brim.h"
-#include "host/FieldText.h"
 
 namespace tavix::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The lock record the ENQHOLD and ENQSHR programs ask for.
-brim_lock_record resourceOne(int type) {
+// The lock record of `qname` (8 bytes) and the RNAME bytes `rname`.
+brim_lock_record lockRecord(const std::string& qname, const std::string& rname, int type) {
     brim_lock_record record{};
-    std::strcpy(record.lock_name, "TAVIXQ  RESOURCE.ONE");
+    std::memcpy(record.qname, qname.data(), BRIM_QNAME_SIZE);
+    record.rname_length = static_cast<unsigned char>(rname.size());
+    std::memcpy(record.rname, rname.data(), rname.size());
     record.lock_type = type;
     return record;
 }
 
+// The lock record the ENQHOLD and ENQSHR programs ask for.
+brim_lock_record resourceOne(int type) { return lockRecord("TAVIXQ  ", "RESOURCE.ONE", type); }
+
 class HeldResource {
 public:
-    HeldResource(const DataSetStep& step, int type) : record_(resourceOne(type)) {
+    HeldResource(const DataSetStep& step, const brim_lock_record& record) : record_(record) {
         setenv("TAVIX_DSROOT", step.root().c_str(), 1);
         EXPECT_EQ(brim_lock_all(getpid(), 1, &record_, -2, 0), 0);
     }
@@ -61,7 +68,7 @@ private:
 
 TEST(EnqContention, ExclusiveRequestWaitsUntilTheHolderReleases) {
     DataSetStep step("ENQHOLD");
-    HeldResource held(step, BRIM_EXCLUSIVE);
+    HeldResource held(step, resourceOne(BRIM_EXCLUSIVE));
     std::atomic<bool> finished{false};
     RunResult run;
     std::thread waiter([&] {
@@ -77,7 +84,7 @@ TEST(EnqContention, ExclusiveRequestWaitsUntilTheHolderReleases) {
 
 TEST(EnqContention, SharedRequestDoesNotWaitForASharedHolder) {
     DataSetStep step("ENQSHR");
-    HeldResource held(step, BRIM_SHARED);
+    HeldResource held(step, resourceOne(BRIM_SHARED));
     const RunResult run = step.run({});
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -91,24 +98,90 @@ TEST(EnqContention, ReleasedResourceIsFreeForTheNextStep) {
     }
 }
 
-// The ABEND of an ENQ the system cannot grant, after the line naming the
-// resource and the cause.
-constexpr int kEnqAbendStatus = 0x738 & 0xFF;
-const std::string kEnqAbend = "- ABEND=S738";
+// The system ABENDs that end a step after a line naming the resource: X'738',
+// a request the system cannot grant or serve; X'138', an ENQ of a resource
+// the task holds already.
+constexpr uint32_t kNotServed = 0x738;
+constexpr uint32_t kHeldAlready = 0x138;
 
-void expectEnqAbend(const RunResult& run, const std::string& line) {
-    EXPECT_EQ(run.status, kEnqAbendStatus) << run.out << run.err;
+void expectAbend(const RunResult& run, const std::string& line, uint32_t code = kNotServed) {
+    EXPECT_EQ(run.status, static_cast<int>(code & 0xFF)) << run.out << run.err;
     const std::size_t said = run.out.find(line + "\n");
     EXPECT_NE(said, std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find(kEnqAbend, said), std::string::npos) << run.out << run.err;
+    char abend[16];
+    std::snprintf(abend, sizeof abend, "- ABEND=S%03X", code);
+    EXPECT_NE(run.out.find(abend, said), std::string::npos) << run.out << run.err;
 }
 
-TEST(EnqLimits, RnameLongerThanTheLockNameEndsTheStepByAnAbend) {
-    DataSetStep step("ENQLONG");
+// A resource is every byte of its RNAME: the binary RNAMEs F'1' and F'2'
+// (X'00000001', X'00000002') are two resources, the step's ENQ of F'2' is
+// granted while this test holds F'1'.
+TEST(EnqNames, EveryByteOfTheRnameNamesTheResource) {
+    DataSetStep step("ENQBIN");
+    HeldResource held(step, lockRecord("BINQ    ", std::string("\0\0\0\1", 4), BRIM_EXCLUSIVE));
     const RunResult run = step.run({});
-    EXPECT_NE(run.out.find("DEQ: RNAME LENGTH 121 LONGER THAN 120, REQUEST REFUSED\n"), std::string::npos) << run.out;
-    expectEnqAbend(run, "TAVIX: ENQ TAVIXQ " + std::string(121, 'R') +
-                            ": RNAME LENGTH 121 LONGER THAN 120, REQUEST REFUSED");
+    EXPECT_FALSE(run.timedOut) << "F'2' waited for F'1'";
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+// A second ENQ of a resource the step holds, whatever the controls, ends the
+// step by ABEND S138 after a line naming the resource; the LOG record put
+// before is kept. The resource of a length in a register (ENQREG), or of 255
+// bytes (ENQLONG), is every byte of that length.
+TEST(EnqNames, AnEnqOfAResourceTheTaskHoldsEndsTheStepByAbendS138) {
+    struct Case {
+        const char* program;
+        std::string controls;  // ENQAGAIN's parameter
+        std::string line;
+    };
+    const std::string counter = "TAVIX: ENQ TESTQ COUNTER: held already by this task under ";
+    const Case cases[] = {
+        {"ENQAGAIN", "SE", counter + "shared control"},
+        {"ENQAGAIN", "ES", counter + "exclusive control"},
+        {"ENQAGAIN", "EE", counter + "exclusive control"},
+        {"ENQAGAIN", "SS", counter + "shared control"},
+        {"ENQREG", "", counter + "exclusive control"},
+        {"ENQLONG", "",
+         "TAVIX: ENQ TAVIXQ " + std::string(255, 'R') + ": held already by this task under exclusive control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + (" " + c.controls));
+        DataSetStep step(c.program);
+        const std::vector<std::string> args =
+            c.controls.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--param-text", c.controls};
+        const RunResult run = step.run({{"LOG", step.hostFile("log.txt")}}, args);
+        expectAbend(run, c.line, kHeldAlready);
+        if (!c.controls.empty()) EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
+    }
+}
+
+// A list of the mainframe's layout whose options byte asks for RET=TEST, USE
+// or HAVE ends the step with a line naming the request, never returning as if
+// the resource had been granted.
+TEST(EnqRequests, RetBitsTheSystemDoesNotServeEndTheStepNamingTheRequest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"E3", "ENQ TESTQ COUNTER: RET=TEST (BYTE 2 X'03')"},
+        {"E7", "ENQ TESTQ COUNTER: RET=USE (BYTE 2 X'07')"},
+        {"E1", "ENQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+        {"D1", "DEQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+    };
+    DataSetStep step("ENQRET");
+    for (const auto& [parameter, request] : cases) {
+        SCOPED_TRACE(parameter);
+        const RunResult run = step.run({}, {"--param-text", parameter});
+        expectAbend(run, "TAVIX: " + request + " IS NOT SERVED, REQUEST REFUSED");
+    }
+}
+
+// However many resources are named, the root keeps one lock file for them.
+TEST(EnqLockFiles, TwentyThousandResourcesLeaveOneLockFile) {
+    DataSetStep step("ENQMANY");
+    const RunResult run = step.run({});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::set<std::string> files;
+    for (const auto& file : fs::directory_iterator(fs::path(step.root()) / "locks"))
+        files.insert(file.path().filename().string());
+    EXPECT_EQ(files, std::set<std::string>{"enq"});
 }
 
 // What leaves an ENQ's lock unusable, and the cause its line gives.
@@ -119,10 +192,8 @@ struct UnusableLock {
     bool lockFolderUsable = true;  // else a host file cannot be written either: LOG goes to SYSOUT
 };
 
-// ENQCOUNT's lock file, in the root's locks folder.
-fs::path counterLockFile(const fs::path& root) {
-    return root / "locks" / ("enq-" + host::hexText(std::string("TESTQ   COUNTER")));
-}
+// The lock file of every ENQ resource, in the root's locks folder.
+fs::path resourceLockFile(const fs::path& root) { return root / "locks" / "enq"; }
 
 // An ENQ that cannot be granted never returns: the step ends by an ABEND at
 // its first ENQ, the counter as it was, the LOG record put before kept.
@@ -144,14 +215,14 @@ TEST(EnqRefused, AnUnusableLockEndsTheStepByAnAbendNamingTheResourceAndTheCause)
     for (const UnusableLock& lock : unusable) {
         SCOPED_TRACE(lock.name);
         DataSetStep step("ENQCOUNT");
-        const fs::path lockFile = counterLockFile(step.root());
+        const fs::path lockFile = resourceLockFile(step.root());
         lock.make(step.root(), lockFile);
         const std::string log = lock.lockFolderUsable ? step.hostFile("log.txt") : "SYSOUT=*";
         const RunResult run =
             step.run({{"LOG", log}, {"COUNTER", step.hostFile("counter.dat", "00000041") + ",RECFM=FB,LRECL=8"}});
         const std::size_t line = run.out.find("TAVIX: ENQ TESTQ COUNTER: ");
         ASSERT_NE(line, std::string::npos) << run.out << run.err;
-        expectEnqAbend(run, run.out.substr(line, run.out.find('\n', line) - line));
+        expectAbend(run, run.out.substr(line, run.out.find('\n', line) - line));
         EXPECT_NE(run.out.find(lock.cause, line), std::string::npos) << run.out;
         EXPECT_EQ(step.read("counter.dat"), "00000041");
         const std::string logged = lock.lockFolderUsable ? step.read("log.txt") : run.out.substr(0, line);
@@ -170,6 +241,19 @@ void teamFolder(const fs::path& path) {
     ASSERT_EQ(::chmod(path.c_str(), 02775), 0);
 }
 
+// Makes the file `path` one of the team's: owner `uid`, group kTeamGroup, `mode`.
+void teamFile(const fs::path& path, uid_t uid, mode_t mode) {
+    std::ofstream(path).flush();
+    ASSERT_EQ(::chown(path.c_str(), uid, kTeamGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// The step's folder (and its root) open to other users to read and search.
+void openStepFolder(const DataSetStep& step) {
+    fs::permissions(step.dir().path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+}
+
 // Two users of one group share a root at the usual umask 022: 16 steps, 8
 // each, each adding 1 twenty times to a counter under ENQ, keep every update
 // and end with RC 0. Lock files made 0644 by one user are locked by the other.
@@ -179,11 +263,12 @@ TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
     if (setpriv.empty()) GTEST_SKIP() << "needs setpriv";
     DataSetStep step("ENQCOUNT");
     const fs::path dir = step.dir().path();
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    // The root and its locks folder as the team sets them up; the counter in a folder of theirs.
+    openStepFolder(step);
+    // The root, its locks folder and the ENQ lock file as the team sets them
+    // up; the counter in a folder of theirs.
     teamFolder(step.root());
     teamFolder(fs::path(step.root()) / "locks");
+    teamFile(resourceLockFile(step.root()), 0, 0664);
     teamFolder(dir / "team");
     const fs::path counter = dir / "team" / "counter.dat";
     std::ofstream(counter) << "00000000";
@@ -208,6 +293,31 @@ TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
         EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
     }
     EXPECT_EQ(readFile(counter), "00000320");
+}
+
+// The ENQ lock file of a shared root that this user may only read serves
+// shared control; exclusive control ends the step by an ABEND whose line
+// names the file and the cause.
+TEST(EnqSharedRoot, ALockFileThisUserMayOnlyReadServesSharedControlAlone) {
+    if (const std::string why = othersCannotRun(); !why.empty()) GTEST_SKIP() << why;
+    const DataSetStep shared("ENQSHR");
+    const DataSetStep exclusive("ENQHOLD");
+    openStepFolder(shared);
+    openStepFolder(exclusive);
+    const fs::path root = shared.root();
+    teamFolder(root);
+    teamFolder(root / "locks");
+    teamFile(resourceLockFile(root), kDaemon.uid, 0644);
+    const auto runAsNobody = [&](const DataSetStep& step) {
+        return runProgram(findInPath("setpriv"), asUser(kNobody, {step.program()}),
+                          vmRunnerOptions(step.dir().path().string(), {{"TAVIX_DSROOT", root.string()}}));
+    };
+    const RunResult granted = runAsNobody(shared);
+    EXPECT_EQ(granted.status, 0) << granted.out << granted.err;
+    expectAbend(runAsNobody(exclusive), "TAVIX: ENQ TAVIXQ RESOURCE.ONE: lock file " +
+                                            resourceLockFile(root).string() +
+                                            " (mode 0644, owner 1) may not be written by this user: exclusive "
+                                            "control needs write access to it");
 }
 
 } // namespace
