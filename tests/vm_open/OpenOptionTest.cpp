@@ -77,9 +77,9 @@ TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) {
         EXPECT_FALSE(run.timedOut);
         if (outcome == Outcome::NoRoutine || outcome == Outcome::Unserved) {
             EXPECT_EQ(run.status, 255) << run.out << run.err;
-            const std::string cause = outcome == Outcome::NoRoutine
-                                          ? std::string("MACRF=") + row.macrf + " has no routine for OPEN " + option.name
-                                          : std::string("not supported MACRF=") + row.macrf;
+            const std::string macrf = std::string("MACRF=") + row.macrf;
+            const std::string cause = outcome == Outcome::NoRoutine ? macrf + " has no routine for OPEN " + option.name
+                                                                    : "not supported " + macrf;
             const std::string line = "TAVIX: ABEND=S013 DD DATA: " + cause + ", at X'";
             const std::size_t at = run.out.find(line);
             ASSERT_NE(at, std::string::npos) << run.out << run.err;
