@@ -1,9 +1,11 @@
 // A record request a data set is not open for is the program's error. Through
-// a DCB it ends the step as an abend (S001, a line naming the DD and the
-// cause, status 255), as does a request through a DCB or ACB that is not
-// open; the records put before are kept and the data set the request named
-// is not touched. Through an ACB it is the request's logical error: register
-// 15 = 8, feedback code 68, the error exit.
+// a DCB it ends the step as an abend (a line naming the DD and the cause,
+// status 255): at the OPEN (S013) for a DCB whose MACRF has no GET or PUT
+// routine for the direction opened, at the request (S001) for a READ or
+// WRITE, as does a request through a DCB or ACB that is not open; the records
+// put before are kept and the data set the request named is not touched.
+// Through an ACB it is the request's logical error: register 15 = 8, feedback
+// code 68, the error exit.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -29,8 +31,9 @@ struct WrongDirection {
 void PrintTo(const WrongDirection& c, std::ostream* out) { *out << c.name; }
 
 const WrongDirection kCases[] = {
-    {"GetOnOutput", "G", false, 255, "TAVIX: ABEND=S001 DD WORK: GET on a DCB opened for output, at X'", false},
-    {"PutOnInput", "P", false, 255, "TAVIX: ABEND=S001 DD IN: PUT on a DCB opened for input, at X'", false},
+    {"GetOnOutput", "G", false, 255, "TAVIX: ABEND=S013 DD WORK: MACRF=(GM) has no routine for OPEN OUTPUT, at X'",
+     false},
+    {"PutOnInput", "P", false, 255, "TAVIX: ABEND=S013 DD IN: MACRF=(PM) has no routine for OPEN INPUT, at X'", false},
     {"WriteOnInput", "W", false, 255, "TAVIX: ABEND=S001 DD IN: WRITE on a DCB opened for input, at X'", false},
     {"ReadOnOutput", "R", false, 255, "TAVIX: ABEND=S001 DD LIB: READ on a DCB opened for output, at X'", false},
     // A READ through a DCB never opened reaches a system routine with a block no OPEN registered.
@@ -73,7 +76,7 @@ TEST_P(DataSetWrongDirection, EndsAsTheProgramsErrorAndKeepsTheRecordsPut) {
     if (c.message != nullptr) {
         const std::size_t at = run.out.find(c.message);
         ASSERT_NE(at, std::string::npos) << run.out << run.err;
-        if (std::string(c.message).find("ABEND=S001") != std::string::npos) {
+        if (std::string(c.message).find("ABEND=S") != std::string::npos) {
             const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
             EXPECT_NE(line.find("(WRONGDIR+X'"), std::string::npos) << line;
         }

@@ -53,12 +53,14 @@ TEST(Open, StoresTheRoutineOfTheMacrfAndCloseRestoresIt) {
     }
 }
 
-TEST(Open, AMacrfWithoutRoutineEndsTheRun) {
+// A MACRF the DCB macro cannot write is named in hexadecimal.
+TEST(Open, AMacrfWithoutRoutineEndsTheStepAsAbendS013) {
     OpenRun run;
     const std::string data = run.file("data.txt", "LINE\n");
     const RunResult r = run.run({"OPENONE", "--param-hex", "1234400080", "--param-len", "100"}, {{"DD1", data}});
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.out.find("not supported MACRF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TAVIX: ABEND=S013 DD DD1: not supported MACRF=X'1234', at X'"), std::string::npos) << r.out;
+    EXPECT_EQ(run.read("data.txt"), "LINE\n");
 }
 
 TEST(Open, AFailedEntryEndsTheListAndLeavesTheOthersAsTheyWere) {

@@ -12,6 +12,7 @@
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
+#include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
@@ -26,6 +27,7 @@ constexpr uint8_t kLastEntry = 0x80;
 constexpr uint32_t kMask24 = 0xFFFFFF;
 constexpr uint32_t kMask31 = 0x7FFFFFFF;
 constexpr uint64_t kOpenFailed = 8;
+constexpr uint64_t kSvcLength = 2;
 
 // Exit-list entry codes.
 constexpr uint8_t kExitCodeMask = 0x7F;
@@ -44,31 +46,82 @@ constexpr uint64_t kJfcbLrecl = 104;
 constexpr uint64_t kJfcbVolsers = 118;
 constexpr std::size_t kJfcbVolsersLength = 30;
 
-// The access-method routine OPEN stores at DCB+49 for a MACRF, and whether it
-// gets a locate-mode buffer. GET and PUT share that field, so a MACRF that
-// names both takes the routine of the direction the DCB is opened for; a
-// request the other way then reaches a routine that refuses it.
+// The access-method routine OPEN stores at DCB+49 for a MACRF, by the
+// direction the DCB is opened for (none: the MACRF names no request of that
+// direction), and whether it gets a locate-mode buffer. GET and PUT share that
+// field, so a MACRF that names both holds the routine of the direction opened:
+// a request the other way reaches it.
 struct MacrfRoutine {
     uint16_t macrf;
     RuntimeType forInput;
     RuntimeType forOutput;
     bool locateBuffer;
 };
-constexpr RuntimeType kWriteRead = SYSTEM_RUNTIME_WRITE_READ, kGet = SYSTEM_RUNTIME_GET, kPut = SYSTEM_RUNTIME_PUT;
+constexpr RuntimeType kWriteRead = SYSTEM_RUNTIME_WRITE_READ, kGet = SYSTEM_RUNTIME_GET, kPut = SYSTEM_RUNTIME_PUT,
+                      kNone = SYSTEM_RUNTIME_NOTFOUND;
 constexpr MacrfRoutine kMacrfRoutines[] = {
     {0x0020, kWriteRead, kWriteRead, false}, {0x0024, kWriteRead, kWriteRead, false},
     {0x0128, kWriteRead, kWriteRead, false}, {0x2000, kWriteRead, kWriteRead, false},
     {0x2400, kWriteRead, kWriteRead, false}, {0x2424, kWriteRead, kWriteRead, false},
     {0x2700, kWriteRead, kWriteRead, false}, {0x2900, kWriteRead, kWriteRead, false},
-    {0x2928, kWriteRead, kWriteRead, false}, {0x0048, kPut, kPut, true},
-    {0x0050, kPut, kPut, false},             {0x4800, kGet, kGet, true},
-    {0x5000, kGet, kGet, false},             {0x5050, kGet, kPut, false},
+    {0x2928, kWriteRead, kWriteRead, false}, {0x0048, kNone, kPut, true},
+    {0x0050, kNone, kPut, false},            {0x4800, kGet, kNone, true},
+    {0x5000, kGet, kNone, false},            {0x5050, kGet, kPut, false},
 };
 
 const MacrfRoutine* findMacrfRoutine(uint16_t macrf) {
     for (const MacrfRoutine& entry : kMacrfRoutines)
         if (entry.macrf == macrf) return &entry;
     return nullptr;
+}
+
+// The OPEN options (the low four bits of the option byte): the direction of
+// a DCB's record requests, and the option a DCB of GET and PUT is opened
+// with: QSAM takes OUTIN as OUTPUT and INOUT as INPUT. The other codes are
+// refused by the handler's open.
+constexpr uint8_t kOptionMask = 0x0F;
+struct OpenOption {
+    uint8_t code;
+    const char* name;
+    bool input;
+    uint8_t queuedAs;
+};
+constexpr OpenOption kOpenOptions[] = {
+    {0, "INPUT", true, 0},       {1, "RDBACK", true, 1},  {3, "INOUT", true, 0},   {4, "UPDAT", true, 4},
+    {6, "OUTINX", false, 6},     {7, "OUTIN", false, 15}, {14, "EXTEND", false, 14}, {15, "OUTPUT", false, 15},
+};
+
+const OpenOption* findOpenOption(uint8_t option) {
+    for (const OpenOption& entry : kOpenOptions)
+        if (entry.code == (option & kOptionMask)) return &entry;
+    return nullptr;
+}
+
+// MACRF=(GM,PM) as the DCB macro writes it, or MACRF=X'hhhh' when a byte
+// holds a request set the macro does not name.
+std::string macrfText(uint16_t macrf) {
+    struct Named {
+        uint8_t bits;
+        const char* name;
+    };
+    static constexpr Named kInput[] = {{0x50, "GM"}, {0x48, "GL"}, {0x20, "R"}, {0x24, "RP"}};
+    static constexpr Named kOutput[] = {{0x50, "PM"}, {0x48, "PL"}, {0x20, "W"}, {0x24, "WP"}};
+    std::string names;
+    auto add = [&names](uint8_t bits, const auto& table) {
+        if (bits == 0) return true;
+        for (const Named& entry : table)
+            if (entry.bits == bits) {
+                names += (names.empty() ? "" : ",") + std::string(entry.name);
+                return true;
+            }
+        return false;
+    };
+    if (add(static_cast<uint8_t>(macrf >> 8), kInput) && add(static_cast<uint8_t>(macrf & 0xFF), kOutput) &&
+        !names.empty())
+        return "MACRF=(" + names + ")";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "MACRF=X'%04X'", macrf);
+    return hex;
 }
 
 // `text` cut at `length` and blank-padded to it.
@@ -121,9 +174,31 @@ void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
     IOHandlerFactory::EraseIOHandler(block);
 }
 
-// Stores the routine addresses into an opened block; a DCB's MACRF without a
-// routine ends the process.
-void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
+// The record routine of a DCB and the option its data set is opened with,
+// decided before anything is opened. A MACRF OPEN does not serve, or one
+// without a routine for the direction opened, is the program's error: ABEND
+// S013, as the mainframe's OPEN ends it, the data set untouched.
+SVCRuntime::DcbRoutine SVCRuntime::chooseDcbRoutine(NVSAMHandler& handler, uint8_t option) {
+    const uint16_t macrf = handler.GetDCB().GetMACR();
+    const MacrfRoutine* entry = findMacrfRoutine(macrf);
+    if (entry == nullptr) refuseOpen(handler, "not supported " + macrfText(macrf));
+    const OpenOption* named = findOpenOption(option);
+    if (named == nullptr) return {kNone, false, option};
+    const RuntimeType routine = named->input ? entry->forInput : entry->forOutput;
+    if (routine == kNone) refuseOpen(handler, macrfText(macrf) + " has no routine for OPEN " + named->name);
+    const bool queued = entry->forInput == kGet || entry->forOutput == kPut;
+    if (queued) option = static_cast<uint8_t>((option & ~kOptionMask) | named->queuedAs);
+    return {routine, entry->locateBuffer, option};
+}
+
+void SVCRuntime::refuseOpen(NVSAMHandler& handler, const std::string& what) {
+    // The OPEN returns after its SVC instruction, at the PC now.
+    endByAbendAt(*interpreter, "TAVIX: ABEND=S013 DD " + handler.GetDCB().GetDDNAME() + ": " + what,
+                 static_cast<uint64_t>(psw->getPC()) + kSvcLength);
+}
+
+// Stores the routine addresses into an opened block.
+void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine) {
     const int64_t block = static_cast<int64_t>(blockAddr);
     const uint16_t dsorg = handler->GetDSORG();
     if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
@@ -132,11 +207,8 @@ void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr) {
         return;
     }
     auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
-    const MacrfRoutine* entry = findMacrfRoutine(dcbHandler->GetDCB().GetMACR());
-    if (entry == nullptr) endWithLine("not supported MACRF");
-    const bool input = dcbHandler->GetVEXA().OpenForInput();
-    loader->copySystemProgramAddress(block, input ? entry->forInput : entry->forOutput);
-    if (entry->locateBuffer)
+    loader->copySystemProgramAddress(block, dcbRoutine.routine);
+    if (dcbRoutine.locateBuffer)
         dcbHandler->AddBuffer(dataArea->allocHeap(dcbHandler->GetDCB().GetLRECL(), false, AMODE_24));
     loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_CHECK);
     if (dsorg == DCBWrapper::kDsorgIS) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_SETL);
@@ -159,13 +231,16 @@ void SVCRuntime::SVC19() {
                 if (code == kOpenExit) running = runExit(addr);
                 return running;
             });
-        if (!running || handler->Open(entry.option) < 0) {
+        if (!running) return dropHandler(handler, block);
+        DcbRoutine dcbRoutine{kNone, false, entry.option};
+        if (handler->GetIOHandlerType() == IOHANDLER_NVSAM)
+            dcbRoutine = chooseDcbRoutine(*static_cast<NVSAMHandler*>(handler), entry.option);
+        if (handler->Open(dcbRoutine.option) < 0) {
             dropHandler(handler, block);
-            if (running) setReturnCode(kOpenFailed);
-            return;
+            return setReturnCode(kOpenFailed);
         }
         setReturnCode(0);
-        storeRoutines(handler, entry.block);
+        storeRoutines(handler, entry.block, dcbRoutine);
         if (entry.option & kLastEntry) return;
     }
 }

@@ -21,6 +21,7 @@ class Register;
 class Loader;
 class Logger;
 class IOHandler;
+class NVSAMHandler;
 
 class SVCRuntime {
 public:
@@ -105,8 +106,17 @@ private:
     // Runs an open exit until it returns through register 14; false when the
     // program's run ended inside it.
     bool runExit(uint64_t exit);
+    // What OPEN stores at DCB+49 and the option byte the data set is opened with.
+    struct DcbRoutine {
+        RuntimeType routine;
+        bool locateBuffer;
+        uint8_t option;
+    };
+    DcbRoutine chooseDcbRoutine(NVSAMHandler& handler, uint8_t option);
+    // Ends the step at the OPEN as the program's abend S013: `what` of the DCB's DD.
+    [[noreturn]] void refuseOpen(NVSAMHandler& handler, const std::string& what);
     // Stores the access-method routine addresses into a block OPEN opened.
-    void storeRoutines(IOHandler* handler, uint64_t blockAddr);
+    void storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine);
     // SVC 18 forms: FIND, BLDL, the directory listing and the program search.
     void find(uint64_t dcbAddr);
     void bldl(uint64_t dcbAddr, uint64_t list);

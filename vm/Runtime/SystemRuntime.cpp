@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "common/files/StepEnd.h"
@@ -15,10 +14,9 @@
 #include "host/Kelp.h"
 #include "host/Lorn.h"
 #include "host/Vexa.h"
-#include "vm/FatalLine.h"
 #include "vm/Interpreter.h"
-#include "vm/Loader.h"
 #include "vm/Runtime/HandlerLookup.h"
+#include "vm/Runtime/ProgramAbend.h"
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
@@ -112,11 +110,7 @@ void SystemRuntime::takeEndOfData(NVSAMHandler* handler) {
 }
 
 void SystemRuntime::abendAtRequest(const std::string& what) {
-    const uint64_t at = interpreter->maskAddress(gpr[14]->getUInt64Value());
-    const std::string line = what + ", at " + interpreter->getLoader()->describeLocation(at);
-    std::cout.flush();
-    markStepAbended();
-    fatalLine(line.c_str());
+    endByAbendAt(*interpreter, what, gpr[14]->getUInt64Value());
 }
 
 // A GET at the end of data without an exit ends the step there, as a system

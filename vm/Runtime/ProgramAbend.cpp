@@ -1,0 +1,20 @@
+#include "vm/Runtime/ProgramAbend.h"
+
+#include <iostream>
+
+#include "common/files/StepEnd.h"
+#include "vm/FatalLine.h"
+#include "vm/Interpreter.h"
+#include "vm/Loader.h"
+
+namespace tavix::vm {
+
+void endByAbendAt(const Interpreter& interpreter, const std::string& what, uint64_t returnAddress) {
+    const uint64_t at = interpreter.maskAddress(returnAddress);
+    const std::string line = what + ", at " + interpreter.getLoader()->describeLocation(at);
+    std::cout.flush();
+    markStepAbended();
+    fatalLine(line.c_str());
+}
+
+} // namespace tavix::vm
