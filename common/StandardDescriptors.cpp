@@ -52,6 +52,10 @@ std::string closedAtStartCause(int descriptor) {
 }
 
 std::string closedAtStartCause(const std::string& path) {
+    // Where none is held (the usual case) no path needs following.
+    bool anyHeld = false;
+    for (const struct stat& held : heldOn) anyHeld = anyHeld || held.st_ino != 0;
+    if (!anyHeld) return "";
     const OutputPlace place = outputPlace(path);
     return place.kind == OutputPlace::Kind::Descriptor ? closedAtStartCause(place.descriptor) : "";
 }

@@ -4,7 +4,8 @@
 //
 // Columns 1-71 hold the statement, a non-blank column 72 continues it on the
 // next card (text from column 16, or for EXEC statements from the first
-// non-blank column from column 2), columns 73-80 are ignored.
+// non-blank column from column 2; text before that column is noted, as it is
+// not read), columns 73-80 are ignored.
 #include <array>
 #include <cstddef>
 #include <istream>
