@@ -16,6 +16,13 @@ constexpr int maxKeyLength = 255;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// `text` without the blanks that stand around a separator (',' '=' of an attribute).
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // "A, B and C".
 std::string listed(const std::vector<std::string_view>& names) {
     std::string text;
@@ -24,41 +31,39 @@ std::string listed(const std::vector<std::string_view>& names) {
     return text;
 }
 
-// "KEY=VALUE,KEY=VALUE" into a map of upper-case keys; false with `error` set
-// on a malformed, unknown or repeated key (an unknown one with what `form`, "a
-// host path", takes).
+// "KEY=VALUE,KEY=VALUE" into a map of upper-case keys, blanks around ',' and '='
+// ignored; false with `error` set on a malformed, unknown or repeated key (an
+// unknown one with what `form`, "a host path", takes).
 bool parseOptions(std::string_view text, std::string_view form, const std::vector<std::string_view>& allowed,
                   std::map<std::string, std::string>& options, std::string& error) {
-    if (text.empty()) {
-        error = "empty option after ','";
-        return false;
-    }
-    while (!text.empty()) {
+    while (true) {
         const std::size_t comma = text.find(',');
-        const std::string_view option = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        if (comma != std::string_view::npos && text.empty()) {
+        const std::string_view option = trimmed(text.substr(0, comma));
+        if (option.empty()) {
             error = "empty option after ','";
             return false;
         }
         const std::size_t equal = option.find('=');
-        if (equal == std::string_view::npos || equal == 0 || equal + 1 == option.size()) {
+        const std::string_view key = trimmed(option.substr(0, equal));
+        const std::string_view value = equal == std::string_view::npos ? "" : trimmed(option.substr(equal + 1));
+        if (key.empty() || value.empty()) {
             error = "option '" + std::string(option) + "' is not KEY=VALUE";
             return false;
         }
-        const std::string key = upperName(option.substr(0, equal));
+        const std::string upperKey = upperName(key);
         bool known = false;
-        for (std::string_view name : allowed) known = known || key == name;
+        for (std::string_view name : allowed) known = known || upperKey == name;
         if (!known) {
-            error = "unknown option '" + key + "': " + std::string(form) + " takes " + listed(allowed);
+            error = "unknown option '" + upperKey + "': " + std::string(form) + " takes " + listed(allowed);
             return false;
         }
-        if (!options.emplace(key, std::string(option.substr(equal + 1))).second) {
-            error = "option '" + key + "' given twice";
+        if (!options.emplace(upperKey, std::string(value)).second) {
+            error = "option '" + upperKey + "' given twice";
             return false;
         }
+        if (comma == std::string_view::npos) return true;
+        text = text.substr(comma + 1);
     }
-    return true;
 }
 
 bool parseNumber(const std::string& key, const std::string& text, int low, int high, int& value, std::string& error) {
@@ -113,9 +118,10 @@ bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAt
 bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& error) {
     dataSet.kind = DdKind::Cataloged;
     const std::size_t comma = text.find(',');
+    const std::string_view given = trimmed(text.substr(0, comma));
     std::string_view name, member;
-    if (!splitMemberName(text.substr(0, comma), name, member)) {
-        error = "'" + std::string(text.substr(0, comma)) + "' is not NAME or NAME(MEMBER)";
+    if (!splitMemberName(given, name, member)) {
+        error = "'" + std::string(given) + "' is not NAME or NAME(MEMBER)";
         return false;
     }
     if (!isValidDataSetName(name)) {
@@ -161,14 +167,20 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
 }
 
 // Where the attributes after a host path begin: its first ",KEYWORD=" (a
-// letter, then letters and digits), so that an attribute a host path does not
-// take is refused by name, never read as part of the path; npos when none. Any
-// other comma belongs to the path.
+// letter, then letters and digits; blanks may stand around the ',' and the '='),
+// so that an attribute a host path does not take is refused by name, never read
+// as part of the path; npos when none. Any other comma belongs to the path
+// ("a, b.txt").
 std::size_t attributesStart(std::string_view text) {
+    const auto skipBlanks = [text](std::size_t at) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        return at;
+    };
     for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',', comma + 1)) {
-        std::size_t end = comma + 1;
+        std::size_t end = skipBlanks(comma + 1);
         if (end == text.size() || std::isalpha(static_cast<unsigned char>(text[end])) == 0) continue;
         while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
+        end = skipBlanks(end);
         if (end < text.size() && text[end] == '=') return comma;
     }
     return std::string_view::npos;
@@ -177,8 +189,17 @@ std::size_t attributesStart(std::string_view text) {
 bool parseHostPath(std::string_view text, DdDataSet& dataSet, std::string& error) {
     dataSet.kind = DdKind::HostPath;
     const std::size_t pathEnd = attributesStart(text);
-    dataSet.path = std::string(text.substr(0, pathEnd));
-    if (pathEnd == std::string_view::npos) return true;
+    if (pathEnd == std::string_view::npos) {
+        dataSet.path = std::string(text);
+        return true;
+    }
+    // The blanks before the attributes' ',' are no part of the path.
+    const std::string_view path = text.substr(0, pathEnd);
+    dataSet.path = std::string(path.substr(0, path.find_last_not_of(' ') + 1));
+    if (dataSet.path.empty()) {
+        error = "no host path before '" + std::string(trimmed(text.substr(pathEnd))) + "'";
+        return false;
+    }
     std::map<std::string, std::string> options;
     return parseOptions(text.substr(pathEnd + 1), "a host path", {"RECFM", "LRECL", "BLKSIZE"}, options, error) &&
            takeAttributes(options, dataSet.attributes, error);

@@ -11,6 +11,7 @@
 
 #include "common/files/Extension.h"
 #include "common/RunTimeMessage.h"
+#include "common/StandardDescriptors.h"
 #include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
 #include "host/vexa/StreamBytes.h"
@@ -26,8 +27,13 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
 // `path` for reading: of a regular file the bytes it holds once what an
 // extender that has ended left unfinished is undone, and only those before an
-// extension in progress; anything else as it is.
+// extension in progress; anything else as it is. A standard input the process
+// was started without is refused (EBADF), never read as empty.
 std::FILE* openCommitted(const std::string& path) {
+    if (!closedAtStartCause(path).empty()) {
+        errno = EBADF;
+        return nullptr;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat status {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/RunTimeMessage.h"
+#include "common/StandardDescriptors.h"
 #include "common/files/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
@@ -94,13 +95,20 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
             return VEXA_ERR_BAD_REQUEST;
         dataSets.push_back(next);
     }
-    // Every part is there before the first is read; the first missing one is named.
+    // Every part is there before the first is read; the first missing one is named, and
+    // so is a standard stream the process was started without (read, it would seem
+    // empty; written, it would take nothing).
     std::vector<SequentialPart> parts;
     for (const ResolvedDataSet& dataSet : dataSets) {
         parts.push_back(partOf(dataSet));
+        const std::string& path = parts.back().path;
         std::error_code error;
-        if (access == FileAccess::Read && !parts.back().path.empty() && !fs::exists(parts.back().path, error))
-            return fileFailure(dcbs, dataSet, parts.back().path, VEXA_ERR_NOT_FOUND);
+        if (access == FileAccess::Read && !path.empty() && !fs::exists(path, error))
+            return fileFailure(dcbs, dataSet, path, VEXA_ERR_NOT_FOUND);
+        if (const std::string closed = path.empty() ? "" : closedAtStartCause(path); !closed.empty()) {
+            runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + path + ": " + closed);
+            return VEXA_ERR_IO;
+        }
     }
     const std::string firstPath = parts[0].path;
     auto dataSet = std::make_unique<SequentialDataSet>(std::move(parts), access);

@@ -49,12 +49,15 @@ struct InvisibleByte {
     const char* text;
 };
 
+const char* const TabText = "tab (0x09) is one column, not blanks up to a tab stop: the columns after it are not "
+                            "where they look";
+
 const InvisibleByte InvisibleBytes[] = {
     {'\0', true, "NUL byte (0x00): a source holds no NUL bytes; the input is not read further"},
     {'\r', true,
      "carriage return (0x0D) without a line feed: only a line feed (LF or CR LF) ends a line, so CR-only line "
      "ends join lines; the input is not read further"},
-    {'\t', false, "tab (0x09) is one column, not blanks up to a tab stop: the columns after it are not where they look"},
+    {'\t', false, TabText},
     {'\f', false, "form feed (0x0C) is read as a character of the statement, not as a page break"},
 };
 
@@ -85,6 +88,14 @@ bool hasControlByte(const char* data, std::size_t length)
     return false;
 }
 
+// Columns of a continuation card before the one it continues from are not read: column 16,
+// or for an EXEC statement the first non-blank column from column 2.
+const char* const TextBeforeContinueColumnText =
+    "continuation card has non-blank characters before the continue column (column 16): they are not part of the "
+    "statement";
+const char* const TextInColumnOneOfExecText =
+    "continuation card of an EXEC statement has a non-blank column 1: it is not part of the statement";
+
 const char* const ByteOrderMark = "\xEF\xBB\xBF";
 const char* const ByteOrderMarkText = "byte-order mark (0xEF 0xBB 0xBF) at the start of the file ignored";
 
@@ -107,7 +118,7 @@ void LineHandler::initialize()
     LastOperandChar = 0;
     IsSkipCard = false;
     RunEnd = 0;
-    ByteNotes.clear();
+    CardNotes.clear();
     Name.clear();
     OpCode.clear();
     Operand.clear();
@@ -145,7 +156,7 @@ int LineHandler::getLine(std::istream* in)
         AtInputStart = false;
         if (length >= 3 && std::memcmp(Buffer.data(), ByteOrderMark, 3) == 0) {
             start = 3;
-            ByteNotes.push_back({LineCount, 1, ByteOrderMark[0], false, ByteOrderMarkText});
+            CardNotes.push_back({LineCount, 1, ByteOrderMark[0], false, ByteOrderMarkText});
         }
     }
     if (noteInvisibleBytes(start, length, lineFeed)) {
@@ -184,7 +195,7 @@ bool LineHandler::noteInvisibleBytes(std::size_t start, std::size_t length, bool
                 continue;
             }
             noted |= 1U << kind;
-            ByteNotes.push_back({LineCount, static_cast<int>(i - start + 1), c, entry.isError, entry.text});
+            CardNotes.push_back({LineCount, static_cast<int>(i - start + 1), c, entry.isError, entry.text});
             if (entry.isError) {
                 return true;
             }
@@ -196,9 +207,21 @@ bool LineHandler::noteInvisibleBytes(std::size_t start, std::size_t length, bool
 // The tab note of the card being analysed becomes an error at this column (once a card).
 void LineHandler::noteTabInField(int column)
 {
-    for (ByteNote& note : ByteNotes) {
-        if (note.card == LineCount && note.byte == '\t' && !note.isError) {
+    for (CardNote& note : CardNotes) {
+        if (note.card == LineCount && note.text == TabText) {
             note = {LineCount, column, '\t', true, TabInFieldText};
+        }
+    }
+}
+
+// Notes the first non-blank column of the card before `start` (once a card).
+void LineHandler::noteTextBeforeContinueColumn(int start)
+{
+    for (int column = 1; column < start; ++column) {
+        if (Line[column - 1] != ' ') {
+            CardNotes.push_back({LineCount, column, Line[column - 1], false,
+                                 start == 16 ? TextBeforeContinueColumnText : TextInColumnOneOfExecText});
+            return;
         }
     }
 }
@@ -253,9 +276,10 @@ int LineHandler::readStatement(std::istream* in)
             while (start <= 71 && Line[start - 1] == ' ') {
                 ++start;
             }
-            if (start > 71) {
-                continue; // a blank card adds nothing
-            }
+        }
+        noteTextBeforeContinueColumn(start);
+        if (start > 71) {
+            continue; // a blank card adds nothing
         }
         if (State == FIELD_REMARK && HasLastOperandChar && LastOperandChar == ',') {
             State = FIELD_OPERAND;

@@ -4,7 +4,8 @@
 //
 // Columns 1-71 hold the statement, a non-blank column 72 continues it on the
 // next card (text from column 16, or for EXEC statements from the first
-// non-blank column from column 2), columns 73-80 are ignored.
+// non-blank column from column 2; text before that column is noted, as it is
+// not read), columns 73-80 are ignored.
 #include <array>
 #include <cstddef>
 #include <istream>
@@ -36,12 +37,14 @@ public:
     static constexpr int READ_TOO_LONG = -2;   // a line of 1024 characters or more
     static constexpr int READ_UNFINISHED = -3; // end of input while a continuation card was expected
     static constexpr int READ_BAD = -4;        // stream failure
-    static constexpr int READ_BAD_BYTE = -5;   // a byte no source holds (see ByteNote)
+    static constexpr int READ_BAD_BYTE = -5;   // a byte no source holds (see CardNote)
 
-    // A byte of a card that cannot be seen (NUL, tab, form feed, carriage return, a
-    // byte-order mark): where it is and what it does. An error fails the run; NUL and a
-    // carriage return without a line feed also end the input (READ_BAD_BYTE).
-    struct ByteNote {
+    // What a card holds that does not do what it looks like: a byte that cannot be seen
+    // (NUL, tab, form feed, carriage return, a byte-order mark), or text of a continuation
+    // card before the column its statement continues from. Where it is and what it does.
+    // An error fails the run; NUL and a carriage return without a line feed also end the
+    // input (READ_BAD_BYTE).
+    struct CardNote {
         int card;         // card of the statement, from 1 (as getLineCount counts)
         int column;       // from 1
         char byte;        // the first byte
@@ -65,9 +68,9 @@ public:
     std::string getOrgLine() const;
     FieldState getState() const { return State; }
     int getLineCount() const { return LineCount; }
-    // The bytes noted while the last statement was read; with READ_BAD_BYTE
+    // What was noted while the last statement was read; with READ_BAD_BYTE
     // the last note is the byte that ended the input.
-    const std::vector<ByteNote>& getByteNotes() const { return ByteNotes; }
+    const std::vector<CardNote>& getCardNotes() const { return CardNotes; }
 
     static std::string trim(const std::string& text);
 
@@ -75,6 +78,7 @@ private:
     int getLine(std::istream* in);
     bool noteInvisibleBytes(std::size_t start, std::size_t length, bool lineFeed);
     void noteTabInField(int column);
+    void noteTextBeforeContinueColumn(int start);
     void analyzeLine(int start);
     void transitState(FieldState state);
     // Appends the columns RunBegin..RunEnd of the card to the field of the
@@ -105,7 +109,7 @@ private:
     // The line being read: at most MaxLineLength characters, read in place.
     std::array<char, MaxLineLength + 1> Buffer;
     bool AtInputStart = true;
-    std::vector<ByteNote> ByteNotes;
+    std::vector<CardNote> CardNotes;
 };
 
 } // namespace tavix::preprocessor

@@ -42,9 +42,9 @@ void reportReadFault(const std::string& fileName, unsigned line, const std::stri
 }
 
 // The invisible bytes of the statement just read: warnings, and the error that ended the input.
-void reportByteNotes(const LineHandler& reader, const std::string& fileName, unsigned position)
+void reportCardNotes(const LineHandler& reader, const std::string& fileName, unsigned position)
 {
-    for (const LineHandler::ByteNote& note : reader.getByteNotes()) {
+    for (const LineHandler::CardNote& note : reader.getCardNotes()) {
         const unsigned line = position + static_cast<unsigned>(note.card) - 1;
         const auto column = static_cast<unsigned>(note.column);
         const std::string what = "column " + std::to_string(column) + ": " + note.text;
@@ -144,7 +144,7 @@ int TavixPreFactory::readNextStatement(LineHandler& reader, std::istream* in, un
     statement = nullptr;
     reader.initialize();
     const int rc = reader.readStatement(in);
-    reportByteNotes(reader, InputFileName, position);
+    reportCardNotes(reader, InputFileName, position);
     if (rc == LineHandler::READ_BAD_BYTE) {
         ReadFailed = true;
     } else if (rc == LineHandler::READ_TOO_LONG) {

@@ -37,6 +37,13 @@ TEST(DdStatement, FormsGiveTheirDataSet) {
         {"out/x,lrecl=133", DdKind::HostPath, "", "", "out/x", Disp::Shr, "", "", 133, 0},
         // A comma not followed by KEYWORD= is part of the path.
         {"/d/v,2=x/a,b.txt,BLKSIZE=800", DdKind::HostPath, "", "", "/d/v,2=x/a,b.txt", Disp::Shr, "", "", 0, 800},
+        // Blanks around the ',' and the '=' of an attribute are no part of what they separate;
+        // a comma and a blank not followed by KEYWORD= stay in the path.
+        {"out/log.txt , RECFM = FB ,LRECL= 80 ", DdKind::HostPath, "", "", "out/log.txt", Disp::Shr, "", "FB", 80,
+         0},
+        {"out/a, b.txt", DdKind::HostPath, "", "", "out/a, b.txt", Disp::Shr, "", "", 0, 0},
+        {"out/a, b.txt,  blksize =800", DdKind::HostPath, "", "", "out/a, b.txt", Disp::Shr, "", "", 0, 800},
+        {"DSN= A.B(M) , DISP = MOD", DdKind::Cataloged, "A.B", "M", "", Disp::Mod, "", "", 0, 0},
         {"SYSOUT=*", DdKind::Sysout, "", "", "", Disp::Shr, "", "", 0, 0},
         {"DUMMY", DdKind::Dummy, "", "", "", Disp::Shr, "", "", 0, 0},
     };
@@ -112,6 +119,15 @@ TEST(DdStatement, RefusalsNameTheirReason) {
         {"/d/log.txt,DISP=MOD,RECFM=FB,LRECL=80", "unknown option 'DISP': a host path takes RECFM, LRECL and BLKSIZE"},
         {"/d/log.txt,SPACE=(CYL,1)", "unknown option 'SPACE': a host path takes RECFM, LRECL and BLKSIZE"},
         {"/d/log.txt,dsn=A.B", "unknown option 'DSN'"},
+        // ... wherever blanks stand around its ',' and '='.
+        {"out/log.txt, DISP=MOD", "unknown option 'DISP': a host path takes RECFM, LRECL and BLKSIZE"},
+        {"out/log.txt,DISP =MOD", "unknown option 'DISP'"},
+        {"out/log.txt , RECFM=FB, DISP = MOD", "unknown option 'DISP'"},
+        {"out/log.txt, RECFM=FB, LRECL=", "option 'LRECL=' is not KEY=VALUE"},
+        {"out/log.txt, RECFM=FB, ,LRECL=80", "empty option after ','"},
+        {" , RECFM=F/B", "no host path before ', RECFM=F/B'"},
+        {"DSN=A.B, DISP = KEEP", "DISP=KEEP is not SHR, OLD, MOD or NEW"},
+        {"DSN=A.B , DISP=OLD , RECFM=FB", "allowed only with DISP=NEW"},
         {"DSN=A.B,UNIT=SYSDA", "unknown option 'UNIT': DSN= takes DISP, DSORG, RECFM, LRECL, BLKSIZE, KEYLEN and KEYOFF"},
         {"DSN=A.B;;DUMMY", "neither DSN="},
     };

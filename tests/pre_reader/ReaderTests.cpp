@@ -263,15 +263,15 @@ TEST(ReaderBytes, InvisibleBytesAreNotedOncePerLineWithTheirColumn)
     LineHandler reader;
     reader.initialize();
     ASSERT_EQ(reader.readStatement(&in), 0);
-    ASSERT_EQ(reader.getByteNotes().size(), 1u);
-    EXPECT_EQ(reader.getByteNotes()[0].column, 1);
-    EXPECT_FALSE(reader.getByteNotes()[0].isError);
+    ASSERT_EQ(reader.getCardNotes().size(), 1u);
+    EXPECT_EQ(reader.getCardNotes()[0].column, 1);
+    EXPECT_FALSE(reader.getCardNotes()[0].isError);
     const std::unique_ptr<Statement> first(reader.segmentStatement());
     EXPECT_EQ(static_cast<InstStatement*>(first.get())->getName(), "P") << "the byte-order mark is dropped";
 
     reader.initialize();
     ASSERT_EQ(reader.readStatement(&in), 0);
-    const std::vector<LineHandler::ByteNote>& notes = reader.getByteNotes();
+    const std::vector<LineHandler::CardNote>& notes = reader.getCardNotes();
     ASSERT_EQ(notes.size(), 2u) << "one note per kind of byte on a line";
     EXPECT_EQ(notes[0].column, 2);
     EXPECT_EQ(std::string(notes[0].text).substr(0, 10), "tab (0x09)");
@@ -279,6 +279,49 @@ TEST(ReaderBytes, InvisibleBytesAreNotedOncePerLineWithTheirColumn)
     EXPECT_EQ(notes[1].column, 5);
     EXPECT_FALSE(notes[1].isError);
     EXPECT_EQ(std::string(notes[1].text).substr(0, 16), "form feed (0x0C)");
+}
+
+} // namespace
+
+namespace {
+
+// Text of a continuation card before the column it is read from is noted once a card, at its
+// first non-blank column, as a warning; a tab there is noted as the tab it is, too. An EXEC
+// statement's card is read from its first non-blank column after column 1, so only column 1
+// can be lost. A comment's continuation cards are not read and lose nothing.
+TEST(ReaderContinuations, TextBeforeTheContinueColumnIsNoted)
+{
+    struct Case {
+        std::string first;
+        std::string continuation;
+        std::vector<int> columns; // of the notes on the continuation card
+        std::string operand;
+    };
+    const Case cases[] = {
+        {"         MVC   A,", "            B  C", {13}, "A,C"},
+        {"         MVC   A,", "            B", {13}, "A,"},
+        {"         MVC   A,", "  X            B", {3}, "A,B"},
+        {"         MVC   A,", "\t              B", {1, 1}, "A,B"},
+        {"         MVC   A,", "               B", {}, "A,B"},
+        {"         EXEC  CICS RETURN", "Y    X", {1}, "CICS RETURN" + std::string(45, ' ') + "X"},
+        {"         EXEC  CICS RETURN", "     X", {}, "CICS RETURN" + std::string(45, ' ') + "X"},
+        {"* COMMENT", "ANY TEXT", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.continuation);
+        std::istringstream in(card(c.first, 'X') + "\n" + card(c.continuation) + "\n");
+        LineHandler reader;
+        reader.initialize();
+        ASSERT_EQ(reader.readStatement(&in), 0);
+        std::vector<int> columns;
+        for (const LineHandler::CardNote& note : reader.getCardNotes()) {
+            EXPECT_EQ(note.card, 2);
+            EXPECT_FALSE(note.isError) << note.text;
+            columns.push_back(note.column);
+        }
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(reader.getOperand(), c.operand);
+    }
 }
 
 } // namespace

@@ -405,6 +405,29 @@ TEST_F(Tavixds, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
            ""}});
 }
 
+// A load from standard input reads what the shell gives it; one started with standard
+// input closed (by any name of it) fails naming the cause, and the data set keeps its records.
+TEST_F(Tavixds, ALoadFromAClosedStandardInputKeepsTheRecords) {
+    work_.write("cards.txt", "OLD\n");
+    play({
+        {{"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "4"}, 0, "", ""},
+        {{"load", "MY.PS", "cards.txt"}, 0, "", ""},
+    });
+    for (const std::string input : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(input);
+        const RunResult closed = runRedirected({"load", "MY.PS", input}, "<&-");
+        EXPECT_EQ(closed.status, 255);
+        EXPECT_EQ(closed.err, "tavixds: cannot read " + input + ": standard input was closed when the program started\n");
+        EXPECT_EQ(data("MY.PS"), "OLD ");
+    }
+    const RunResult piped = runRedirected({"load", "MY.PS", "/dev/stdin"}, "< cards.txt");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(data("MY.PS"), "OLD ");
+    const RunResult empty = runRedirected({"load", "MY.PS", "/dev/stdin"}, "< /dev/null");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(data("MY.PS"), "");
+}
+
 // A store or catalog file that is missing or empty is an error naming it,
 // never a new, empty data set or catalog; define never lies over data.
 TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {

@@ -105,16 +105,61 @@ TEST_P(OpenFailureMessage, IsToldOnceOnTheMessageStream) {
 INSTANTIATE_TEST_SUITE_P(OpenFailures, OpenFailureMessage, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
-// A host path with an attribute it does not take writes nothing: neither the
-// file it names nor one whose name holds the attribute.
+// A host path with an attribute it does not take writes nothing, wherever blanks
+// stand around the attribute's ',' and '=': neither the file it names nor one whose
+// name holds the attribute.
 TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
     const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
     const std::string log = step.hostFile("log.txt", "OLD LINE\n");
     const auto before = namesIn(step.dir().path());
-    const RunResult run = step.run({{"OUT", log + ",DISP=MOD,RECFM=FB,LRECL=80"}});
-    EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(step.read("log.txt"), "OLD LINE\n");
-    EXPECT_EQ(namesIn(step.dir().path()), before);
+    for (const std::string attributes : {",DISP=MOD,RECFM=FB,LRECL=80", ", DISP=MOD", ",DISP =MOD", " , DISP = MOD"}) {
+        SCOPED_TRACE(attributes);
+        const RunResult run = step.run({{"OUT", log + attributes}});
+        EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(occurrences(run.out, "TAVIX: DD_OUT: unknown option 'DISP'"), 1u) << run.out;
+        EXPECT_EQ(step.read("log.txt"), "OLD LINE\n");
+        EXPECT_EQ(namesIn(step.dir().path()), before);
+    }
+}
+
+// The attributes a host path takes, written with blanks around their ',' and '=',
+// apply to the file the path names, and to no other.
+TEST(HostPathAttributesWithBlanks, ApplyToTheFileNamed) {
+    const DataSetStep step("COPYMV");
+    const std::string in = step.hostFile("in.txt", "AB\nCD\n");
+    const std::string out = step.dir().path().string() + "/out.bin";
+    const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", out + " , RECFM = F ,LRECL= 4"}});
+    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(step.read("out.bin"), "AB  CD  ");
+}
+
+// A step started with standard input closed: a DD that reads it, by any of its
+// names, is refused at OPEN naming the DD and the cause, never read as empty, and the
+// step's output keeps its old contents. Given standard input, the step copies it.
+TEST(OpenFailureOfAClosedStandardInput, IsToldAndTheOutputKept) {
+    const DataSetStep step("COPYMV");
+    const std::string out = step.hostFile("out.txt", "OLD\n");
+    step.hostFile("in.txt", "NEW\n");
+    const auto runWith = [&](const std::string& input, const std::string& redirection) {
+        RunOptions options = vmRunnerOptions(step.dir().path().string(),
+                                             {{"TAVIX_DSROOT", step.root()}, {"DD_SYSUT1", input}, {"DD_SYSUT2", out}});
+        options.workDir = step.dir().path();
+        return runProgram("/bin/sh", {"-c", "\"$0\" \"$@\" " + redirection, builtProgram("vm_runner"), step.program()},
+                          options);
+    };
+    for (const std::string input : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(input);
+        const RunResult run = runWith(input, "<&-");
+        EXPECT_NE(run.out.find("RC=8\n"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(occurrences(run.out, "TAVIX: DD SYSUT1: " + input +
+                                           ": standard input was closed when the program started\n"),
+                  1u)
+            << run.out;
+        EXPECT_EQ(step.read("out.txt"), "OLD\n");
+    }
+    const RunResult given = runWith("/dev/stdin", "< in.txt");
+    EXPECT_NE(given.out.find("RC=0\n"), std::string::npos) << given.out << given.err;
+    EXPECT_EQ(step.read("out.txt"), "NEW\n");
 }
 
 // Another process holds the data set open for output: a line says so beside

@@ -15,6 +15,7 @@
 #include "Verbs.h"
 #include "common/files/CommittedFile.h"
 #include "common/LineLimit.h"
+#include "common/StandardDescriptors.h"
 #include "host/FieldText.h"
 #include "host/RecordFormat.h"
 
@@ -25,6 +26,9 @@ using host::RecordKind;
 namespace {
 
 std::ifstream openInput(const std::string& path, const std::string& label) {
+    // A standard input the tool was started without would load nothing in place of the records.
+    if (const std::string closed = closedAtStartCause(path); !closed.empty())
+        throw ToolError("cannot read " + label + ": " + closed);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ToolError("cannot read " + label + ": " + std::strerror(errno));
     // A directory opens, but its first read fails.
