@@ -147,9 +147,10 @@ TEST_F(Locks, EveryNameThroughABindMountLocksByTheDataSet) {
 }
 
 // Users of one group share a root (setgid, group-writable, as an administrator
-// makes it): a lock file one made under umask 022 (0644, the group's) locks
-// the other out while held, and is locked by the other, never made anew, once
-// released; for a data set and for an ENQ.
+// makes it): a lock file one made under umask 022 (0664 as the folder gives,
+// the group's) locks the other out while held, and is locked by the other,
+// never made anew, once released, also when the other may not write it; for a
+// data set and for an ENQ.
 TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
     namespace fs = std::filesystem;
     if (geteuid() != 0) GTEST_SKIP() << "needs root to lock as two users";
@@ -192,25 +193,28 @@ TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
         const ChildResult refused = lockAs(65534, VEXA_ERR_LOCKED);
         EXPECT_EQ(refused.status, 0) << refused.output;
     }
-    // The lock files of `uid`, each checked: made as data sets are, of one name.
-    const auto lockFilesOf = [&](uid_t uid) {
+    // The lock files of `uid`, each checked: of `mode`, the group's, of one name.
+    const auto lockFilesOf = [&](uid_t uid, mode_t mode) {
         int count = 0;
         for (const auto& file : fs::directory_iterator(root_.path() / "locks")) {
             struct stat info {};
             EXPECT_EQ(::stat(file.path().c_str(), &info), 0);
             if (info.st_uid != uid) continue;
-            EXPECT_EQ(info.st_mode & 07777, 0644u) << file.path();
+            EXPECT_EQ(info.st_mode & 07777, mode) << file.path();
             EXPECT_EQ(info.st_gid, kGroup) << file.path();
             EXPECT_EQ(info.st_nlink, 1u) << file.path();
             ++count;
         }
         return count;
     };
-    EXPECT_EQ(lockFilesOf(1), 2);
+    EXPECT_EQ(lockFilesOf(1, 0664), 2);
+    // As lock files made before the folder decided: the other may only read them.
+    for (const auto& file : fs::directory_iterator(root_.path() / "locks"))
+        fs::permissions(file.path(), fs::perms::group_write, fs::perm_options::remove);
     const ChildResult granted = lockAs(65534, 0);
     EXPECT_EQ(granted.status, 0) << granted.output;
-    EXPECT_EQ(lockFilesOf(1), 2);
-    EXPECT_EQ(lockFilesOf(65534), 0) << "no lock file made anew";
+    EXPECT_EQ(lockFilesOf(1, 0644), 2);
+    EXPECT_EQ(lockFilesOf(65534, 0), 0) << "no lock file made anew";
 }
 
 TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {
