@@ -12,7 +12,7 @@ namespace tavix {
 
 namespace {
 
-// Times a file found at a name and gone when opened is looked for again.
+// Times a file missing at a name, and found there when made, is opened again.
 constexpr int openAttempts = 8;
 
 // The process's umask, read without changing it where the kernel tells it (another thread
@@ -87,6 +87,10 @@ int openMakingIn(const FolderEntry& entry, int flags)
 {
     const int existing = flags & ~(O_CREAT | O_EXCL);
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
+        const int fd = entry.open(existing);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
         const int made = entry.open(existing | O_CREAT | O_EXCL, 0666);
         if (made >= 0) {
             giveModeMadeIn(made, entry.folder());
@@ -95,12 +99,9 @@ int openMakingIn(const FolderEntry& entry, int flags)
         if (errno != EEXIST) {
             return -1;
         }
-        const int fd = entry.open(existing);
-        if (fd >= 0 || errno != ENOENT) {
-            return fd;
-        }
     }
-    return -1; // removed each time between the two opens: errno is ENOENT
+    errno = EEXIST; // made and removed by others each time between the two opens
+    return -1;
 }
 
 int makeFolder(const std::string& path)
