@@ -105,7 +105,10 @@ std::string dataInTheWay(const std::string& path) {
 // Makes an empty folder or file at `path`, none there before, with the mode
 // made in its folder.
 bool makeEmptyData(const std::string& path, bool folder) {
-    if (folder) return (errno = makeFolder(path)) == 0;
+    if (folder) {
+        errno = makeFolder(path);
+        return errno == 0;
+    }
     const FolderEntry entry(path);
     const int fd = entry.open(O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;

@@ -22,7 +22,7 @@ namespace tavix {
 mode_t umaskFileMode();
 
 // The mode of a file, and of a folder, made in the open folder `folder` (an O_PATH
-// descriptor serves).
+// descriptor serves; one that cannot be read leaves it to the umask).
 mode_t fileModeIn(int folder);
 mode_t folderModeIn(int folder);
 

@@ -132,7 +132,7 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 }
 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {
-    const FolderEntry made(file);
+    const FolderEntry entry(file);
     std::string temporary;
     const int fd = createTemporaryBeside(file, temporary);
     if (fd < 0) {
@@ -153,7 +153,7 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     // group), so that a group sharing the root shares it, its -wal and -shm
     // files too (SQLite gives them the database's mode); a file system that
     // keeps no permissions is no failure.
-    ::fchmod(fd, made.opened() ? fileModeIn(made.folder()) : umaskFileMode());
+    ::fchmod(fd, fileModeIn(entry.folder()));
     ::close(fd);
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int error = errno;
