@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
+#include "common/files/CreationMode.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
@@ -101,11 +102,18 @@ std::string dataInTheWay(const std::string& path) {
     return "";
 }
 
-// Makes an empty folder or file at `path`, none there before.
+// Makes an empty folder or file at `path`, none there before, with the mode
+// made in its folder.
 bool makeEmptyData(const std::string& path, bool folder) {
-    if (folder) return ::mkdir(path.c_str(), 0777) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd >= 0 && ::close(fd) == 0;
+    if (folder) {
+        errno = makeFolder(path);
+        return errno == 0;
+    }
+    const FolderEntry entry(path);
+    const int fd = entry.open(O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return false;
+    giveModeMadeIn(fd, entry.folder());
+    return ::close(fd) == 0;
 }
 
 // Creates the empty data of a new entry, never over data already there: the
@@ -113,9 +121,7 @@ bool makeEmptyData(const std::string& path, bool folder) {
 std::string createData(const CatalogEntry& entry) {
     const std::string path = dataSetPath(entry);
     const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error) return failure + error.message();
+    if (const int error = makeFolders(folderOf(path)); error != 0) return failure + std::strerror(error);
     if (const std::string there = dataInTheWay(path); !there.empty())
         return entry.dsname + ": " + there + " is there already: not replaced";
     if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/files/CommFile.h"
+#include "common/files/CreationMode.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
@@ -49,27 +50,6 @@ int copyFile(const std::string& from, int to)
 }
 
 } // namespace
-
-mode_t createdFileMode()
-{
-    mode_t mask = 0;
-    bool found = false;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned value = 0;
-        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-            found = std::sscanf(line, "Umask: %o", &value) == 1;
-        }
-        std::fclose(status);
-        mask = static_cast<mode_t>(value);
-    }
-    if (!found) {
-        mask = ::umask(022);
-        ::umask(mask);
-    }
-    return 0666 & ~mask;
-}
-
 
 int renameNoReplace(const std::string& from, const std::string& to)
 {
@@ -289,7 +269,9 @@ bool CommittedFile::openTemporary(Start start, const FolderEntry& entry, const F
 {
     removeLeftoverTemporaries(target_);
     // Private from its creation; the target's permissions (or a new file's) at commit.
-    const mode_t targetMode = existing != nullptr ? existing->mode & 07777 : createdFileMode();
+    const mode_t targetMode = existing != nullptr                 ? existing->mode & 07777
+                              : writer_ == Writer::DataSetLayer ? fileModeIn(entry.folder())
+                                                                : umaskFileMode();
     const int fd = createTemporaryBeside(target_, temporary_, targetMode & 0600);
     if (fd < 0) {
         failWith("cannot write " + path_,

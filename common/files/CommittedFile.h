@@ -4,8 +4,9 @@
 //
 // The bytes go to a private temporary file beside the target (see TemporaryFiles.h), which
 // takes the target's place by rename only on commit, with the target's permissions (a new
-// file: 0666 less the umask); abandoned, or after any failure, the temporary is removed and
-// the target stays as it was. Opening removes the temporaries that dead processes left
+// file: 0666 less the umask; a new file of the data-set layer: the mode its folder gives,
+// CreationMode.h); abandoned, or after any failure, the temporary is removed and the target
+// stays as it was. Opening removes the temporaries that dead processes left
 // beside the target. Targets that are no regular file: a FIFO or character device
 // (/dev/null, a pipe) is written in place, never replaced; one of the process's own
 // descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through a duplicate of
@@ -130,9 +131,6 @@ int renameNoReplace(const std::string& from, const std::string& to);
 
 // Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
 void syncFolder(const std::string& folder);
-
-// The mode of a file this process creates: 0666 less the umask.
-mode_t createdFileMode();
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
 #include "common/files/CommFile.h"
+#include "common/files/CreationMode.h"
 #include "common/files/OutputPath.h"
 
 namespace tavix {
@@ -45,10 +47,8 @@ std::string makeDataSetRoot(std::string& failure)
         failure = kNoDataSetRoot;
         return "";
     }
-    std::error_code error;
-    fs::create_directories(root, error);
-    if (error) {
-        failure = "data-set root " + root + ": " + error.message();
+    if (const int error = makeFolders(root); error != 0) {
+        failure = "data-set root " + root + ": " + std::strerror(error);
         return "";
     }
     return root;

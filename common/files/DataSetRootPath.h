@@ -22,7 +22,8 @@ std::string dataSetRootPath();
 // Why there is no root path.
 inline constexpr const char* kNoDataSetRoot = "no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset";
 
-// Creates the root when it is missing: its path, or empty with the cause in `failure`
+// Creates the root (and the folders above it) when missing, each with the mode made in its
+// folder (CreationMode.h): its path, or empty with the cause in `failure`
 // ("data-set root <root>: Permission denied").
 std::string makeDataSetRoot(std::string& failure);
 

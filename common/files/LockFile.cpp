@@ -18,6 +18,7 @@
 #include "common/HexText.h"
 #include "common/NameHash.h"
 #include "common/files/CommFile.h"
+#include "common/files/CreationMode.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
@@ -195,7 +196,7 @@ std::string lockFileRefusal(const FolderEntry& entry, int error)
 // name is refused.
 int openLockFile(const FolderEntry& entry, std::string& failure)
 {
-    int fd = entry.open(O_RDWR | O_CREAT | O_NONBLOCK, 0666);
+    int fd = openMakingIn(entry, O_RDWR | O_NONBLOCK);
     if (fd < 0 && errno == EACCES) {
         // Another user's, of the root's group: flock needs no write access.
         fd = entry.open(O_RDONLY | O_NONBLOCK);
@@ -292,7 +293,8 @@ bool nothingToLock(const std::string& path)
 
 int makeLockFolder(const std::string& root)
 {
-    return ::mkdir((root + "/locks").c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+    const int error = makeFolder(root + "/locks");
+    return error == EEXIST ? 0 : error;
 }
 
 std::string lockFileName(LockKind kind, std::string_view name)

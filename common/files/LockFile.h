@@ -31,7 +31,8 @@ inline constexpr int kNothingToLock = -1; // a device or pipe: nothing held, not
 inline constexpr int kLockBusy = -2;      // another holder has it
 inline constexpr int kLockFailed = -3;    // the cause in `failure`
 
-// Makes the lock folder <root>/locks when nothing is at its name (0777 less the umask): 0, or
+// Makes the lock folder <root>/locks when nothing is at its name (with the mode made in the
+// root, CreationMode.h; its lock files get the mode made in it): 0, or
 // the errno of the failure. What is there instead is named by the first lock that needs it.
 int makeLockFolder(const std::string& root);
 

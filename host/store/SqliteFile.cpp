@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/files/CommittedFile.h"
+#include "common/files/CreationMode.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
@@ -131,6 +132,7 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 }
 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+    const FolderEntry entry(file);
     std::string temporary;
     const int fd = createTemporaryBeside(file, temporary);
     if (fd < 0) {
@@ -147,10 +149,11 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
         removeTemporary(temporary);
         throw;
     }
-    // Made as a data set is (0666 less the umask, the folder's group), so that
-    // a group sharing the root shares it; a file system that keeps no
-    // permissions is no failure.
-    ::fchmod(fd, createdFileMode());
+    // Made as a data set is (with the mode made in its folder and the folder's
+    // group), so that a group sharing the root shares it, its -wal and -shm
+    // files too (SQLite gives them the database's mode); a file system that
+    // keeps no permissions is no failure.
+    ::fchmod(fd, fileModeIn(entry.folder()));
     ::close(fd);
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int error = errno;

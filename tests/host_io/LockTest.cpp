@@ -150,9 +150,10 @@ TEST_F(Locks, EveryNameThroughABindMountLocksByTheDataSet) {
 }
 
 // Users of one group share a root (setgid, group-writable, as an administrator
-// makes it, with the group-writable ENQ lock file): a lock file one made under
-// umask 022 (0644, the group's) locks the other out while held, and is locked
-// by the other, never made anew, once released; for a data set and for an ENQ.
+// makes it): a lock file one made under umask 022 (0664 as the folder gives,
+// the group's) locks the other out while held, and is locked by the other,
+// never made anew, once released, also when the other may not write it; for a
+// data set and for an ENQ.
 TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
     namespace fs = std::filesystem;
     if (geteuid() != 0) GTEST_SKIP() << "needs root to lock as two users";
@@ -166,10 +167,6 @@ TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
     groupFolder(root_.path());
     fs::create_directory(root_.path() / "locks");
     groupFolder(root_.path() / "locks");
-    const fs::path enqLockFile = root_.path() / "locks" / "enq";
-    std::ofstream(enqLockFile).flush();
-    ASSERT_EQ(chown(enqLockFile.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(chmod(enqLockFile.c_str(), 0664), 0);
     const std::string data = define("PAY.SHARED", "PS", "FB", 4);
     ::umask(umask);
     const brim_lock_record enq = lockRecord("SHARED", "RESOURCE", BRIM_EXCLUSIVE);
@@ -199,25 +196,28 @@ TEST_F(Locks, UsersOfOneGroupShareLockFilesWhateverTheirUmask) {
         const ChildResult refused = lockAs(65534, VEXA_ERR_LOCKED);
         EXPECT_EQ(refused.status, 0) << refused.output;
     }
-    // The lock files of `uid`, each checked: made as data sets are, of one name.
-    const auto lockFilesOf = [&](uid_t uid) {
+    // The lock files of `uid`, each checked: of `mode`, the group's, of one name.
+    const auto lockFilesOf = [&](uid_t uid, mode_t mode) {
         int count = 0;
         for (const auto& file : fs::directory_iterator(root_.path() / "locks")) {
             struct stat info {};
             EXPECT_EQ(::stat(file.path().c_str(), &info), 0);
             if (info.st_uid != uid) continue;
-            EXPECT_EQ(info.st_mode & 07777, 0644u) << file.path();
+            EXPECT_EQ(info.st_mode & 07777, mode) << file.path();
             EXPECT_EQ(info.st_gid, kGroup) << file.path();
             EXPECT_EQ(info.st_nlink, 1u) << file.path();
             ++count;
         }
         return count;
     };
-    EXPECT_EQ(lockFilesOf(1), 1);
+    EXPECT_EQ(lockFilesOf(1, 0664), 2) << "the data set's lock file and the ENQ lock file";
+    // As a data lock file made before the folder decided: the other may only read it.
+    for (const auto& file : fs::directory_iterator(root_.path() / "locks"))
+        if (file.path().filename() != "enq")
+            fs::permissions(file.path(), fs::perms::group_write, fs::perm_options::remove);
     const ChildResult granted = lockAs(65534, 0);
     EXPECT_EQ(granted.status, 0) << granted.output;
-    EXPECT_EQ(lockFilesOf(1), 1);
-    EXPECT_EQ(lockFilesOf(65534), 0) << "no lock file made anew";
+    EXPECT_EQ(lockFilesOf(65534, 0), 0) << "no lock file made anew";
 }
 
 TEST_F(Locks, OutputOpenLocksTheDataSetAgainstOtherWriters) {

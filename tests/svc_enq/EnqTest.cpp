@@ -256,7 +256,8 @@ void openStepFolder(const DataSetStep& step) {
 
 // Two users of one group share a root at the usual umask 022: 16 steps, 8
 // each, each adding 1 twenty times to a counter under ENQ, keep every update
-// and end with RC 0. Lock files made 0644 by one user are locked by the other.
+// and end with RC 0: the ENQ lock file the first one makes takes the root's
+// group and modes, whatever the umask.
 TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run steps as two users";
     const std::string setpriv = findInPath("setpriv");
@@ -264,11 +265,8 @@ TEST(EnqSharedRoot, TwoUsersOfOneGroupKeepEveryUpdate) {
     DataSetStep step("ENQCOUNT");
     const fs::path dir = step.dir().path();
     openStepFolder(step);
-    // The root, its locks folder and the ENQ lock file as the team sets them
-    // up; the counter in a folder of theirs.
+    // The root as the team sets it up; the counter in a folder of theirs.
     teamFolder(step.root());
-    teamFolder(fs::path(step.root()) / "locks");
-    teamFile(resourceLockFile(step.root()), 0, 0664);
     teamFolder(dir / "team");
     const fs::path counter = dir / "team" / "counter.dat";
     std::ofstream(counter) << "00000000";

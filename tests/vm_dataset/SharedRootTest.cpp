@@ -1,11 +1,15 @@
 // A data-set root shared by a group: two members (their own uid and primary
-// group, the team's group besides) under one setgid folder. What one makes
-// the other lists, loads, reads and updates with no chmod; a catalog or store
-// a member may not write is refused naming the file, its owner and mode, and
-// nothing is left beside it.
+// group, the team's group besides) under one setgid folder of the group, each
+// at umask 022. What one makes the other lists, loads, reads and updates with
+// no chmod, for what is made there takes the folder's group and its modes;
+// one outside the group reads nothing. A catalog or store a member may not
+// write is refused naming the file, its owner and mode, and nothing is left
+// beside it. A folder that is not shared leaves the modes to the umask.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +32,7 @@ namespace fs = std::filesystem;
 constexpr gid_t kTeam = 40000;
 constexpr uid_t kAnn = 40001;
 constexpr uid_t kBob = 40002;
+constexpr uid_t kEve = 40003;  // of no group of the team's
 
 const std::vector<std::string> kDefineKsds = {"define", "TEAM.KSDS", "--ksds", "--keylen", "3",
                                               "--keyoff", "0",         "--lrecl",  "20"};
@@ -40,12 +45,11 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
         if (findInPath("setpriv").empty()) GTEST_SKIP() << "needs setpriv";
-        umask_ = ::umask(002);
+        umask_ = ::umask(022);
         update_ = std::make_unique<DataSetStep>("KSUPD", TAVIX_VSAM_PROGRAMS);
         openToAll(*update_);
         ASSERT_EQ(::chown(root().c_str(), 0, kTeam), 0);
-        fs::permissions(root(), fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
-                                    fs::perms::others_read | fs::perms::others_exec);
+        ASSERT_EQ(::chmod(root().c_str(), 02770), 0);  // the team's alone
     }
     void TearDown() override {
         if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
@@ -96,9 +100,17 @@ protected:
     static void expectShared(const std::string& file, uid_t owner) {
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
-        EXPECT_EQ(info.st_mode & 07777, 0664u) << file;
+        EXPECT_EQ(info.st_mode & 07777, 0660u) << file;
         EXPECT_EQ(info.st_gid, kTeam) << file;
         EXPECT_EQ(info.st_uid, owner) << file;
+    }
+
+    // What a user outside the team is told running `program`.
+    RunResult asOutsider(const std::string& program, const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.workDir = update_->dir().path();
+        options.env = {{"TAVIX_DSROOT", root()}};
+        return runProgram(findInPath("setpriv"), setprivWords({kEve, kEve, ""}, program, args), options);
     }
 
     // KSUPD: updates record 020 of DD KSDS, erases 030; its root is the team's.
@@ -147,11 +159,140 @@ TEST_F(SharedRoot, MembersShareDataSetsWithNoChmod) {
     for (const std::string& file : {catalog(), store("TEAM.KSDS")}) expectShared(file, kAnn);
 }
 
+// Every file and folder under `root` (the root left out), by its path there:
+// its type and mode, and its group.
+struct Made {
+    mode_t mode;
+    gid_t group;
+};
+std::map<std::string, Made> madeUnder(const std::string& root) {
+    std::map<std::string, Made> made;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) == 0)
+            made[fs::relative(entry.path(), root).string()] = {info.st_mode, info.st_gid};
+    }
+    return made;
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// What a user makes in the root while a step of hers holds a cluster open:
+// the catalog, stores and their logs, a PS data set, a PDS and a member of
+// it, volumes/ and locks/ and the lock files; each file has the mode `file`,
+// each folder `folder`, and all the group `group`.
+void expectMadeAs(const std::string& root, mode_t file, mode_t folder, gid_t group) {
+    const std::map<std::string, Made> made = madeUnder(root);
+    for (const char* name : {"catalog.db", "locks", "volumes", "volumes/TAVIX1", "volumes/TAVIX1/TEAM.PS",
+                             "volumes/TAVIX1/TEAM.KSDS", "volumes/TAVIX1/TEAM.KSDS-wal",
+                             "volumes/TAVIX1/TEAM.KSDS-shm", "volumes/TAVIX1/TEAM.LIB",
+                             "volumes/TAVIX1/TEAM.LIB/FIRST"})
+        EXPECT_TRUE(made.count(name)) << name << " is not made";
+    int lockFiles = 0;
+    for (const auto& [name, what] : made) {
+        lockFiles += name.starts_with("locks/");
+        const mode_t wanted = S_ISDIR(what.mode) ? folder : file;
+        EXPECT_EQ(octal(what.mode), octal(wanted)) << name;
+        EXPECT_EQ(what.group, group) << name;
+    }
+    EXPECT_GT(lockFiles, 0);
+}
+
+// Bob, at umask 022 as Ann is, defines a PDS and loads a member of it,
+// replaces Ann's PS data set by a step, and adds a record to Ann's cluster by
+// a step; while that step holds the cluster, everything in the root, whoever
+// made it, is 0660 or 2770 and the team's. Eve, of no group of the team's, is
+// refused the catalog and the stores.
+TEST_F(SharedRoot, WhatMembersMakeTakesTheFoldersGroupAndModes) {
+    const DataSetStep copy("COPYMV");
+    const DataSetStep hold("KSHOLD", TAVIX_VSAM_PROGRAMS);
+    for (const DataSetStep* step : {&copy, &hold}) openToAll(*step);
+    defineAsAnn();
+    const RunResult defined = tavixds(kBob, {"define", "TEAM.LIB", "--po", "--recfm", "FB", "--lrecl", "20"});
+    ASSERT_EQ(defined.status, 0) << defined.err;
+    const RunResult loaded = tavixds(kBob, {"load", "TEAM.LIB(FIRST)", copy.hostFile("member.txt", "MEMBER\n")});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const std::string input = copy.hostFile("in.dat", fixedRecord("THIRD", 20));
+    const RunResult replaced =
+        run(kBob, copy, {{"SYSUT1", input + ",RECFM=FB,LRECL=20"}, {"SYSUT2", "DSN=TEAM.PS,DISP=OLD"}});
+    ASSERT_EQ(replaced.status, 0) << replaced.out << replaced.err;
+
+    const auto holder = start(kBob, hold, {{"KSDS", "DSN=TEAM.KSDS,DISP=OLD"}});
+    ASSERT_TRUE(holder->waitForOutput("HELD", 60));
+    expectMadeAs(root(), 0660, 02770, kTeam);
+    EXPECT_EQ(holder->finish("GO\n").status, 0);
+
+    const RunResult listed = tavixds(kAnn, {"list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    for (const char* dsname : {"TEAM.PS", "TEAM.KSDS", "TEAM.LIB"}) EXPECT_TRUE(contains(listed.out, dsname)) << listed.out;
+    const RunResult unloaded = tavixds(kAnn, {"unload", "TEAM.PS", copy.hostFile("ps.txt")});
+    EXPECT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(copy.read("ps.txt"), fixedRecord("THIRD", 20) + "\n");
+
+    const RunResult refused = asOutsider(builtProgram("tavixds"), {"list"});
+    EXPECT_EQ(refused.status, 255) << refused.out;
+    EXPECT_TRUE(contains(refused.err, "Permission denied")) << refused.err;
+    // Not even by the store's own name, were the root's folder opened to her.
+    ASSERT_EQ(::chmod(root().c_str(), 02775), 0);
+    for (const std::string& file : {catalog(), store("TEAM.KSDS"), store("TEAM.LIB") + "/FIRST"}) {
+        const RunResult read = asOutsider("/bin/cat", {file});
+        EXPECT_NE(read.status, 0) << file;
+        EXPECT_TRUE(contains(read.err, "Permission denied")) << read.err;
+    }
+}
+
+// A root's folder, the umask of the one user who works in it, and the modes
+// of the files and folders made there.
+struct RootMode {
+    const char* name;
+    mode_t root;
+    mode_t umask;
+    mode_t file;
+    mode_t folder;
+};
+
+const RootMode kRootModes[] = {
+    {"SharedWithTheGroup", 02770, 022, 0660, 02770},
+    {"SharedReadableByAll", 02775, 077, 0664, 02775},
+    {"GroupWritableNotSetgid", 0770, 022, 0644, 0755},
+    {"Private", 0700, 077, 0600, 0700},
+};
+
+class SharedRootModes : public SharedRoot, public testing::WithParamInterface<RootMode> {};
+
+// Ann alone, in a root of hers of the team's group: a setgid folder the
+// group may write gives its modes whatever her umask; any other follows it.
+TEST_P(SharedRootModes, TheRootsFolderDecides) {
+    const RootMode& c = GetParam();
+    const DataSetStep hold("KSHOLD", TAVIX_VSAM_PROGRAMS);
+    openToAll(hold);
+    ASSERT_EQ(::chown(root().c_str(), kAnn, kTeam), 0);
+    ASSERT_EQ(::chmod(root().c_str(), c.root), 0);
+    const std::string member = hold.hostFile("member.txt", "MEMBER\n");
+    ::umask(c.umask);
+    defineAsAnn();
+    const RunResult defined = tavixds(kAnn, {"define", "TEAM.LIB", "--po", "--recfm", "FB", "--lrecl", "20"});
+    ASSERT_EQ(defined.status, 0) << defined.err;
+    const RunResult loaded = tavixds(kAnn, {"load", "TEAM.LIB(FIRST)", member});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const auto holder = start(kAnn, hold, {{"KSDS", "DSN=TEAM.KSDS,DISP=OLD"}});
+    ASSERT_TRUE(holder->waitForOutput("HELD", 60));
+    // Made in a folder that is not setgid, a file takes its maker's own group.
+    expectMadeAs(root(), c.file, c.folder, (c.root & S_ISGID) != 0 ? kTeam : kAnn);
+    EXPECT_EQ(holder->finish("GO\n").status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, SharedRootModes, testing::ValuesIn(kRootModes),
+                         [](const testing::TestParamInfo<RootMode>& info) { return info.param.name; });
+
 // What keeps Bob out of a file, Bob's command, and the words of its refusal
 // ({root} stands for the data-set root).
 struct Refusal {
     const char* name;
-    mode_t umask;  // Ann's when she defines
     std::function<void(const std::string& root)> prepare;
     std::vector<std::string> command;
     std::string said;
@@ -159,17 +300,21 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"CatalogMadeUnreadable", 002,
+    {"CatalogMadeUnreadable",
      [](const std::string& root) { fs::permissions(root + "/catalog.db", fs::perms::owner_read | fs::perms::owner_write); },
      {"list"},
      "catalog {root}/catalog.db: cannot be opened for writing: Permission denied (owner 40001, group 40000, "
      "mode 0600)",
      ""},
-    {"CatalogMadeUnderUmask022", 022, nullptr, {"list"},
+    {"CatalogMadeReadOnlyForTheGroup",
+     [](const std::string& root) {
+         fs::permissions(root + "/catalog.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+     },
+     {"list"},
      "catalog {root}/catalog.db: cannot be opened for writing: Permission denied (owner 40001, group 40000, "
-     "mode 0644)",
+     "mode 0640)",
      ""},
-    {"StoreMadeUnreadable", 002,
+    {"StoreMadeUnreadable",
      [](const std::string& root) {
          fs::permissions(root + "/volumes/TAVIX1/TEAM.KSDS", fs::perms::owner_read | fs::perms::owner_write);
      },
@@ -178,7 +323,7 @@ const Refusal kRefusals[] = {
      "group 40000, mode 0600)",
      // Its lock on the store's own file refuses it first.
      "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied"},
-    {"VolumeFolderMadeUnwritable", 002,
+    {"VolumeFolderMadeUnwritable",
      [](const std::string& root) {
          fs::permissions(root + "/volumes/TAVIX1", fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
                                                        fs::perms::group_exec | fs::perms::others_read |
@@ -190,7 +335,7 @@ const Refusal kRefusals[] = {
      // The cluster's log cannot be made beside it.
      "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: folder {root}/volumes/TAVIX1: "
      "Permission denied (owner 40001, group 40000, mode 2755)"},
-    {"SharedMemoryFileLeftUnwritable", 002,
+    {"SharedMemoryFileLeftUnwritable",
      [](const std::string& root) {
          const std::string shm = root + "/volumes/TAVIX1/TEAM.KSDS-shm";
          std::ofstream{shm};
@@ -210,9 +355,7 @@ class SharedRootRefusal : public SharedRoot, public testing::WithParamInterface<
 // nothing is made beside the catalog or the store.
 TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
     const Refusal& c = GetParam();
-    ::umask(c.umask);
     defineAsAnn();
-    ::umask(002);
     if (c.prepare) c.prepare(root());
     const auto inRoot = [this](std::string text) {
         for (std::size_t at; (at = text.find("{root}")) != std::string::npos;) text.replace(at, 6, root());

@@ -1,0 +1,110 @@
+// The modes of what the data-set layer makes in a folder: a setgid folder its
+// group may write gives its own, whatever the umask; any other folder leaves
+// them to the umask.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/files/CommittedFile.h"
+#include "common/files/CreationMode.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavix::test::TempDir;
+
+std::string modeOf(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return "missing";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return text;
+}
+
+// A folder's mode, the umask of the process, and what is made in the folder.
+struct FolderCase {
+    const char* name;
+    mode_t folder;
+    mode_t umask;
+    const char* file;        // a file made there: lock file, data set, committed data set
+    const char* subfolder;   // a folder made there, and each one made below it
+    const char* userOutput;  // a tool's output committed there
+};
+
+const FolderCase folderCases[] = {
+    {"SharedWithTheGroup", 02770, 022, "0660", "2770", "0644"},
+    {"SharedReadableByAll", 02775, 077, "0664", "2775", "0600"},
+    {"SharedWithTheGroupOnlyToRead", 02750, 022, "0644", "2755", "0644"},
+    {"GroupWritableNotSetgid", 0770, 022, "0644", "0755", "0644"},
+    {"Private", 0700, 077, "0600", "0700", "0600"},
+};
+
+class MadeIn : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(MadeIn, TheFolderOrTheUmaskDecides)
+{
+    const FolderCase& c = GetParam();
+    TempDir dir;
+    const fs::path folder = dir.path() / "f";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+    const mode_t saved = ::umask(c.umask);
+
+    const int fd = tavix::openMakingIn(tavix::FolderEntry((folder / "lock").string()), O_RDWR);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
+    EXPECT_EQ(tavix::makeFolder((folder / "pds").string()), 0);
+    EXPECT_EQ(tavix::makeFolders((folder / "volumes/TAVIX1").string()), 0);
+    tavix::CommittedFile member((folder / "pds/MEMBER").string(), tavix::CommittedFile::Writer::DataSetLayer);
+    tavix::CommittedFile output((folder / "out.txt").string());
+    for (tavix::CommittedFile* file : {&member, &output}) {
+        EXPECT_TRUE(file->open()) << file->failure();
+        EXPECT_TRUE(file->commit()) << file->failure();
+    }
+    ::umask(saved);
+
+    EXPECT_EQ(modeOf(folder / "lock"), c.file);
+    EXPECT_EQ(modeOf(folder / "pds/MEMBER"), c.file);
+    for (const char* made : {"pds", "volumes", "volumes/TAVIX1"}) EXPECT_EQ(modeOf(folder / made), c.subfolder) << made;
+    EXPECT_EQ(modeOf(folder / "out.txt"), c.userOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MadeIn, testing::ValuesIn(folderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// makeFolders takes a folder that is there (also through a link) and refuses
+// a file in the way; openMakingIn opens a file that is there, never a link.
+TEST(MakingIn, WhatIsThereAlready)
+{
+    TempDir dir;
+    const fs::path file = dir.write("file", "DATA");
+    fs::create_directory(dir.path() / "there");
+    fs::create_directory_symlink(dir.path() / "there", dir.path() / "link");
+    fs::create_symlink(file, dir.path() / "to-file");
+    EXPECT_EQ(tavix::makeFolders((dir.path() / "there").string()), 0);
+    EXPECT_EQ(tavix::makeFolders((dir.path() / "link/").string()), 0);
+    EXPECT_EQ(tavix::makeFolders(file.string()), ENOTDIR);
+    EXPECT_EQ(tavix::makeFolders((file / "below").string()), ENOTDIR);
+    EXPECT_EQ(tavix::makeFolder((dir.path() / "there").string()), EEXIST);
+
+    const int fd = tavix::openMakingIn(tavix::FolderEntry(file.string()), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char read[4] = {};
+    EXPECT_EQ(::read(fd, read, sizeof read), 4);
+    ::close(fd);
+    EXPECT_EQ(tavix::openMakingIn(tavix::FolderEntry((dir.path() / "to-file").string()), O_RDONLY), -1);
+    EXPECT_EQ(errno, ELOOP);
+}
+
+} // namespace
