@@ -37,12 +37,6 @@ ProcessCatalog& processCatalogSlot() {
 
 } // namespace
 
-std::string dataSetRootPath() {
-    std::string root = tavix::dataSetRootPath();
-    if (root.empty()) throw std::runtime_error(tavix::kNoDataSetRoot);
-    return root;
-}
-
 std::string dataSetRoot() {
     std::string failure;
     const std::string root = tavix::makeDataSetRoot(failure);

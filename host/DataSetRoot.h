@@ -7,11 +7,9 @@
 
 namespace tavix::host {
 
-// The root path as the environment names it, nothing created. Throws
-// std::runtime_error when none of the variables is set.
-std::string dataSetRootPath();
 // The root path, created (with its locks/ folder) when missing. Throws
-// std::runtime_error naming the folder when it cannot be created; what is at
+// std::runtime_error saying what to set when no variable names a root, naming
+// the folder when it cannot be created; what is at
 // locks/ instead of a folder is named by the lock that needs it
 // (common/files/LockFile.h).
 std::string dataSetRoot();

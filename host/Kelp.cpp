@@ -12,25 +12,14 @@
 
 using namespace tavix::host;
 
-namespace {
-
-// The root and its catalog are made on first use (an open, a query), so a
-// run that touches no data set leaves the file system alone; here only a
-// root must be nameable.
-int checkRoot(const char* function) {
-    return guardedCall(function, []() -> int {
-        dataSetRootPath();
-        return 0;
-    });
-}
-
-} // namespace
-
 extern "C" {
 
-int kelp_initialize(void) { return checkRoot("kelp_initialize"); }
+// The root and its catalog are named and made on first use (an open, a query,
+// an ENQ), so a run that touches no data set needs no root and leaves the
+// file system alone; a use without a root is refused then, saying what to set.
+int kelp_initialize(void) { return 0; }
 
-int kelpx_initialize(void) { return checkRoot("kelpx_initialize"); }
+int kelpx_initialize(void) { return 0; }
 
 int kelp_info(const char* /*catalog: the root's catalog serves every name*/, const char* dsname, int nameSize,
               kelp_entry* entry, void* /*reserved*/) {

@@ -31,7 +31,7 @@ case "$target" in
   *) echo "usage: $0 [seconds] [asm_parse|asm_assemble|vm_object|vm_debug_packet|pre_reader|pre_source|vaded_source|bookgen_source]" >&2; exit 2 ;;
 esac
 
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" test
 "$top/scripts/build.sh" fuzz "${target}_fuzz"
 
 # New inputs go to the first (scratch) corpus; the seed corpus stays as it is.

@@ -3,7 +3,7 @@
 # compiles the bundled sample sources with tavix and runs them in the virtual machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" build
 "$top/scripts/build.sh" release installable wtodemo abenddemo
 export TAVIX_HOME="$top/build/release"
 work=$(mktemp -d)

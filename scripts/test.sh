@@ -4,7 +4,7 @@
 # runs it once over its seeds (tests <target>_corpus): every library is compiled once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" test
 "$top/scripts/build.sh" asan
 cd "$top/build/asan"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -19,8 +19,9 @@ namespace tavix {
 
 // The root's path, nothing created; empty when none of the variables is set.
 std::string dataSetRootPath();
-// Why there is no root path.
-inline constexpr const char* kNoDataSetRoot = "no data-set root: TAVIX_DSROOT, XDG_DATA_HOME and HOME are unset";
+// Why there is no root path, and what to set.
+inline constexpr const char* kNoDataSetRoot =
+    "no data-set root: set TAVIX_DSROOT to the folder of the data sets (or HOME or XDG_DATA_HOME)";
 
 // Creates the root (and the folders above it) when missing, each with the mode made in its
 // folder (CreationMode.h): its path, or empty with the cause in `failure`

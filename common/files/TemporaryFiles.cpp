@@ -398,17 +398,31 @@ void forgetTemporary(const std::string& path)
 
 void removeTemporary(const std::string& path)
 {
-    ::unlink(path.c_str());
+    if (::unlink(path.c_str()) != 0 && errno == EISDIR) {
+        ::rmdir(path.c_str());
+    }
     forgetTemporary(path);
 }
 
 void removeTemporaryFiles() noexcept
 {
     const pid_t self = ::getpid();
+    bool folders = false;
+    anySlot([self, &folders](std::atomic<Registered*>& slot) {
+        const Registered* entry = slot.load();
+        if (entry != nullptr && entry->owner == self && ::unlink(entry->path.c_str()) != 0 && errno == EISDIR) {
+            folders = true;
+        }
+        return false;
+    });
+    if (!folders) {
+        return;
+    }
+    // The folders once the files in them are gone.
     anySlot([self](std::atomic<Registered*>& slot) {
         const Registered* entry = slot.load();
         if (entry != nullptr && entry->owner == self) {
-            ::unlink(entry->path.c_str());
+            ::rmdir(entry->path.c_str());
         }
         return false;
     });

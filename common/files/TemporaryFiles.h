@@ -28,7 +28,8 @@ void markTemporary(int fd, const std::string& path);
 // file never passes for a temporary.
 void unmarkTemporary(int fd);
 
-// Registers a file this process made for removal on a stop signal, as a temporary.
+// Registers a file this process made for removal on a stop signal, as a temporary; or a
+// folder, removed after the files (once they have left it empty).
 void registerTemporary(const std::string& path);
 
 // Forgets a temporary created by createTemporaryBeside: after it was renamed into place,

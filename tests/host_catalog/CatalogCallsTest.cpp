@@ -77,7 +77,7 @@ TEST_F(CatalogCalls, TheRootAndCatalogAreMadeOnFirstUse) {
     EXPECT_EQ(kelpx_initialize(), 0);
 }
 
-TEST(CatalogInitialize, CreatesNothingAndNeedsANameableRoot) {
+TEST(CatalogInitialize, CreatesNothingAndNeedsNoRootUntilTheCatalogIsUsed) {
     tavix::test::TempDir dir;
     const std::string root = dir.path().string() + "/never";
     setenv("TAVIX_DSROOT", root.c_str(), 1);
@@ -91,7 +91,10 @@ TEST(CatalogInitialize, CreatesNothingAndNeedsANameableRoot) {
     const std::string home = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
-    EXPECT_LT(kelp_initialize(), 0);
+    EXPECT_EQ(kelp_initialize(), 0);
+    EXPECT_EQ(kelpx_initialize(), 0);
+    kelp_entry entry;
+    EXPECT_LT(kelp_info("CATALOG", "MY.FB", 5, &entry, nullptr), 0);
     if (!xdg.empty()) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
 }

@@ -30,6 +30,7 @@
 
 #include "DebugClient.h"
 #include "Debuggee.h"
+#include "support/OtherUsers.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 #include "support/VmRunnerRun.h"
@@ -861,6 +862,63 @@ TEST(DebugSession, AStopSignalWhileWaitingForADebuggerRemovesTheTokenFile) {
             << program.child.output();
         EXPECT_TRUE(fs::is_empty(program.runtime.path())) << "the token file is removed";
     }
+}
+
+// Without a runtime directory the token file lies in a folder made for the run alone under
+// TMPDIR: another user's folder there, of the name runs once shared, stops nothing. The folder
+// is the run's own (0700) and goes with the file, when the debugger is in or at a stop signal.
+TEST(DebugSession, WithoutARuntimeDirectoryTheTokenLiesInAFolderOfTheRunAlone) {
+    if (!othersCannotRun().empty()) GTEST_SKIP() << othersCannotRun();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "the debugger attaches");
+        TempDir tmp;
+        fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit);
+        const fs::path stranger = tmp.path() / ("tavix-" + std::to_string(geteuid()));
+        const RunResult made =
+            runProgram(findInPath("setpriv"), setprivWords(kNobody, "/bin/mkdir", {"-m", "0777", stranger}), {});
+        ASSERT_EQ(made.status, 0) << made.err;
+
+        Debuggee child("DBGPROG", {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp.path().string()}});
+        const int port = child.waitForPort();
+        ASSERT_GT(port, 0) << child.output();
+        const std::string tokenFile = child.tokenFile();
+        ASSERT_FALSE(tokenFile.empty()) << child.output();
+        const fs::path folder = fs::path(tokenFile).parent_path();
+        EXPECT_EQ(folder.parent_path(), tmp.path());
+        EXPECT_EQ(folder.filename().string().rfind("tavix-debug-", 0), 0u) << folder;
+        struct stat st{};
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+        if (stopped) {
+            child.stop(SIGTERM);
+            EXPECT_TRUE(child.finish()) << child.output();
+            EXPECT_EQ(child.status(), 128 + SIGTERM) << child.output();
+        } else {
+            EXPECT_TRUE(holderAttaches(port, tokenFile));
+            EXPECT_TRUE(child.finish()) << child.output();
+            EXPECT_EQ(child.status(), 3) << child.output();
+        }
+        EXPECT_FALSE(fs::exists(folder)) << "the run's folder is removed";
+        EXPECT_TRUE(fs::is_directory(stranger)) << "the other user's folder is left alone";
+    }
+}
+
+// A run that cannot make its folder says so and names the ways out.
+TEST(DebugSession, ATokenFolderThatCannotBeMadeNamesTheWaysOut) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "missing").string();
+    const RunResult run =
+        runVmRunner(VM_DEBUG_OBJECT_DIR, {"DBGPROG"}, {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", missing}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("cannot make a private folder for the debugger token in " + missing +
+                           ": No such file or directory (set TMPDIR or XDG_RUNTIME_DIR to a folder of yours, "
+                           "or TAVIX_DEBUG_TOKEN to a token of yours)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("fail to connect with debugger\n"), std::string::npos) << run.out;
 }
 
 TEST(DebugSession, AnOpenServerTakesADebuggerWithoutToken) {

@@ -632,10 +632,15 @@ TEST(TCPStream, ManyDroppedPeersLeaveNoDescriptorBehind) {
     EXPECT_EQ(session.out.line(), "refused 101 peers without the access token (101 sent another token)");
 }
 
-// The token file named on the line after the port, checked: in `dir`, a
-// regular file of this user with mode 0600 holding 64 hex digits and a line end.
-// Its token becomes the session's.
-std::optional<std::string> checkedTokenFile(Session& session, const fs::path& dir) {
+// Where a token file is expected: in a folder, or in a folder of the run's own
+// (tavix-debug-XXXXXX, this user's, mode 0700) made in it.
+enum class TokenPlace { In, InOwnFolder };
+
+// The token file named on the line after the port, checked: in `dir` (as
+// `place` says), a regular file of this user with mode 0600 holding 64 hex
+// digits and a line end. Its token becomes the session's.
+std::optional<std::string> checkedTokenFile(Session& session, const fs::path& dir,
+                                            TokenPlace place = TokenPlace::In) {
     const std::string prefix = "debugger token file: ";
     const std::optional<std::string> line = session.out.line();
     if (!line || line->rfind(prefix, 0) != 0) {
@@ -643,7 +648,18 @@ std::optional<std::string> checkedTokenFile(Session& session, const fs::path& di
         return std::nullopt;
     }
     const fs::path path = line->substr(prefix.size());
-    EXPECT_EQ(path.parent_path(), dir);
+    if (place == TokenPlace::In) {
+        EXPECT_EQ(path.parent_path(), dir);
+    } else {
+        const fs::path folder = path.parent_path();
+        EXPECT_EQ(folder.parent_path(), dir);
+        EXPECT_EQ(folder.filename().string().rfind("tavix-debug-", 0), 0u) << folder;
+        struct stat st{};
+        EXPECT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
     const std::string stem = "tavix-debug-" + std::to_string(getpid()) + "-";
     const std::string name = path.filename().string();
     EXPECT_EQ(name.rfind(stem, 0), 0u) << name;
@@ -688,8 +704,10 @@ TEST(TCPStream, WithoutATokenSetOneIsGeneratedIntoAPrivateFileRemovedOnceItsHold
     }
 }
 
+// Elsewhere it goes to a folder made for the run under TMPDIR, removed with it.
 TEST(TCPStream, TheTokenFileGoesToTheRuntimeDirectoryOnlyWhenItIsPrivate) {
     const tavix::test::TempDir base;
+    const tavix::test::TempDir tmp;
     const fs::path own = base.path() / "own";
     const fs::path shared = base.path() / "shared";
     const fs::path link = base.path() / "link";
@@ -698,26 +716,22 @@ TEST(TCPStream, TheTokenFileGoesToTheRuntimeDirectoryOnlyWhenItIsPrivate) {
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
     fs::create_directory_symlink(own, link);
-    const fs::path fallback = "/tmp/tavix-" + std::to_string(geteuid());
-    struct Case { std::optional<std::string> runtime; fs::path dir; };
-    const Case cases[] = {{own.string(), own}, {std::nullopt, fallback}, {"", fallback}, {shared.string(), fallback},
-                          {link.string(), fallback}, {file.string(), fallback}, {"own", fallback}};
+    struct Case { std::optional<std::string> runtime; bool inRuntime; };
+    const Case cases[] = {{own.string(), true}, {std::nullopt, false}, {"", false}, {shared.string(), false},
+                          {link.string(), false}, {file.string(), false}, {"own", false}};
     const ScopedEnv none("TAVIX_DEBUG_TOKEN", nullptr);
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runtime.value_or("(unset)"));
         const ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
         Session session;
-        const std::optional<std::string> token = checkedTokenFile(session, c.dir);
+        const std::optional<std::string> token = c.inRuntime
+                                                      ? checkedTokenFile(session, own)
+                                                      : checkedTokenFile(session, tmp.path(), TokenPlace::InOwnFolder);
         ASSERT_TRUE(token);
         ASSERT_TRUE(sendAll(session.client, frame(0, *token), 1024));
         EXPECT_TRUE(session.initResult());
-        if (c.dir != fallback)
-            continue;
-        struct stat st{};
-        ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_TRUE(fs::is_empty(tmp.path())) << "the run's folder is removed with its token file";
     }
 }
 

@@ -66,37 +66,30 @@ std::optional<std::string> randomHex(size_t size) {
     return text;
 }
 
-// Why `dir` may not hold the token file; empty when it is this user's own
-// directory that no one else can enter.
-std::string privateDirectoryFault(const std::string& dir) {
+// True when `dir` is this user's own directory that no one else can enter.
+bool isPrivateDirectory(const char* dir) {
     struct stat st{};
-    if (::lstat(dir.c_str(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return "not a directory";
-    if (st.st_uid != ::geteuid())
-        return "owned by another user";
-    if ((st.st_mode & 077) != 0)
-        return "open to other users";
-    return "";
+    return ::lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-// The directory for the token file; empty after printing why there is none.
-std::string tokenDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && privateDirectoryFault(runtime).empty())
-        return runtime;
-    const std::string own = "/tmp/tavix-" + std::to_string(::geteuid());
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
-        printLine("cannot create " + own + ": " + std::strerror(errno));
+// The folder under which a run makes its own: $TMPDIR when it names one, else /tmp.
+std::string temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+// A new folder of this run, 0700 and this user's (mkdtemp: no one can have made it
+// before), registered for removal on a stop signal; empty after printing why there is none.
+std::string newPrivateFolder() {
+    std::string name = temporaryFolder() + "/tavix-debug-XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {
+        printLine("cannot make a private folder for the debugger token in " + temporaryFolder() + ": " +
+                  std::strerror(errno) +
+                  " (set TMPDIR or XDG_RUNTIME_DIR to a folder of yours, or TAVIX_DEBUG_TOKEN to a token of yours)");
         return "";
     }
-    const std::string fault = privateDirectoryFault(own);
-    if (!fault.empty()) {
-        printLine("unsafe directory for the debugger token: " + own + " (" + fault + ")");
-        return "";
-    }
-    return own;
+    registerTemporary(name);
+    return name;
 }
 
 // Writes `text` to a new file of mode 0600; false after printing why not.
@@ -133,20 +126,28 @@ std::unique_ptr<DebugTokenFile> DebugTokenFile::Create() {
         printLine("cannot generate a debugger access token: no random source");
         return nullptr;
     }
-    const std::string dir = tokenDirectory();
-    if (dir.empty())
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool inRuntime = runtime != nullptr && runtime[0] == '/' && isPrivateDirectory(runtime);
+    const std::string folder = inRuntime ? "" : newPrivateFolder();
+    if (!inRuntime && folder.empty())
         return nullptr;
+    const std::string dir = inRuntime ? runtime : folder;
     const std::string path = dir + "/tavix-debug-" + std::to_string(::getpid()) + "-" + *suffix + ".token";
+    // Registered first, so that a stop signal while it is written removes it too.
+    registerTemporary(path);
+    std::unique_ptr<DebugTokenFile> file(new DebugTokenFile(*token, path, folder));
     if (!writeNewPrivateFile(path, *token + "\n"))
         return nullptr;
-    return std::unique_ptr<DebugTokenFile>(new DebugTokenFile(*token, path));
+    return file;
 }
 
-DebugTokenFile::DebugTokenFile(std::string token_text, std::string file_path)
-    : token(std::move(token_text)), path(std::move(file_path)) {
-    registerTemporary(path);
-}
+DebugTokenFile::DebugTokenFile(std::string token_text, std::string file_path, std::string own_folder)
+    : token(std::move(token_text)), path(std::move(file_path)), folder(std::move(own_folder)) {}
 
-DebugTokenFile::~DebugTokenFile() { removeTemporary(path); }
+DebugTokenFile::~DebugTokenFile() {
+    removeTemporary(path);
+    if (!folder.empty())
+        removeTemporary(folder);
+}
 
 } // namespace tavix::vm

@@ -2,11 +2,13 @@
 // A random access token for the debug server, kept in a file only its user
 // can read: <dir>/tavix-debug-<pid>-<random>.token, mode 0600, created
 // exclusively. <dir> is $XDG_RUNTIME_DIR when that is a directory of this
-// user closed to everyone else, else /tmp/tavix-<uid> (created 0700 and
-// checked the same way).
+// user closed to everyone else, else a folder made for this run alone under
+// $TMPDIR (else /tmp), <tmp>/tavix-debug-XXXXXX of mode 0700, which no other
+// user can have made before.
 //
-// The file is removed when the object ends, and by SIGINT, SIGTERM or SIGHUP
-// arriving while it exists (the signal then acts as before).
+// The file and the run's folder are removed when the object ends, and by
+// SIGINT, SIGTERM or SIGHUP arriving while they exist (the signal then acts as
+// before).
 #include <memory>
 #include <string>
 
@@ -24,10 +26,11 @@ public:
     const std::string& Path() const { return path; }
 
 private:
-    DebugTokenFile(std::string token, std::string path);
+    DebugTokenFile(std::string token, std::string path, std::string folder);
 
     std::string token;
     std::string path;
+    std::string folder;  // the folder made for this run; empty in $XDG_RUNTIME_DIR
 };
 
 } // namespace tavix::vm
