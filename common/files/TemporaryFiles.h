@@ -24,8 +24,10 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
 // never taken for a leftover.
 void markTemporary(int fd, const std::string& path);
 
-// Drops the mark of the file open on `fd` before it takes its target's place: a committed
-// file never passes for a temporary.
+// Drops the mark of the file open on `fd` once it has taken its target's place. A mark
+// names the temporary's own name, so that one left on a committed file (its writer killed
+// between the rename and this) matches nothing: a committed file never passes for a
+// temporary, and a temporary keeps its mark until it is no longer one.
 void unmarkTemporary(int fd);
 
 // Registers a file this process made for removal on a stop signal, as a temporary.
