@@ -9,7 +9,7 @@ packages=(
   libjsoncpp-dev libtinyxml2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-s390x-linux-gnu qemu-user
-  gnucobol libxml2-utils
+  gnucobol libxml2-utils strace
   clang libclang-rt-14-dev
 )
 

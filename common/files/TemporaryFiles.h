@@ -16,7 +16,8 @@ std::string folderOf(const std::string& path);
 // Creates a temporary file beside `target` (exclusively, with `mode`) and registers it for
 // removal on a stop signal: its descriptor with its name in `path`, or -1 with errno set.
 // The file is locked while the descriptor is open, so that no other process takes it for
-// a leftover, and marked (markTemporary).
+// a leftover, and marked (markTemporary): where the file system makes a file without a
+// name (O_TMPFILE), before it takes its name, so that a kill never leaves one unmarked.
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
 
 // Marks the file open on `fd` as this process's temporary `path`. A file that cannot carry
