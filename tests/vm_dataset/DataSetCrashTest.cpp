@@ -150,6 +150,9 @@ TEST_P(StepKilled, AtEachFileSystemCallLeavesTheBytesCommittedBeforeOrAfter) {
 }
 
 TEST_P(StepKilled, InTheMiddleOfEachWriteLeavesTheBytesCommittedBeforeOrAfter) {
+    if (std::string(GetParam().name) != "Extension")
+        GTEST_SKIP() << "stdio writes the temporary inside the C library, out of the shim's reach; a temporary "
+                        "cut anywhere is one never committed, as one killed at its write";
     int cut = 0;
     for (int at = 1;; ++at) {
         reset();
@@ -164,10 +167,7 @@ TEST_P(StepKilled, InTheMiddleOfEachWriteLeavesTheBytesCommittedBeforeOrAfter) {
         expectCommittedBeforeOrAfter("write " + std::to_string(at) + " cut");
         ASSERT_LT(at, 100) << "the step never ends unkilled";
     }
-    // Stdio writes the rewrite's temporary inside the C library, out of the shim's reach.
-    if (std::string(GetParam().name) == "Extension") {
-        EXPECT_EQ(cut, 2) << "both writes of the extension are cut";
-    }
+    EXPECT_EQ(cut, 2) << "both writes of the extension are cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSet, StepKilled,
