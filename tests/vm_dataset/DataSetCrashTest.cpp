@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,6 +49,8 @@ struct Commit {
     const char* dd;  // DD SYSUT2 of COPYMV
     std::string before, after;
 };
+
+void PrintTo(const Commit& commit, std::ostream* out) { *out << commit.name; }
 
 class StepKilled : public testing::TestWithParam<Commit> {
 protected:
