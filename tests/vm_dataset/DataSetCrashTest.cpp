@@ -97,8 +97,8 @@ protected:
         return command;
     }
 
-    // Each call of the step on the data set's folder: its name and its number among the
-    // calls of that name, as strace counts them for injection.
+    // Each call of the step on the data set's folder or a file in it: its name and its
+    // number among the calls of that name, as strace counts them for injection.
     std::vector<std::pair<std::string, int>> callsOnTheFolder() const {
         const fs::path trace = step_.dir().path() / "trace.txt";
         reset();
@@ -113,7 +113,7 @@ protected:
             if (name == std::string::npos || open == std::string::npos || line.compare(name, 4, "<...") == 0) continue;
             const std::string call = line.substr(name, open - name);
             const int number = ++seen[call];
-            if (line.find(volume().string() + "/") != std::string::npos) calls.emplace_back(call, number);
+            if (line.find(volume().string()) != std::string::npos) calls.emplace_back(call, number);
         }
         return calls;
     }
@@ -141,7 +141,9 @@ protected:
 
 TEST_P(StepKilled, AtEachFileSystemCallLeavesTheBytesCommittedBeforeOrAfter) {
     const auto calls = callsOnTheFolder();
-    ASSERT_FALSE(calls.empty());
+    std::set<std::string> names;
+    for (const auto& [call, number] : calls) names.insert(call);
+    for (const char* call : {"write", "fsetxattr", "fsync"}) EXPECT_EQ(names.count(call), 1u) << call << " is swept";
     for (const auto& [call, number] : calls) {
         const std::string where = call + " " + std::to_string(number);
         reset();
