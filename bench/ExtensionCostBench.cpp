@@ -5,7 +5,9 @@
 // bin/tavix and run by bin/vm_runner: each timed iteration is one such step, the record
 // on the file made, changed before each write and removed, and the data synced.
 // cat_append_sync: the same 80,000 bytes appended to a file of 100 MB by
-// `sh -c 'cat <records> >> <file> && sync <file>'`.
+// `sh -c 'cat <records> >> <file> && sync <file>'`. extend_in_place runs it too, in turn
+// with each step, and reports the ratio of the median times (`extend_over_cat`; the goal is
+// at most 1.5).
 // step_to_dummy: the step of extend_in_place with DD OUT DUMMY, what a step costs without
 // its output.
 // Run it where the data would lie (TAVIX_BENCH_DIR on a disk): under /dev/shm a sync
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ChildRun.h"
 
@@ -44,6 +47,7 @@ OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
          END
 )";
 
+using tavix::bench::median;
 using tavix::bench::runChild;
 
 std::string record() {
@@ -63,9 +67,31 @@ bool writeOld(const std::string& file, long megabytes) {
     return data.good();
 }
 
+// The shell appending kRecords records to a file of kMegabytes in `dir`, and syncing it.
+class CatAppend {
+public:
+    explicit CatAppend(const tavix::bench::WorkDir& dir)
+        : dir_(dir), data_(dir.path() + "/cat.data"), records_(dir.path() + "/cat.records") {
+        std::string appended;
+        for (int i = 0; i < kRecords; ++i) appended += record();
+        std::ofstream(records_, std::ios::binary) << appended;
+        ok_ = writeOld(data_, kMegabytes);
+    }
+    bool ok() const { return ok_; }
+    tavix::bench::ChildRun run() const {
+        return runChild({"/bin/sh", "-c", "cat \"$0\" >> \"$1\" && sync \"$1\"", records_, data_}, dir_.path(), {});
+    }
+
+private:
+    const tavix::bench::WorkDir& dir_;
+    std::string data_;
+    std::string records_;
+    bool ok_ = false;
+};
+
 // One step of EXTEND over a data set of kMegabytes with DD OUT `dd` per iteration; the
-// data set grows by `grows` bytes each time.
-void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t grows) {
+// data set grows by `grows` bytes each time. With `againstCat`, the shell's append in turn.
+void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t grows, bool againstCat = false) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
     const std::string bin = TAVIX_BIN_DIR;
     const std::string data = dir.root() + "/volumes/TAVIX1/BENCH.DATA";
@@ -77,6 +103,9 @@ void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t gro
         state.SkipWithError(("cannot prepare the data set: " + dir.log().substr(0, 2000)).c_str());
         return;
     }
+    const CatAppend cat(dir);
+    std::vector<double> steps;
+    std::vector<double> cats;
     for (auto _ : state) {
         const std::uintmax_t before = fs::file_size(data);
         const tavix::bench::ChildRun run = runChild({bin + "/vm_runner", "EXTEND"}, dir.path(),
@@ -86,11 +115,23 @@ void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t gro
             return;
         }
         state.SetIterationTime(run.seconds);
+        steps.push_back(run.seconds);
+        if (againstCat) {
+            const tavix::bench::ChildRun shell = cat.run();
+            if (!cat.ok() || !shell.ok) {
+                state.SkipWithError(("the shell failed: " + dir.log().substr(0, 2000)).c_str());
+                return;
+            }
+            cats.push_back(shell.seconds);
+        }
     }
     state.counters["data_MB"] = static_cast<double>(kMegabytes);
+    if (againstCat) state.counters["extend_over_cat"] = median(steps) / median(cats);
 }
 
-void BM_extend_in_place(benchmark::State& state) { runSteps(state, "DSN=BENCH.DATA,DISP=MOD", kRecords * 80); }
+void BM_extend_in_place(benchmark::State& state) {
+    runSteps(state, "DSN=BENCH.DATA,DISP=MOD", kRecords * 80, true);
+}
 BENCHMARK(BM_extend_in_place)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_step_to_dummy(benchmark::State& state) { runSteps(state, "DUMMY", 0); }
@@ -98,18 +139,13 @@ BENCHMARK(BM_step_to_dummy)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 void BM_cat_append_sync(benchmark::State& state) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
-    const std::string data = dir.path() + "/data";
-    const std::string records = dir.path() + "/records";
-    std::string appended;
-    for (int i = 0; i < kRecords; ++i) appended += record();
-    std::ofstream(records, std::ios::binary) << appended;
-    if (!dir.ok() || !writeOld(data, kMegabytes)) {
+    const CatAppend cat(dir);
+    if (!dir.ok() || !cat.ok()) {
         state.SkipWithError("cannot prepare the file");
         return;
     }
     for (auto _ : state) {
-        const tavix::bench::ChildRun run =
-            runChild({"/bin/sh", "-c", "cat \"$0\" >> \"$1\" && sync \"$1\"", records, data}, dir.path(), {});
+        const tavix::bench::ChildRun run = cat.run();
         if (!run.ok) {
             state.SkipWithError(("the shell failed: " + dir.log().substr(0, 2000)).c_str());
             return;

@@ -24,7 +24,7 @@ test_packages=(
   lld
   libgtest-dev libgmock-dev libtinyxml2-dev libbenchmark-dev
   binutils-s390x-linux-gnu qemu-user
-  gnucobol libxml2-utils
+  gnucobol libxml2-utils strace
   clang libclang-rt-14-dev
 )
 

@@ -370,11 +370,15 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
     if (stream_ == nullptr) {
         return false; // never opened, or open() has failed
     }
+    // The temporary, held open past the rename: its mark goes once it is in place, so that a
+    // writer killed between the two leaves either a marked temporary or a committed file
+    // whose mark names another name.
+    int placed = -1;
     if (!temporary_.empty()) {
-        // No temporary once in place: its mark goes while its mode still lets its owner change it.
-        unmarkTemporary(::fileno(stream_));
-        // A file system that keeps no permissions is no failure of the output.
-        ::fchmod(::fileno(stream_), mode_);
+        placed = ::fcntl(::fileno(stream_), F_DUPFD_CLOEXEC, 0);
+        // Its owner may still change it (drop its mark) once in place. A file system that
+        // keeps no permissions is no failure of the output.
+        ::fchmod(::fileno(stream_), mode_ | S_IWUSR);
     }
     close();
     if (!failed() && !temporary_.empty()) {
@@ -383,11 +387,18 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         if (renamed == 0) {
             forgetTemporary(temporary_);
             temporary_.clear();
+            unmarkTemporary(placed);
+            if ((mode_ & S_IWUSR) == 0) {
+                ::fchmod(placed, mode_);
+            }
             syncFolder(folderOf(target));
         } else {
             targetKept_ = renamed == EEXIST && existing == Existing::Keep;
             fail(renamed);
         }
+    }
+    if (placed >= 0) {
+        ::close(placed);
     }
     if (!failed()) {
         if (const int error = extension_.finish(); error != 0) {

@@ -1,13 +1,16 @@
 #include "common/files/Extension.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <linux/fs.h>
 #include <mutex>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -41,7 +44,8 @@ namespace {
 constexpr off_t kLivenessByte = std::numeric_limits<off_t>::max() - 1;
 // A record that changes while it is looked at is looked at again, this often.
 constexpr int kAttempts = 3;
-constexpr std::size_t kRecordBytes = 256;
+// Room for the record's text with every piece's hash.
+constexpr std::size_t kRecordBytes = 2048;
 constexpr char kChangedDuring[] = " was changed by another process while this one extended it: it is kept whole\n";
 
 std::atomic<ActiveExtension*> activeExtensions[256];
@@ -70,6 +74,13 @@ Holder holderOf(int fd)
         return Holder::None;
     }
     return lock.l_type == F_WRLCK ? Holder::Extender : Holder::Reader;
+}
+
+// Whether the file open on `fd` only takes appends (chattr +a): it cannot be cut back.
+bool appendOnly(int fd)
+{
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 // Takes the extender's lock on the file open for writing on `fd`, never waiting: 0, or
@@ -103,14 +114,22 @@ Found readRecord(int fd)
     }
     text[got] = '\0';
     ExtensionRecord& record = found.record;
-    unsigned long long hash = 0;
     int used = -1;
     const int fields =
-        std::sscanf(text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhash %llx\n%n",
-                    &record.length, &record.owner, &record.size, &record.modified, &record.pending, &hash, &used);
-    record.hash = hash;
-    const bool whole = fields == 6 && used == got && record.length >= 0 && record.pending >= 0 &&
-                       (record.size == -1 || record.size >= record.length);
+        std::sscanf(text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes%n",
+                    &record.length, &record.owner, &record.size, &record.modified, &record.pending, &used);
+    bool whole = fields == 5 && used > 0 && record.length >= 0 && record.pending >= 0 &&
+                 (record.size == -1 ? record.pending == 0
+                                    : record.size >= record.length && record.pending <= record.pendingRoom());
+    // One hash for each piece of the pending bytes, no more.
+    for (std::size_t piece = 0; whole && piece < record.pendingPieces(); ++piece) {
+        unsigned long long hash = 0;
+        int read = -1;
+        whole = text[used] == ' ' && std::sscanf(text + used, " %16llx%n", &hash, &read) == 1 && read > 0;
+        record.hashes[piece] = hash;
+        used += read;
+    }
+    whole = whole && used == got - 1 && text[used] == '\n';
     found.kind = whole ? Found::Kind::Record : Found::Kind::Garbled;
     return found;
 }
@@ -146,9 +165,16 @@ bool hashOfBytes(int fd, long long offset, long long size, std::uint64_t& hash) 
     return true;
 }
 
+// Where the piece that holds the file offset `at` ends.
+long long pieceEnd(long long at) noexcept
+{
+    return (at / kExtensionPieceBytes + 1) * kExtensionPieceBytes;
+}
+
 // Whether the file open on `fd` is as the extender of `record` left it: as it was before
-// the write under way, or grown by exactly the bytes of that write (read through `fd`).
-// Async-signal-safe.
+// the write under way, or grown by a start of the bytes of that write that ends with one
+// of their pieces (none, when the write was cut before its first byte), each piece as
+// recorded (read through `fd`). Async-signal-safe.
 bool asLeft(int fd, const ExtensionRecord& record) noexcept
 {
     struct stat info {};
@@ -160,9 +186,21 @@ bool asLeft(int fd, const ExtensionRecord& record) noexcept
     if (size == record.size && modified == record.modified) {
         return true;
     }
-    std::uint64_t hash = 0;
-    return record.pending > 0 && size == record.size + record.pending && modified >= record.modified &&
-           hashOfBytes(fd, record.size, record.pending, hash) && hash == record.hash;
+    const long long end = record.size + record.pending;
+    if (record.pending == 0 || modified < record.modified || size < record.size || size > end ||
+        (size != record.size && size != end && size % kExtensionPieceBytes != 0)) {
+        return false;
+    }
+    std::size_t piece = 0;
+    for (long long at = record.size; at < size; ++piece) {
+        const long long next = std::min(pieceEnd(at), end);
+        std::uint64_t hash = 0;
+        if (!hashOfBytes(fd, at, next - at, hash) || hash != record.hashes[piece]) {
+            return false;
+        }
+        at = next;
+    }
+    return true;
 }
 
 // Tells `line` on standard error, once in the process.
@@ -283,13 +321,44 @@ int closeThrough(void*)
 
 } // namespace
 
+long long ExtensionRecord::pendingRoom() const noexcept
+{
+    return static_cast<long long>(kMaxPendingPieces) * kExtensionPieceBytes - size % kExtensionPieceBytes;
+}
+
+std::size_t ExtensionRecord::pendingPieces() const noexcept
+{
+    if (size < 0 || pending <= 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>((size + pending - 1) / kExtensionPieceBytes - size / kExtensionPieceBytes + 1);
+}
+
+void ExtensionRecord::setPending(const void* data, std::size_t size) noexcept
+{
+    pending = std::min(static_cast<long long>(size), pendingRoom());
+    hashes = {};
+    const auto* bytes = static_cast<const char*>(data);
+    const long long end = this->size + pending;
+    std::size_t piece = 0;
+    for (long long at = this->size; at < end; ++piece) {
+        const long long next = std::min(pieceEnd(at), end);
+        hashes[piece] = contentHash(bytes + (at - this->size), static_cast<std::size_t>(next - at));
+        at = next;
+    }
+}
+
 std::string extensionRecordText(const ExtensionRecord& record)
 {
     char text[kRecordBytes];
-    std::snprintf(text, sizeof text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhash %016llx\n",
-                  record.length, record.owner, record.size, record.modified, record.pending,
-                  static_cast<unsigned long long>(record.hash));
-    return text;
+    int used = std::snprintf(text, sizeof text,
+                             "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes",
+                             record.length, record.owner, record.size, record.modified, record.pending);
+    for (std::size_t piece = 0; piece < std::min(record.pendingPieces(), kMaxPendingPieces); ++piece) {
+        used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %016llx",
+                              static_cast<unsigned long long>(record.hashes[piece]));
+    }
+    return std::string(text, static_cast<std::size_t>(used)) + "\n";
 }
 
 UnfinishedExtension recoverExtension(int fd, const std::string& path)
@@ -391,6 +460,10 @@ ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string
         why = cause;
         return start;
     };
+    if (appendOnly(file)) {
+        return refuse(ExtensionStart::Refused,
+                      "it is append-only (chattr +a), so an extension of it could not be undone");
+    }
     // Held from here to the end: no other extension begins, none is undone meanwhile.
     const int locked = takeLiveness(file);
     if (locked == EAGAIN || locked == EACCES) {
@@ -442,27 +515,40 @@ std::FILE* FileExtension::appendStream()
     return ::fopencookie(this, "ab", {nullptr, appendThrough, seekThrough, closeThrough});
 }
 
-// Before each write the record holds the state of the file and the bytes to come; after
-// it, the file must have grown by exactly the bytes written, else another process changed
-// it meanwhile and the record says so.
 ssize_t FileExtension::appendThrough(void* extension, const char* data, std::size_t size)
 {
     auto& self = *static_cast<FileExtension*>(extension);
-    ActiveExtension& active = *self.active_;
+    std::size_t written = 0;
+    while (written < size) {
+        int error = 0;
+        written += self.recordedWrite(data + written, size - written, error);
+        if (error != 0) {
+            errno = error;
+            return written == 0 ? -1 : static_cast<ssize_t>(written);
+        }
+    }
+    return static_cast<ssize_t>(written);
+}
+
+// Before each write the record holds the state of the file and the bytes to come; after
+// it, the file must have grown by exactly the bytes written, else another process changed
+// it meanwhile and the record says so. Writes the first bytes of `data`, as many as one
+// record holds: how many were written, the errno of a failure in `error`.
+std::size_t FileExtension::recordedWrite(const char* data, std::size_t size, int& error)
+{
+    ActiveExtension& active = *active_;
     ExtensionRecord before = active.record();
     if (before.size >= 0) {
-        before.pending = static_cast<long long>(size);
-        before.hash = contentHash(data, size);
+        before.setPending(data, size);
+        size = static_cast<std::size_t>(before.pending);
     }
     active.publish(before);
-    if (const int error = storeRecord(self.fd_, before); error != 0) {
-        errno = error;
-        return -1;
+    if ((error = storeRecord(fd_, before)) != 0) {
+        return 0;
     }
     std::size_t written = 0;
-    int error = 0;
     while (written < size) {
-        const ssize_t done = ::write(self.fd_, data + written, size - written);
+        const ssize_t done = ::write(fd_, data + written, size - written);
         if (done < 0 && errno == EINTR) {
             continue;
         }
@@ -474,19 +560,18 @@ ssize_t FileExtension::appendThrough(void* extension, const char* data, std::siz
     }
     ExtensionRecord after = before;
     after.pending = 0;
-    after.hash = 0;
+    after.hashes = {};
     struct stat info {};
-    if (before.size >= 0 && ::fstat(self.fd_, &info) == 0 &&
+    if (before.size >= 0 && ::fstat(fd_, &info) == 0 &&
         info.st_size == before.size + static_cast<long long>(written)) {
         after.size = info.st_size;
         after.modified = nanoseconds(info.st_mtim);
     } else if (before.size >= 0) {
         after.size = -1;
-        storeRecord(self.fd_, after);
+        storeRecord(fd_, after);
     }
     active.publish(after);
-    errno = error;
-    return written == 0 && error != 0 ? -1 : static_cast<ssize_t>(written);
+    return written;
 }
 
 int FileExtension::finish()

@@ -7,7 +7,9 @@
 // read it, and only the file's writers (as the kernel decides, ACLs included) may make,
 // change or remove it. It holds the length before the extension (what readers keep to),
 // the extending process (for messages) and the state before the write under way: the
-// size and modification time, the bytes pending and a hash of them. While it extends,
+// size and modification time, the bytes pending and a hash of each of their pieces (a
+// piece ends where the file's offset is a multiple of kExtensionPieceBytes, or where
+// they end; a write records at most kMaxPendingPieces of them). While it extends,
 // the process holds an open-file-description write lock on one byte of the file far past
 // its end; the lock goes with the process, so a record without it was left by an
 // extender that has ended. Nothing of it is mapped into memory.
@@ -19,10 +21,14 @@
 // old length.
 //
 // A file is cut back only when it is provably as the extender left it: the size and time
-// recorded before the write under way, or that size grown by exactly the bytes pending,
-// which hash as recorded. A file changed since (rewritten, appended to by another
-// program, a write cut short) is kept whole, its record dropped, and named on standard
-// error.
+// recorded before the write under way, or that size grown by a start of the bytes pending
+// that ends with one of their pieces (the kernel cuts a killed write where a page ends,
+// and a page holds whole pieces), each piece hashing as recorded. A file changed since
+// (rewritten, appended to by another program, grown by other bytes or by a part of the
+// pending bytes that ends inside a piece) is kept whole, its record dropped, and named on
+// standard error.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,6 +41,13 @@ struct ActiveExtension;
 // The extended attribute that holds the record of an unfinished extension.
 inline constexpr const char* kExtensionAttribute = "user.tavix.extension";
 
+// The pieces the pending bytes are proved by: a piece ends at a multiple of this file
+// offset, which divides every page size, so that a write the kernel cut ends with a piece.
+inline constexpr long long kExtensionPieceBytes = 4096;
+// The most pieces one write records: 256 KiB at any offset, in a record that fits any
+// file system's attribute.
+inline constexpr std::size_t kMaxPendingPieces = 65;
+
 // The record of an extension, as the file's attribute holds it.
 struct ExtensionRecord {
     long long length = 0;   // the file's length before the extension
@@ -43,7 +56,14 @@ struct ExtensionRecord {
                             // process changed the file during the extension
     long long modified = 0; // its modification time then, ns
     long long pending = 0;  // the bytes of the write under way; 0 for none
-    std::uint64_t hash = 0; // their contentHash
+    std::array<std::uint64_t, kMaxPendingPieces> hashes{}; // the contentHash of each of their pieces
+
+    // Records `size` bytes about to be written at `this->size`: at most pendingRoom() of them.
+    void setPending(const void* data, std::size_t size) noexcept;
+    // How many bytes one write at `size` may record.
+    long long pendingRoom() const noexcept;
+    // How many pieces the pending bytes are.
+    std::size_t pendingPieces() const noexcept;
 
     friend bool operator==(const ExtensionRecord&, const ExtensionRecord&) = default;
 };
@@ -67,7 +87,7 @@ public:
     // Starts extending the regular file `path`, open for writing on `fd` (duplicated, not
     // taken; open for reading too, so that a write under way can be proved), after undoing
     // an unfinished extension a process that ended left. Refused: the cause in `why`,
-    // nothing changed.
+    // nothing changed; an append-only file is refused, for it could not be cut back.
     ExtensionStart begin(const std::string& path, int fd, std::string& why);
     bool active() const { return fd_ >= 0; }
     // The file's descriptor while active.
@@ -85,6 +105,7 @@ public:
 
 private:
     static ssize_t appendThrough(void* extension, const char* data, std::size_t size);
+    std::size_t recordedWrite(const char* data, std::size_t size, int& error);
     // Takes the extension out of the stop signals' reach, then closes it.
     void unpublish();
     void close();

@@ -353,6 +353,25 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
     const std::string stem =
         (fs::path(folderOf(target)) / temporaryStem(target)).string() + std::to_string(::getpid()) + "-";
     const StopSignalsHeld held; // while the temporary is made and registered
+    // Marked before it has a name, where the file system makes files without one: no kill
+    // leaves a temporary without its mark.
+    const int unnamed = ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        ::flock(unnamed, LOCK_EX | LOCK_NB);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+            path = stem + std::to_string(counter++);
+            markTemporary(unnamed, path);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                registerTemporary(path);
+                return unnamed;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        ::close(unnamed); // made by name below, or failing as it fails there
+    }
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         path = stem + std::to_string(counter++);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -16,7 +16,8 @@ std::string folderOf(const std::string& path);
 // Creates a temporary file beside `target` (exclusively, with `mode`) and registers it for
 // removal on a stop signal: its descriptor with its name in `path`, or -1 with errno set.
 // The file is locked while the descriptor is open, so that no other process takes it for
-// a leftover, and marked (markTemporary).
+// a leftover, and marked (markTemporary): where the file system makes a file without a
+// name (O_TMPFILE), before it takes its name, so that a kill never leaves one unmarked.
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
 
 // Marks the file open on `fd` as this process's temporary `path`. A file that cannot carry
@@ -24,8 +25,10 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
 // never taken for a leftover.
 void markTemporary(int fd, const std::string& path);
 
-// Drops the mark of the file open on `fd` before it takes its target's place: a committed
-// file never passes for a temporary.
+// Drops the mark of the file open on `fd` once it has taken its target's place. A mark
+// names the temporary's own name, so that one left on a committed file (its writer killed
+// between the rename and this) matches nothing: a committed file never passes for a
+// temporary, and a temporary keeps its mark until it is no longer one.
 void unmarkTemporary(int fd);
 
 // Registers a file this process made for removal on a stop signal, as a temporary; or a

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -289,13 +290,23 @@ TEST(ExtendInPlace, AReadersLockIsNamedNeverTakenForAnExtender)
 }
 
 // What a dead extender left is cut back only when the file is provably as it left it:
-// before the write under way, or grown by exactly the bytes of that write. A file changed
+// before the write under way, or grown by a start of the bytes of that write that ends
+// where the kernel may cut a write (where a page ends) or where they end. A file changed
 // since keeps every byte, and the next user names it; the record goes.
 TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
 {
     const std::string old = oldBytes();
     const std::string earlier = "EARLIER WRITES\n";
-    const std::string pending(262144, 'P');
+    std::string pending;
+    for (int i = 0; pending.size() < 262144; ++i) {
+        pending += "PENDING " + std::to_string(i) + "\n";
+    }
+    pending.resize(262144);
+    // The pending bytes up to the end of the page that is `pages` pages after the one they start in.
+    const auto toPageEnd = [&](std::size_t pages) {
+        const std::size_t start = old.size() + earlier.size();
+        return pending.substr(0, (start / 4096 + 1 + pages) * 4096 - start);
+    };
     std::string rewritten;
     for (int i = 1; rewritten.size() < earlier.size() + pending.size() / 2; ++i) {
         rewritten += std::to_string(i) + "\n";
@@ -310,7 +321,26 @@ TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
     } cases[] = {
         {"KilledBeforeItsWrite", [](const fs::path&) {}, true, ""},
         {"KilledAfterItsWrite", [&](const fs::path& file) { append(file, pending); }, true, ""},
-        {"KilledInItsWrite", [&](const fs::path& file) { append(file, pending.substr(0, 131072)); }, false, changed},
+        {"KilledInItsWriteWhereItsFirstPageEnds", [&](const fs::path& file) { append(file, toPageEnd(0)); }, true, ""},
+        {"KilledInItsWriteWhereAPageEnds", [&](const fs::path& file) { append(file, toPageEnd(31)); }, true, ""},
+        {"KilledInItsWriteBeforeItsFirstByte",
+         [&](const fs::path& file) {
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+         },
+         true, ""},
+        {"GrownByItsBytesToInsideAPage",
+         [&](const fs::path& file) { append(file, toPageEnd(31).substr(0, toPageEnd(31).size() - 100)); }, false,
+         changed},
+        {"GrownByOtherBytesToWhereAPageEnds",
+         [&](const fs::path& file) { append(file, std::string(toPageEnd(3).size(), 'Q')); }, false, changed},
+        {"GrownByItsBytesWithOneChangedToWhereAPageEnds",
+         [&](const fs::path& file) {
+             std::string bytes = toPageEnd(3);
+             bytes[bytes.size() - 1000] ^= 1;
+             append(file, bytes);
+         },
+         false, changed},
         {"RewrittenInsideTheWindowOfItsWrite",
          [&](const fs::path& file) { std::ofstream(file, std::ios::binary | std::ios::trunc) << old << rewritten; },
          false, changed},
@@ -322,6 +352,12 @@ TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
          false, " cannot be read: it is kept whole"},
         {"ItsRecordEmptied", [](const fs::path& file) { putExtensionRecordText(file, ""); }, false,
          " cannot be read: it is kept whole"},
+        {"ItsRecordAHashShort",
+         [](const fs::path& file) {
+             const std::string text = extensionRecordOn(file);
+             putExtensionRecordText(file, text.substr(0, text.rfind(' ')) + "\n");
+         },
+         false, " cannot be read: it is kept whole"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

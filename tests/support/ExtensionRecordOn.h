@@ -9,14 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "common/files/ContentHash.h"
 #include "common/files/Extension.h"
 
 namespace tavix::test {
 
 // The record's text on `file`; empty when it holds none.
 inline std::string extensionRecordOn(const std::filesystem::path& file) {
-    char text[512];
+    char text[4096];
     const ssize_t got = ::getxattr(file.c_str(), kExtensionAttribute, text, sizeof text);
     return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
 }
@@ -39,10 +38,11 @@ inline void putExtensionRecordText(const std::filesystem::path& file, const std:
 inline void putExtensionRecord(const std::filesystem::path& file, long long length, const std::string& pending = "") {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
-    putExtensionRecordText(file, extensionRecordText({length, 2147483647, static_cast<long long>(info.st_size),
-                                                      info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
-                                                      static_cast<long long>(pending.size()),
-                                                      contentHash(pending.data(), pending.size())}));
+    ExtensionRecord record{length, 2147483647, static_cast<long long>(info.st_size),
+                           info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    record.setPending(pending.data(), pending.size());
+    ASSERT_EQ(record.pending, static_cast<long long>(pending.size())) << "more than one write records";
+    putExtensionRecordText(file, extensionRecordText(record));
 }
 
 } // namespace tavix::test

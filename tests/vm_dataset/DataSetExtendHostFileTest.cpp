@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -16,6 +18,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,8 +182,10 @@ TEST_F(DataSetExtendHostFile, ATruncatedFileOrAnEmptiedRecordKillsNothing) {
 
 // A step killed in a write leaves on its record the state of the file before
 // the write and the bytes under way. The file is cut back only when it is as
-// the step left it, before the write or after all of it: rewritten in place
-// inside that window (seq 1 30000 > log.txt), it is kept whole and named.
+// the step left it: before the write, after all of it, or after a start of it
+// that ends where a page ends (where the kernel cuts a killed write). Grown by
+// a part ending elsewhere, or rewritten in place inside that window (seq 1
+// 30000 > log.txt), it is kept whole and named.
 TEST_F(DataSetExtendHostFile, AWriteUnderWayIsCutBackOnlyWhenTheFileIsAsTheStepLeftIt) {
     std::string old, pending, rewritten;
     for (int i = 0; old.size() < 3893; ++i) old += "OLD LINE " + std::to_string(i) + "\n";
@@ -195,6 +200,10 @@ TEST_F(DataSetExtendHostFile, AWriteUnderWayIsCutBackOnlyWhenTheFileIsAsTheStepL
     } cases[] = {
         {"KilledBeforeTheWrite", [] {}, old, false},
         {"KilledAfterTheWrite", [&] { append(text, pending); }, old, false},
+        {"KilledInTheWriteWhereAPageEnds", [&] { append(text, pending.substr(0, 3 * 4096 - old.size())); }, old,
+         false},
+        {"GrownByAPartOfTheWriteEndingInsideAPage", [&] { append(text, pending.substr(0, 3 * 4096 - old.size() - 10)); },
+         old + pending.substr(0, 3 * 4096 - old.size() - 10), true},
         {"RewrittenInsideTheWindow",
          [&] { std::ofstream(text, std::ios::binary | std::ios::trunc) << rewritten; }, rewritten, true},
     };
@@ -257,6 +266,36 @@ TEST_F(DataSetExtendHostFile, ABrokenPipeStopsTheStepAndCutsItsExtensionBack) {
         stepOptions(file_));
     EXPECT_EQ(run.status, 128 + SIGPIPE) << run.out << run.err;
     EXPECT_NE(run.err.find("TAVIX: step ended by signal SIGPIPE\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(sameBytes(readFile(file_), old_));
+    EXPECT_EQ(extensionRecordOn(file_), "");
+}
+
+// Sets or clears the append-only flag of `file` (chattr +a, -a): 0, or the errno of the failure.
+int setAppendOnly(const fs::path& file, bool appendOnly) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    int error = fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ? errno : 0;
+    flags = appendOnly ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    if (error == 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+    if (fd >= 0) ::close(fd);
+    return error;
+}
+
+// An append-only file (chattr +a, which the shell's >> appends to) cannot be cut
+// back, so its extension could not be undone: OPEN EXTEND is refused naming the
+// file and that cause, the file untouched. Needs a file system and a user that
+// may set the flag (root on ext4, xfs, tmpfs); skipped elsewhere.
+TEST_F(DataSetExtendHostFile, AnAppendOnlyFileIsRefusedNamingTheCause) {
+    if (const int error = setAppendOnly(file_, true); error != 0)
+        GTEST_SKIP() << "cannot make a file append-only here: " << std::strerror(error);
+    const RunResult run = extend(file_);
+    const int cleared = setAppendOnly(file_, false);  // else the folder cannot be removed
+    ASSERT_EQ(cleared, 0) << std::strerror(cleared);
+    EXPECT_EQ(run.status, 8) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("TAVIX: cannot extend " + file_.string() +
+                           ": it is append-only (chattr +a), so an extension of it could not be undone"),
+              std::string::npos)
+        << run.out << run.err;
     EXPECT_TRUE(sameBytes(readFile(file_), old_));
     EXPECT_EQ(extensionRecordOn(file_), "");
 }

@@ -1,0 +1,183 @@
+// A step killed at any point of writing a cataloged data set leaves it as it was committed
+// before or after, as SQLite proves its own commits: an extension (DISP=MOD, in place) and
+// a rewrite (DISP=OLD, written whole at CLOSE), each killed by SIGKILL at each of its file
+// system calls on the data set's folder in turn (strace's fault injection), and in the
+// middle of each of its writes where the kernel may cut one (a preloaded shim). After each
+// kill a reader (tavixds unload) finds exactly the bytes of before or after, and once the
+// next writer has run nothing is left beside the data set.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "support/ExtensionRecordOn.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The calls through which a step changes files.
+const char* const kFileCalls = "write,pwrite64,fsetxattr,fremovexattr,fsync,fdatasync,ftruncate,rename,renameat2,"
+                               "fchmod,unlink,unlinkat,link,linkat";
+
+std::string records(const std::string& text, int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += fixedRecord(text + " " + std::to_string(i), 80);
+    return bytes;
+}
+
+// Old bytes that end inside a page; new ones that take two writes of the step.
+const std::string kOld = records("OLD RECORD", 1000);
+const std::string kNew = records("NEW RECORD", 4000);
+
+struct Commit {
+    const char* name;
+    const char* dd;  // DD SYSUT2 of COPYMV
+    std::string before, after;
+};
+
+void PrintTo(const Commit& commit, std::ostream* out) { *out << commit.name; }
+
+class StepKilled : public testing::TestWithParam<Commit> {
+protected:
+    void SetUp() override {
+        if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+        strace_ = findInPath("strace");
+        if (strace_.empty() || runProgram(strace_, {"-qq", "-o", "/dev/null", "true"}).status != 0)
+            GTEST_SKIP() << "needs strace, allowed to trace";
+        ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+        input_ = step_.hostFile("in.dat", kNew);
+    }
+
+    fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
+    fs::path data() const { return volume() / "JOB.LOG"; }
+    // The data set as committed before, alone in its folder.
+    void reset() const {
+        for (const std::string& name : namesIn(volume()))
+            if (name != "JOB.LOG") fs::remove(volume() / name);
+        std::ofstream(data(), std::ios::binary | std::ios::trunc) << kOld;
+        ::removexattr(data().c_str(), tavix::kExtensionAttribute);
+    }
+    // The step's environment; `extra` added.
+    std::map<std::string, std::optional<std::string>> env(
+        const std::map<std::string, std::optional<std::string>>& extra = {}) const {
+        std::map<std::string, std::optional<std::string>> vars = {
+            {"TAVIX_DSROOT", step_.root()},
+            {"DD_SYSUT1", input_ + ",RECFM=FB,LRECL=80"},
+            {"DD_SYSUT2", GetParam().dd},
+            // LeakSanitizer cannot run under ptrace; a preloaded library comes before its runtime.
+            {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
+        for (const auto& [name, value] : extra) vars[name] = value;
+        return vars;
+    }
+    RunResult step(const std::vector<std::string>& before = {},
+                   const std::map<std::string, std::optional<std::string>>& extra = {}) const {
+        if (before.empty()) return runVmRunner(step_.dir().path().string(), {"COPYMV"}, env(extra));
+        std::vector<std::string> args(before.begin() + 1, before.end());
+        args.insert(args.end(), {builtProgram("vm_runner"), "COPYMV"});
+        return runProgram(before.front(), args, vmRunnerOptions(step_.dir().path().string(), env(extra)));
+    }
+    std::vector<std::string> straced(const std::vector<std::string>& options) const {
+        std::vector<std::string> command = {strace_, "-f", "-qq"};
+        command.insert(command.end(), options.begin(), options.end());
+        return command;
+    }
+
+    // Each call of the step on the data set's folder or a file in it: its name and its
+    // number among the calls of that name, as strace counts them for injection.
+    std::vector<std::pair<std::string, int>> callsOnTheFolder() const {
+        const fs::path trace = step_.dir().path() / "trace.txt";
+        reset();
+        const RunResult traced = step(straced({"-y", "-o", trace.string(), "-e", std::string("trace=") + kFileCalls}));
+        EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
+        std::map<std::string, int> seen;
+        std::vector<std::pair<std::string, int>> calls;
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t name = line.find_first_not_of(' ', line.find(' '));  // after the process id
+            const std::size_t open = line.find('(', name);
+            if (name == std::string::npos || open == std::string::npos || line.compare(name, 4, "<...") == 0) continue;
+            const std::string call = line.substr(name, open - name);
+            const int number = ++seen[call];
+            if (line.find(volume().string()) != std::string::npos) calls.emplace_back(call, number);
+        }
+        return calls;
+    }
+
+    // After a kill: a reader finds the bytes of before or after; the next writer goes ahead
+    // from them and leaves nothing beside the data set.
+    void expectCommittedBeforeOrAfter(const std::string& where) const {
+        SCOPED_TRACE(where);
+        const std::string read = step_.unloadBinary("JOB.LOG");
+        const Commit& commit = GetParam();
+        EXPECT_TRUE(read == commit.before || read == commit.after) << read.size() << " bytes";
+        EXPECT_TRUE(sameBytes(readFile(data()), read));
+        const RunResult next = step();
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        const bool extends = commit.after.size() > commit.before.size() && commit.after.starts_with(commit.before);
+        EXPECT_TRUE(sameBytes(readFile(data()), extends ? read + kNew : kNew));
+        EXPECT_EQ(namesIn(volume()), std::set<std::string>{"JOB.LOG"});
+        EXPECT_EQ(extensionRecordOn(data()), "");
+    }
+
+    DataSetStep step_{"COPYMV"};
+    std::string strace_;
+    std::string input_;
+};
+
+TEST_P(StepKilled, AtEachFileSystemCallLeavesTheBytesCommittedBeforeOrAfter) {
+    const auto calls = callsOnTheFolder();
+    std::set<std::string> names;
+    for (const auto& [call, number] : calls) names.insert(call);
+    for (const char* call : {"write", "fsetxattr", "fsync"}) EXPECT_EQ(names.count(call), 1u) << call << " is swept";
+    for (const auto& [call, number] : calls) {
+        const std::string where = call + " " + std::to_string(number);
+        reset();
+        const RunResult killed = step(straced(
+            {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(number)}));
+        EXPECT_EQ(killed.signal, SIGKILL) << where << ": " << killed.out << killed.err;
+        expectCommittedBeforeOrAfter(where);
+    }
+}
+
+TEST_P(StepKilled, InTheMiddleOfEachWriteLeavesTheBytesCommittedBeforeOrAfter) {
+    if (std::string(GetParam().name) != "Extension")
+        GTEST_SKIP() << "stdio writes the temporary inside the C library, out of the shim's reach; a temporary "
+                        "cut anywhere is one never committed, as one killed at its write";
+    int cut = 0;
+    for (int at = 1;; ++at) {
+        reset();
+        const RunResult run = step({}, {{"LD_PRELOAD", TAVIX_CUT_WRITE}, {"CUT_WRITE_UNDER", volume().string() + "/"},
+                                        {"CUT_WRITE_AT", std::to_string(at)}});
+        if (run.signal != SIGKILL) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_TRUE(sameBytes(readFile(data()), GetParam().after));
+            break;
+        }
+        ++cut;
+        expectCommittedBeforeOrAfter("write " + std::to_string(at) + " cut");
+        ASSERT_LT(at, 100) << "the step never ends unkilled";
+    }
+    EXPECT_EQ(cut, 2) << "both writes of the extension are cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, StepKilled,
+                         testing::Values(Commit{"Extension", "DSN=JOB.LOG,DISP=MOD", kOld, kOld + kNew},
+                                         Commit{"Rewrite", "DSN=JOB.LOG,DISP=OLD", kOld, kNew}),
+                         [](const testing::TestParamInfo<Commit>& info) { return std::string(info.param.name); });
+
+}  // namespace
