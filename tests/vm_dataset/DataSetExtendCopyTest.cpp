@@ -1,0 +1,222 @@
+// Extensions on a file system that keeps no extended attributes (ramfs, mounted in a mount
+// namespace of the test's own, which the steps it starts share): each is made on a copy of
+// the file, renamed into place at CLOSE. The copy keeps every byte another program adds
+// meanwhile (the step fails naming the file), the file's owner, group and mode (or the OPEN
+// is refused naming what cannot be kept), and what a killed step leaves is removed by the
+// next writer of its file, or named. Run as root only.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "DataSetStep.h"
+#include "support/OtherUsers.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLrecl = 80;
+const std::string kRecord = fixedRecord("EXTENDED RECORD", kLrecl);
+const std::string kThreeRecords = kRecord + kRecord + kRecord;
+
+void append(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+class DataSetExtendCopy : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+        ram_ = step_.dir().path() / "ram";
+        fs::create_directory(ram_);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "cannot make a mount namespace: " << std::strerror(errno);
+        if (!mountRamfs(ram_)) GTEST_SKIP() << "cannot mount ramfs: " << std::strerror(errno);
+        for (int i = 0; i < 1000; ++i) old_ += fixedRecord("OLD RECORD " + std::to_string(i), kLrecl);
+        file_ = ram_ / "log.dat";
+        std::ofstream(file_, std::ios::binary) << old_;
+        if (::setxattr(file_.c_str(), "user.tavix.probe", "x", 1, 0) == 0)
+            GTEST_SKIP() << "ramfs keeps extended attributes here";
+    }
+    void TearDown() override {
+        for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
+    }
+
+    bool mountRamfs(const fs::path& at) {
+        if (::mount("tavix", at.c_str(), "ramfs", 0, nullptr) != 0) return false;
+        mounts_.push_back(at);
+        return true;
+    }
+    static std::string dd(const fs::path& file) { return file.string() + ",RECFM=FB,LRECL=" + std::to_string(kLrecl); }
+    // EXTHOLD extending `dd` (as `user`, root by default), once it holds the file open.
+    std::unique_ptr<BackgroundRun> holding(const std::string& dd, const std::optional<User>& user = {}) const {
+        const RunOptions options = vmRunnerOptions(step_.dir().path().string(),
+                                                   {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd}});
+        auto run = user ? std::make_unique<BackgroundRun>(findInPath("setpriv"), asUser(*user, {"EXTHOLD"}), options,
+                                                          step_.dir().path())
+                        : std::make_unique<BackgroundRun>(builtProgram("vm_runner"), std::vector<std::string>{"EXTHOLD"},
+                                                          options, step_.dir().path());
+        run->waitForOutput("HELD", 60);
+        return run;
+    }
+    // EXTHOLD extending `dd` to its end.
+    RunResult extended(const std::string& dd, const std::optional<User>& user = {}) const {
+        return holding(dd, user)->finish("GO\n");
+    }
+
+    DataSetStep step_{"EXTHOLD"};
+    fs::path ram_;
+    std::vector<fs::path> mounts_;
+    std::string old_;
+    fs::path file_;
+};
+
+// What another program does to the file while a step extends its copy is kept: the step
+// fails at CLOSE naming the file, which stays as the other program left it. Untouched, the
+// file takes the step's records.
+TEST_F(DataSetExtendCopy, WhatAnotherProgramDidMeanwhileIsKept) {
+    const fs::path replacement = ram_ / "new.dat";
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string after;
+        std::string said;
+    } cases[] = {
+        {"Untouched", [] {}, old_ + kThreeRecords, ""},
+        {"Appended", [&] { append(file_, "IMPORTANT\n"); }, old_ + "IMPORTANT\n",
+         " was changed by another process while this one extended it: it is kept whole"},
+        {"RewrittenInPlace",
+         [&] {
+             std::fstream(file_, std::ios::binary | std::ios::in | std::ios::out) << "NEW";
+         },
+         "NEW" + old_.substr(3), " was changed by another process while this one extended it: it is kept whole"},
+        {"Replaced",
+         [&] {
+             std::ofstream(replacement, std::ios::binary) << "ROTATED\n";
+             fs::rename(replacement, file_);
+         },
+         "ROTATED\n", " was replaced by another process while this one extended it: the new file is kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << old_;
+        auto run = holding(dd(file_));
+        c.meanwhile();
+        const RunResult ended = run->finish("GO\n");
+        EXPECT_EQ(ended.status, c.said.empty() ? 0 : 255) << ended.out << ended.err;
+        if (!c.said.empty())
+            EXPECT_NE(ended.out.find(file_.string() + c.said), std::string::npos) << ended.out << ended.err;
+        EXPECT_TRUE(sameBytes(readFile(file_), c.after));
+        EXPECT_EQ(namesIn(ram_), std::set<std::string>{"log.dat"});
+    }
+}
+
+// The copy keeps the file's owner, group and mode, or the OPEN is refused, before any
+// record is written, naming the file and why: another user's file, which a user may not
+// give away, and one in a folder with the sticky bit. The file and its folder stay as they
+// were.
+TEST_F(DataSetExtendCopy, TheCopyKeepsOwnerGroupAndModeOrIsRefusedAtOpen) {
+    if (const std::string cannot = othersCannotRun(); !cannot.empty()) GTEST_SKIP() << cannot;
+    openToAll(step_.dir().path());
+    const mode_t umask = ::umask(0);
+    const struct {
+        const char* name;
+        std::optional<User> extender; // root when none
+        uid_t owner;
+        gid_t group;
+        mode_t folderMode;
+        std::string refusal;
+    } cases[] = {
+        {"RootExtendsAMembersFile", std::nullopt, kDaemon.uid, kDaemon.gid, 0777, ""},
+        {"AMemberExtendsHisFileOfASharedGroup", kDaemon, kDaemon.uid, 65534, 0777, ""},
+        {"AMemberExtendsAnothersFile", kNobody, kDaemon.uid, kDaemon.gid, 0777,
+         ": it belongs to user daemon and group daemon, which a copy made by user nobody cannot keep"},
+        {"AMemberExtendsAnothersFileInAStickyFolder", kNobody, kDaemon.uid, kDaemon.gid, 01777,
+         ": it belongs to user daemon and its folder " + ram_.string() +
+             " has the sticky bit, so only its owner may replace it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(ram_.c_str(), c.folderMode), 0);
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << old_;
+        ASSERT_EQ(::chown(file_.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(file_.c_str(), 0666), 0);
+        const RunResult run = extended(dd(file_), c.extender);
+        struct stat after {};
+        ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_TRUE(sameBytes(readFile(file_), old_ + kThreeRecords));
+        } else {
+            EXPECT_EQ(run.status, 8) << run.out << run.err;
+            EXPECT_NE(run.out.find("cannot extend " + file_.string() + c.refusal), std::string::npos) << run.out;
+            EXPECT_TRUE(sameBytes(readFile(file_), old_));
+        }
+        EXPECT_EQ(namesIn(ram_), std::set<std::string>{"log.dat"});
+    }
+    ::umask(umask);
+}
+
+// A killed step's copy of the file is removed by the next step that writes the file. Found
+// first by a step writing another file of the folder, it is named there and kept.
+TEST_F(DataSetExtendCopy, AKilledStepsCopyGoesWithTheNextWriterOfItsFile) {
+    const fs::path other = ram_ / "other.dat";
+    std::ofstream(other, std::ios::binary) << old_;
+    holding(dd(file_)).reset(); // SIGKILL
+    std::set<std::string> left = namesIn(ram_);
+    ASSERT_EQ(left.size(), 3u);
+    left.erase("log.dat");
+    left.erase("other.dat");
+    const std::string copy = *left.begin();
+    EXPECT_EQ(copy.rfind(".log.dat.tavix-", 0), 0u) << copy;
+
+    const RunResult elsewhere = extended(dd(other));
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.out << elsewhere.err;
+    EXPECT_NE(elsewhere.out.find("TAVIX: " + (ram_ / copy).string() + ", left by process "), std::string::npos)
+        << elsewhere.out;
+    EXPECT_EQ(namesIn(ram_).count(copy), 1u);
+
+    const RunResult next = extended(dd(file_));
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(next.out.find("left by process"), std::string::npos) << next.out;
+    EXPECT_TRUE(sameBytes(readFile(file_), old_ + kThreeRecords));
+    EXPECT_EQ(namesIn(ram_), (std::set<std::string>{"log.dat", "other.dat"}));
+}
+
+// In a data-set root on such a file system, `tavixds delete` removes the data set with
+// what a killed step extending it left.
+TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsCopy) {
+    const fs::path root = step_.root();
+    fs::create_directories(root);
+    ASSERT_TRUE(mountRamfs(root));
+    ASSERT_EQ(step_.tavixds({"define", "LOG.DATA", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
+    const std::string records = step_.hostFile("old.txt", "OLD RECORD\n");
+    ASSERT_EQ(step_.tavixds({"load", "LOG.DATA", records}).status, 0);
+    holding("DSN=LOG.DATA,DISP=MOD").reset(); // SIGKILL
+    const fs::path volume = root / "volumes" / "TAVIX1";
+    EXPECT_EQ(namesIn(volume).size(), 2u);
+
+    const RunResult deleted = step_.tavixds({"delete", "LOG.DATA"});
+    EXPECT_EQ(deleted.status, 0) << deleted.out << deleted.err;
+    EXPECT_EQ(namesIn(volume), std::set<std::string>{});
+}
+
+} // namespace
