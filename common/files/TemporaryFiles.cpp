@@ -232,7 +232,7 @@ bool keepsNoMarks(int fd)
 enum class Leftover {
     Removed,
     Kept,
-    Unproved // a file that would go, on a file system without marks, but is not of the target written
+    Unproved // on a file system without marks, one that only its own target's writer removes
 };
 
 // Removes `name`, in the folder open on `folder`, when what is opened there proves it the
@@ -240,7 +240,7 @@ enum class Leftover {
 // `ofTarget` (a temporary of the target being written, `name` of its stem) allows more, that
 // carries the mark of that name and process, or, on a file system that keeps no marks, is of
 // the target being written; that no process holds locked any more, and is still the file at
-// that name. Anything else is kept.
+// that name. Anything else is kept: unproved, when only its own target's writer may remove it.
 Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTarget)
 {
     struct stat named {};
@@ -254,16 +254,16 @@ Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTar
     }
     struct stat opened {};
     Leftover left = Leftover::Kept;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-        (opened.st_nlink == 1 || ofTarget)) {
-        const bool proved = carriesMark(fd, owner, name) || (ofTarget && keepsNoMarks(fd));
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()) {
+        const bool markless = keepsNoMarks(fd);
+        const bool proved = carriesMark(fd, owner, name) || (ofTarget && markless);
         struct stat now {};
-        if (proved) {
+        if (proved && (opened.st_nlink == 1 || ofTarget)) {
             left = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                            sameFile(now, opened) && ::unlinkat(folder, name, 0) == 0
                        ? Leftover::Removed
                        : Leftover::Kept;
-        } else if (!ofTarget && keepsNoMarks(fd)) {
+        } else if (!ofTarget && markless && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
             left = Leftover::Unproved;
         }
     }
