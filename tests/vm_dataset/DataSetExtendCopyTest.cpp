@@ -63,20 +63,26 @@ protected:
         return true;
     }
     static std::string dd(const fs::path& file) { return file.string() + ",RECFM=FB,LRECL=" + std::to_string(kLrecl); }
-    // EXTHOLD extending `dd` (as `user`, root by default), once it holds the file open.
-    std::unique_ptr<BackgroundRun> holding(const std::string& dd, const std::optional<User>& user = {}) const {
+    // EXTHOLD extending `dd` (as `user`, root by default), started.
+    std::unique_ptr<BackgroundRun> started(const std::string& dd, const std::optional<User>& user) const {
         const RunOptions options = vmRunnerOptions(step_.dir().path().string(),
                                                    {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd}});
-        auto run = user ? std::make_unique<BackgroundRun>(findInPath("setpriv"), asUser(*user, {"EXTHOLD"}), options,
-                                                          step_.dir().path())
-                        : std::make_unique<BackgroundRun>(builtProgram("vm_runner"), std::vector<std::string>{"EXTHOLD"},
-                                                          options, step_.dir().path());
-        run->waitForOutput("HELD", 60);
+        return user ? std::make_unique<BackgroundRun>(findInPath("setpriv"), asUser(*user, {"EXTHOLD"}), options,
+                                                      step_.dir().path())
+                    : std::make_unique<BackgroundRun>(builtProgram("vm_runner"), std::vector<std::string>{"EXTHOLD"},
+                                                      options, step_.dir().path());
+    }
+    // The same once it holds the file open, its records written.
+    std::unique_ptr<BackgroundRun> holding(const std::string& dd) const {
+        auto run = started(dd, std::nullopt);
+        EXPECT_TRUE(run->waitForOutput("HELD", 60));
         return run;
     }
-    // EXTHOLD extending `dd` to its end.
+    // EXTHOLD extending `dd` to its end, or refused.
     RunResult extended(const std::string& dd, const std::optional<User>& user = {}) const {
-        return holding(dd, user)->finish("GO\n");
+        auto run = started(dd, user);
+        run->waitForOutput("HELD", 60);
+        return run->finish("GO\n");
     }
 
     DataSetStep step_{"EXTHOLD"};
@@ -212,7 +218,7 @@ TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsCopy) {
     ASSERT_EQ(step_.tavixds({"load", "LOG.DATA", records}).status, 0);
     holding("DSN=LOG.DATA,DISP=MOD").reset(); // SIGKILL
     const fs::path volume = root / "volumes" / "TAVIX1";
-    EXPECT_EQ(namesIn(volume).size(), 2u);
+    EXPECT_EQ(namesIn(volume).size(), 2u) << testing::PrintToString(namesIn(volume));
 
     const RunResult deleted = step_.tavixds({"delete", "LOG.DATA"});
     EXPECT_EQ(deleted.status, 0) << deleted.out << deleted.err;
