@@ -25,11 +25,25 @@ namespace fs = std::filesystem;
 constexpr std::size_t bufferSize = 1 << 20;
 
 // Copies the bytes of the descriptor `from`, from its start up to `size` (-1: its end), to
-// the descriptor `to`: 0, or the errno of the failure.
+// the descriptor `to`, at its offset: 0, or the errno of the failure. The kernel copies
+// (copy_file_range) where it can.
 int copyBytes(int from, off_t size, int to)
 {
+    off_t at = 0;
+    while (size >= 0 && at < size) {
+        loff_t source = at;
+        const ssize_t copied =
+            ::copy_file_range(from, &source, to, nullptr, static_cast<std::size_t>(size - at), 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            break; // the rest by reading and writing: a file cut meanwhile, or no such copy here
+        }
+        at += copied;
+    }
     static thread_local char buffer[1 << 16];
-    for (off_t at = 0; size < 0 || at < size;) {
+    while (size < 0 || at < size) {
         const std::size_t wanted = size < 0 ? sizeof buffer
                                             : static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer));
         const ssize_t got = ::pread(from, buffer, wanted, at);
@@ -270,6 +284,9 @@ bool CommittedFile::openCopyExtension(const FolderEntry& entry, int fd, const Fi
         failWith("cannot extend " + path_, cause);
         return false;
     };
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        return refuse(std::string(std::strerror(EACCES)) + " to read it" + kWhyACopy);
+    }
     if (::fstat(fd, &copiedAs_) != 0) {
         return refuse(std::strerror(errno));
     }

@@ -145,14 +145,15 @@ TEST_F(DataSetExtendCopy, TheCopyKeepsOwnerGroupAndModeOrIsRefusedAtOpen) {
         std::optional<User> extender; // root when none
         uid_t owner;
         gid_t group;
+        mode_t mode;
         mode_t folderMode;
         std::string refusal;
     } cases[] = {
-        {"RootExtendsAMembersFile", std::nullopt, kDaemon.uid, kDaemon.gid, 0777, ""},
-        {"AMemberExtendsHisFileOfASharedGroup", kDaemon, kDaemon.uid, 65534, 0777, ""},
-        {"AMemberExtendsAnothersFile", kNobody, kDaemon.uid, kDaemon.gid, 0777,
+        {"RootExtendsAMembersFile", std::nullopt, kDaemon.uid, kDaemon.gid, 0664, 0777, ""},
+        {"AMemberExtendsHisFileOfASharedGroup", kDaemon, kDaemon.uid, 65534, 0664, 0777, ""},
+        {"AMemberExtendsAnothersFile", kNobody, kDaemon.uid, kDaemon.gid, 0666, 0777,
          ": it belongs to user daemon and group daemon, which a copy made by user nobody cannot keep"},
-        {"AMemberExtendsAnothersFileInAStickyFolder", kNobody, kDaemon.uid, kDaemon.gid, 01777,
+        {"AMemberExtendsAnothersFileInAStickyFolder", kNobody, kDaemon.uid, kDaemon.gid, 0666, 01777,
          ": it belongs to user daemon and its folder " + ram_.string() +
              " has the sticky bit, so only its owner may replace it"},
     };
@@ -161,13 +162,13 @@ TEST_F(DataSetExtendCopy, TheCopyKeepsOwnerGroupAndModeOrIsRefusedAtOpen) {
         ASSERT_EQ(::chmod(ram_.c_str(), c.folderMode), 0);
         std::ofstream(file_, std::ios::binary | std::ios::trunc) << old_;
         ASSERT_EQ(::chown(file_.c_str(), c.owner, c.group), 0);
-        ASSERT_EQ(::chmod(file_.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(file_.c_str(), c.mode), 0);
         const RunResult run = extended(dd(file_), c.extender);
         struct stat after {};
         ASSERT_EQ(::stat(file_.c_str(), &after), 0);
         EXPECT_EQ(after.st_uid, c.owner);
         EXPECT_EQ(after.st_gid, c.group);
-        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
         if (c.refusal.empty()) {
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             EXPECT_TRUE(sameBytes(readFile(file_), old_ + kThreeRecords));
