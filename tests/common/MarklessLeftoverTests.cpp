@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 
 #include "common/files/TemporaryFiles.h"
 #include "support/ChildProcess.h"
+#include "support/RamfsMount.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -52,9 +51,6 @@ struct Row {
 
 TEST(MarklessLeftovers, GoOnlyWithTheirOwnTargetAndAreNamedUntilThen)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to mount a file system";
-    }
     TempDir dir;
     const fs::path ram = dir.path() / "ram";
     fs::create_directory(ram);
@@ -94,16 +90,11 @@ TEST(MarklessLeftovers, GoOnlyWithTheirOwnTargetAndAreNamedUntilThen)
          false, true, true},
     };
     const tavix::test::ChildResult child = tavix::test::runInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tavix", ram.c_str(), "ramfs", 0, nullptr) != 0) {
-            std::printf("SKIP cannot mount ramfs: %s\n", std::strerror(errno));
+        if (const std::string cannot = tavix::test::mountRamfs(ram); !cannot.empty()) {
+            std::printf("SKIP %s\n", cannot.c_str());
             return;
         }
         std::ofstream(ram / "DATA.SET") << "OLD";
-        if (::setxattr((ram / "DATA.SET").c_str(), "user.tavix.probe", "x", 1, 0) == 0) {
-            std::printf("SKIP ramfs keeps extended attributes here\n");
-            return;
-        }
         std::vector<std::string> made;
         for (const Row& row : rows) {
             made.push_back(row.make(ram));

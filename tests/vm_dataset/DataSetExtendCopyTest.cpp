@@ -6,10 +6,8 @@
 // next writer of its file, or named. Run as root only.
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +19,7 @@
 
 #include "DataSetStep.h"
 #include "support/OtherUsers.h"
+#include "support/RamfsMount.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -41,27 +40,18 @@ class DataSetExtendCopy : public testing::Test {
 protected:
     void SetUp() override {
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
         ram_ = step_.dir().path() / "ram";
         fs::create_directory(ram_);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "cannot make a mount namespace: " << std::strerror(errno);
-        if (!mountRamfs(ram_)) GTEST_SKIP() << "cannot mount ramfs: " << std::strerror(errno);
+        if (const std::string cannot = mountRamfs(ram_); !cannot.empty()) GTEST_SKIP() << cannot;
+        mounts_.push_back(ram_);
         for (int i = 0; i < 1000; ++i) old_ += fixedRecord("OLD RECORD " + std::to_string(i), kLrecl);
         file_ = ram_ / "log.dat";
         std::ofstream(file_, std::ios::binary) << old_;
-        if (::setxattr(file_.c_str(), "user.tavix.probe", "x", 1, 0) == 0)
-            GTEST_SKIP() << "ramfs keeps extended attributes here";
     }
     void TearDown() override {
         for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
     }
 
-    bool mountRamfs(const fs::path& at) {
-        if (::mount("tavix", at.c_str(), "ramfs", 0, nullptr) != 0) return false;
-        mounts_.push_back(at);
-        return true;
-    }
     static std::string dd(const fs::path& file) { return file.string() + ",RECFM=FB,LRECL=" + std::to_string(kLrecl); }
     // EXTHOLD extending `dd` (as `user`, root by default), started.
     std::unique_ptr<BackgroundRun> started(const std::string& dd, const std::optional<User>& user) const {
@@ -125,8 +115,9 @@ TEST_F(DataSetExtendCopy, WhatAnotherProgramDidMeanwhileIsKept) {
         c.meanwhile();
         const RunResult ended = run->finish("GO\n");
         EXPECT_EQ(ended.status, c.said.empty() ? 0 : 255) << ended.out << ended.err;
-        if (!c.said.empty())
+        if (!c.said.empty()) {
             EXPECT_NE(ended.out.find(file_.string() + c.said), std::string::npos) << ended.out << ended.err;
+        }
         EXPECT_TRUE(sameBytes(readFile(file_), c.after));
         EXPECT_EQ(namesIn(ram_), std::set<std::string>{"log.dat"});
     }
@@ -213,7 +204,8 @@ TEST_F(DataSetExtendCopy, AKilledStepsCopyGoesWithTheNextWriterOfItsFile) {
 TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsCopy) {
     const fs::path root = step_.root();
     fs::create_directories(root);
-    ASSERT_TRUE(mountRamfs(root));
+    ASSERT_EQ(mountRamfs(root), "");
+    mounts_.push_back(root);
     ASSERT_EQ(step_.tavixds({"define", "LOG.DATA", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
     const std::string records = step_.hostFile("old.txt", "OLD RECORD\n");
     ASSERT_EQ(step_.tavixds({"load", "LOG.DATA", records}).status, 0);
