@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include "common/NameHash.h"
-#include "common/RunTimeMessage.h"
 #include "common/files/Extension.h"
 #include "common/files/StopSignals.h"
 
@@ -271,13 +270,16 @@ Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTar
     return left;
 }
 
-// Says that `name` in `folder`, left by the dead process `owner`, is kept for want of a mark.
+// Says on standard error (standard output may be a tool's output) that `name` in `folder`,
+// left by the dead process `owner`, is kept for want of a mark.
 void nameUnproved(const std::string& folder, std::string_view name, pid_t owner)
 {
-    runTimeMessage("TAVIX: " + (fs::path(folder) / std::string(name)).string() + ", left by process " +
-                   std::to_string(owner) +
-                   " that has ended, is kept: this file system keeps no mark that proves it a temporary;"
-                   " the next write of its own file removes it");
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "TAVIX: %s, left by process %d that has ended, is kept: this file system keeps no mark that "
+                 "proves it a temporary; the next write of its own file removes it\n",
+                 (fs::path(folder) / std::string(name)).c_str(), static_cast<int>(owner));
+    std::fflush(stderr);
 }
 
 // The folders this process has looked through, each kept open so that no other folder

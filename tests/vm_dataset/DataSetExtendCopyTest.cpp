@@ -188,13 +188,13 @@ TEST_F(DataSetExtendCopy, AKilledStepsCopyGoesWithTheNextWriterOfItsFile) {
 
     const RunResult elsewhere = extended(dd(other));
     EXPECT_EQ(elsewhere.status, 0) << elsewhere.out << elsewhere.err;
-    EXPECT_NE(elsewhere.out.find("TAVIX: " + (ram_ / copy).string() + ", left by process "), std::string::npos)
-        << elsewhere.out;
+    EXPECT_NE(elsewhere.err.find("TAVIX: " + (ram_ / copy).string() + ", left by process "), std::string::npos)
+        << elsewhere.out << elsewhere.err;
     EXPECT_EQ(namesIn(ram_).count(copy), 1u);
 
     const RunResult next = extended(dd(file_));
     EXPECT_EQ(next.status, 0) << next.out << next.err;
-    EXPECT_EQ(next.out.find("left by process"), std::string::npos) << next.out;
+    EXPECT_EQ((next.out + next.err).find("left by process"), std::string::npos) << next.out << next.err;
     EXPECT_TRUE(sameBytes(readFile(file_), old_ + kThreeRecords));
     EXPECT_EQ(namesIn(ram_), (std::set<std::string>{"log.dat", "other.dat"}));
 }
