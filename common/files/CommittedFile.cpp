@@ -96,9 +96,9 @@ bool holdsCapability(int bit)
 
 constexpr int kCapabilityFowner = 3;
 
-// Why a copy of `file` (in the folder open on `folder`) cannot take its place with its owner,
-// group and mode kept, so that an extension on a copy is refused: empty when it can.
-std::string copyCannotReplace(const struct stat& file, int folder, const std::string& folderName)
+// Why this user may not replace `file` in the folder open on `folder` (named `folderName`): it
+// is another user's in a folder with the sticky bit. Empty when it may.
+std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName)
 {
     const uid_t self = ::geteuid();
     struct stat place {};
@@ -290,7 +290,7 @@ bool CommittedFile::openCopyExtension(const FolderEntry& entry, int fd, const Fi
     if (::fstat(fd, &copiedAs_) != 0) {
         return refuse(std::strerror(errno));
     }
-    if (const std::string cause = copyCannotReplace(copiedAs_, entry.folder(), folderOf(target_)); !cause.empty()) {
+    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_)); !cause.empty()) {
         return refuse(cause + kWhyACopy);
     }
     if (!openTemporary(Start::Empty, entry, &opened)) {
@@ -562,7 +562,7 @@ void CommittedFile::abandon()
         temporary_.clear();
     }
     if (copied_ >= 0) {
-        ::close(copied_); // its lock goes with it
+        ::close(copied_);
         copied_ = -1;
     }
     extension_.rollBack(); // an extension not committed
