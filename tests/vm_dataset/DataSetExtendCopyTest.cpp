@@ -10,12 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DataSetStep.h"
 #include "support/OtherUsers.h"
@@ -197,6 +202,68 @@ TEST_F(DataSetExtendCopy, AKilledStepsCopyGoesWithTheNextWriterOfItsFile) {
     EXPECT_EQ((next.out + next.err).find("left by process"), std::string::npos) << next.out << next.err;
     EXPECT_TRUE(sameBytes(readFile(file_), old_ + kThreeRecords));
     EXPECT_EQ(namesIn(ram_), (std::set<std::string>{"log.dat", "other.dat"}));
+}
+
+// The file system calls a traced step makes (strace's log `log`) from its first on a path
+// under `under` to the two after its first rename: each as its kind and its number among the
+// calls of that kind.
+std::vector<std::pair<std::string, int>> callsFrom(const std::string& log, const std::string& under) {
+    std::vector<std::pair<std::string, int>> calls;
+    std::map<std::string, int> counted;
+    bool started = false;
+    int afterRename = -1;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line) && afterRename < 2;) {
+        const std::size_t space = line.find(' '), open = line.find('(');
+        if (space == std::string::npos || open == std::string::npos || open < space) continue;
+        const std::string call = line.substr(space + 1, open - space - 1);
+        const int number = ++counted[call];
+        started = started || line.find(under) != std::string::npos;
+        if (!started) continue;
+        calls.emplace_back(call, number);
+        if (afterRename >= 0 || call == "rename") ++afterRename;
+    }
+    return calls;
+}
+
+// A step killed at each of its file system calls in turn, from its first on the file's
+// folder to just after its commit (strace's fault injection: the call never runs), leaves
+// the file as it was or as the step would have left it, never anything between; the next
+// step extends it and leaves nothing else in the folder.
+TEST_F(DataSetExtendCopy, AStepKilledAtEachFileSystemCallLeavesTheOldBytesOrTheNew) {
+    const std::string strace = findInPath("strace");
+    if (strace.empty()) GTEST_SKIP() << "needs strace";
+    const std::string traced = "trace=openat,copy_file_range,pread64,write,fchown,fchmod,fsync,fdatasync,rename,"
+                               "renameat2,unlink,unlinkat,ftruncate,getdents64,flock";
+    const RunOptions options =
+        vmRunnerOptions(step_.dir().path().string(), {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd(file_)}});
+    const auto tracedStep = [&](const std::vector<std::string>& how) {
+        std::vector<std::string> args = {"-f", "-e", traced};
+        args.insert(args.end(), how.begin(), how.end());
+        args.insert(args.end(), {builtProgram("vm_runner"), "EXTHOLD"});
+        BackgroundRun run(strace, args, options, step_.dir().path());
+        run.waitForOutput("HELD", 60);
+        return run.finish("GO\n");
+    };
+    const fs::path log = step_.dir().path() / "strace.log";
+    tracedStep({"-o", log.string()});
+    const auto calls = callsFrom(readFile(log), ram_.string());
+    EXPECT_GE(calls.size(), 6u);
+    int killed = 0;
+    for (const auto& [call, when] : calls) {
+        SCOPED_TRACE(call + " " + std::to_string(when));
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << old_;
+        const RunResult ended =
+            tracedStep({"-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(when)});
+        killed += ended.signal == SIGKILL ? 1 : 0;
+        const std::string left = readFile(file_);
+        EXPECT_TRUE(left == old_ || left == old_ + kThreeRecords) << left.size() << " bytes";
+        const RunResult next = extended(dd(file_));
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        EXPECT_TRUE(sameBytes(readFile(file_), left + kThreeRecords));
+        EXPECT_EQ(namesIn(ram_), std::set<std::string>{"log.dat"});
+    }
+    EXPECT_EQ(killed, static_cast<int>(calls.size()));
 }
 
 // In a data-set root on such a file system, `tavixds delete` removes the data set with
