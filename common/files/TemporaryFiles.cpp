@@ -14,12 +14,12 @@
 #include <mutex>
 #include <signal.h>
 #include <string_view>
-#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/NameHash.h"
 #include "common/files/Extension.h"
