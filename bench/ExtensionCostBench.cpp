@@ -8,11 +8,19 @@
 // `sh -c 'cat <records> >> <file> && sync <file>'`. extend_in_place runs it too, in turn
 // with each step, and reports the ratio of the median times (`extend_over_cat`; the goal is
 // at most 1.5).
+// extend_copy and cat_append_sync_without_attributes: the same two on a file system that
+// keeps no extended attributes (ramfs, mounted in a mount namespace of the benchmark's own;
+// root only), where the extension is made on a copy of the data; extend_copy reports its
+// ratio to the shell there (the goal is at most 3).
 // step_to_dummy: the step of extend_in_place with DD OUT DUMMY, what a step costs without
 // its output.
 // Run it where the data would lie (TAVIX_BENCH_DIR on a disk): under /dev/shm a sync
 // costs nothing.
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,11 +75,42 @@ bool writeOld(const std::string& file, long megabytes) {
     return data.good();
 }
 
-// The shell appending kRecords records to a file of kMegabytes in `dir`, and syncing it.
+// A ramfs at `at`, a file system that keeps no extended attributes, mounted in a mount
+// namespace of the process's own when `wanted`; unmounted when destroyed.
+class RamfsMount {
+public:
+    RamfsMount(const std::string& at, bool wanted) : at_(at)
+    {
+        if (wanted) {
+            std::error_code ignored;
+            fs::create_directories(at, ignored);
+            mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                       ::mount("tavix", at.c_str(), "ramfs", 0, nullptr) == 0;
+        }
+        ok_ = !wanted || mounted_;
+    }
+    ~RamfsMount()
+    {
+        if (mounted_) {
+            ::umount2(at_.c_str(), MNT_DETACH);
+        }
+    }
+    RamfsMount(const RamfsMount&) = delete;
+    RamfsMount& operator=(const RamfsMount&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
+
+// The shell appending kRecords records to a file of kMegabytes in the folder `folder`, and
+// syncing it.
 class CatAppend {
 public:
-    explicit CatAppend(const tavix::bench::WorkDir& dir)
-        : dir_(dir), data_(dir.path() + "/cat.data"), records_(dir.path() + "/cat.records") {
+    CatAppend(const tavix::bench::WorkDir& dir, const std::string& folder)
+        : dir_(dir), data_(folder + "/cat.data"), records_(dir.path() + "/cat.records") {
         std::string appended;
         for (int i = 0; i < kRecords; ++i) appended += record();
         std::ofstream(records_, std::ios::binary) << appended;
@@ -91,8 +130,15 @@ private:
 
 // One step of EXTEND over a data set of kMegabytes with DD OUT `dd` per iteration; the
 // data set grows by `grows` bytes each time. With `againstCat`, the shell's append in turn.
-void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t grows, bool againstCat = false) {
+// The data-set root lies on ramfs when `ramfs`.
+void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t grows, bool againstCat = false,
+              bool ramfs = false) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
+    const RamfsMount mount(dir.root(), ramfs);
+    if (!mount.ok()) {
+        state.SkipWithError("cannot mount ramfs (root only)");
+        return;
+    }
     const std::string bin = TAVIX_BIN_DIR;
     const std::string data = dir.root() + "/volumes/TAVIX1/BENCH.DATA";
     if (!dir.ok() || !dir.compile("EXTEND", kSource, TAVIX_BIN_DIR, TAVIX_MACLIB_DIR) ||
@@ -103,7 +149,7 @@ void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t gro
         state.SkipWithError(("cannot prepare the data set: " + dir.log().substr(0, 2000)).c_str());
         return;
     }
-    const CatAppend cat(dir);
+    const CatAppend cat(dir, ramfs ? dir.root() : dir.path());
     std::vector<double> steps;
     std::vector<double> cats;
     for (auto _ : state) {
@@ -137,10 +183,12 @@ BENCHMARK(BM_extend_in_place)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 void BM_step_to_dummy(benchmark::State& state) { runSteps(state, "DUMMY", 0); }
 BENCHMARK(BM_step_to_dummy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-void BM_cat_append_sync(benchmark::State& state) {
+// The shell appending to a file of kMegabytes, on ramfs when `ramfs`.
+void appendByShell(benchmark::State& state, bool ramfs) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
-    const CatAppend cat(dir);
-    if (!dir.ok() || !cat.ok()) {
+    const RamfsMount mount(dir.path() + "/ram", ramfs);
+    const CatAppend cat(dir, ramfs ? dir.path() + "/ram" : dir.path());
+    if (!dir.ok() || !mount.ok() || !cat.ok()) {
         state.SkipWithError("cannot prepare the file");
         return;
     }
@@ -154,7 +202,17 @@ void BM_cat_append_sync(benchmark::State& state) {
     }
     state.counters["data_MB"] = static_cast<double>(kMegabytes);
 }
+
+void BM_cat_append_sync(benchmark::State& state) { appendByShell(state, false); }
 BENCHMARK(BM_cat_append_sync)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_extend_copy(benchmark::State& state) {
+    runSteps(state, "DSN=BENCH.DATA,DISP=MOD", kRecords * 80, true, true);
+}
+BENCHMARK(BM_extend_copy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_cat_append_sync_without_attributes(benchmark::State& state) { appendByShell(state, true); }
+BENCHMARK(BM_cat_append_sync_without_attributes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/files/CommittedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/files/AccountName.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetRootPath.h"
@@ -23,6 +25,46 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t bufferSize = 1 << 20;
 
+// Copies the bytes of the descriptor `from`, from its start up to `size` (-1: its end), to
+// the descriptor `to`, at its offset: 0, or the errno of the failure. The kernel copies
+// (copy_file_range) where it can.
+int copyBytes(int from, off_t size, int to)
+{
+    off_t at = 0;
+    while (size >= 0 && at < size) {
+        loff_t source = at;
+        const ssize_t copied =
+            ::copy_file_range(from, &source, to, nullptr, static_cast<std::size_t>(size - at), 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            break; // the rest by reading and writing: a file cut meanwhile, or no such copy here
+        }
+        at += copied;
+    }
+    static thread_local char buffer[1 << 16];
+    while (size < 0 || at < size) {
+        const std::size_t wanted = size < 0 ? sizeof buffer
+                                            : static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer));
+        const ssize_t got = ::pread(from, buffer, wanted, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return errno;
+        }
+        if (got == 0) {
+            return 0; // a file cut meanwhile is found changed at commit
+        }
+        if (const int error = writeAll(to, buffer, static_cast<std::size_t>(got)); error != 0) {
+            return error;
+        }
+        at += got;
+    }
+    return 0;
+}
+
 // Copies the file `from` to the descriptor `to`: 0, or the errno of the failure.
 int copyFile(const std::string& from, int to)
 {
@@ -30,24 +72,46 @@ int copyFile(const std::string& from, int to)
     if (fd < 0) {
         return errno == ENOENT ? 0 : errno;
     }
-    static thread_local char buffer[1 << 16];
-    int error = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        if ((error = writeAll(to, buffer, static_cast<std::size_t>(got))) != 0) {
-            break;
-        }
-    }
+    const int error = copyBytes(fd, -1, to);
     ::close(fd);
     return error;
 }
+
+// True when the process holds the capability numbered `bit` (linux/capability.h).
+bool holdsCapability(int bit)
+{
+    bool held = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned long long set = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "CapEff: %llx", &set) == 1) {
+                held = (set >> bit) & 1U;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return held;
+}
+
+constexpr int kCapabilityFowner = 3;
+
+// Why this user may not replace `file` in the folder open on `folder` (named `folderName`): it
+// is another user's in a folder with the sticky bit. Empty when it may.
+std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName)
+{
+    const uid_t self = ::geteuid();
+    struct stat place {};
+    if (file.st_uid != self && ::fstat(folder, &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
+        place.st_uid != self && !holdsCapability(kCapabilityFowner)) {
+        return "it belongs to user " + accountName(file.st_uid, false) + " and its folder " + folderName +
+               " has the sticky bit, so only its owner may replace it";
+    }
+    return "";
+}
+
+const char* const kWhyACopy = " (this file system keeps no extended attributes, so an extension is made on a copy)";
 
 } // namespace
 
@@ -175,12 +239,7 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
     std::string refused;
     const ExtensionStart started = extension_.begin(target_, fd, refused);
     if (started == ExtensionStart::Unsupported) {
-        ::close(fd);
-        if (!openTemporary(Start::CopyOfTarget, entry, &*opened)) {
-            return false;
-        }
-        std::fseek(stream_, 0, SEEK_END);
-        return true;
+        return openCopyExtension(entry, fd, *opened);
     }
     ::close(fd);
     stream_ = started == ExtensionStart::Begun ? extension_.appendStream() : nullptr;
@@ -191,6 +250,75 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
     }
     std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
     writeBack_ = {extension_.descriptor(), writeBackStep};
+    return true;
+}
+
+// The extension on a copy of the file open on `fd` (kept open until commit), where
+// its file system keeps no extended attributes: the copy is made with the file's owner and
+// group, or nothing is, before any byte is copied.
+bool CommittedFile::openCopyExtension(const FolderEntry& entry, int fd, const FileIdentity& opened)
+{
+    const auto refuse = [&](const std::string& cause) {
+        ::close(fd);
+        abandon();
+        failWith("cannot extend " + path_, cause);
+        return false;
+    };
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        return refuse(std::string(std::strerror(EACCES)) + " to read it" + kWhyACopy);
+    }
+    if (::fstat(fd, &copiedAs_) != 0) {
+        return refuse(std::strerror(errno));
+    }
+    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_)); !cause.empty()) {
+        return refuse(cause + kWhyACopy);
+    }
+    if (!openTemporary(Start::Empty, entry, &opened)) {
+        ::close(fd);
+        return false;
+    }
+    const int copy = ::fileno(stream_);
+    struct stat made {};
+    if (::fstat(copy, &made) == 0 && (made.st_uid != copiedAs_.st_uid || made.st_gid != copiedAs_.st_gid) &&
+        ::fchown(copy, copiedAs_.st_uid, copiedAs_.st_gid) != 0) {
+        return refuse("it belongs to user " + accountName(copiedAs_.st_uid, false) + " and group " +
+                      accountName(copiedAs_.st_gid, true) + ", which a copy made by user " +
+                      accountName(::geteuid(), false) + " cannot keep" + kWhyACopy);
+    }
+    copied_ = fd;
+    if (const int error = copyBytes(fd, copiedAs_.st_size, copy); error != 0) {
+        failWith("cannot extend " + path_, std::strerror(error));
+        abandon();
+        return false;
+    }
+    std::fseek(stream_, 0, SEEK_END);
+    return true;
+}
+
+// True when the file extended on a copy is still the one copied, as it was, at its name; else
+// false with the failure kept: the file is kept whole.
+bool CommittedFile::copiedTargetUnchanged()
+{
+    struct stat now {};
+    struct stat named {};
+    if (::fstat(copied_, &now) != 0) {
+        fail(errno);
+        return false;
+    }
+    const auto same = [](const struct timespec& one, const struct timespec& other) {
+        return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+    };
+    if (::lstat(target_.c_str(), &named) != 0 || !(keyOf(named) == keyOf(copiedAs_))) {
+        failWith("cannot extend " + path_,
+                 path_ + " was replaced by another process while this one extended it: the new file is kept");
+        return false;
+    }
+    if (now.st_size != copiedAs_.st_size || !same(now.st_mtim, copiedAs_.st_mtim) ||
+        !same(now.st_ctim, copiedAs_.st_ctim)) {
+        failWith("cannot extend " + path_,
+                 path_ + " was changed by another process while this one extended it: it is kept whole");
+        return false;
+    }
     return true;
 }
 
@@ -358,6 +486,10 @@ void CommittedFile::close()
     }
     stream_ = nullptr;
     writeBack_ = {};
+    // The last look before the copy takes the file's place.
+    if (!failed() && copied_ >= 0) {
+        copiedTargetUnchanged();
+    }
 }
 
 bool CommittedFile::commit()
@@ -421,6 +553,10 @@ void CommittedFile::abandon()
     if (!temporary_.empty()) {
         removeTemporary(temporary_);
         temporary_.clear();
+    }
+    if (copied_ >= 0) {
+        ::close(copied_);
+        copied_ = -1;
     }
     extension_.rollBack(); // an extension not committed
 }

@@ -21,7 +21,11 @@
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
 // old bytes are kept by a FileExtension, commit keeps the appended bytes, abandon cuts
 // them off again. Where the file system keeps no extended attributes, the extension is
-// made on a copy instead, as Start::CopyOfTarget does, positioned at its end.
+// made on a copy instead, positioned at its end: the copy keeps the file's owner, group and
+// mode, or the open is refused naming what cannot be kept (another user's file in a folder
+// with the sticky bit, an owner this user may not give); the file stays open until commit,
+// which keeps it whole and fails, naming it, when it was changed or replaced since it was
+// copied.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -104,6 +108,8 @@ private:
     bool attachInPlace(int fd, Start start);
     bool openExtension(const FolderEntry& entry, const FileIdentity& existing);
     bool openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing);
+    bool openCopyExtension(const FolderEntry& entry, int fd, const FileIdentity& opened);
+    bool copiedTargetUnchanged();
     void close();
 
     std::string path_;      // the output as named
@@ -116,6 +122,8 @@ private:
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
     FileExtension extension_; // active while a regular file is extended in place
+    int copied_ = -1;         // the file extended on a copy, held open until commit
+    struct stat copiedAs_ {}; // what it was when copied
     bool targetKept_ = false;    // commitAs found its target there and kept it
 };
 

@@ -19,6 +19,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/NameHash.h"
 #include "common/files/Extension.h"
@@ -219,37 +220,89 @@ bool carriesMark(int fd, pid_t owner, std::string_view name)
     return length > 0 && std::string_view(mark, static_cast<std::size_t>(length)) == markOf(owner, name);
 }
 
+// True when the file system of the file open on `fd` keeps no user extended attributes: no
+// file there carries a mark.
+bool keepsNoMarks(int fd)
+{
+    return ::fgetxattr(fd, markAttribute, nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP);
+}
+
+// What became of a file at a temporary's name.
+enum class Leftover {
+    Removed,
+    Kept,
+    Unproved // on a file system without marks, one that only its own target's writer removes
+};
+
 // Removes `name`, in the folder open on `folder`, when what is opened there proves it the
-// temporary of the dead process `owner`: a regular file of this user, carrying the mark of
-// that name and process, with one name unless `otherNames` allows more, that no process holds
-// locked any more, and is still the file at that name. Anything else is kept.
-bool removeIfAbandoned(int folder, const char* name, pid_t owner, bool otherNames)
+// temporary of the dead process `owner`: a regular file of this user, with one name unless
+// `ofTarget` (a temporary of the target being written, `name` of its stem) allows more, that
+// carries the mark of that name and process, or, on a file system that keeps no marks, is of
+// the target being written; that no process holds locked any more, and is still the file at
+// that name. Anything else is kept: unproved, when only its own target's writer may remove it.
+Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTarget)
 {
     struct stat named {};
     // Only a regular file is opened (never a device or a link).
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
-        return false;
+        return Leftover::Kept;
     }
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return Leftover::Kept;
     }
     struct stat opened {};
-    struct stat now {};
-    const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-                         (opened.st_nlink == 1 || otherNames) && carriesMark(fd, owner, name) &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened) &&
-                         ::unlinkat(folder, name, 0) == 0;
+    Leftover left = Leftover::Kept;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()) {
+        const bool markless = keepsNoMarks(fd);
+        const bool proved = carriesMark(fd, owner, name) || (ofTarget && markless);
+        struct stat now {};
+        if (proved && (opened.st_nlink == 1 || ofTarget)) {
+            left = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           sameFile(now, opened) && ::unlinkat(folder, name, 0) == 0
+                       ? Leftover::Removed
+                       : Leftover::Kept;
+        } else if (!ofTarget && markless && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            left = Leftover::Unproved;
+        }
+    }
     ::close(fd);
-    return removed;
+    return left;
 }
 
-// Removes the leftovers of dead writers in the folder open on `folder`: of any target when
-// the leftover has one name, of `stem`'s target whatever its names (a twin: a second name of
-// its target's file). The folder is read raw: only the names of the temporary form are
-// opened; the number removed.
-int removeLeftoversIn(int folder, std::string_view stem)
+// Says on standard error (standard output may be a tool's output) that `name` in `folder`,
+// left by the dead process `owner`, is kept for want of a mark.
+void nameUnproved(const std::string& folder, std::string_view name, pid_t owner)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "TAVIX: %s, left by process %d that has ended, is kept: this file system keeps no mark that "
+                 "proves it a temporary; the next write of its own file removes it\n",
+                 (fs::path(folder) / std::string(name)).c_str(), static_cast<int>(owner));
+    std::fflush(stderr);
+}
+
+// The folders this process has looked through, each kept open so that no other folder
+// takes its device and inode meanwhile, with the leftovers found there that only their
+// own target's writer removes; the oldest is forgotten beyond a few.
+struct Folder {
+    int fd = -1;
+    struct stat info {};
+    std::vector<std::string> unproved;
+};
+struct LookedThrough {
+    std::mutex changes;
+    pid_t process = 0; // a child made by fork looks for itself
+    std::deque<Folder> folders;
+};
+constexpr std::size_t rememberedFolders = 64;
+
+// Removes the leftovers of dead writers in `folder` (named `folderName`): of any target when
+// the leftover has one name and its mark, of `stem`'s target whatever its names (a twin: a
+// second name of its target's file) and, on a file system without marks, without one. The
+// others that only lack a mark are named and remembered. The folder is read raw: only the
+// names of the temporary form are opened; the number removed.
+int removeLeftoversIn(Folder& folder, const std::string& folderName, std::string_view stem)
 {
     struct DirectoryEntry { // the kernel's linux_dirent64
         ino64_t inode;
@@ -262,7 +315,7 @@ int removeLeftoversIn(int folder, std::string_view stem)
     const std::unique_ptr<char[]> buffer(new char[bufferSize]);
     int removed = 0;
     for (;;) {
-        const long got = ::syscall(SYS_getdents64, folder, buffer.get(), bufferSize);
+        const long got = ::syscall(SYS_getdents64, folder.fd, buffer.get(), bufferSize);
         if (got <= 0) {
             return removed;
         }
@@ -278,21 +331,35 @@ int removeLeftoversIn(int folder, std::string_view stem)
                 continue;
             }
             const bool ofStem = name.substr(0, temporary.stemLength) == stem;
-            if (removeIfAbandoned(folder, entry->name, temporary.owner, ofStem)) {
+            switch (removeIfAbandoned(folder.fd, entry->name, temporary.owner, ofStem)) {
+            case Leftover::Removed:
                 ++removed;
+                break;
+            case Leftover::Unproved:
+                nameUnproved(folderName, name, temporary.owner);
+                folder.unproved.emplace_back(name);
+                break;
+            case Leftover::Kept:
+                break;
             }
         }
     }
 }
 
-// The folders this process has looked through, each kept open so that no other folder
-// takes its device and inode meanwhile; the oldest is forgotten beyond a few.
-struct LookedThrough {
-    std::mutex changes;
-    pid_t process = 0; // a child made by fork looks for itself
-    std::deque<std::pair<int, struct stat>> folders;
-};
-constexpr std::size_t rememberedFolders = 64;
+// Removes the leftovers of `stem`'s target that a look through `folder` found unproved.
+int removeUnprovedOf(Folder& folder, std::string_view stem)
+{
+    int removed = 0;
+    std::erase_if(folder.unproved, [&](const std::string& name) {
+        const TemporaryName temporary = temporaryName(name);
+        if (name.compare(0, temporary.stemLength, stem) != 0 || mayBeLive(temporary.owner, name)) {
+            return false;
+        }
+        removed += removeIfAbandoned(folder.fd, name.c_str(), temporary.owner, true) == Leftover::Removed ? 1 : 0;
+        return true;
+    });
+    return removed;
+}
 
 LookedThrough& lookedThrough()
 {
@@ -300,28 +367,29 @@ LookedThrough& lookedThrough()
     return *folders;
 }
 
-// True when the folder open on `fd` was looked through before; else it is remembered
-// (the descriptor kept) and false.
-bool lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder)
+// The folder open on `fd` as looked through before (`fd` is then not kept), else null and
+// remembered as looked through (the descriptor kept) in `now`.
+Folder* lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder, Folder*& now)
 {
     if (done.process != ::getpid()) {
-        for (const auto& [kept, info] : done.folders) {
-            ::close(kept);
+        for (const Folder& kept : done.folders) {
+            ::close(kept.fd);
         }
         done.folders.clear();
         done.process = ::getpid();
     }
-    for (const auto& [kept, info] : done.folders) {
-        if (sameFile(info, folder)) {
-            return true;
+    for (Folder& kept : done.folders) {
+        if (sameFile(kept.info, folder)) {
+            return &kept;
         }
     }
     if (done.folders.size() == rememberedFolders) {
-        ::close(done.folders.front().first);
+        ::close(done.folders.front().fd);
         done.folders.pop_front();
     }
-    done.folders.emplace_back(fd, folder);
-    return false;
+    done.folders.push_back(Folder{fd, folder, {}});
+    now = &done.folders.back();
+    return nullptr;
 }
 
 } // namespace
@@ -461,14 +529,20 @@ int removeLeftoverTemporaries(const std::string& target)
     // only its own writer removes that, so it is looked for each time.
     struct stat file {};
     const bool twinned = ::lstat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink > 1;
+    const std::string stem = temporaryStem(target);
     LookedThrough& done = lookedThrough();
     const std::lock_guard<std::mutex> lock(done.changes);
-    const bool before = lookedThroughBefore(done, fd, folder);
-    const int removed = before && !twinned ? 0 : removeLeftoversIn(fd, temporaryStem(target));
-    if (before) {
-        ::close(fd);
+    Folder* now = nullptr;
+    Folder* before = lookedThroughBefore(done, fd, folder, now);
+    if (before == nullptr) {
+        return removeLeftoversIn(*now, folderOf(target), stem);
     }
-    return removed;
+    ::close(fd);
+    if (twinned && ::lseek(before->fd, 0, SEEK_SET) == 0) {
+        before->unproved.clear(); // found, and named, again
+        return removeLeftoversIn(*before, folderOf(target), stem);
+    }
+    return removeUnprovedOf(*before, stem);
 }
 
 } // namespace tavix

@@ -4,7 +4,9 @@
 // hash of it: ".<first bytes>-<hash>.tavix-<pid>-<n>"), is private to its owner until
 // committed, and is removed when the process is stopped by a stop signal (StopSignals.h). It
 // carries its mark on itself, an extended attribute naming its process and its own name:
-// only a file with that mark is ever taken for the leftover of a dead writer.
+// only a file with that mark is ever taken for the leftover of a dead writer, except on a
+// file system that keeps no extended attributes, where no file carries one (see
+// removeLeftoverTemporaries).
 #include <string>
 #include <sys/types.h>
 
@@ -58,7 +60,10 @@ void installStopSignalHandlers();
 // other file whatever its name. A folder is looked through once per process, for the
 // leftovers of every target in it, so that what an OPEN costs does not grow with the folder:
 // those with one name go then, a twin only when its own target is written. A target that has
-// another name has its folder looked through each time.
+// another name has its folder looked through each time. On a file system that keeps no
+// extended attributes, the name of `target`'s temporaries stands for the mark: such a file
+// goes only when `target` is written (in this process, or a later one), and until then it is
+// named in a message when its folder is looked through.
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix

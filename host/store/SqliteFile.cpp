@@ -1,8 +1,6 @@
 #include "host/store/SqliteFile.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
+#include "common/files/AccountName.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/TemporaryFiles.h"
@@ -40,23 +38,6 @@ int executeWhenFree(sqlite3* db, const char* sql) {
     }
 }
 
-// The name of the user `id`, or of the group `id` when `ofGroup`; else the number.
-std::string nameOf(unsigned id, bool ofGroup) {
-    std::vector<char> buffer(1 << 14);
-    if (ofGroup) {
-        struct group entry {};
-        struct group* found = nullptr;
-        if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-            return found->gr_name;
-    } else {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-            return found->pw_name;
-    }
-    return std::to_string(id);
-}
-
 // Why the process may not use `path` as `access` asks (R_OK, W_OK, X_OK):
 // "Permission denied (owner alice, group team, mode 0640)"; empty when it may
 // or nothing is there.
@@ -67,8 +48,8 @@ std::string refusal(const std::string& path, int access) {
     if (::stat(path.c_str(), &info) != 0) return std::strerror(error);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    return std::string(std::strerror(error)) + " (owner " + nameOf(info.st_uid, false) + ", group " +
-           nameOf(info.st_gid, true) + ", mode " + mode + ")";
+    return std::string(std::strerror(error)) + " (owner " + accountName(info.st_uid, false) + ", group " +
+           accountName(info.st_gid, true) + ", mode " + mode + ")";
 }
 
 // The first of the database `file`, its log and its shared-memory file that
