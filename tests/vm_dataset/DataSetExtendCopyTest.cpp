@@ -245,6 +245,9 @@ TEST_F(DataSetExtendCopy, AStepKilledAtEachFileSystemCallLeavesTheOldBytesOrTheN
         run.waitForOutput("HELD", 60);
         return run.finish("GO\n");
     };
+    // A first step makes what every later one finds made (the root's lock folder), so that
+    // the traced one makes the calls of each step after it.
+    tracedStep({"-o", "/dev/null"});
     const fs::path log = step_.dir().path() / "strace.log";
     tracedStep({"-o", log.string()});
     const auto calls = callsFrom(readFile(log), ram_.string());
