@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/files/CommFile.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
@@ -228,6 +229,13 @@ bool CommittedFile::refusedUnderRoot(const FolderEntry* entry, const FileIdentit
     return true;
 }
 
+bool CommittedFile::refusedAtCommit(const std::string& target)
+{
+    const FolderEntry entry(target);
+    const std::optional<FileIdentity> there = entry.identity();
+    return refusedUnderRoot(&entry, there ? &*there : nullptr, RootMatch::ByName, target);
+}
+
 bool CommittedFile::openDescriptor(int descriptor)
 {
     const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
@@ -388,6 +396,11 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
     if (stream_ == nullptr) {
         return false; // never opened, or open() has failed
     }
+    if (writer_ == Writer::DataSetLayer) {
+        // The data set's data, wherever it is kept, names its data set.
+        markDataSetData(extension_.active() ? extension_.descriptor() : ::fileno(stream_),
+                        target == target_ ? path_ : target);
+    }
     if (!temporary_.empty()) {
         // No temporary once in place: its mark goes while its mode still lets its owner change it.
         unmarkTemporary(::fileno(stream_));
@@ -395,7 +408,8 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         ::fchmod(::fileno(stream_), mode_);
     }
     close();
-    if (!failed() && !temporary_.empty()) {
+    // What is at the target now decides: it may have become a data set's since the open.
+    if (!failed() && !temporary_.empty() && !refusedAtCommit(target)) {
         const int renamed = existing == Existing::Keep ? renameNoReplace(temporary_, target)
                             : ::rename(temporary_.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (renamed == 0) {

@@ -2,8 +2,12 @@
 // to another disk, a partitioned data set's folder or a data set's file moved to another disk
 // and linked back, a volume or partitioned data set's folder bind-mounted elsewhere, a hard
 // link made outside the root to a data set's file or to a member, a shell's descriptor on
-// such a link, and TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
-// a step writes. None of them writes the data set; the refusal names the file and the root.
+// such a link, TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
+// a step writes, and a step's output that becomes a data set's file while the step writes it.
+// None of them writes the data set; the refusal names the file and the root. A mark naming a
+// data set forged onto a host file or folder decides nothing.
+#include <sys/xattr.h>
+
 #include <fstream>
 
 #include "HostileInput.h"
@@ -56,10 +60,31 @@ const std::string kConsoleSource = "CONSOLE  CSECT\n"
                                    "REPLY    DS    CL4\n"
                                    "         END\n";
 
+// HOLDER: opens DD OUT for output and puts one record, says HELD and waits for the
+// operator's reply, then closes it. RC 8: the OPEN failed.
+const std::string kHolderSource = "HOLDER   CSECT\n"
+                                  "         SAVE  (14,12)\n"
+                                  "         LR    12,15\n"
+                                  "         USING HOLDER,12\n"
+                                  "         OPEN  (OUTDCB,(OUTPUT))\n"
+                                  "         LTR   15,15\n"
+                                  "         BNZ   FAIL\n"
+                                  "         PUT   OUTDCB,REC\n"
+                                  "         WTOR  'HELD',REPLY,4,ECB\n"
+                                  "         CLOSE (OUTDCB)\n"
+                                  "         RETURN (14,12),RC=0\n"
+                                  "FAIL     RETURN (14,12),RC=8\n"
+                                  "ECB      DC    F'0'\n"
+                                  "REPLY    DS    CL4\n"
+                                  "REC      DC    CL10'APPENDED'\n"
+                                  "OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM),RECFM=FB,LRECL=10\n"
+                                  "         END\n";
+
 const std::map<std::string, std::string> kPrograms = {
     {"EXTEND", writerSource("EXTEND", "EXTEND", "EXTENDING")},
     {"REPLACE", writerSource("REPLACE", "OUTPUT", "REPLACING")},
     {"CONSOLE", kConsoleSource},
+    {"HOLDER", kHolderSource},
 };
 
 const std::string kPreprocessorSource = "P        CSECT\n"
@@ -253,6 +278,55 @@ HostileCase consoleSwappedForALink()
     return c;
 }
 
+// HOLDER writing {dir}/out.txt, which becomes MY.PS's file while the step holds it open:
+// once the step has said HELD, the data set's file is moved onto out.txt and linked back
+// from the root. The step's output is refused at CLOSE, nothing of it left behind.
+HostileCase becomesADataSetsFileWhileWritten()
+{
+    const std::string move = "for i in $(seq 1000); do grep -q HELD console.log && break; sleep 0.01; done; "
+                             "mv root/volumes/TAVIX1/MY.PS out.txt && ln -s \"$PWD/out.txt\" "
+                             "root/volumes/TAVIX1/MY.PS && echo GO";
+    HostileCase c{.name = "StepOutputThatBecomesADataSetsFileWhileTheStepWritesIsRefusedAtClose",
+                  .tool = "vm_runner",
+                  .wrapper = {"/bin/sh", "-c", "(" + move + ") | \"$0\" \"$@\""},
+                  .args = {"HOLDER"},
+                  .files = {{"out.txt", "HOST\n"}},
+                  .message = underTheRoot("{dir}/out.txt") + " as {dir}/root/volumes/TAVIX1/MY.PS",
+                  .env = {{"STEPLIB", "{dir}"}, {"TAVIX_LOG", std::nullopt}, {"TAVIX_HOME", std::nullopt},
+                          {"TAVIX_CONSOLE", "{dir}/console.log"}, {"DD_OUT", "{dir}/out.txt"},
+                          {"TAVIX_DSROOT", "{dir}/root"}},
+                  .setUp = dataSets(Layout::Folders, {"HOLDER"})};
+    c.check = [](const fs::path& dir) {
+        EXPECT_TRUE(fs::is_symlink(volume(dir) / "MY.PS"));
+        intact(dir);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".out.txt", 0), 0u) << entry.path();
+        }
+    };
+    return c;
+}
+
+// `program` writing DD OUT `out`, whose file or folder carries the mark of `marked` (a name
+// under the root) though it is no data set's: written as any host file.
+HostileCase forgedMark(std::string name, const std::string& program, const std::string& out, const std::string& onto,
+                       const std::string& marked, const std::string& written)
+{
+    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/" + out, "", {}, false);
+    c.setUp = [setUp = c.setUp, onto, marked](const fs::path& dir) {
+        setUp(dir);
+        fs::create_directories(dir / "forged");
+        std::ofstream(dir / "forged/out.txt") << "HOST\n";
+        if (::setxattr((dir / onto).c_str(), "user.tavix.dataset", marked.data(), marked.size(), 0) != 0) {
+            GTEST_SKIP() << "needs user extended attributes in " << dir;
+        }
+    };
+    c.check = [out, written](const fs::path& dir) {
+        intact(dir);
+        EXPECT_EQ(readFile(dir / out), written);
+    };
+    return c;
+}
+
 // The case, and its check that `made` was not made.
 HostileCase making(HostileCase c, const std::string& made)
 {
@@ -360,6 +434,16 @@ std::vector<HostileCase> rootLinkCases()
                                   "{dir}/root/volumes/TAVIX1/MY.PO/CONSOLE"),
                "disk2/lib/CONSOLE"),
         consoleSwappedForALink(),
+        // What a check decides is what the file is at that moment, by the mark on it.
+        becomesADataSetsFileWhileWritten(),
+        forgedMark("AForgedMarkOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PS", "HOST\nAPPENDED\n"),
+        forgedMark("AForgedMarkOfAMemberOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PO/MEM", "HOST\nAPPENDED\n"),
+        forgedMark("AForgedMarkOnAHostFolderDecidesNothing", "REPLACE", "forged/MEM", "forged",
+                   "volumes/TAVIX1/MY.PO", "APPENDED\n"),
+        forgedMark("AForgedMarkLeadingOutOfTheRootDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "../forged/out.txt", "HOST\nAPPENDED\n"),
     };
 }
 
