@@ -327,6 +327,37 @@ HostileCase forgedMark(std::string name, const std::string& program, const std::
     return c;
 }
 
+// A file system that keeps no extended attributes (ramfs, in a mount namespace of the run's
+// own): MY.PS's file moved onto one at {dir}/ram, linked back from the root and given a
+// second name there, ram/ps.link; `program` writes `out` there: found among the data sets,
+// as without a mark. What the data set then holds is copied to ps.after before the mount goes.
+// Skipped where mounting is not permitted.
+HostileCase onAFileSystemWithoutMarks(std::string name, const std::string& program, const std::string& out,
+                                      std::string message)
+{
+    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/ram/" + out, std::move(message));
+    const std::string mount = "mount -t ramfs none ram";
+    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c",
+                 mount + " && mv root/volumes/TAVIX1/MY.PS ram/ps && ln ram/ps ram/ps.link && "
+                         "ln -s \"$PWD/ram/ps\" root/volumes/TAVIX1/MY.PS && "
+                         "\"$0\" \"$@\"; s=$?; cat ram/ps > ps.after; exit $s"};
+    c.setUp = [setUp = c.setUp, mount](const fs::path& dir) {
+        setUp(dir);
+        fs::create_directory(dir / "ram");
+        RunOptions options;
+        options.workDir = dir;
+        if (findInPath("unshare").empty() ||
+            runProgram(findInPath("unshare"), {"-m", "/bin/sh", "-c", mount}, options).status != 0) {
+            GTEST_SKIP() << "needs to mount a ramfs (unshare -m, mount -t ramfs)";
+        }
+    };
+    c.check = [](const fs::path& dir) {
+        EXPECT_EQ(readFile(dir / "ps.after"), kData);
+        EXPECT_TRUE(fs::is_empty(dir / "ram")) << "the mount is the run's alone";
+    };
+    return c;
+}
+
 // The case, and its check that `made` was not made.
 HostileCase making(HostileCase c, const std::string& made)
 {
@@ -436,6 +467,11 @@ std::vector<HostileCase> rootLinkCases()
         consoleSwappedForALink(),
         // What a check decides is what the file is at that moment, by the mark on it.
         becomesADataSetsFileWhileWritten(),
+        onAFileSystemWithoutMarks("StepExtensionThroughAHardLinkOnAFileSystemWithoutMarksIsRefused", "EXTEND",
+                                  "ps.link",
+                                  underTheRoot("{dir}/ram/ps.link") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
+        onAFileSystemWithoutMarks("StepOutputToALinkedDataSetsFileOnAFileSystemWithoutMarksIsRefused", "REPLACE", "ps",
+                                  underTheRoot("{dir}/ram/ps") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
         forgedMark("AForgedMarkOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
                    "volumes/TAVIX1/MY.PS", "HOST\nAPPENDED\n"),
         forgedMark("AForgedMarkOfAMemberOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
