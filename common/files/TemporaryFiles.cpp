@@ -19,6 +19,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/NameHash.h"
 #include "common/files/Extension.h"
@@ -248,8 +249,8 @@ bool removeIfAbandoned(int folder, const char* name, pid_t owner, bool otherName
 // Removes the leftovers of dead writers in the folder open on `folder`: of any target when
 // the leftover has one name, of `stem`'s target whatever its names (a twin: a second name of
 // its target's file). The folder is read raw: only the names of the temporary form are
-// opened; the number removed.
-int removeLeftoversIn(int folder, std::string_view stem)
+// opened; the number removed. The names of dead writers' temporaries it keeps go to `kept`.
+int removeLeftoversIn(int folder, std::string_view stem, std::vector<std::string>& kept)
 {
     struct DirectoryEntry { // the kernel's linux_dirent64
         ino64_t inode;
@@ -280,17 +281,27 @@ int removeLeftoversIn(int folder, std::string_view stem)
             const bool ofStem = name.substr(0, temporary.stemLength) == stem;
             if (removeIfAbandoned(folder, entry->name, temporary.owner, ofStem)) {
                 ++removed;
+            } else {
+                kept.emplace_back(name);
             }
         }
     }
 }
 
-// The folders this process has looked through, each kept open so that no other folder
-// takes its device and inode meanwhile; the oldest is forgotten beyond a few.
+// A folder this process has looked through, kept open so that no other folder takes its
+// device and inode meanwhile, and the dead writers' temporaries it kept there: among them
+// the twins of targets written later.
+struct SeenFolder {
+    int fd;
+    struct stat info;
+    std::vector<std::string> kept;
+};
+
+// The folders this process has looked through; the oldest is forgotten beyond a few.
 struct LookedThrough {
     std::mutex changes;
     pid_t process = 0; // a child made by fork looks for itself
-    std::deque<std::pair<int, struct stat>> folders;
+    std::deque<SeenFolder> folders;
 };
 constexpr std::size_t rememberedFolders = 64;
 
@@ -300,28 +311,45 @@ LookedThrough& lookedThrough()
     return *folders;
 }
 
-// True when the folder open on `fd` was looked through before; else it is remembered
-// (the descriptor kept) and false.
-bool lookedThroughBefore(LookedThrough& done, int fd, const struct stat& folder)
+// The folder open on `fd` as this process has seen it; `before` true when it was looked
+// through before, else it is remembered now (the descriptor kept).
+SeenFolder& seenFolder(LookedThrough& done, int fd, const struct stat& folder, bool& before)
 {
     if (done.process != ::getpid()) {
-        for (const auto& [kept, info] : done.folders) {
-            ::close(kept);
+        for (const SeenFolder& seen : done.folders) {
+            ::close(seen.fd);
         }
         done.folders.clear();
         done.process = ::getpid();
     }
-    for (const auto& [kept, info] : done.folders) {
-        if (sameFile(info, folder)) {
-            return true;
+    for (SeenFolder& seen : done.folders) {
+        if (sameFile(seen.info, folder)) {
+            before = true;
+            return seen;
         }
     }
     if (done.folders.size() == rememberedFolders) {
-        ::close(done.folders.front().first);
+        ::close(done.folders.front().fd);
         done.folders.pop_front();
     }
-    done.folders.emplace_back(fd, folder);
-    return false;
+    before = false;
+    return done.folders.emplace_back(SeenFolder{fd, folder, {}});
+}
+
+// Removes the twins of `stem`'s target among the temporaries kept when the folder open on
+// `folder` was looked through: what an OPEN costs does not grow with the folder.
+int removeKeptTwins(int folder, std::string_view stem, std::vector<std::string>& kept)
+{
+    int removed = 0;
+    for (auto name = kept.begin(); name != kept.end();) {
+        const TemporaryName temporary = temporaryName(*name);
+        const bool gone = std::string_view(*name).substr(0, temporary.stemLength) == stem &&
+                          !mayBeLive(temporary.owner, *name) &&
+                          removeIfAbandoned(folder, name->c_str(), temporary.owner, true);
+        removed += gone ? 1 : 0;
+        name = gone ? kept.erase(name) : name + 1;
+    }
+    return removed;
 }
 
 } // namespace
@@ -425,13 +453,17 @@ int removeLeftoverTemporaries(const std::string& target)
         return 0;
     }
     // A target with another name may have a twin among the leftovers (one of its names):
-    // only its own writer removes that, so it is looked for each time.
+    // only its own writer removes that, so it is looked for each time, among the temporaries
+    // the one look through the folder kept.
     struct stat file {};
     const bool twinned = ::lstat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink > 1;
     LookedThrough& done = lookedThrough();
     const std::lock_guard<std::mutex> lock(done.changes);
-    const bool before = lookedThroughBefore(done, fd, folder);
-    const int removed = before && !twinned ? 0 : removeLeftoversIn(fd, temporaryStem(target));
+    bool before = false;
+    SeenFolder& seen = seenFolder(done, fd, folder, before);
+    const int removed = !before   ? removeLeftoversIn(fd, temporaryStem(target), seen.kept)
+                        : twinned ? removeKeptTwins(fd, temporaryStem(target), seen.kept)
+                                  : 0;
     if (before) {
         ::close(fd);
     }

@@ -53,8 +53,8 @@ void installStopSignalHandlers();
 // removed. A temporary still locked or registered by this process is kept, and so is every
 // other file whatever its name. A folder is looked through once per process, for the
 // leftovers of every target in it, so that what an OPEN costs does not grow with the folder:
-// those with one name go then, a twin only when its own target is written. A target that has
-// another name has its folder looked through each time.
+// those with one name go then, a twin only when its own target is written, from among the
+// dead writers' temporaries that look kept (the folder is not read again).
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix
