@@ -437,6 +437,16 @@ std::vector<HostileCase> rootLinkCases()
                  "/root/volumes/TAVIX1/MY.PO/MEM"),
         extender("StepExtensionThroughAHardLinkOnALinkedVolumesFolderIsRefused", Layout::VolumesLinked,
                  "{dir}/ps.link", "/root/volumes/TAVIX1/MY.PS"),
+        [] {
+            HostileCase c = extender("StepExtensionThroughAHardLinkToTheCatalogIsRefused", Layout::Folders,
+                                     "{dir}/catalog.link",
+                                     underTheRoot("{dir}/catalog.link") + " as {dir}/root/catalog.db");
+            c.setUp = [setUp = c.setUp](const fs::path& dir) {
+                setUp(dir);
+                fs::create_hard_link(dir / "root/catalog.db", dir / "catalog.link");
+            };
+            return c;
+        }(),
         // The shell opened the link for appending.
         [] {
             HostileCase c = extender("StepOutputToAShellDescriptorOnAHardLinkIsRefused", Layout::Folders,
