@@ -213,22 +213,30 @@ HostileCase preprocessorOutput(std::string name, Layout layout, const std::strin
             .setUp = dataSets(layout), .check = intact};
 }
 
-// The case run with `folder` (of the root, relative to {dir}) bind-mounted on {dir}/bind, in
-// a mount namespace of its own; skipped where mounting is not permitted.
-HostileCase throughBindMount(HostileCase c, const std::string& folder)
+// The case run in a mount namespace of its own: `mount`, a shell command run in {dir} that
+// mounts a file system on {dir}/<mountPoint>, then `run`, the shell text that runs the tool
+// ("$0" "$@"); skipped where mounting is not permitted.
+HostileCase withMount(HostileCase c, const std::string& mount, const std::string& mountPoint, const std::string& run)
 {
-    const std::string mount = "mount --bind " + folder + " bind";
-    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c", mount + " && exec \"$0\" \"$@\""};
-    c.setUp = [setUp = c.setUp, mount](const fs::path& dir) {
+    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c", mount + " && " + run};
+    c.setUp = [setUp = c.setUp, mount, mountPoint](const fs::path& dir) {
         setUp(dir);
-        fs::create_directory(dir / "bind");
+        fs::create_directory(dir / mountPoint);
         RunOptions options;
         options.workDir = dir;
         if (findInPath("unshare").empty() ||
             runProgram(findInPath("unshare"), {"-m", "/bin/sh", "-c", mount}, options).status != 0) {
-            GTEST_SKIP() << "needs to bind-mount a folder (unshare -m, mount --bind)";
+            GTEST_SKIP() << "needs to mount in a namespace of its own (unshare -m): " << mount;
         }
     };
+    return c;
+}
+
+// The case run with `folder` (of the root, relative to {dir}) bind-mounted on {dir}/bind, in
+// a mount namespace of its own; skipped where mounting is not permitted.
+HostileCase throughBindMount(HostileCase c, const std::string& folder)
+{
+    c = withMount(std::move(c), "mount --bind " + folder + " bind", "bind", "exec \"$0\" \"$@\"");
     c.check = [check = c.check](const fs::path& dir) {
         check(dir);
         EXPECT_TRUE(fs::is_empty(dir / "bind")) << "the mount is the run's alone";
@@ -335,22 +343,12 @@ HostileCase forgedMark(std::string name, const std::string& program, const std::
 HostileCase onAFileSystemWithoutMarks(std::string name, const std::string& program, const std::string& out,
                                       std::string message)
 {
-    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/ram/" + out, std::move(message));
-    const std::string mount = "mount -t ramfs none ram";
-    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c",
-                 mount + " && mv root/volumes/TAVIX1/MY.PS ram/ps && ln ram/ps ram/ps.link && "
-                         "ln -s \"$PWD/ram/ps\" root/volumes/TAVIX1/MY.PS && "
-                         "\"$0\" \"$@\"; s=$?; cat ram/ps > ps.after; exit $s"};
-    c.setUp = [setUp = c.setUp, mount](const fs::path& dir) {
-        setUp(dir);
-        fs::create_directory(dir / "ram");
-        RunOptions options;
-        options.workDir = dir;
-        if (findInPath("unshare").empty() ||
-            runProgram(findInPath("unshare"), {"-m", "/bin/sh", "-c", mount}, options).status != 0) {
-            GTEST_SKIP() << "needs to mount a ramfs (unshare -m, mount -t ramfs)";
-        }
-    };
+    HostileCase c = withMount(writer(std::move(name), program, Layout::Folders, "{dir}/ram/" + out,
+                                     std::move(message)),
+                              "mount -t ramfs none ram", "ram",
+                              "mv root/volumes/TAVIX1/MY.PS ram/ps && ln ram/ps ram/ps.link && "
+                              "ln -s \"$PWD/ram/ps\" root/volumes/TAVIX1/MY.PS && "
+                              "\"$0\" \"$@\"; s=$?; cat ram/ps > ps.after; exit $s");
     c.check = [](const fs::path& dir) {
         EXPECT_EQ(readFile(dir / "ps.after"), kData);
         EXPECT_TRUE(fs::is_empty(dir / "ram")) << "the mount is the run's alone";
