@@ -80,7 +80,10 @@ DataSetMark dataSetMarkOf(int fd)
     char value[PATH_MAX];
     const ssize_t length = ::getxattr(procPath(fd).c_str(), kDataSetMarkAttribute, value, sizeof value);
     if (length < 0) {
-        return {errno == ENOTSUP ? DataSetMark::State::Unsupported : DataSetMark::State::Unmarked, ""};
+        // No mark, or one too long to be a name; any other failure (a file system without
+        // extended attributes, no /proc) leaves it unknown.
+        return {errno == ENODATA || errno == ERANGE ? DataSetMark::State::Unmarked : DataSetMark::State::Unreadable,
+                ""};
     }
     std::string name(value, static_cast<std::size_t>(length));
     if (!plainName(name)) {

@@ -20,9 +20,10 @@ void markDataSetData(int fd, const std::string& path);
 // The same for what `path` leads to.
 void markDataSetData(const std::string& path);
 
-// What the file open on `fd` (any descriptor, O_PATH too) says of itself.
+// What the file open on `fd` (any descriptor, O_PATH too) says of itself: Unreadable where
+// no mark can be read (a file system that keeps no extended attributes).
 struct DataSetMark {
-    enum class State { Marked, Unmarked, Unsupported } state = State::Unmarked;
+    enum class State { Marked, Unmarked, Unreadable } state = State::Unmarked;
     std::string name; // under the root, when Marked: no "." or ".." in it, never absolute
 };
 DataSetMark dataSetMarkOf(int fd);

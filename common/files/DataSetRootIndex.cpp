@@ -207,7 +207,7 @@ RootName DataSetRootIndex::marked(const FolderEntry* entry, const FileIdentity* 
 {
     if (entry != nullptr && entry->opened()) {
         const DataSetMark folderMark = dataSetMarkOf(entry->folder());
-        unmarkable = folderMark.state == DataSetMark::State::Unsupported;
+        unmarkable = folderMark.state == DataSetMark::State::Unreadable;
         if (folderMark.state == DataSetMark::State::Marked && isEntryOf(folderMark.name, entry->folderKey())) {
             return named(childName(resolved_ + "/" + folderMark.name, entry->name()));
         }
@@ -219,12 +219,14 @@ RootName DataSetRootIndex::marked(const FolderEntry* entry, const FileIdentity* 
     if (fd < 0 && entry != nullptr && entry->opened()) {
         fd = ::openat(entry->folder(), entry->name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     }
+    // Not the file that was looked at (replaced meanwhile): its mark is not known.
     const std::optional<FileIdentity> found = fd >= 0 ? identityOf(fd) : std::nullopt;
-    const DataSetMark mark = found && found->key == file->key ? dataSetMarkOf(fd) : DataSetMark{};
+    const DataSetMark mark = found && found->key == file->key ? dataSetMarkOf(fd)
+                                                              : DataSetMark{DataSetMark::State::Unreadable, ""};
     if (fd >= 0 && fd != opened) {
         ::close(fd);
     }
-    unmarkable = unmarkable || mark.state == DataSetMark::State::Unsupported;
+    unmarkable = unmarkable || mark.state == DataSetMark::State::Unreadable;
     if (mark.state != DataSetMark::State::Marked || !isEntryOf(mark.name, file->key)) {
         return {};
     }
