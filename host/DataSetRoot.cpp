@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/files/DataSetMark.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/LockFile.h"
 
@@ -53,8 +54,10 @@ CatalogStore& processCatalog() {
     ProcessCatalog& catalog = processCatalogSlot();
     if (catalog.store && catalog.owner != getpid()) keepInherited(std::move(catalog.store));
     if (!catalog.store) {
-        catalog.store = openSqliteCatalog(dataSetRoot());
+        const std::string root = dataSetRoot();
+        catalog.store = openSqliteCatalog(root);
         catalog.owner = getpid();
+        tavix::markDataSetData(root + "/catalog.db");  // known by any other name it is given
     }
     return *catalog.store;
 }

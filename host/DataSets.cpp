@@ -16,6 +16,7 @@
 
 #include "common/RunTimeMessage.h"
 #include "common/files/CreationMode.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
@@ -126,13 +127,16 @@ std::string createData(const CatalogEntry& entry) {
         return entry.dsname + ": " + there + " is there already: not replaced";
     if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {
         try {
-            return createSqliteRecordStore(path) ? "" : failure + std::strerror(EEXIST);
+            if (!createSqliteRecordStore(path)) return failure + std::strerror(EEXIST);
+            markDataSetData(path);
+            return "";
         } catch (const std::exception& thrown) {
             return entry.dsname + ": " + thrown.what();
         }
     }
-    const bool made = makeEmptyData(path, entry.dsorg == "PO");
-    return made ? "" : failure + std::strerror(errno);
+    if (!makeEmptyData(path, entry.dsorg == "PO")) return failure + std::strerror(errno);
+    markDataSetData(path);
+    return "";
 }
 
 // Held while a define or delete makes or removes the catalog entry and the

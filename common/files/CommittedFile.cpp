@@ -13,6 +13,7 @@
 #include "common/files/AccountName.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
@@ -336,6 +337,13 @@ bool CommittedFile::refusedUnderRoot(const FolderEntry* entry, const FileIdentit
     return true;
 }
 
+bool CommittedFile::refusedAtCommit(const std::string& target)
+{
+    const FolderEntry entry(target);
+    const std::optional<FileIdentity> there = entry.identity();
+    return refusedUnderRoot(&entry, there ? &*there : nullptr, RootMatch::ByName, target);
+}
+
 bool CommittedFile::openDescriptor(int descriptor)
 {
     const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
@@ -506,6 +514,11 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
     // writer killed between the two leaves either a marked temporary or a committed file
     // whose mark names another name.
     int placed = -1;
+    if (writer_ == Writer::DataSetLayer) {
+        // The data set's data, wherever it is kept, names its data set.
+        markDataSetData(extension_.active() ? extension_.descriptor() : ::fileno(stream_),
+                        target == target_ ? path_ : target);
+    }
     if (!temporary_.empty()) {
         placed = ::fcntl(::fileno(stream_), F_DUPFD_CLOEXEC, 0);
         // Its owner may still change it (drop its mark) once in place. A file system that
@@ -513,7 +526,8 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         ::fchmod(::fileno(stream_), mode_ | S_IWUSR);
     }
     close();
-    if (!failed() && !temporary_.empty()) {
+    // What is at the target now decides: it may have become a data set's since the open.
+    if (!failed() && !temporary_.empty() && !refusedAtCommit(target)) {
         const int renamed = existing == Existing::Keep ? renameNoReplace(temporary_, target)
                             : ::rename(temporary_.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (renamed == 0) {

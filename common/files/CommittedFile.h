@@ -15,7 +15,8 @@
 // refused at open; a symbolic link is followed and the file it names is written (a link
 // is never replaced). A target that exists but may not be written, or that lies under the
 // data-set root (DataSetRootPath.h), is refused at open; one written in place also when
-// another name of it (a hard link) lies there. While open, exceeding the
+// another name of it (a hard link) lies there; at commit, one that has become a data set's
+// since is kept and the output fails. While open, exceeding the
 // file-size limit fails a write ("File too large") instead of ending the process.
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
@@ -49,7 +50,8 @@ public:
                       // empty); the stream then only writes, at the end
     };
 
-    // Only the data-set layer writing its cataloged data writes under the data-set root.
+    // Only the data-set layer writing its cataloged data writes under the data-set root; what
+    // it commits carries the mark of the data set it is (DataSetMark.h).
     enum class Writer { User, DataSetLayer };
 
     explicit CommittedFile(std::string path, Writer writer = Writer::User);
@@ -103,6 +105,8 @@ private:
     // at it) that `shown` reaches, for it lies under the data-set root.
     bool refusedUnderRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match,
                           const std::string& shown);
+    // The same for what is at `target` as it is about to be replaced.
+    bool refusedAtCommit(const std::string& target);
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);

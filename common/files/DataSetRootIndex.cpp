@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/DataSetMark.h"
+
 namespace tavix {
 
 namespace {
@@ -115,6 +117,9 @@ void DataSetRootIndex::read(int folder, const std::string& name, Level level)
         ::close(folder);
         return;
     }
+    if (level == Level::Volume) {
+        volumesRead_.emplace_back(key, info.st_mtim);
+    }
     eachEntry(folder, [&](int at, const char* entry, unsigned char type, const FileKey& entryKey) {
         if (type == DT_REG) {
             files_.emplace_back(entryKey, key);
@@ -178,13 +183,86 @@ void DataSetRootIndex::readLink(int folder, const char* entry, const std::string
     ::close(end);
 }
 
-RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile)
+RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened)
 {
     if (!rootKey_) {
         return {};
     }
     if (RootName under = placed(entry, file); !under.name.empty()) {
         return under;
+    }
+    bool unmarkable = false;
+    if (RootName under = marked(entry, file, wholeFile, opened, unmarkable); !under.name.empty() || !unmarkable) {
+        return under;
+    }
+    return fromDataSets(entry, file, wholeFile);
+}
+
+// Where `entry` lies by the mark of its folder (a partitioned data set's folder linked
+// elsewhere or bind-mounted), or `file` by its own (a data set's file elsewhere); by name
+// only where a data set's link ends at `entry`. `unmarkable`: a mark could not be read (a
+// file system without extended attributes).
+RootName DataSetRootIndex::marked(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened,
+                                  bool& unmarkable) const
+{
+    if (entry != nullptr && entry->opened()) {
+        const DataSetMark folderMark = dataSetMarkOf(entry->folder());
+        unmarkable = folderMark.state == DataSetMark::State::Unreadable;
+        if (folderMark.state == DataSetMark::State::Marked && isEntryOf(folderMark.name, entry->folderKey())) {
+            return named(childName(resolved_ + "/" + folderMark.name, entry->name()));
+        }
+    }
+    if (file == nullptr || (!file->isRegular() && !file->isFolder())) {
+        return {};
+    }
+    int fd = opened;
+    if (fd < 0 && entry != nullptr && entry->opened()) {
+        fd = ::openat(entry->folder(), entry->name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }
+    // Not the file that was looked at (replaced meanwhile): its mark is not known.
+    const std::optional<FileIdentity> found = fd >= 0 ? identityOf(fd) : std::nullopt;
+    const DataSetMark mark = found && found->key == file->key ? dataSetMarkOf(fd)
+                                                              : DataSetMark{DataSetMark::State::Unreadable, ""};
+    if (fd >= 0 && fd != opened) {
+        ::close(fd);
+    }
+    unmarkable = unmarkable || mark.state == DataSetMark::State::Unreadable;
+    if (mark.state != DataSetMark::State::Marked || !isEntryOf(mark.name, file->key)) {
+        return {};
+    }
+    const std::string name = resolved_ + "/" + mark.name;
+    if (wholeFile || file->isFolder() || (entry != nullptr && entry->opened() && linksTo(name, *entry))) {
+        return named(name);
+    }
+    return {};
+}
+
+// True when the root's entry `name` (links followed) is the file or folder `key`.
+bool DataSetRootIndex::isEntryOf(const std::string& name, const FileKey& key) const
+{
+    struct stat info {};
+    return ::stat((resolved_ + "/" + name).c_str(), &info) == 0 && keyOf(info) == key;
+}
+
+// True when `path`, a name under the root, leads by a symbolic link to `entry`: replacing
+// `entry` replaces the data set.
+bool DataSetRootIndex::linksTo(const std::string& path, const FolderEntry& entry) const
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const FolderEntry end(pathOfDescriptor(fd));
+    ::close(fd);
+    return end.opened() && end.folderKey() == entry.folderKey() && end.name() == entry.name();
+}
+
+// Where `entry` or `file` lies, looked up in the volume folders' data sets: for files on a
+// file system that keeps no marks.
+RootName DataSetRootIndex::fromDataSets(const FolderEntry* entry, const FileIdentity* file, bool wholeFile)
+{
+    if (dataSetsRead_ && volumesChanged()) {
+        *this = DataSetRootIndex(root_);
     }
     if (!dataSetsRead_) {
         readDataSets(); // a partitioned data set's folder may be reached by a bind mount or a link
@@ -205,6 +283,21 @@ RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* fi
         }
     }
     return {};
+}
+
+// True when a volume folder whose data sets were read has changed since (a data set made,
+// removed, moved or linked).
+bool DataSetRootIndex::volumesChanged() const
+{
+    for (const auto& [key, changed] : volumesRead_) {
+        const auto folder = folders_.find(key);
+        struct stat info {};
+        if (folder == folders_.end() || ::stat(folder->second.name.c_str(), &info) != 0 || !(keyOf(info) == key) ||
+            info.st_mtim.tv_sec != changed.tv_sec || info.st_mtim.tv_nsec != changed.tv_nsec) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Where `entry` (or the folder `file`) lies when it is one of the root's folders, in one, or

@@ -6,11 +6,19 @@
 // and the regular files in the folders (the data sets' files, the members, the catalog),
 // each named from the root's resolved path: <root>/volumes/<volser>/<dsname>[/<member>].
 //
-// A file in one of the root's folders, or below one, is named by its ancestors, which costs
-// the same however many data sets there are; only the root, volumes/ and the volume folders
-// are read for that, when the index is made. The volume folders' data sets are read once,
-// the first time a file is found nowhere under the root: a file that may still be a data
-// set's by a link, a bind mount or a second name.
+// A file in one of the root's folders, or below one, is named by its ancestors; only the
+// root, volumes/ and the volume folders are read for that, when the index is made. A data
+// set's data kept elsewhere (the end of a data set's link, a hard link, a folder reached by a
+// bind mount) is named by its mark (DataSetMark.h), read from what was opened at each check
+// and counted only where the root's entry of that name is this same file. So a check costs
+// the depth of the file's folder, never the number of data sets, and a file that has become
+// a data set's since an earlier check is one at the next.
+//
+// Only a file or folder on a file system that keeps no extended attributes (none carries a
+// mark there) is looked up in the volume folders' data sets, read the first time one is met
+// and again whenever a volume folder has changed since: that costs the number of data sets,
+// on such file systems alone.
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,8 +50,9 @@ public:
     // Where `entry` lies under the root (`file`: what is at it; none: nothing yet). Its
     // folder decides, or a data set's link that ends at it; with `wholeFile` (the file itself
     // is written, not its name replaced) also any other name the file has under the root.
-    // Either may be null: a file known only by what it is, or a name only.
-    RootName find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile);
+    // Either may be null: a file known only by what it is, or a name only. `opened`: a
+    // descriptor on `file`, or -1 (it is then opened at `entry`).
+    RootName find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened = -1);
 
 private:
     enum class Level { Root, Volumes, Volume, DataSet };
@@ -56,7 +65,13 @@ private:
     void readSubfolder(int folder, const char* entry, const std::string& name, Level level);
     void readLink(int folder, const char* entry, const std::string& name, Level level);
     void readDataSets();
+    bool volumesChanged() const;
     RootName placed(const FolderEntry* entry, const FileIdentity* file);
+    RootName marked(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened,
+                    bool& unmarkable) const;
+    bool isEntryOf(const std::string& name, const FileKey& key) const;
+    bool linksTo(const std::string& path, const FolderEntry& entry) const;
+    RootName fromDataSets(const FolderEntry* entry, const FileIdentity* file, bool wholeFile);
     const Folder* knownFolder(const FileKey& key);
     int openFolder(const FileKey& key) const;
     std::string folderName(int folder, const FileKey& key);
@@ -69,6 +84,7 @@ private:
     std::unordered_map<FileKey, Folder, FileKeyHash> folders_;
     std::vector<FileKey> unreadVolumes_;                                // their data sets not read yet
     bool dataSetsRead_ = false;
+    std::vector<std::pair<FileKey, struct timespec>> volumesRead_;      // and when each last changed
     std::unordered_map<FileKey, std::string, FileKeyHash> linkedFiles_; // what data sets link to
     std::map<std::pair<FileKey, std::string>, std::string> linkEnds_;   // (folder, name) they link to
     std::vector<std::pair<FileKey, FileKey>> files_;                    // (file, its folder)

@@ -54,7 +54,10 @@ std::string makeDataSetRoot(std::string& failure)
     return root;
 }
 
-RootName whereUnderDataSetRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match)
+namespace {
+
+// Where `entry` and `file` (open on `opened`, or -1) lie, by the process's index of the root.
+RootName whereInRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match, int opened)
 {
     const std::string root = dataSetRootPath();
     if (root.empty()) {
@@ -68,7 +71,14 @@ RootName whereUnderDataSetRoot(const FolderEntry* entry, const FileIdentity* fil
         delete index;
         index = new DataSetRootIndex(root);
     }
-    return index->find(entry, file, match == RootMatch::ByIdentity);
+    return index->find(entry, file, match == RootMatch::ByIdentity, opened);
+}
+
+} // namespace
+
+RootName whereUnderDataSetRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match)
+{
+    return whereInRoot(entry, file, match, -1);
 }
 
 RootName whereUnderDataSetRoot(int fd)
@@ -78,7 +88,7 @@ RootName whereUnderDataSetRoot(int fd)
         return {};
     }
     const FolderEntry entry = entryOfDescriptor(fd);
-    return whereUnderDataSetRoot(&entry, &*file, RootMatch::ByIdentity);
+    return whereInRoot(&entry, &*file, RootMatch::ByIdentity, fd);
 }
 
 RootName whereUnderDataSetRoot(const std::string& path, RootMatch match)

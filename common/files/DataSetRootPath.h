@@ -7,9 +7,10 @@
 // folder it lies in, or would be made in, is one of the root's folders or lies below one
 // (by device and inode, so that a folder linked to another disk, or reached by a bind
 // mount, is that folder), or the file is a data set's file that a data set's symbolic link
-// leads to, or, written in place, another name of a data set's file (a hard link). Names
-// are spelled from the root's resolved path: <root>/volumes/<volser>/.... The process
-// reads the root once (DataSetRootIndex.h), again when the variables name another root.
+// leads to, or, written in place, another name of a data set's file (a hard link): a data
+// set's data elsewhere is known by the mark it carries (DataSetMark.h). Names are spelled
+// from the root's resolved path: <root>/volumes/<volser>/.... The process reads the root's
+// folders once (DataSetRootIndex.h), again when the variables name another root.
 #include <string>
 
 #include "common/files/DataSetRootIndex.h"

@@ -283,12 +283,14 @@ void nameUnproved(const std::string& folder, std::string_view name, pid_t owner)
 }
 
 // The folders this process has looked through, each kept open so that no other folder
-// takes its device and inode meanwhile, with the leftovers found there that only their
-// own target's writer removes; the oldest is forgotten beyond a few.
+// takes its device and inode meanwhile, with the dead writers' temporaries kept there that
+// only their own target's writer removes (twins, and on a file system without marks every
+// one): a later OPEN looks among them, never through the folder again. The oldest is
+// forgotten beyond a few.
 struct Folder {
     int fd = -1;
     struct stat info {};
-    std::vector<std::string> unproved;
+    std::vector<std::string> kept;
 };
 struct LookedThrough {
     std::mutex changes;
@@ -300,7 +302,7 @@ constexpr std::size_t rememberedFolders = 64;
 // Removes the leftovers of dead writers in `folder` (named `folderName`): of any target when
 // the leftover has one name and its mark, of `stem`'s target whatever its names (a twin: a
 // second name of its target's file) and, on a file system without marks, without one. The
-// others that only lack a mark are named and remembered. The folder is read raw: only the
+// others are remembered, those that only lack a mark named. The folder is read raw: only the
 // names of the temporary form are opened; the number removed.
 int removeLeftoversIn(Folder& folder, const std::string& folderName, std::string_view stem)
 {
@@ -337,26 +339,29 @@ int removeLeftoversIn(Folder& folder, const std::string& folderName, std::string
                 break;
             case Leftover::Unproved:
                 nameUnproved(folderName, name, temporary.owner);
-                folder.unproved.emplace_back(name);
+                folder.kept.emplace_back(name);
                 break;
             case Leftover::Kept:
+                folder.kept.emplace_back(name);
                 break;
             }
         }
     }
 }
 
-// Removes the leftovers of `stem`'s target that a look through `folder` found unproved.
-int removeUnprovedOf(Folder& folder, std::string_view stem)
+// Removes the leftovers of `stem`'s target among those a look through `folder` kept: what an
+// OPEN costs does not grow with the folder.
+int removeKeptOf(Folder& folder, std::string_view stem)
 {
     int removed = 0;
-    std::erase_if(folder.unproved, [&](const std::string& name) {
+    std::erase_if(folder.kept, [&](const std::string& name) {
         const TemporaryName temporary = temporaryName(name);
         if (name.compare(0, temporary.stemLength, stem) != 0 || mayBeLive(temporary.owner, name)) {
             return false;
         }
-        removed += removeIfAbandoned(folder.fd, name.c_str(), temporary.owner, true) == Leftover::Removed ? 1 : 0;
-        return true;
+        const bool gone = removeIfAbandoned(folder.fd, name.c_str(), temporary.owner, true) == Leftover::Removed;
+        removed += gone ? 1 : 0;
+        return gone;
     });
     return removed;
 }
@@ -525,10 +530,8 @@ int removeLeftoverTemporaries(const std::string& target)
         }
         return 0;
     }
-    // A target with another name may have a twin among the leftovers (one of its names):
-    // only its own writer removes that, so it is looked for each time.
-    struct stat file {};
-    const bool twinned = ::lstat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink > 1;
+    // A target's own leftovers that only its writer removes (a twin: one of its names; one
+    // without a mark) are looked for each time, among those the one look through kept.
     const std::string stem = temporaryStem(target);
     LookedThrough& done = lookedThrough();
     const std::lock_guard<std::mutex> lock(done.changes);
@@ -538,11 +541,7 @@ int removeLeftoverTemporaries(const std::string& target)
         return removeLeftoversIn(*now, folderOf(target), stem);
     }
     ::close(fd);
-    if (twinned && ::lseek(before->fd, 0, SEEK_SET) == 0) {
-        before->unproved.clear(); // found, and named, again
-        return removeLeftoversIn(*before, folderOf(target), stem);
-    }
-    return removeUnprovedOf(*before, stem);
+    return removeKeptOf(*before, stem);
 }
 
 } // namespace tavix

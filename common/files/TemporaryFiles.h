@@ -59,11 +59,11 @@ void installStopSignalHandlers();
 // removed. A temporary still locked or registered by this process is kept, and so is every
 // other file whatever its name. A folder is looked through once per process, for the
 // leftovers of every target in it, so that what an OPEN costs does not grow with the folder:
-// those with one name go then, a twin only when its own target is written. A target that has
-// another name has its folder looked through each time. On a file system that keeps no
-// extended attributes, the name of `target`'s temporaries stands for the mark: such a file
-// goes only when `target` is written (in this process, or a later one), and until then it is
-// named in a message when its folder is looked through.
+// those with one name go then, a twin only when its own target is written, from among the
+// dead writers' temporaries the look kept (the folder is not read again). On a file system
+// that keeps no extended attributes, the name of `target`'s temporaries stands for the mark:
+// such a file goes only when `target` is written (in this process, or a later one), and until
+// then it is named in a message when its folder is looked through.
 int removeLeftoverTemporaries(const std::string& target);
 
 } // namespace tavix

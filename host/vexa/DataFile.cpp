@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/files/DataSetMark.h"
 #include "common/files/Extension.h"
 #include "common/RunTimeMessage.h"
 #include "common/StandardDescriptors.h"
@@ -36,6 +37,7 @@ std::FILE* openCommitted(const std::string& path) {
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    markDataSetData(fd, path);
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         // Of a file without an extension, what it held before an extension could begin.

@@ -10,6 +10,7 @@
 
 #include "common/RunTimeMessage.h"
 #include "common/StandardDescriptors.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/StepEnd.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
@@ -214,6 +215,7 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         releaseDataLock(opened.lockFd);
         return result;
     }
+    markDataSetData(dataSet.path);  // its file, folder or store, wherever it is kept
     opened.recordX = opened.dataSet->vsam() ? -1 : 0;
     return addSlot(std::move(opened));
 }

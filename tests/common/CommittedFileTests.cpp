@@ -23,6 +23,7 @@
 
 #include "common/files/CommFile.h"
 #include "common/files/CommittedFile.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/TemporaryFiles.h"
 #include "support/ChildProcess.h"
@@ -597,6 +598,7 @@ TEST(CommittedFile, ADataSetsFileByAnotherNameIsWrittenOnlyByReplacingThatName)
     fs::create_hard_link(dir.path() / "disk/TAVIX1/MY.PS", dir.path() / "link.ps");
     const DataSetRootSet root(dir.path() / "root");
     const std::string named = (dir.path() / "root/volumes/TAVIX1/MY.PS").string();
+    tavix::markDataSetData(named); // as the data-set layer marks what it makes
     const std::string newNamed = (dir.path() / "root/volumes/TAVIX1/NEW.DS").string();
     const std::string under = "it lies under the data-set root " + (dir.path() / "root").string();
     const struct {

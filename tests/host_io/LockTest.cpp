@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HostIoTest.h"
+#include "common/files/DataSetMark.h"
 #include "host/Brim.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
@@ -112,6 +113,8 @@ TEST_F(Locks, EveryNameOfADataSetOnAnotherDiskLocksByOneName) {
     fs::create_directory_symlink(files_.path() / "disk3/lib", disk / "TAVIX1/B.PO");
     fs::create_symlink(files_.path() / "disk3/ps", disk / "TAVIX1/B.PS");
     const std::string volume = rootPath() + "/volumes/TAVIX1/";
+    // Marked as the data-set layer marks what it makes and opens.
+    for (const char* data : {"A.PO", "A.PO/MEM", "A.PS", "B.PO", "B.PS"}) markDataSetData(volume + data);
     const std::pair<std::string, std::string> cases[] = {
         {(files_.path() / "disk3/lib/MEM").string(), volume + "B.PO"},
         {(files_.path() / "disk3/lib/NEW").string(), volume + "B.PO"},

@@ -2,8 +2,12 @@
 // to another disk, a partitioned data set's folder or a data set's file moved to another disk
 // and linked back, a volume or partitioned data set's folder bind-mounted elsewhere, a hard
 // link made outside the root to a data set's file or to a member, a shell's descriptor on
-// such a link, and TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
-// a step writes. None of them writes the data set; the refusal names the file and the root.
+// such a link, TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
+// a step writes, and a step's output that becomes a data set's file while the step writes it.
+// None of them writes the data set; the refusal names the file and the root. A mark naming a
+// data set forged onto a host file or folder decides nothing.
+#include <sys/xattr.h>
+
 #include <fstream>
 
 #include "HostileInput.h"
@@ -56,10 +60,31 @@ const std::string kConsoleSource = "CONSOLE  CSECT\n"
                                    "REPLY    DS    CL4\n"
                                    "         END\n";
 
+// HOLDER: opens DD OUT for output and puts one record, says HELD and waits for the
+// operator's reply, then closes it. RC 8: the OPEN failed.
+const std::string kHolderSource = "HOLDER   CSECT\n"
+                                  "         SAVE  (14,12)\n"
+                                  "         LR    12,15\n"
+                                  "         USING HOLDER,12\n"
+                                  "         OPEN  (OUTDCB,(OUTPUT))\n"
+                                  "         LTR   15,15\n"
+                                  "         BNZ   FAIL\n"
+                                  "         PUT   OUTDCB,REC\n"
+                                  "         WTOR  'HELD',REPLY,4,ECB\n"
+                                  "         CLOSE (OUTDCB)\n"
+                                  "         RETURN (14,12),RC=0\n"
+                                  "FAIL     RETURN (14,12),RC=8\n"
+                                  "ECB      DC    F'0'\n"
+                                  "REPLY    DS    CL4\n"
+                                  "REC      DC    CL10'APPENDED'\n"
+                                  "OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM),RECFM=FB,LRECL=10\n"
+                                  "         END\n";
+
 const std::map<std::string, std::string> kPrograms = {
     {"EXTEND", writerSource("EXTEND", "EXTEND", "EXTENDING")},
     {"REPLACE", writerSource("REPLACE", "OUTPUT", "REPLACING")},
     {"CONSOLE", kConsoleSource},
+    {"HOLDER", kHolderSource},
 };
 
 const std::string kPreprocessorSource = "P        CSECT\n"
@@ -188,22 +213,30 @@ HostileCase preprocessorOutput(std::string name, Layout layout, const std::strin
             .setUp = dataSets(layout), .check = intact};
 }
 
-// The case run with `folder` (of the root, relative to {dir}) bind-mounted on {dir}/bind, in
-// a mount namespace of its own; skipped where mounting is not permitted.
-HostileCase throughBindMount(HostileCase c, const std::string& folder)
+// The case run in a mount namespace of its own: `mount`, a shell command run in {dir} that
+// mounts a file system on {dir}/<mountPoint>, then `run`, the shell text that runs the tool
+// ("$0" "$@"); skipped where mounting is not permitted.
+HostileCase withMount(HostileCase c, const std::string& mount, const std::string& mountPoint, const std::string& run)
 {
-    const std::string mount = "mount --bind " + folder + " bind";
-    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c", mount + " && exec \"$0\" \"$@\""};
-    c.setUp = [setUp = c.setUp, mount](const fs::path& dir) {
+    c.wrapper = {findInPath("unshare"), "-m", "/bin/sh", "-c", mount + " && " + run};
+    c.setUp = [setUp = c.setUp, mount, mountPoint](const fs::path& dir) {
         setUp(dir);
-        fs::create_directory(dir / "bind");
+        fs::create_directory(dir / mountPoint);
         RunOptions options;
         options.workDir = dir;
         if (findInPath("unshare").empty() ||
             runProgram(findInPath("unshare"), {"-m", "/bin/sh", "-c", mount}, options).status != 0) {
-            GTEST_SKIP() << "needs to bind-mount a folder (unshare -m, mount --bind)";
+            GTEST_SKIP() << "needs to mount in a namespace of its own (unshare -m): " << mount;
         }
     };
+    return c;
+}
+
+// The case run with `folder` (of the root, relative to {dir}) bind-mounted on {dir}/bind, in
+// a mount namespace of its own; skipped where mounting is not permitted.
+HostileCase throughBindMount(HostileCase c, const std::string& folder)
+{
+    c = withMount(std::move(c), "mount --bind " + folder + " bind", "bind", "exec \"$0\" \"$@\"");
     c.check = [check = c.check](const fs::path& dir) {
         check(dir);
         EXPECT_TRUE(fs::is_empty(dir / "bind")) << "the mount is the run's alone";
@@ -249,6 +282,76 @@ HostileCase consoleSwappedForALink()
             ++count;
         }
         EXPECT_EQ(count, static_cast<std::size_t>(kConsoleLines));
+    };
+    return c;
+}
+
+// HOLDER writing {dir}/out.txt, which becomes MY.PS's file while the step holds it open:
+// once the step has said HELD, the data set's file is moved onto out.txt and linked back
+// from the root. The step's output is refused at CLOSE, nothing of it left behind.
+HostileCase becomesADataSetsFileWhileWritten()
+{
+    const std::string move = "for i in $(seq 1000); do grep -q HELD console.log && break; sleep 0.01; done; "
+                             "mv root/volumes/TAVIX1/MY.PS out.txt && ln -s \"$PWD/out.txt\" "
+                             "root/volumes/TAVIX1/MY.PS && echo GO";
+    HostileCase c{.name = "StepOutputThatBecomesADataSetsFileWhileTheStepWritesIsRefusedAtClose",
+                  .tool = "vm_runner",
+                  .wrapper = {"/bin/sh", "-c", "(" + move + ") | \"$0\" \"$@\""},
+                  .args = {"HOLDER"},
+                  .files = {{"out.txt", "HOST\n"}},
+                  .message = underTheRoot("{dir}/out.txt") + " as {dir}/root/volumes/TAVIX1/MY.PS",
+                  .env = {{"STEPLIB", "{dir}"}, {"TAVIX_LOG", std::nullopt}, {"TAVIX_HOME", std::nullopt},
+                          {"TAVIX_CONSOLE", "{dir}/console.log"}, {"DD_OUT", "{dir}/out.txt"},
+                          {"TAVIX_DSROOT", "{dir}/root"}},
+                  .setUp = dataSets(Layout::Folders, {"HOLDER"})};
+    c.check = [](const fs::path& dir) {
+        EXPECT_TRUE(fs::is_symlink(volume(dir) / "MY.PS"));
+        intact(dir);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".out.txt", 0), 0u) << entry.path();
+        }
+    };
+    return c;
+}
+
+// `program` writing DD OUT `out`, whose file or folder carries the mark of `marked` (a name
+// under the root) though it is no data set's: written as any host file.
+HostileCase forgedMark(std::string name, const std::string& program, const std::string& out, const std::string& onto,
+                       const std::string& marked, const std::string& written)
+{
+    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/" + out, "", {}, false);
+    c.setUp = [setUp = c.setUp, onto, marked](const fs::path& dir) {
+        setUp(dir);
+        fs::create_directories(dir / "forged");
+        std::ofstream(dir / "forged/out.txt") << "HOST\n";
+        if (::setxattr((dir / onto).c_str(), "user.tavix.dataset", marked.data(), marked.size(), 0) != 0) {
+            GTEST_SKIP() << "needs user extended attributes in " << dir;
+        }
+    };
+    c.check = [out, written](const fs::path& dir) {
+        intact(dir);
+        EXPECT_EQ(readFile(dir / out), written);
+    };
+    return c;
+}
+
+// A file system that keeps no extended attributes (ramfs, in a mount namespace of the run's
+// own): MY.PS's file moved onto one at {dir}/ram, linked back from the root and given a
+// second name there, ram/ps.link; `program` writes `out` there: found among the data sets,
+// as without a mark. What the data set then holds is copied to ps.after before the mount goes.
+// Skipped where mounting is not permitted.
+HostileCase onAFileSystemWithoutMarks(std::string name, const std::string& program, const std::string& out,
+                                      std::string message)
+{
+    HostileCase c = withMount(writer(std::move(name), program, Layout::Folders, "{dir}/ram/" + out,
+                                     std::move(message)),
+                              "mount -t ramfs none ram", "ram",
+                              "mv root/volumes/TAVIX1/MY.PS ram/ps && ln ram/ps ram/ps.link && "
+                              "ln -s \"$PWD/ram/ps\" root/volumes/TAVIX1/MY.PS && "
+                              "\"$0\" \"$@\"; s=$?; cat ram/ps > ps.after; exit $s");
+    c.check = [](const fs::path& dir) {
+        EXPECT_EQ(readFile(dir / "ps.after"), kData);
+        EXPECT_TRUE(fs::is_empty(dir / "ram")) << "the mount is the run's alone";
     };
     return c;
 }
@@ -332,6 +435,16 @@ std::vector<HostileCase> rootLinkCases()
                  "/root/volumes/TAVIX1/MY.PO/MEM"),
         extender("StepExtensionThroughAHardLinkOnALinkedVolumesFolderIsRefused", Layout::VolumesLinked,
                  "{dir}/ps.link", "/root/volumes/TAVIX1/MY.PS"),
+        [] {
+            HostileCase c = extender("StepExtensionThroughAHardLinkToTheCatalogIsRefused", Layout::Folders,
+                                     "{dir}/catalog.link",
+                                     underTheRoot("{dir}/catalog.link") + " as {dir}/root/catalog.db");
+            c.setUp = [setUp = c.setUp](const fs::path& dir) {
+                setUp(dir);
+                fs::create_hard_link(dir / "root/catalog.db", dir / "catalog.link");
+            };
+            return c;
+        }(),
         // The shell opened the link for appending.
         [] {
             HostileCase c = extender("StepOutputToAShellDescriptorOnAHardLinkIsRefused", Layout::Folders,
@@ -360,6 +473,21 @@ std::vector<HostileCase> rootLinkCases()
                                   "{dir}/root/volumes/TAVIX1/MY.PO/CONSOLE"),
                "disk2/lib/CONSOLE"),
         consoleSwappedForALink(),
+        // What a check decides is what the file is at that moment, by the mark on it.
+        becomesADataSetsFileWhileWritten(),
+        onAFileSystemWithoutMarks("StepExtensionThroughAHardLinkOnAFileSystemWithoutMarksIsRefused", "EXTEND",
+                                  "ps.link",
+                                  underTheRoot("{dir}/ram/ps.link") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
+        onAFileSystemWithoutMarks("StepOutputToALinkedDataSetsFileOnAFileSystemWithoutMarksIsRefused", "REPLACE", "ps",
+                                  underTheRoot("{dir}/ram/ps") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
+        forgedMark("AForgedMarkOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PS", "HOST\nAPPENDED\n"),
+        forgedMark("AForgedMarkOfAMemberOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PO/MEM", "HOST\nAPPENDED\n"),
+        forgedMark("AForgedMarkOnAHostFolderDecidesNothing", "REPLACE", "forged/MEM", "forged",
+                   "volumes/TAVIX1/MY.PO", "APPENDED\n"),
+        forgedMark("AForgedMarkLeadingOutOfTheRootDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "../forged/out.txt", "HOST\nAPPENDED\n"),
     };
 }
 

@@ -1,0 +1,95 @@
+#include "common/files/DataSetMark.h"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+
+#include "common/files/DataSetRootPath.h"
+
+namespace tavix {
+
+namespace {
+
+// The descriptor's own path in /proc: the attribute calls take no O_PATH descriptor.
+std::string procPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A name under the root: relative, its parts neither empty, "." nor "..".
+bool plainName(std::string_view name)
+{
+    if (name.empty() || name.size() >= PATH_MAX) {
+        return false;
+    }
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// `path`'s name under the root; empty when it lies elsewhere.
+std::string nameUnderRoot(const std::string& path)
+{
+    const std::string root = dataSetRootPath();
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/') {
+        return "";
+    }
+    std::string name = path.substr(root.size() + 1);
+    return plainName(name) ? name : "";
+}
+
+} // namespace
+
+void markDataSetData(int fd, const std::string& path)
+{
+    const std::string name = nameUnderRoot(path);
+    if (name.empty()) {
+        return;
+    }
+    const DataSetMark mark = dataSetMarkOf(fd);
+    if (mark.state == DataSetMark::State::Unmarked || (mark.state == DataSetMark::State::Marked && mark.name != name)) {
+        ::setxattr(procPath(fd).c_str(), kDataSetMarkAttribute, name.data(), name.size(), 0);
+    }
+}
+
+void markDataSetData(const std::string& path)
+{
+    if (nameUnderRoot(path).empty()) {
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        markDataSetData(fd, path);
+        ::close(fd);
+    }
+}
+
+DataSetMark dataSetMarkOf(int fd)
+{
+    char value[PATH_MAX];
+    const ssize_t length = ::getxattr(procPath(fd).c_str(), kDataSetMarkAttribute, value, sizeof value);
+    if (length < 0) {
+        // No mark, or one too long to be a name; any other failure (a file system without
+        // extended attributes, no /proc) leaves it unknown.
+        return {errno == ENODATA || errno == ERANGE ? DataSetMark::State::Unmarked : DataSetMark::State::Unreadable,
+                ""};
+    }
+    std::string name(value, static_cast<std::size_t>(length));
+    if (!plainName(name)) {
+        return {};
+    }
+    return {DataSetMark::State::Marked, std::move(name)};
+}
+
+} // namespace tavix
