@@ -98,7 +98,8 @@ protected:
     }
 
     // Each call of the step on the data set's folder or a file in it: its name and its
-    // number among the calls of that name, as strace counts them for injection.
+    // number among the calls of that name its process made, as strace counts them for
+    // injection.
     std::vector<std::pair<std::string, int>> callsOnTheFolder() const {
         const fs::path trace = step_.dir().path() / "trace.txt";
         reset();
@@ -112,7 +113,7 @@ protected:
             const std::size_t open = line.find('(', name);
             if (name == std::string::npos || open == std::string::npos || line.compare(name, 4, "<...") == 0) continue;
             const std::string call = line.substr(name, open - name);
-            const int number = ++seen[call];
+            const int number = ++seen[line.substr(0, name) + call];
             if (line.find(volume().string()) != std::string::npos) calls.emplace_back(call, number);
         }
         return calls;

@@ -206,7 +206,7 @@ TEST_F(DataSetExtendCopy, AKilledStepsCopyGoesWithTheNextWriterOfItsFile) {
 
 // The file system calls a traced step makes (strace's log `log`) from its first on a path
 // under `under` to the two after its first rename: each as its kind and its number among the
-// calls of that kind.
+// calls of that kind its process made (strace counts them for injection by process).
 std::vector<std::pair<std::string, int>> callsFrom(const std::string& log, const std::string& under) {
     std::vector<std::pair<std::string, int>> calls;
     std::map<std::string, int> counted;
@@ -217,7 +217,7 @@ std::vector<std::pair<std::string, int>> callsFrom(const std::string& log, const
         const std::size_t space = line.find(' '), open = line.find('(');
         if (space == std::string::npos || open == std::string::npos || open < space) continue;
         const std::string call = line.substr(space + 1, open - space - 1);
-        const int number = ++counted[call];
+        const int number = ++counted[line.substr(0, space) + " " + call];
         started = started || line.find(under) != std::string::npos;
         if (!started) continue;
         calls.emplace_back(call, number);
