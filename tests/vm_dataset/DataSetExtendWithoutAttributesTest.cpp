@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "DataSetStep.h"
 #include "host/store/CatalogStore.h"
@@ -157,18 +158,24 @@ TEST_F(DataSetExtendWithoutAttributes, WhatAKilledStepAppendedIsCutOffByTheNextU
     }
 }
 
-// A step stopped from outside cuts its extension back at once; the record its handler
-// cannot remove names a file of its old length, which the next user drops without a word.
+// A step stopped from outside cuts its extension back at once. A second stop signal ends it
+// in the signal's handler, which cannot remove a record kept in the catalog: that record
+// names a file of its old length, which the next user drops without a word.
 TEST_F(DataSetExtendWithoutAttributes, AStepStoppedFromOutsideLeavesTheOldContents) {
-    for (const int number : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(number);
+    const struct {
+        const char* name;
+        std::vector<int> signals;
+    } stops[] = {{"Terminated", {SIGTERM}}, {"Interrupted", {SIGINT}}, {"TerminatedTwice", {SIGTERM, SIGTERM}}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
         const std::unique_ptr<BackgroundRun> run = spinningExtender();
         ASSERT_GT(dataBytes().size(), old_.size());
-        run->sendSignal(number);
+        for (const int number : stop.signals) run->sendSignal(number);
         const RunResult ended = run->finish("");
-        EXPECT_EQ(ended.status, 128 + number) << ended.out << ended.err;
+        EXPECT_EQ(ended.status, 128 + stop.signals.front()) << ended.out << ended.err;
         EXPECT_TRUE(sameBytes(dataBytes(), old_));
         EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+        if (stop.signals.size() == 1) EXPECT_EQ(recordLeft(), "");
         EXPECT_TRUE(sameBytes(readingStep(), old_));
         EXPECT_EQ(recordLeft(), "");
     }
