@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -32,6 +30,7 @@
 #include "common/files/Extension.h"
 #include "support/ChildProcess.h"
 #include "support/ExtensionRecordOn.h"
+#include "support/RamfsMount.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -536,30 +535,33 @@ TEST(ExtendInPlace, ATamperedFileOrRecordNeverKillsTheExtender)
     }
 }
 
+// What `body` says, run in a child on the file `target` holding `old` on ramfs (a file system
+// that keeps no extended attributes) mounted at `mount` in a mount namespace of the child's
+// own: "SKIP <why>" where no such file system can be had (root only).
+tavix::test::ChildResult onRamfs(const fs::path& mount, const std::string& old,
+                                 const std::function<void(const fs::path&)>& body)
+{
+    fs::create_directory(mount);
+    return tavix::test::runInChild([&] {
+        if (const std::string cannot = tavix::test::mountRamfs(mount); !cannot.empty()) {
+            std::printf("SKIP %s\n", cannot.c_str());
+            return;
+        }
+        const fs::path target = mount / "DATA.SET";
+        std::ofstream(target, std::ios::binary) << old;
+        body(target);
+    });
+}
+
 // A file system that keeps no extended attributes (ramfs, mounted in a mount namespace of
 // its own) extends a copy: a temporary beside the file, renamed into place at commit. Run
 // as root only; skipped where no such file system can be mounted.
 TEST(ExtendInPlace, AFileSystemWithoutExtendedAttributesExtendsACopy)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to mount a file system";
-    }
     TempDir dir;
     const fs::path mount = dir.path() / "ramfs";
-    fs::create_directory(mount);
     const std::string old = oldBytes();
-    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tavix", mount.c_str(), "ramfs", 0, nullptr) != 0) {
-            std::printf("SKIP cannot mount ramfs: %s\n", std::strerror(errno));
-            return;
-        }
-        const fs::path target = mount / "DATA.SET";
-        std::ofstream(target, std::ios::binary) << old;
-        if (::setxattr(target.c_str(), tavix::kExtensionAttribute, "x", 1, 0) == 0) {
-            std::printf("SKIP ramfs keeps extended attributes here\n");
-            return;
-        }
+    const tavix::test::ChildResult child = onRamfs(mount, old, [&](const fs::path& target) {
         for (const bool commit : {true, false}) {
             const std::string before = readFile(target);
             CommittedFile file(target.string());
@@ -620,26 +622,11 @@ private:
 // old length, which the next user drops without a word. Run as root only.
 TEST(ExtendInPlace, ARecordKeptElsewhereServesAFileSystemWithoutExtendedAttributes)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to mount a file system";
-    }
     TempDir dir;
     const fs::path mount = dir.path() / "ramfs";
-    fs::create_directory(mount);
     const fs::path kept = dir.path() / "record";
     const std::string old = oldBytes();
-    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tavix", mount.c_str(), "ramfs", 0, nullptr) != 0) {
-            std::printf("SKIP cannot mount ramfs: %s\n", std::strerror(errno));
-            return;
-        }
-        const fs::path target = mount / "DATA.SET";
-        std::ofstream(target, std::ios::binary) << old;
-        if (::setxattr(target.c_str(), tavix::kExtensionAttribute, "x", 1, 0) == 0) {
-            std::printf("SKIP ramfs keeps extended attributes here\n");
-            return;
-        }
+    const tavix::test::ChildResult child = onRamfs(mount, old, [&](const fs::path& target) {
         const auto records = std::make_shared<RecordsInAFile>(kept);
         const auto state = [&] {
             return std::to_string(fs::file_size(target)) + (fs::exists(kept) ? " recorded" : "") + " names " +

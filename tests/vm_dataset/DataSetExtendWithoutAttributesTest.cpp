@@ -45,15 +45,7 @@ protected:
         fs::create_directories(step_.root());
         if (const std::string cannot = mountRamfs(step_.root()); !cannot.empty()) GTEST_SKIP() << cannot;
         mounted_ = true;
-        std::string lines;
-        for (int i = 0; i < 1000; ++i) {
-            const std::string line = "OLD RECORD " + std::to_string(i);
-            lines += line + "\n";
-            old_ += fixedRecord(line, 80);
-        }
-        ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
-        const RunResult loaded = step_.tavixds({"load", "JOB.LOG", step_.hostFile("old.txt", lines)});
-        ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+        old_ = definedWithOldRecords(step_, "JOB.LOG", 1000);
         ASSERT_TRUE(sameBytes(dataBytes(), old_));
     }
     void TearDown() override {
