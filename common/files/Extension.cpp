@@ -45,8 +45,6 @@ namespace {
 constexpr off_t kLivenessByte = std::numeric_limits<off_t>::max() - 1;
 // A record that changes while it is looked at is looked at again, this often.
 constexpr int kAttempts = 3;
-// Room for the record's text with every piece's hash.
-constexpr std::size_t kRecordBytes = 2048;
 constexpr char kChangedDuring[] = " was changed by another process while this one extended it: it is kept whole\n";
 
 std::atomic<ActiveExtension*> activeExtensions[256];
@@ -113,7 +111,7 @@ Found readRecord(ExtensionRecordStore& records, int fd)
         }
         return found;
     }
-    char text[kRecordBytes];
+    char text[kExtensionRecordBytes];
     const auto got = static_cast<long long>(std::min(kept.size(), sizeof text - 1));
     std::memcpy(text, kept.data(), static_cast<std::size_t>(got));
     text[got] = '\0';
@@ -359,7 +357,7 @@ void ExtensionRecord::setPending(const void* data, std::size_t size) noexcept
 
 std::string extensionRecordText(const ExtensionRecord& record)
 {
-    char text[kRecordBytes];
+    char text[kExtensionRecordBytes];
     int used = std::snprintf(text, sizeof text,
                              "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes",
                              record.length, record.owner, record.size, record.modified, record.pending);

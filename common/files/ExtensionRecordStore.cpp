@@ -8,14 +8,11 @@ namespace tavix {
 
 namespace {
 
-// Room for the record's text with every piece's hash; a longer one is garbled (ERANGE).
-constexpr std::size_t kRecordBytes = 2048;
-
 class AttributeRecords : public ExtensionRecordStore {
 public:
     int read(int fd, std::string& text) override
     {
-        char bytes[kRecordBytes];
+        char bytes[kExtensionRecordBytes];
         const ssize_t got = ::fgetxattr(fd, kExtensionAttribute, bytes, sizeof bytes - 1);
         if (got < 0) {
             return errno;
