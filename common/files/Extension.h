@@ -19,9 +19,9 @@
 // finish() removes the record once the appended bytes are synced; rollBack() cuts the
 // file back to its old length first; a stop signal's handler does the same at once
 // (cutBackActiveExtensions; a record kept elsewhere than on the file then stays, naming a
-// file of its old length, for the next user to drop). What an extender that has ended left is undone by the next
-// user of the file who may write it (recoverExtension); one who may only read keeps to the
-// old length.
+// file of its old length, for the next user to drop). What an extender that has ended left
+// is undone by the next user of the file who may write it (recoverExtension); one who may
+// only read keeps to the old length.
 //
 // A file is cut back only when it is provably as the extender left it: the size and time
 // recorded before the write under way, or that size grown by a start of the bytes pending
