@@ -8,10 +8,11 @@
 // `sh -c 'cat <records> >> <file> && sync <file>'`. extend_in_place runs it too, in turn
 // with each step, and reports the ratio of the median times (`extend_over_cat`; the goal is
 // at most 1.5).
-// extend_copy and cat_append_sync_without_attributes: the same two on a file system that
-// keeps no extended attributes (ramfs, mounted in a mount namespace of the benchmark's own;
-// root only), where the extension is made on a copy of the data; extend_copy reports its
-// ratio to the shell there (the goal is at most 3).
+// extend_without_attributes and cat_append_sync_without_attributes: the same two on a file
+// system that keeps no extended attributes (ramfs, mounted in a mount namespace of the
+// benchmark's own; root only), where the extension is made in place all the same, its record
+// kept in the data set's catalog entry; extend_without_attributes reports its ratio to the
+// shell there (the goal is at most 3).
 // step_to_dummy: the step of extend_in_place with DD OUT DUMMY, what a step costs without
 // its output.
 // Run it where the data would lie (TAVIX_BENCH_DIR on a disk): under /dev/shm a sync
@@ -206,10 +207,10 @@ void appendByShell(benchmark::State& state, bool ramfs) {
 void BM_cat_append_sync(benchmark::State& state) { appendByShell(state, false); }
 BENCHMARK(BM_cat_append_sync)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-void BM_extend_copy(benchmark::State& state) {
+void BM_extend_without_attributes(benchmark::State& state) {
     runSteps(state, "DSN=BENCH.DATA,DISP=MOD", kRecords * 80, true, true);
 }
-BENCHMARK(BM_extend_copy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_extend_without_attributes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_cat_append_sync_without_attributes(benchmark::State& state) { appendByShell(state, true); }
 BENCHMARK(BM_cat_append_sync_without_attributes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

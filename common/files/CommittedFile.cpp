@@ -163,7 +163,10 @@ void ignoreFileSizeSignal()
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-CommittedFile::CommittedFile(std::string path, Writer writer) : path_(std::move(path)), writer_(writer) {}
+CommittedFile::CommittedFile(std::string path, Writer writer, std::shared_ptr<ExtensionRecordStore> extensionRecords)
+    : path_(std::move(path)), writer_(writer), extensionRecords_(std::move(extensionRecords))
+{
+}
 
 CommittedFile::~CommittedFile()
 {
@@ -238,7 +241,7 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string refused;
-    const ExtensionStart started = extension_.begin(target_, fd, refused);
+    const ExtensionStart started = extension_.begin(target_, fd, refused, extensionRecords_.get());
     if (started == ExtensionStart::Unsupported) {
         return openCopyExtension(entry, fd, *opened);
     }

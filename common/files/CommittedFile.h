@@ -21,14 +21,16 @@
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
 // old bytes are kept by a FileExtension, commit keeps the appended bytes, abandon cuts
-// them off again. Where the file system keeps no extended attributes, the extension is
-// made on a copy instead, positioned at its end: the copy keeps the file's owner, group and
+// them off again. Where the file system keeps no extended attributes, the extension keeps
+// its record where the writer says (a cataloged data set's catalog entry), or, when it
+// names no such place, is made on a copy instead, positioned at its end: the copy keeps the file's owner, group and
 // mode, or the open is refused naming what cannot be kept (another user's file in a folder
 // with the sticky bit, an owner this user may not give); the file stays open until commit,
 // which keeps it whole and fails, naming it, when it was changed or replaced since it was
 // copied.
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -54,7 +56,10 @@ public:
     // it commits carries the mark of the data set it is (DataSetMark.h).
     enum class Writer { User, DataSetLayer };
 
-    explicit CommittedFile(std::string path, Writer writer = Writer::User);
+    // `extensionRecords`: where an extension in place keeps its record when the file system
+    // keeps no extended attributes (Extension.h); none: such an extension is made on a copy.
+    explicit CommittedFile(std::string path, Writer writer = Writer::User,
+                           std::shared_ptr<ExtensionRecordStore> extensionRecords = nullptr);
     ~CommittedFile(); // abandons what was not committed
     CommittedFile(const CommittedFile&) = delete;
     CommittedFile& operator=(const CommittedFile&) = delete;
@@ -125,6 +130,7 @@ private:
     std::string error_;
     std::string failure_;
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
+    std::shared_ptr<ExtensionRecordStore> extensionRecords_; // outlives extension_
     FileExtension extension_; // active while a regular file is extended in place
     int copied_ = -1;         // the file extended on a copy, held open until commit
     struct stat copiedAs_ {}; // what it was when copied

@@ -12,10 +12,10 @@
 #include <set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "common/files/ContentHash.h"
+#include "common/files/ExtensionRecordStore.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -26,6 +26,7 @@ struct ActiveExtension {
     pid_t owner;
     int fd;
     std::string file;
+    ExtensionRecordStore* records; // where its record is kept
     ExtensionRecord states[2];
     std::atomic<int> current{0};
 
@@ -44,8 +45,6 @@ namespace {
 constexpr off_t kLivenessByte = std::numeric_limits<off_t>::max() - 1;
 // A record that changes while it is looked at is looked at again, this often.
 constexpr int kAttempts = 3;
-// Room for the record's text with every piece's hash.
-constexpr std::size_t kRecordBytes = 2048;
 constexpr char kChangedDuring[] = " was changed by another process while this one extended it: it is kept whole\n";
 
 std::atomic<ActiveExtension*> activeExtensions[256];
@@ -100,18 +99,21 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-Found readRecord(int fd)
+Found readRecord(ExtensionRecordStore& records, int fd)
 {
-    char text[kRecordBytes];
-    const ssize_t got = ::fgetxattr(fd, kExtensionAttribute, text, sizeof text - 1);
+    std::string kept;
+    const int error = records.read(fd, kept);
     Found found;
-    if (got < 0) {
-        if (errno != ENODATA && errno != ENOTSUP) {
-            found.kind = errno == ERANGE ? Found::Kind::Garbled : Found::Kind::Unreadable;
-            found.error = errno;
+    if (error != 0) {
+        if (error != ENODATA && error != ENOTSUP) {
+            found.kind = error == ERANGE ? Found::Kind::Garbled : Found::Kind::Unreadable;
+            found.error = error;
         }
         return found;
     }
+    char text[kExtensionRecordBytes];
+    const auto got = static_cast<long long>(std::min(kept.size(), sizeof text - 1));
+    std::memcpy(text, kept.data(), static_cast<std::size_t>(got));
     text[got] = '\0';
     ExtensionRecord& record = found.record;
     int used = -1;
@@ -134,11 +136,10 @@ Found readRecord(int fd)
     return found;
 }
 
-// Writes `record` on the file open on `fd`: 0, or the errno of the failure.
-int storeRecord(int fd, const ExtensionRecord& record)
+// Writes `record` of the file open on `fd`: 0, or the errno of the failure.
+int storeRecord(ExtensionRecordStore& records, int fd, const ExtensionRecord& record)
 {
-    const std::string text = extensionRecordText(record);
-    return ::fsetxattr(fd, kExtensionAttribute, text.data(), text.size(), 0) == 0 ? 0 : errno;
+    return records.write(fd, extensionRecordText(record));
 }
 
 // The hash of the `size` bytes at `offset` of the file open for reading on `fd`; false
@@ -203,6 +204,13 @@ bool asLeft(int fd, const ExtensionRecord& record) noexcept
     return true;
 }
 
+// Whether the file open on `fd` is `length` bytes long.
+bool isOfLength(int fd, long long length)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_size == length;
+}
+
 // Tells `line` on standard error, once in the process.
 void tell(const std::string& line)
 {
@@ -229,12 +237,12 @@ std::string unreadableRecord(const std::string& file)
 }
 
 // Undoes the unfinished extension of `file`, whose extender lock this process holds on
-// `writable` (the file open for writing; `readable` for reading): cut back when it is as
-// its extender left it, else kept whole and named. Its record goes either way, unless the
-// cut fails: that is returned.
-UnfinishedExtension undoHeld(int writable, int readable, const std::string& file)
+// `writable` (the file open for writing; `readable` for reading), its record kept in
+// `records`: cut back when it is as its extender left it, else kept whole and named. Its
+// record goes either way, unless the cut fails: that is returned.
+UnfinishedExtension undoHeld(ExtensionRecordStore& records, int writable, int readable, const std::string& file)
 {
-    const Found found = readRecord(writable);
+    const Found found = readRecord(records, writable);
     switch (found.kind) {
     case Found::Kind::None:
         return {};
@@ -245,9 +253,8 @@ UnfinishedExtension undoHeld(int writable, int readable, const std::string& file
         break;
     case Found::Kind::Record: {
         const ExtensionRecord& record = found.record;
-        struct stat info {};
         // A file of its old length has nothing to cut, whatever happened to it.
-        if (::fstat(writable, &info) == 0 && info.st_size == record.length) {
+        if (isOfLength(writable, record.length)) {
             break;
         }
         if (!asLeft(readable, record)) {
@@ -259,7 +266,7 @@ UnfinishedExtension undoHeld(int writable, int readable, const std::string& file
         break;
     }
     }
-    ::fremovexattr(writable, kExtensionAttribute);
+    records.remove(writable);
     return {};
 }
 
@@ -272,12 +279,12 @@ int reopenForWriting(int fd)
 }
 
 // Why an extension of `file`, open on `fd`, cannot take the extender's lock.
-std::string lockHolder(int fd, const std::string& file)
+std::string lockHolder(ExtensionRecordStore& records, int fd, const std::string& file)
 {
     if (holderOf(fd) == Holder::Reader) {
         return "a read lock that another process holds on " + file + " keeps it from being extended";
     }
-    const Found found = readRecord(fd);
+    const Found found = readRecord(records, fd);
     return "it is being extended by " +
            (found.kind == Found::Kind::Record ? "process " + std::to_string(found.record.owner) : "another process");
 }
@@ -291,17 +298,17 @@ void writeLine(const char* head, const char* file, const char* tail) noexcept
 }
 
 // Cuts `extension` back when its file is as its owner last left it, else keeps the file
-// whole and says so on standard error; its record goes either way, unless the cut fails.
+// whole and says so on standard error. Whether the cut back file is known: true, its record
+// to be removed; false when the cut failed, the record left for the next user of the file.
 // Async-signal-safe.
-void cutBack(const ActiveExtension& extension) noexcept
+bool cutBack(const ActiveExtension& extension) noexcept
 {
     const ExtensionRecord& record = extension.record();
     if (!asLeft(extension.fd, record)) {
         writeLine("TAVIX: ", extension.file.c_str(), kChangedDuring);
-    } else if (::ftruncate(extension.fd, static_cast<off_t>(record.length)) != 0 || ::fsync(extension.fd) != 0) {
-        return; // the record stays for the next user of the file
+        return true;
     }
-    ::fremovexattr(extension.fd, kExtensionAttribute);
+    return ::ftruncate(extension.fd, static_cast<off_t>(record.length)) == 0 && ::fsync(extension.fd) == 0;
 }
 
 int seekThrough(void* extension, off64_t* offset, int whence)
@@ -350,7 +357,7 @@ void ExtensionRecord::setPending(const void* data, std::size_t size) noexcept
 
 std::string extensionRecordText(const ExtensionRecord& record)
 {
-    char text[kRecordBytes];
+    char text[kExtensionRecordBytes];
     int used = std::snprintf(text, sizeof text,
                              "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes",
                              record.length, record.owner, record.size, record.modified, record.pending);
@@ -361,10 +368,11 @@ std::string extensionRecordText(const ExtensionRecord& record)
     return std::string(text, static_cast<std::size_t>(used)) + "\n";
 }
 
-UnfinishedExtension recoverExtension(int fd, const std::string& path)
+UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionRecordStore* elsewhere)
 {
+    ExtensionRecordStore& records = extensionRecordsOf(fd, elsewhere);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const Found found = readRecord(fd);
+        const Found found = readRecord(records, fd);
         if (found.kind == Found::Kind::None) {
             return {};
         }
@@ -375,14 +383,14 @@ UnfinishedExtension recoverExtension(int fd, const std::string& path)
         }
         const long length = found.kind == Found::Kind::Record ? static_cast<long>(found.record.length) : -1;
         if (holderOf(fd) == Holder::Extender) {
-            return {length, lockHolder(fd, path)};
+            return {length, lockHolder(records, fd, path)};
         }
         // Its extender has ended: undone by one who may write the file.
         std::string why;
         const int writable = reopenForWriting(fd);
         if (writable >= 0) {
             const int locked = takeLiveness(writable);
-            const UnfinishedExtension left = locked == 0 ? undoHeld(writable, fd, path) : UnfinishedExtension{};
+            const UnfinishedExtension left = locked == 0 ? undoHeld(records, writable, fd, path) : UnfinishedExtension{};
             ::close(writable);
             if (locked == 0) {
                 return left;
@@ -398,26 +406,26 @@ UnfinishedExtension recoverExtension(int fd, const std::string& path)
             why = "cannot undo its unfinished extension: " + std::string(std::strerror(errno));
         }
         // Left as it is: read up to its old length when it is as its extender left it.
-        if (readRecord(fd) != found) {
+        if (readRecord(records, fd) != found) {
             continue;
         }
         if (found.kind == Found::Kind::Garbled) {
             tell(unreadableRecord(path));
             return {-1, why};
         }
-        if (asLeft(fd, found.record)) {
+        if (asLeft(fd, found.record) || isOfLength(fd, found.record.length)) {
             return {length, why};
         }
         tell(changedAfterItsEnd(path, found.record));
         return {-1, why};
     }
-    const Found found = readRecord(fd);
+    const Found found = readRecord(records, fd);
     return found.kind == Found::Kind::Record ? UnfinishedExtension{static_cast<long>(found.record.length),
                                                                     "its extension record changes while it is read"}
                                              : UnfinishedExtension{};
 }
 
-UnfinishedExtension recoverExtension(const std::string& path)
+UnfinishedExtension recoverExtension(const std::string& path, ExtensionRecordStore* elsewhere)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -425,7 +433,7 @@ UnfinishedExtension recoverExtension(const std::string& path)
     }
     struct stat info {};
     const UnfinishedExtension left =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? recoverExtension(fd, path) : UnfinishedExtension{};
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? recoverExtension(fd, path, elsewhere) : UnfinishedExtension{};
     ::close(fd);
     return left;
 }
@@ -435,8 +443,8 @@ void cutBackActiveExtensions() noexcept
     const pid_t self = ::getpid();
     for (std::atomic<ActiveExtension*>& slot : activeExtensions) {
         const ActiveExtension* extension = slot.load();
-        if (extension != nullptr && extension->owner == self) {
-            cutBack(*extension);
+        if (extension != nullptr && extension->owner == self && cutBack(*extension)) {
+            extension->records->removeAtStop(extension->fd);
         }
     }
 }
@@ -446,7 +454,8 @@ FileExtension::~FileExtension()
     rollBack();
 }
 
-ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string& why)
+ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string& why,
+                                     ExtensionRecordStore* elsewhere)
 {
     rollBack();
     why.clear();
@@ -466,8 +475,9 @@ ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string
     }
     // Held from here to the end: no other extension begins, none is undone meanwhile.
     const int locked = takeLiveness(file);
+    ExtensionRecordStore& records = extensionRecordsOf(file, elsewhere);
     if (locked == EAGAIN || locked == EACCES) {
-        return refuse(ExtensionStart::Refused, lockHolder(file, path));
+        return refuse(ExtensionStart::Refused, lockHolder(records, file, path));
     }
     if (locked == ENOLCK || locked == EINVAL || locked == EOPNOTSUPP) {
         return refuse(ExtensionStart::Unsupported, "");
@@ -475,7 +485,7 @@ ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string
     if (locked != 0) {
         return refuse(ExtensionStart::Refused, std::strerror(locked));
     }
-    const UnfinishedExtension left = undoHeld(file, file, path);
+    const UnfinishedExtension left = undoHeld(records, file, file, path);
     if (!left.why.empty()) {
         return refuse(ExtensionStart::Refused, left.why);
     }
@@ -485,20 +495,20 @@ ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string
     }
     const ExtensionRecord record{info.st_size, static_cast<long>(::getpid()), info.st_size,
                                  nanoseconds(info.st_mtim), 0, 0};
-    int error = storeRecord(file, record);
+    int error = storeRecord(records, file, record);
     if (error == ENOTSUP) {
         return refuse(ExtensionStart::Unsupported, "");
     }
     if (error == 0 && ::fsync(file) != 0) {
         error = errno;
-        ::fremovexattr(file, kExtensionAttribute);
+        records.remove(file);
     }
     if (error != 0) {
-        return refuse(ExtensionStart::Refused, "cannot record its extension on " + path + ": " + std::strerror(error));
+        return refuse(ExtensionStart::Refused, "cannot record its extension on " + path + ": " + records.failure(error));
     }
     installStopSignalHandlers();
     fd_ = file;
-    active_ = new ActiveExtension{::getpid(), file, path, {record, record}};
+    active_ = new ActiveExtension{::getpid(), file, path, &records, {record, record}};
     // Known to the stop signals' handlers; of more than fit, a stop leaves the rest to the
     // next user of each file.
     for (std::size_t slot = 0; slot < std::size(activeExtensions) && slot_ < 0; ++slot) {
@@ -543,7 +553,7 @@ std::size_t FileExtension::recordedWrite(const char* data, std::size_t size, int
         size = static_cast<std::size_t>(before.pending);
     }
     active.publish(before);
-    if ((error = storeRecord(fd_, before)) != 0) {
+    if ((error = storeRecord(*active.records, fd_, before)) != 0) {
         return 0;
     }
     std::size_t written = 0;
@@ -568,7 +578,7 @@ std::size_t FileExtension::recordedWrite(const char* data, std::size_t size, int
         after.modified = nanoseconds(info.st_mtim);
     } else if (before.size >= 0) {
         after.size = -1;
-        storeRecord(fd_, after);
+        storeRecord(*active.records, fd_, after);
     }
     active.publish(after);
     return written;
@@ -579,8 +589,12 @@ int FileExtension::finish()
     if (!active()) {
         return 0;
     }
-    if ((::fremovexattr(fd_, kExtensionAttribute) != 0 && errno != ENODATA) || ::fsync(fd_) != 0) {
-        return errno; // a record that could stay would have the extension cut back
+    // A record that could stay would have the extension cut back.
+    if (const int error = active_->records->remove(fd_); error != 0) {
+        return error;
+    }
+    if (::fsync(fd_) != 0) {
+        return errno;
     }
     unpublish();
     close();
@@ -594,7 +608,9 @@ void FileExtension::rollBack()
     }
     unpublish();
     std::fflush(stdout); // a message follows what the process printed
-    cutBack(*active_);
+    if (cutBack(*active_)) {
+        active_->records->remove(fd_);
+    }
     close();
 }
 

@@ -5,7 +5,9 @@
 // The record of the extension lives on the file itself, in its extended attribute
 // user.tavix.extension: every name of the file finds it, whoever may read the file may
 // read it, and only the file's writers (as the kernel decides, ACLs included) may make,
-// change or remove it. It holds the length before the extension (what readers keep to),
+// change or remove it. Where the file system keeps no user attributes, the file's owner
+// may supply another place for it (ExtensionRecordStore.h: a cataloged data set's
+// catalog entry); without one, the extension is Unsupported. The record holds the length before the extension (what readers keep to),
 // the extending process (for messages) and the state before the write under way: the
 // size and modification time, the bytes pending and a hash of each of their pieces (a
 // piece ends where the file's offset is a multiple of kExtensionPieceBytes, or where
@@ -16,9 +18,10 @@
 //
 // finish() removes the record once the appended bytes are synced; rollBack() cuts the
 // file back to its old length first; a stop signal's handler does the same at once
-// (cutBackActiveExtensions). What an extender that has ended left is undone by the next
-// user of the file who may write it (recoverExtension); one who may only read keeps to the
-// old length.
+// (cutBackActiveExtensions; a record kept elsewhere than on the file then stays, naming a
+// file of its old length, for the next user to drop). What an extender that has ended left
+// is undone by the next user of the file who may write it (recoverExtension); one who may
+// only read keeps to the old length.
 //
 // A file is cut back only when it is provably as the extender left it: the size and time
 // recorded before the write under way, or that size grown by a start of the bytes pending
@@ -34,12 +37,11 @@
 #include <string>
 #include <sys/types.h>
 
+#include "common/files/ExtensionRecordStore.h"
+
 namespace tavix {
 
 struct ActiveExtension;
-
-// The extended attribute that holds the record of an unfinished extension.
-inline constexpr const char* kExtensionAttribute = "user.tavix.extension";
 
 // The pieces the pending bytes are proved by: a piece ends at a multiple of this file
 // offset, which divides every page size, so that a write the kernel cut ends with a piece.
@@ -74,7 +76,8 @@ std::string extensionRecordText(const ExtensionRecord& record);
 enum class ExtensionStart {
     Begun,
     Refused,    // the file may not be extended now; the cause is given
-    Unsupported // the file system keeps no extended attributes or locks: nothing changed
+    Unsupported // the file system keeps no extended attributes (and no other place for the
+                // record was given) or no locks: nothing changed
 };
 
 class FileExtension {
@@ -88,7 +91,9 @@ public:
     // taken; open for reading too, so that a write under way can be proved), after undoing
     // an unfinished extension a process that ended left. Refused: the cause in `why`,
     // nothing changed; an append-only file is refused, for it could not be cut back.
-    ExtensionStart begin(const std::string& path, int fd, std::string& why);
+    // `elsewhere` keeps the record where the file system keeps no user attributes; it must
+    // outlive the extension.
+    ExtensionStart begin(const std::string& path, int fd, std::string& why, ExtensionRecordStore* elsewhere = nullptr);
     bool active() const { return fd_ >= 0; }
     // The file's descriptor while active.
     int descriptor() const { return fd_; }
@@ -127,10 +132,11 @@ struct UnfinishedExtension {
 // undone when this process may write the file; one that cannot be undone (the file may
 // only be read, or a read lock keeps it) is returned, with the length of before when the
 // file is as its extender left it. A changed file, or a record that cannot be read, is
-// kept whole and named on standard error.
-UnfinishedExtension recoverExtension(int fd, const std::string& path);
+// kept whole and named on standard error. `elsewhere`: where the record is kept when the
+// file system keeps no user attributes (FileExtension::begin).
+UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionRecordStore* elsewhere = nullptr);
 // The same for the file at `path` (links followed), opened for it.
-UnfinishedExtension recoverExtension(const std::string& path);
+UnfinishedExtension recoverExtension(const std::string& path, ExtensionRecordStore* elsewhere = nullptr);
 
 // Cuts every extension this process has active back to its old length, when the file is
 // as this process last left it, and removes its record; a file changed by another process

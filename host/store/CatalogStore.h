@@ -25,6 +25,17 @@ public:
     // Entries whose names match pattern (empty: all; "*" matches one
     // qualifier part, "**" any number of qualifiers), in name order.
     virtual std::vector<CatalogEntry> list(const std::string& pattern) = 0;
+
+    // The record of an unfinished extension of dsname's data (common/files/Extension.h),
+    // kept beside its entry where the file system keeps no extended attributes, and going
+    // with it. It belongs to the file numbered `inode`: none for another file (one that
+    // took the data's place since).
+    virtual std::optional<std::string> extensionRecord(const std::string& dsname, unsigned long long inode) = 0;
+    // Keeps `record` as that of the file numbered `inode`; false when dsname is not cataloged.
+    virtual bool keepExtensionRecord(const std::string& dsname, unsigned long long inode,
+                                     const std::string& record) = 0;
+    // Removes dsname's record, if any.
+    virtual void dropExtensionRecord(const std::string& dsname) = 0;
 };
 
 // The catalog of the data-set root `root` (catalog.db, WAL), created whole

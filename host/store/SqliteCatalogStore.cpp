@@ -21,7 +21,12 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS datasets ("
     " dsname TEXT PRIMARY KEY, dsorg TEXT NOT NULL, recfm TEXT NOT NULL,"
     " lrecl INTEGER NOT NULL, blksize INTEGER NOT NULL, keylen INTEGER NOT NULL,"
-    " keyoff INTEGER NOT NULL, volser TEXT NOT NULL, datapath TEXT NOT NULL)";
+    " keyoff INTEGER NOT NULL, volser TEXT NOT NULL, datapath TEXT NOT NULL);"
+    // The record of an unfinished extension of a data set's file, removed with its entry.
+    "CREATE TABLE IF NOT EXISTS extensions ("
+    " dsname TEXT PRIMARY KEY, inode INTEGER NOT NULL, record TEXT NOT NULL);"
+    "CREATE TRIGGER IF NOT EXISTS extension_goes_with_entry AFTER DELETE ON datasets"
+    " BEGIN DELETE FROM extensions WHERE dsname = old.dsname; END;";
 constexpr const char* kColumns = "dsname, dsorg, recfm, lrecl, blksize, keylen, keyoff, volser, datapath";
 
 // One prepared statement, finalized on scope exit.
@@ -38,6 +43,9 @@ public:
         sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     void bind(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+    void bind(int index, unsigned long long value) {
+        sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(value));
+    }
     // Binds the entry's columns in kColumns order from index 1.
     void bindEntry(const CatalogEntry& e) {
         bind(1, e.dsname);
@@ -78,11 +86,12 @@ public:
         return e;
     }
 
-private:
     std::string text(int column) const {
         const auto* p = sqlite3_column_text(stmt_, column);
         return p != nullptr ? std::string(reinterpret_cast<const char*>(p)) : std::string();
     }
+
+private:
     [[noreturn]] void fail(sqlite3* db) const {
         throw std::runtime_error("catalog " + file_ + ": " + sqliteFailure(db, file_));
     }
@@ -144,6 +153,33 @@ public:
             if (pattern.empty() || matchesDataSetPattern(pattern, e.dsname)) entries.push_back(std::move(e));
         }
         return entries;
+    }
+
+    std::optional<std::string> extensionRecord(const std::string& dsname, unsigned long long inode) override {
+        Statement s(db_, "SELECT record FROM extensions WHERE dsname = ?1 AND inode = ?2", file_);
+        s.bind(1, dsname);
+        s.bind(2, inode);
+        if (!s.step()) return std::nullopt;
+        return s.text(0);
+    }
+
+    bool keepExtensionRecord(const std::string& dsname, unsigned long long inode,
+                             const std::string& record) override {
+        Statement s(db_,
+                    "INSERT OR REPLACE INTO extensions (dsname, inode, record) SELECT ?1, ?2, ?3"
+                    " WHERE EXISTS (SELECT 1 FROM datasets WHERE dsname = ?1)",
+                    file_);
+        s.bind(1, dsname);
+        s.bind(2, inode);
+        s.bind(3, record);
+        s.change();
+        return sqlite3_changes(db_) > 0;
+    }
+
+    void dropExtensionRecord(const std::string& dsname) override {
+        Statement s(db_, "DELETE FROM extensions WHERE dsname = ?1", file_);
+        s.bind(1, dsname);
+        s.change();
     }
 
 private:

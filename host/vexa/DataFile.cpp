@@ -29,8 +29,9 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 // `path` for reading: of a regular file the bytes it holds once what an
 // extender that has ended left unfinished is undone, and only those before an
 // extension in progress; anything else as it is. A standard input the process
-// was started without is refused (EBADF), never read as empty.
-std::FILE* openCommitted(const std::string& path) {
+// was started without is refused (EBADF), never read as empty. `extensionRecords`: see
+// DataFile::open.
+std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensionRecords) {
     if (!closedAtStartCause(path).empty()) {
         errno = EBADF;
         return nullptr;
@@ -42,7 +43,7 @@ std::FILE* openCommitted(const std::string& path) {
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         // Of a file without an extension, what it held before an extension could begin.
         const long before = status.st_size;
-        const long oldLength = recoverExtension(fd, path).oldLength;
+        const long oldLength = recoverExtension(fd, path, extensionRecords).oldLength;
         if (fstat(fd, &status) != 0) status.st_size = 0;
         return openBoundedStream(fd, std::min<long>(oldLength >= 0 ? oldLength : before, status.st_size));
     }
@@ -64,7 +65,8 @@ bool isSpecialFile(const std::string& path) {
 
 DataFile::~DataFile() { abandon(); }
 
-int DataFile::open(const std::string& path, FileAccess access, bool sequential, CommittedFile::Writer writer) {
+int DataFile::open(const std::string& path, FileAccess access, bool sequential, CommittedFile::Writer writer,
+                   std::shared_ptr<ExtensionRecordStore> extensionRecords) {
     abandon();
     access_ = access;
     lastUse_ = LastUse::None;
@@ -75,7 +77,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
                        : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
                                                                      : CommittedFile::Start::CopyOfTarget;
     if (access == FileAccess::Read) {
-        file_ = openCommitted(path);
+        file_ = openCommitted(path, extensionRecords.get());
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
         if (sequential) attachBuffer();
         return 0;
@@ -83,12 +85,13 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     // What an extender that has ended left unfinished is cut off first (an
     // extension in place does so as it begins).
     const UnfinishedExtension pending =
-        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path) : UnfinishedExtension{};
+        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path, extensionRecords.get())
+                                                     : UnfinishedExtension{};
     if (pending.oldLength >= 0) {
         runTimeMessage("TAVIX: cannot write " + path + ": " + pending.why);
         return VEXA_ERR_IO;
     }
-    output_ = std::make_unique<CommittedFile>(path, writer);
+    output_ = std::make_unique<CommittedFile>(path, writer, std::move(extensionRecords));
     reported_ = false;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();

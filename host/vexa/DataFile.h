@@ -37,8 +37,12 @@ public:
     // chunks (a positioned read would fetch a whole chunk, so random access
     // keeps the C library's buffer).
     // `writer`: a host path a DD names is the user's, refused under the data-set root.
+    // `extensionRecords`: where the record of an extension of a cataloged data set's file
+    // is kept when its file system keeps no extended attributes (its catalog entry,
+    // host/store/CatalogExtensionRecords.h); none for other files.
     int open(const std::string& path, FileAccess access, bool sequential = false,
-             CommittedFile::Writer writer = CommittedFile::Writer::DataSetLayer);
+             CommittedFile::Writer writer = CommittedFile::Writer::DataSetLayer,
+             std::shared_ptr<ExtensionRecordStore> extensionRecords = nullptr);
     // The stream, ready for a read at the current position (a stream
     // switching from writing to reading needs a positioning call).
     std::FILE* readFile() {

@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "host/DataSetRoot.h"
 #include "host/VexaCodes.h"
+#include "host/store/CatalogExtensionRecords.h"
 
 namespace tavix::host {
 
-DirectDataSet::DirectDataSet(std::string path, RecordLayout format, FileAccess access)
-    : path_(std::move(path)), format_(format), access_(access) {}
+DirectDataSet::DirectDataSet(std::string path, std::string dsname, RecordLayout format, FileAccess access)
+    : path_(std::move(path)), dsname_(std::move(dsname)), format_(format), access_(access) {}
+
+int DirectDataSet::start() {
+    return file_.open(path_, access_, false, CommittedFile::Writer::DataSetLayer,
+                      catalogExtensionRecords(dsname_, dataSetRoot));
+}
 
 int DirectDataSet::blockNumber(const void* key, int keyLength, int flags) const {
     if ((flags & VEXA_FLAG_RELATIVE) == 0 || key == nullptr || keyLength != 4 || blockSize() <= 0)

@@ -12,8 +12,9 @@ namespace tavix::host {
 
 class DirectDataSet : public OpenDataSet {
 public:
-    DirectDataSet(std::string path, RecordLayout format, FileAccess access);
-    int start() { return file_.open(path_, access_); }
+    // `dsname`: the cataloged data set whose file `path` is; empty for a host file.
+    DirectDataSet(std::string path, std::string dsname, RecordLayout format, FileAccess access);
+    int start();
 
     int read(const void* key, int keyLength, void* area, int* length, int flags) override;
     int write(const void* key, int keyLength, const void* data, int length, int flags) override;
@@ -28,6 +29,7 @@ private:
     int writeBlock(int block, const void* data, int length);
 
     std::string path_;
+    std::string dsname_;
     RecordLayout format_;
     FileAccess access_;
     DataFile file_;

@@ -76,10 +76,16 @@ int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std
     return result;
 }
 
+// The cataloged data set whose file `dataSet` opens; empty for a host file or a member.
+std::string dataSetOfFile(const ResolvedDataSet& dataSet) {
+    return dataSet.dd->kind == DdKind::Cataloged && dataSet.dd->member.empty() ? dataSet.name : "";
+}
+
 SequentialPart partOf(const ResolvedDataSet& dataSet) {
     SequentialPart part;
     part.kind = dataSet.dd->kind;
     part.path = dataSet.dd->member.empty() ? dataSet.path : dataSet.path + "/" + dataSet.dd->member;
+    part.dsname = dataSetOfFile(dataSet);
     part.format = dataSet.format();
     return part;
 }
@@ -153,7 +159,7 @@ int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess acce
         return 0;
     }
     if (dataSet.dsorg == "DA") {
-        auto direct = std::make_unique<DirectDataSet>(dataSet.path, dataSet.format(), access);
+        auto direct = std::make_unique<DirectDataSet>(dataSet.path, dataSetOfFile(dataSet), dataSet.format(), access);
         const int result = direct->start();
         out = std::move(direct);
         return result;

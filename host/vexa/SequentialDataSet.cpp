@@ -6,6 +6,8 @@
 
 #include "common/RunTimeMessage.h"
 #include "host/VexaCodes.h"
+#include "host/DataSetRoot.h"
+#include "host/store/CatalogExtensionRecords.h"
 #include "host/vexa/StreamBytes.h"
 
 namespace tavix::host {
@@ -20,7 +22,7 @@ int SequentialDataSet::openPart(std::size_t part) {
     if (part >= parts_.size() || !isFile(part)) return 0;
     const auto writer = parts_[part].kind == DdKind::HostPath ? CommittedFile::Writer::User
                                                               : CommittedFile::Writer::DataSetLayer;
-    const int result = file_.open(parts_[part].path, access_, true, writer);
+    const int result = file_.open(parts_[part].path, access_, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     const RecordLayout& format = parts_[part].format;
     if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
     fixedLrecl_ = format.lrecl;

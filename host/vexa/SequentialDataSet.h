@@ -16,6 +16,7 @@ namespace tavix::host {
 struct SequentialPart {
     DdKind kind = DdKind::Dummy;  // Cataloged and HostPath read or write `path`
     std::string path;
+    std::string dsname;  // a cataloged data set's, when `path` is its file (not a member's)
     RecordLayout format;
 };
 

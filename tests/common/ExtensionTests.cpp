@@ -3,12 +3,10 @@
 // bytes exactly. The record on the file gives every name of it the old length while the
 // extender lives; what a dead one left is cut back only when the file is provably as it
 // was left, else kept whole and named. A file system without extended attributes extends
-// a copy.
+// a copy, or in place when a store for the record is given.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -23,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -31,6 +30,7 @@
 #include "common/files/Extension.h"
 #include "support/ChildProcess.h"
 #include "support/ExtensionRecordOn.h"
+#include "support/RamfsMount.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -535,30 +535,33 @@ TEST(ExtendInPlace, ATamperedFileOrRecordNeverKillsTheExtender)
     }
 }
 
+// What `body` says, run in a child on the file `target` holding `old` on ramfs (a file system
+// that keeps no extended attributes) mounted at `mount` in a mount namespace of the child's
+// own: "SKIP <why>" where no such file system can be had (root only).
+tavix::test::ChildResult onRamfs(const fs::path& mount, const std::string& old,
+                                 const std::function<void(const fs::path&)>& body)
+{
+    fs::create_directory(mount);
+    return tavix::test::runInChild([&] {
+        if (const std::string cannot = tavix::test::mountRamfs(mount); !cannot.empty()) {
+            std::printf("SKIP %s\n", cannot.c_str());
+            return;
+        }
+        const fs::path target = mount / "DATA.SET";
+        std::ofstream(target, std::ios::binary) << old;
+        body(target);
+    });
+}
+
 // A file system that keeps no extended attributes (ramfs, mounted in a mount namespace of
 // its own) extends a copy: a temporary beside the file, renamed into place at commit. Run
 // as root only; skipped where no such file system can be mounted.
 TEST(ExtendInPlace, AFileSystemWithoutExtendedAttributesExtendsACopy)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to mount a file system";
-    }
     TempDir dir;
     const fs::path mount = dir.path() / "ramfs";
-    fs::create_directory(mount);
     const std::string old = oldBytes();
-    const tavix::test::ChildResult child = tavix::test::runInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tavix", mount.c_str(), "ramfs", 0, nullptr) != 0) {
-            std::printf("SKIP cannot mount ramfs: %s\n", std::strerror(errno));
-            return;
-        }
-        const fs::path target = mount / "DATA.SET";
-        std::ofstream(target, std::ios::binary) << old;
-        if (::setxattr(target.c_str(), tavix::kExtensionAttribute, "x", 1, 0) == 0) {
-            std::printf("SKIP ramfs keeps extended attributes here\n");
-            return;
-        }
+    const tavix::test::ChildResult child = onRamfs(mount, old, [&](const fs::path& target) {
         for (const bool commit : {true, false}) {
             const std::string before = readFile(target);
             CommittedFile file(target.string());
@@ -582,6 +585,100 @@ TEST(ExtendInPlace, AFileSystemWithoutExtendedAttributesExtendsACopy)
     EXPECT_EQ(child.status, 0) << child.output;
     EXPECT_EQ(child.output, "names 2 unchanged 1 commit 1 then extended 1\n"
                             "names 2 unchanged 1 then unchanged 1\n");
+}
+
+
+// A record store kept in a file outside the file system extended, as a data set's catalog is.
+class RecordsInAFile : public tavix::ExtensionRecordStore {
+public:
+    explicit RecordsInAFile(fs::path file) : file_(std::move(file)) {}
+    int read(int, std::string& text) override
+    {
+        if (!fs::exists(file_)) {
+            return ENODATA;
+        }
+        text = readFile(file_);
+        return 0;
+    }
+    int write(int, const std::string& text) override
+    {
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << text;
+        return 0;
+    }
+    int remove(int) override
+    {
+        fs::remove(file_);
+        return 0;
+    }
+
+private:
+    fs::path file_;
+};
+
+// Where the file system keeps no extended attributes, a store given for the record serves
+// instead of the copy: the file is extended in place (nothing made beside it), its record in
+// the store while the extension lasts; a killed extender's extension is cut back by the next
+// user; a stop signal cuts it back at once, its record left in the store naming a file of its
+// old length, which the next user drops without a word. Run as root only.
+TEST(ExtendInPlace, ARecordKeptElsewhereServesAFileSystemWithoutExtendedAttributes)
+{
+    TempDir dir;
+    const fs::path mount = dir.path() / "ramfs";
+    const fs::path kept = dir.path() / "record";
+    const std::string old = oldBytes();
+    const tavix::test::ChildResult child = onRamfs(mount, old, [&](const fs::path& target) {
+        const auto records = std::make_shared<RecordsInAFile>(kept);
+        const auto state = [&] {
+            return std::to_string(fs::file_size(target)) + (fs::exists(kept) ? " recorded" : "") + " names " +
+                   std::to_string(namesIn(mount).size());
+        };
+        const struct {
+            const char* name;
+            std::function<void(CommittedFile&)> end;
+        } ends[] = {
+            {"abandoned", [](CommittedFile& file) { file.abandon(); }},
+            // As a stop signal's handler does, the process then ending at once.
+            {"stopped",
+             [&](CommittedFile&) {
+                 tavix::cutBackActiveExtensions();
+                 std::printf("after %s, ", state().c_str());
+                 std::fflush(stdout);
+                 ::_exit(0);
+             }},
+            {"killed", [](CommittedFile&) { ::raise(SIGKILL); }},
+            {"committed", [](CommittedFile& file) { file.commit(); }},
+        };
+        for (const auto& end : ends) {
+            const tavix::test::ChildResult extender = tavix::test::runInChild([&] {
+                CommittedFile file(target.string(), CommittedFile::Writer::User, records);
+                if (openedInChild(file)) {
+                    file.write(kLarge);
+                    std::fflush(file.stream());
+                    std::printf("%s: during %s, ", end.name, state().c_str());
+                    std::fflush(stdout);
+                    end.end(file);
+                    std::printf("after %s, ", state().c_str());
+                }
+            });
+            std::printf("%s", extender.output.c_str());
+            const tavix::UnfinishedExtension left = tavix::recoverExtension(target.string(), records.get());
+            std::printf("next user %ld %s\n", left.oldLength, state().c_str());
+        }
+    });
+    if (child.output.rfind("SKIP ", 0) == 0) {
+        GTEST_SKIP() << child.output;
+    }
+    EXPECT_EQ(child.status, 0) << child.output;
+    const std::string oldSize = std::to_string(old.size());
+    const std::string during = std::to_string(old.size() + kLarge.size()) + " recorded names 1";
+    EXPECT_EQ(child.output, "abandoned: during " + during + ", after " + oldSize + " names 1, next user -1 " +
+                                oldSize + " names 1\n" +
+                                "stopped: during " + during + ", after " + oldSize + " recorded names 1, next user -1 " +
+                                oldSize + " names 1\n" +
+                                "killed: during " + during + ", next user -1 " + oldSize + " names 1\n" +
+                                "committed: during " + during + ", after " +
+                                std::to_string(old.size() + kLarge.size()) + " names 1, next user -1 " +
+                                std::to_string(old.size() + kLarge.size()) + " names 1\n");
 }
 
 } // namespace

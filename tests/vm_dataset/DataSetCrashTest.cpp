@@ -4,8 +4,12 @@
 // system calls on the data set's folder in turn (strace's fault injection), and in the
 // middle of each of its writes where the kernel may cut one (a preloaded shim). After each
 // kill a reader (tavixds unload) finds exactly the bytes of before or after, and once the
-// next writer has run nothing is left beside the data set.
+// next writer has run nothing is left beside the data set. The same in a data-set root on a
+// file system that keeps no extended attributes (ramfs), where an extension keeps its
+// record in the data set's catalog entry: every call on the root is swept there.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <csignal>
@@ -21,7 +25,9 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "host/store/CatalogStore.h"
 #include "support/ExtensionRecordOn.h"
+#include "support/RamfsMount.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -48,6 +54,7 @@ struct Commit {
     const char* name;
     const char* dd;  // DD SYSUT2 of COPYMV
     std::string before, after;
+    bool withoutAttributes = false;  // the root on ramfs
 };
 
 void PrintTo(const Commit& commit, std::ostream* out) { *out << commit.name; }
@@ -59,11 +66,28 @@ protected:
         strace_ = findInPath("strace");
         if (strace_.empty() || runProgram(strace_, {"-qq", "-o", "/dev/null", "true"}).status != 0)
             GTEST_SKIP() << "needs strace, allowed to trace";
+        if (GetParam().withoutAttributes) {
+            fs::create_directories(step_.root());
+            if (const std::string cannot = mountRamfs(step_.root()); !cannot.empty()) GTEST_SKIP() << cannot;
+            mounted_ = true;
+        }
         ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
         input_ = step_.hostFile("in.dat", kNew);
     }
 
+    void TearDown() override {
+        if (mounted_) ::umount2(step_.root().c_str(), MNT_DETACH);
+    }
+
     fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
+    // The record of an unfinished extension of the data set: on its file, or in its catalog
+    // entry; empty when there is none.
+    std::string recordLeft() const {
+        if (!GetParam().withoutAttributes) return extensionRecordOn(data());
+        struct stat info {};
+        if (::stat(data().c_str(), &info) != 0) return "";
+        return tavix::host::openSqliteCatalog(step_.root())->extensionRecord("JOB.LOG", info.st_ino).value_or("");
+    }
     fs::path data() const { return volume() / "JOB.LOG"; }
     // The data set as committed before, alone in its folder.
     void reset() const {
@@ -97,11 +121,14 @@ protected:
         return command;
     }
 
-    // Each call of the step on the data set's folder or a file in it: its name and its
-    // number among the calls of that name its process made, as strace counts them for
-    // injection.
+    // Each call of the step on the data set's folder or a file in it (without attributes,
+    // anywhere under the root, the catalog's too): its name and its number among the calls
+    // of that name its process made, as strace counts them for injection.
     std::vector<std::pair<std::string, int>> callsOnTheFolder() const {
         const fs::path trace = step_.dir().path() / "trace.txt";
+        // A first step makes what every later one finds made.
+        reset();
+        EXPECT_EQ(step().status, 0);
         reset();
         const RunResult traced = step(straced({"-y", "-o", trace.string(), "-e", std::string("trace=") + kFileCalls}));
         EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
@@ -114,7 +141,8 @@ protected:
             if (name == std::string::npos || open == std::string::npos || line.compare(name, 4, "<...") == 0) continue;
             const std::string call = line.substr(name, open - name);
             const int number = ++seen[line.substr(0, name) + call];
-            if (line.find(volume().string()) != std::string::npos) calls.emplace_back(call, number);
+            const std::string swept = GetParam().withoutAttributes ? step_.root() + "/" : volume().string();
+            if (line.find(swept) != std::string::npos) calls.emplace_back(call, number);
         }
         return calls;
     }
@@ -132,10 +160,11 @@ protected:
         const bool extends = commit.after.size() > commit.before.size() && commit.after.starts_with(commit.before);
         EXPECT_TRUE(sameBytes(readFile(data()), extends ? read + kNew : kNew));
         EXPECT_EQ(namesIn(volume()), std::set<std::string>{"JOB.LOG"});
-        EXPECT_EQ(extensionRecordOn(data()), "");
+        EXPECT_EQ(recordLeft(), "");
     }
 
     DataSetStep step_{"COPYMV"};
+    bool mounted_ = false;
     std::string strace_;
     std::string input_;
 };
@@ -144,7 +173,10 @@ TEST_P(StepKilled, AtEachFileSystemCallLeavesTheBytesCommittedBeforeOrAfter) {
     const auto calls = callsOnTheFolder();
     std::set<std::string> names;
     for (const auto& [call, number] : calls) names.insert(call);
-    for (const char* call : {"write", "fsetxattr", "fsync"}) EXPECT_EQ(names.count(call), 1u) << call << " is swept";
+    const std::vector<const char*> swept = GetParam().withoutAttributes
+                                               ? std::vector<const char*>{"write", "pwrite64", "fsync"}
+                                               : std::vector<const char*>{"write", "fsetxattr", "fsync"};
+    for (const char* call : swept) EXPECT_EQ(names.count(call), 1u) << call << " is swept";
     for (const auto& [call, number] : calls) {
         const std::string where = call + " " + std::to_string(number);
         reset();
@@ -179,6 +211,10 @@ TEST_P(StepKilled, InTheMiddleOfEachWriteLeavesTheBytesCommittedBeforeOrAfter) {
 INSTANTIATE_TEST_SUITE_P(DataSet, StepKilled,
                          testing::Values(Commit{"Extension", "DSN=JOB.LOG,DISP=MOD", kOld, kOld + kNew},
                                          Commit{"Rewrite", "DSN=JOB.LOG,DISP=OLD", kOld, kNew}),
+                         [](const testing::TestParamInfo<Commit>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DataSetWithoutAttributes, StepKilled,
+                         testing::Values(Commit{"Extension", "DSN=JOB.LOG,DISP=MOD", kOld, kOld + kNew, true},
+                                         Commit{"Rewrite", "DSN=JOB.LOG,DISP=OLD", kOld, kNew, true}),
                          [](const testing::TestParamInfo<Commit>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Extensions on a file system that keeps no extended attributes (ramfs, mounted in a mount
-// namespace of the test's own, which the steps it starts share): each is made on a copy of
-// the file, renamed into place at CLOSE. The copy keeps every byte another program adds
-// meanwhile (the step fails naming the file), the file's owner, group and mode (or the OPEN
-// is refused naming what cannot be kept), and what a killed step leaves is removed by the
-// next writer of its file, or named. Run as root only.
+// Extensions of host files on a file system that keeps no extended attributes (ramfs,
+// mounted in a mount namespace of the test's own, which the steps it starts share): each is
+// made on a copy of the file, renamed into place at CLOSE. The copy keeps every byte another
+// program adds meanwhile (the step fails naming the file), the file's owner, group and mode
+// (or the OPEN is refused naming what cannot be kept), and what a killed step leaves is
+// removed by the next writer of its file, or named. A cataloged data set there is extended in
+// place instead (DataSetExtendWithoutAttributesTest.cpp). Run as root only.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "host/store/CatalogStore.h"
 #include "support/OtherUsers.h"
 #include "support/RamfsMount.h"
 #include "support/VmRunnerRun.h"
@@ -269,9 +271,10 @@ TEST_F(DataSetExtendCopy, AStepKilledAtEachFileSystemCallLeavesTheOldBytesOrTheN
     EXPECT_EQ(killed, static_cast<int>(calls.size()));
 }
 
-// In a data-set root on such a file system, `tavixds delete` removes the data set with
-// what a killed step extending it left.
-TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsCopy) {
+// In a data-set root on such a file system, a cataloged data set is extended in place, its
+// record in its catalog entry: a killed step leaves no copy, and `tavixds delete` removes
+// the data set with its record.
+TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsRecord) {
     const fs::path root = step_.root();
     fs::create_directories(root);
     ASSERT_EQ(mountRamfs(root), "");
@@ -281,11 +284,16 @@ TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsCopy) {
     ASSERT_EQ(step_.tavixds({"load", "LOG.DATA", records}).status, 0);
     holding("DSN=LOG.DATA,DISP=MOD").reset(); // SIGKILL
     const fs::path volume = root / "volumes" / "TAVIX1";
-    EXPECT_EQ(namesIn(volume).size(), 2u) << testing::PrintToString(namesIn(volume));
+    EXPECT_EQ(namesIn(volume), std::set<std::string>{"LOG.DATA"});
+    struct stat data {};
+    ASSERT_EQ(::stat((volume / "LOG.DATA").c_str(), &data), 0);
+    const auto recordOf = [&] { return tavix::host::openSqliteCatalog(root)->extensionRecord("LOG.DATA", data.st_ino); };
+    EXPECT_TRUE(recordOf().has_value());
 
     const RunResult deleted = step_.tavixds({"delete", "LOG.DATA"});
     EXPECT_EQ(deleted.status, 0) << deleted.out << deleted.err;
     EXPECT_EQ(namesIn(volume), std::set<std::string>{});
+    EXPECT_FALSE(recordOf().has_value());
 }
 
 } // namespace

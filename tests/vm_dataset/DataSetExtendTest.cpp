@@ -38,15 +38,7 @@ class DataSetExtend : public testing::Test {
 protected:
     void SetUp() override {
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-        std::string lines;
-        for (int i = 0; i < 1000; ++i) {
-            const std::string line = "OLD RECORD " + std::to_string(i);
-            lines += line + "\n";
-            old_ += fixedRecord(line, 80);
-        }
-        ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
-        const RunResult loaded = step_.tavixds({"load", "JOB.LOG", step_.hostFile("old.txt", lines)});
-        ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+        old_ = definedWithOldRecords(step_, "JOB.LOG", 1000);
         ASSERT_TRUE(sameBytes(dataBytes(), old_));
     }
 

@@ -71,6 +71,22 @@ std::string fixedRecord(const std::string& text, std::size_t length) {
     return record;
 }
 
+std::string definedWithOldRecords(const DataSetStep& step, const std::string& dsname, int count) {
+    std::string lines;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        const std::string line = "OLD RECORD " + std::to_string(i);
+        lines += line + "\n";
+        bytes += fixedRecord(line, 80);
+    }
+    const RunResult defined = step.tavixds({"define", dsname, "--ps", "--recfm", "FB", "--lrecl", "80"});
+    const RunResult loaded =
+        defined.status == 0 ? step.tavixds({"load", dsname, step.hostFile(dsname + ".txt", lines)}) : defined;
+    if (loaded.status == 0) return bytes;
+    ADD_FAILURE() << "cannot define and load " << dsname << ": " << loaded.out << loaded.err;
+    return "";
+}
+
 std::string variableRecord(const std::string& text) {
     const std::size_t length = text.size() + 4;
     return std::string{static_cast<char>(length >> 8), static_cast<char>(length & 0xFF), '\0', '\0'} + text;

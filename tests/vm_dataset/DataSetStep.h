@@ -51,6 +51,9 @@ private:
 
 // A fixed record: the text padded with blanks to `length`.
 std::string fixedRecord(const std::string& text, std::size_t length);
+// Defines the FB 80 data set `dsname` over `step`'s root and loads `count` records
+// "OLD RECORD <i>": their bytes, or empty after a test failure naming what failed.
+std::string definedWithOldRecords(const DataSetStep& step, const std::string& dsname, int count);
 // A variable record: its 4-byte descriptor word (length + 4, then X'0000') and the text.
 std::string variableRecord(const std::string& text);
 

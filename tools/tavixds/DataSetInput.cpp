@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "host/DataSetRoot.h"
+#include "host/store/CatalogExtensionRecords.h"
 
 namespace tavix::ds {
 
-DataSetInput::DataSetInput(const std::string& path, const std::string& label) {
-    if (file_.open(path, host::FileAccess::Read, true) != 0)
+DataSetInput::DataSetInput(const std::string& path, const std::string& dsname, const std::string& label) {
+    if (file_.open(path, host::FileAccess::Read, true, CommittedFile::Writer::DataSetLayer,
+                   host::catalogExtensionRecords(dsname, host::dataSetRoot)) != 0)
         throw ToolError("cannot read " + label + ": " + std::strerror(errno));
 }
 

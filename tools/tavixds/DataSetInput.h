@@ -14,9 +14,10 @@ namespace tavix::ds {
 
 class DataSetInput {
 public:
-    // Opens the data set's file `path`; ToolError naming `label` when it
-    // cannot be read.
-    DataSetInput(const std::string& path, const std::string& label);
+    // Opens the data set's file `path`, the file of the cataloged data set
+    // `dsname` (empty for a member's); ToolError naming `label` when it cannot
+    // be read.
+    DataSetInput(const std::string& path, const std::string& dsname, const std::string& label);
     DataSetInput(const DataSetInput&) = delete;
     DataSetInput& operator=(const DataSetInput&) = delete;
 

@@ -54,7 +54,7 @@ void forEachTargetRecord(const DataSetTarget& target,
     if (!std::filesystem::exists(target.path))
         throw ToolError(target.label + (target.member.empty() ? ": its data are missing" : ": no such member"));
     if (inStore(target)) return forEachStoreRecord(target, onRecord);
-    DataSetInput in(target.path, target.label);
+    DataSetInput in(target.path, target.member.empty() ? target.entry.dsname : "", target.label);
     long number = 0;
     forEachRecord(in.stream(), target.layout, target.label,
                   [&](std::string_view data) { onRecord(data, ++number); });
