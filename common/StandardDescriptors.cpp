@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
 
 namespace tavix {
@@ -22,10 +23,6 @@ constexpr Standard kStandards[] = {
 // What each standard descriptor was held on; st_ino 0: not held. Written once, as the
 // process starts, before any thread.
 struct stat heldOn[3] = {};
-
-bool sameFile(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 
 } // namespace
 
@@ -45,7 +42,7 @@ std::string closedAtStartCause(int descriptor) {
         struct stat now {};
         if (standard.descriptor != descriptor || heldOn[descriptor].st_ino == 0) continue;
         // Still the held /dev/null, not a stream the process has put there since.
-        if (::fstat(descriptor, &now) != 0 || !sameFile(now, heldOn[descriptor])) return "";
+        if (::fstat(descriptor, &now) != 0 || !(keyOf(now) == keyOf(heldOn[descriptor]))) return "";
         return std::string(standard.name) + " was closed when the program started";
     }
     return "";
