@@ -19,9 +19,7 @@
 // costs nothing.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "ChildRun.h"
+#include "tests/support/RamfsMount.h"
 
 namespace {
 
@@ -85,8 +84,7 @@ public:
         if (wanted) {
             std::error_code ignored;
             fs::create_directories(at, ignored);
-            mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                       ::mount("tavix", at.c_str(), "ramfs", 0, nullptr) == 0;
+            mounted_ = tavix::test::mountRamfs(at).empty();
         }
         ok_ = !wanted || mounted_;
     }
