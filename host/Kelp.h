@@ -7,8 +7,8 @@
 
 extern "C" {
 
-// Checks that a data-set root is named (TAVIX_DSROOT, XDG_DATA_HOME or HOME);
-// the root and its catalog are created on first use. 0, or negative.
+// Nothing to prepare: the data-set root is named, and it and its catalog are
+// created, on first use (a run that uses no data set needs no root). 0.
 TAVIX_HOST_WEAK int kelp_initialize(void);
 TAVIX_HOST_WEAK int kelpx_initialize(void);
 // Reads the entry of dsname (nameSize bytes at most, up to a blank or NUL).

@@ -4,13 +4,13 @@
 // name>, and the data object itself (its file, folder or store) when it exists. A lock file
 // removed while held so admits no second writer, and a target that does not exist yet is
 // still locked by name. ENQ resources, however many are named, share one lock file,
-// <root>/locks/enq: each locks one byte of it, at a hash of its name (ResourceLock).
+// <root>/locks/enq: each locks one byte of it, at a hash of its name (takeResourceLock).
 //
 // A lock file is used only when it is a regular file with one name, opened without
-// following a link. Lock files and the lock folder are made as data sets are (0666, a
-// folder 0777, less the umask; the folder's group, which a setgid root gives): a lock file
-// another user of the root's group made, that this user may not write, is opened for
-// reading (flock needs no more), never made again.
+// following a link. Lock files and the lock folder are made as data sets are (the mode and
+// group made in the root, CreationMode.h): a lock file another user of the root's group
+// made, that this user may not write, is opened for reading (flock and a shared byte lock
+// need no more), never made again.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -14,8 +14,8 @@ namespace tavix::host {
 sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
 // Creates the database `file` with `schema` whole: made beside it and linked
-// into place, with the mode of a new data set (0666 less the umask) and the
-// folder's group. False, nothing changed, when a file is at its name already;
+// into place, with the mode of a new data set (the mode made in its folder,
+// common/files/CreationMode.h) and the folder's group. False, nothing changed, when a file is at its name already;
 // throws std::runtime_error naming the file when it cannot be made.
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema);
 
