@@ -151,7 +151,9 @@ TEST(EnqNames, AnEnqOfAResourceTheTaskHoldsEndsTheStepByAbendS138) {
             c.controls.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--param-text", c.controls};
         const RunResult run = step.run({{"LOG", step.hostFile("log.txt")}}, args);
         expectAbend(run, c.line, kHeldAlready);
-        if (!c.controls.empty()) EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
+        if (!c.controls.empty()) {
+            EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
+        }
     }
 }
 

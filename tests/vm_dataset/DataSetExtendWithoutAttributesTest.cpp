@@ -167,7 +167,9 @@ TEST_F(DataSetExtendWithoutAttributes, AStepStoppedFromOutsideLeavesTheOldConten
         EXPECT_EQ(ended.status, 128 + stop.signals.front()) << ended.out << ended.err;
         EXPECT_TRUE(sameBytes(dataBytes(), old_));
         EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
-        if (stop.signals.size() == 1) EXPECT_EQ(recordLeft(), "");
+        if (stop.signals.size() == 1) {
+            EXPECT_EQ(recordLeft(), "");
+        }
         EXPECT_TRUE(sameBytes(readingStep(), old_));
         EXPECT_EQ(recordLeft(), "");
     }
