@@ -16,18 +16,18 @@
 // is never replaced). A target that exists but may not be written, or that lies under the
 // data-set root (DataSetRootPath.h), is refused at open; one written in place also when
 // another name of it (a hard link) lies there; at commit, one that has become a data set's
-// since is kept and the output fails. While open, exceeding the
-// file-size limit fails a write ("File too large") instead of ending the process.
+// since is kept and the output fails. While open, exceeding the file-size limit fails a
+// write ("File too large") instead of ending the process.
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
 // old bytes are kept by a FileExtension, commit keeps the appended bytes, abandon cuts
 // them off again. Where the file system keeps no extended attributes, the extension keeps
 // its record where the writer says (a cataloged data set's catalog entry), or, when it
-// names no such place, is made on a copy instead, positioned at its end: the copy keeps the file's owner, group and
-// mode, or the open is refused naming what cannot be kept (another user's file in a folder
-// with the sticky bit, an owner this user may not give); the file stays open until commit,
-// which keeps it whole and fails, naming it, when it was changed or replaced since it was
-// copied.
+// names no such place, is made on a copy instead, positioned at its end: the copy keeps
+// the file's owner, group and mode, or the open is refused naming what cannot be kept
+// (another user's file in a folder with the sticky bit, an owner this user may not give);
+// the file stays open until commit, which keeps it whole and fails, naming it, when it was
+// changed or replaced since it was copied.
 #include <cstddef>
 #include <cstdio>
 #include <memory>

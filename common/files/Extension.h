@@ -7,14 +7,15 @@
 // read it, and only the file's writers (as the kernel decides, ACLs included) may make,
 // change or remove it. Where the file system keeps no user attributes, the file's owner
 // may supply another place for it (ExtensionRecordStore.h: a cataloged data set's
-// catalog entry); without one, the extension is Unsupported. The record holds the length before the extension (what readers keep to),
-// the extending process (for messages) and the state before the write under way: the
-// size and modification time, the bytes pending and a hash of each of their pieces (a
-// piece ends where the file's offset is a multiple of kExtensionPieceBytes, or where
-// they end; a write records at most kMaxPendingPieces of them). While it extends,
-// the process holds an open-file-description write lock on one byte of the file far past
-// its end; the lock goes with the process, so a record without it was left by an
-// extender that has ended. Nothing of it is mapped into memory.
+// catalog entry); without one, the extension is Unsupported. The record holds the length
+// before the extension (what readers keep to), the extending process (for messages) and
+// the state before the write under way: the size and modification time, the bytes
+// pending and a hash of each of their pieces (a piece ends where the file's offset is a
+// multiple of kExtensionPieceBytes, or where they end; a write records at most
+// kMaxPendingPieces of them). While it extends, the process holds an open-file-description
+// write lock on one byte of the file far past its end; the lock goes with the process, so
+// a record without it was left by an extender that has ended. Nothing of it is mapped
+// into memory.
 //
 // finish() removes the record once the appended bytes are synced; rollBack() cuts the
 // file back to its old length first; a stop signal's handler does the same at once

@@ -22,7 +22,8 @@ int SequentialDataSet::openPart(std::size_t part) {
     if (part >= parts_.size() || !isFile(part)) return 0;
     const auto writer = parts_[part].kind == DdKind::HostPath ? CommittedFile::Writer::User
                                                               : CommittedFile::Writer::DataSetLayer;
-    const int result = file_.open(parts_[part].path, access_, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
+    const int result =
+        file_.open(parts_[part].path, access_, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     const RecordLayout& format = parts_[part].format;
     if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
     fixedLrecl_ = format.lrecl;
