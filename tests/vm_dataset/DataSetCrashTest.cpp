@@ -28,6 +28,7 @@
 #include "host/store/CatalogStore.h"
 #include "support/ExtensionRecordOn.h"
 #include "support/RamfsMount.h"
+#include "support/StraceLine.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -136,11 +137,10 @@ protected:
         std::vector<std::pair<std::string, int>> calls;
         std::istringstream lines(readFile(trace));
         for (std::string line; std::getline(lines, line);) {
-            const std::size_t name = line.find_first_not_of(' ', line.find(' '));  // after the process id
-            const std::size_t open = line.find('(', name);
-            if (name == std::string::npos || open == std::string::npos || line.compare(name, 4, "<...") == 0) continue;
-            const std::string call = line.substr(name, open - name);
-            const int number = ++seen[line.substr(0, name) + call];
+            const auto started = straceCall(line);
+            if (!started) continue;
+            const std::string& call = started->name;
+            const int number = ++seen[started->process + " " + call];
             const std::string swept = GetParam().withoutAttributes ? step_.root() + "/" : volume().string();
             if (line.find(swept) != std::string::npos) calls.emplace_back(call, number);
         }

@@ -27,6 +27,7 @@
 #include "host/store/CatalogStore.h"
 #include "support/OtherUsers.h"
 #include "support/RamfsMount.h"
+#include "support/StraceLine.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -216,10 +217,10 @@ std::vector<std::pair<std::string, int>> callsFrom(const std::string& log, const
     int afterRename = -1;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line) && afterRename < 2;) {
-        const std::size_t space = line.find(' '), open = line.find('(');
-        if (space == std::string::npos || open == std::string::npos || open < space) continue;
-        const std::string call = line.substr(space + 1, open - space - 1);
-        const int number = ++counted[line.substr(0, space) + " " + call];
+        const auto startedCall = straceCall(line);
+        if (!startedCall) continue;
+        const std::string& call = startedCall->name;
+        const int number = ++counted[startedCall->process + " " + call];
         started = started || line.find(under) != std::string::npos;
         if (!started) continue;
         calls.emplace_back(call, number);
