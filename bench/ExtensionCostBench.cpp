@@ -19,10 +19,9 @@
 // costs nothing.
 #include <benchmark/benchmark.h>
 
-#include <sys/mount.h>
-
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,34 +74,16 @@ bool writeOld(const std::string& file, long megabytes) {
     return data.good();
 }
 
-// A ramfs at `at`, a file system that keeps no extended attributes, mounted in a mount
-// namespace of the process's own when `wanted`; unmounted when destroyed.
-class RamfsMount {
-public:
-    RamfsMount(const std::string& at, bool wanted) : at_(at)
-    {
-        if (wanted) {
-            std::error_code ignored;
-            fs::create_directories(at, ignored);
-            mounted_ = tavix::test::mountRamfs(at).empty();
-        }
-        ok_ = !wanted || mounted_;
+// ramfs, a file system that keeps no extended attributes, mounted at `at` (made) in a mount
+// namespace of the process's own when `wanted`, in `mount`: false when it cannot be had.
+bool mountedWhenWanted(std::optional<tavix::test::RamfsMount>& mount, const std::string& at, bool wanted) {
+    if (!wanted) {
+        return true;
     }
-    ~RamfsMount()
-    {
-        if (mounted_) {
-            ::umount2(at_.c_str(), MNT_DETACH);
-        }
-    }
-    RamfsMount(const RamfsMount&) = delete;
-    RamfsMount& operator=(const RamfsMount&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
+    std::error_code ignored;
+    fs::create_directories(at, ignored);
+    return mount.emplace(at).mounted();
+}
 
 // The shell appending kRecords records to a file of kMegabytes in the folder `folder`, and
 // syncing it.
@@ -133,8 +114,8 @@ private:
 void runSteps(benchmark::State& state, const std::string& dd, std::uintmax_t grows, bool againstCat = false,
               bool ramfs = false) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
-    const RamfsMount mount(dir.root(), ramfs);
-    if (!mount.ok()) {
+    std::optional<tavix::test::RamfsMount> mount;
+    if (!mountedWhenWanted(mount, dir.root(), ramfs)) {
         state.SkipWithError("cannot mount ramfs (root only)");
         return;
     }
@@ -185,9 +166,10 @@ BENCHMARK(BM_step_to_dummy)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 // The shell appending to a file of kMegabytes, on ramfs when `ramfs`.
 void appendByShell(benchmark::State& state, bool ramfs) {
     const tavix::bench::WorkDir dir("tavix_extension_cost_");
-    const RamfsMount mount(dir.path() + "/ram", ramfs);
+    std::optional<tavix::test::RamfsMount> mount;
+    const bool mounted = mountedWhenWanted(mount, dir.path() + "/ram", ramfs);
     const CatAppend cat(dir, ramfs ? dir.path() + "/ram" : dir.path());
-    if (!dir.ok() || !mount.ok() || !cat.ok()) {
+    if (!dir.ok() || !mounted || !cat.ok()) {
         state.SkipWithError("cannot prepare the file");
         return;
     }

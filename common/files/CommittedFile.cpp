@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ProcessStatus.h"
 #include "common/files/AccountName.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
@@ -81,19 +83,8 @@ int copyFile(const std::string& from, int to)
 // True when the process holds the capability numbered `bit` (linux/capability.h).
 bool holdsCapability(int bit)
 {
-    bool held = false;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned long long set = 0;
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            if (std::sscanf(line, "CapEff: %llx", &set) == 1) {
-                held = (set >> bit) & 1U;
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return held;
+    const std::optional<std::string> effective = processStatusField("CapEff");
+    return effective && ((std::strtoull(effective->c_str(), nullptr, 16) >> bit) & 1U) != 0;
 }
 
 constexpr int kCapabilityFowner = 3;

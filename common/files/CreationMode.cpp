@@ -1,11 +1,12 @@
 #include "common/files/CreationMode.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ProcessStatus.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -19,16 +20,11 @@ constexpr int openAttempts = 8;
 // may be making a file meanwhile).
 mode_t umaskOfProcess()
 {
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned value = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-            found = std::sscanf(line, "Umask: %o", &value) == 1;
-        }
-        std::fclose(status);
-        if (found) {
-            return static_cast<mode_t>(value);
+    if (const std::optional<std::string> value = processStatusField("Umask")) {
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(value->c_str(), &end, 8);
+        if (end != value->c_str()) {
+            return static_cast<mode_t>(mask);
         }
     }
     const mode_t mask = ::umask(022);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace tavix::test {
 
@@ -27,5 +28,28 @@ inline std::string mountRamfs(const std::filesystem::path& at) {
     }
     return "";
 }
+
+// ramfs mounted at a folder (mountRamfs) for as long as this lives.
+class RamfsMount {
+public:
+    explicit RamfsMount(std::filesystem::path at) : at_(std::move(at)), cannot_(mountRamfs(at_)) {}
+    ~RamfsMount() {
+        if (mounted()) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    RamfsMount(RamfsMount&& other) noexcept : at_(std::move(other.at_)), cannot_(std::move(other.cannot_)) {
+        other.at_.clear();
+    }
+    RamfsMount& operator=(RamfsMount&&) = delete;
+    RamfsMount(const RamfsMount&) = delete;
+    RamfsMount& operator=(const RamfsMount&) = delete;
+
+    bool mounted() const { return !at_.empty() && cannot_.empty(); }
+    // Why it is not mounted (to skip); empty when it is.
+    const std::string& cannot() const { return cannot_; }
+
+private:
+    std::filesystem::path at_;
+    std::string cannot_;
+};
 
 } // namespace tavix::test

@@ -8,7 +8,6 @@
 // file system that keeps no extended attributes (ramfs), where an extension keeps its
 // record in the data set's catalog entry: every call on the root is swept there.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -69,15 +68,10 @@ protected:
             GTEST_SKIP() << "needs strace, allowed to trace";
         if (GetParam().withoutAttributes) {
             fs::create_directories(step_.root());
-            if (const std::string cannot = mountRamfs(step_.root()); !cannot.empty()) GTEST_SKIP() << cannot;
-            mounted_ = true;
+            if (!ramfs_.emplace(step_.root()).mounted()) GTEST_SKIP() << ramfs_->cannot();
         }
         ASSERT_EQ(step_.tavixds({"define", "JOB.LOG", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
         input_ = step_.hostFile("in.dat", kNew);
-    }
-
-    void TearDown() override {
-        if (mounted_) ::umount2(step_.root().c_str(), MNT_DETACH);
     }
 
     fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
@@ -164,7 +158,7 @@ protected:
     }
 
     DataSetStep step_{"COPYMV"};
-    bool mounted_ = false;
+    std::optional<RamfsMount> ramfs_;
     std::string strace_;
     std::string input_;
 };

@@ -7,12 +7,12 @@
 // place instead (DataSetExtendWithoutAttributesTest.cpp). Run as root only.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,14 +50,10 @@ protected:
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
         ram_ = step_.dir().path() / "ram";
         fs::create_directory(ram_);
-        if (const std::string cannot = mountRamfs(ram_); !cannot.empty()) GTEST_SKIP() << cannot;
-        mounts_.push_back(ram_);
+        if (!mounts_.emplace_back(ram_).mounted()) GTEST_SKIP() << mounts_.back().cannot();
         for (int i = 0; i < 1000; ++i) old_ += fixedRecord("OLD RECORD " + std::to_string(i), kLrecl);
         file_ = ram_ / "log.dat";
         std::ofstream(file_, std::ios::binary) << old_;
-    }
-    void TearDown() override {
-        for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
     }
 
     static std::string dd(const fs::path& file) { return file.string() + ",RECFM=FB,LRECL=" + std::to_string(kLrecl); }
@@ -85,7 +81,7 @@ protected:
 
     DataSetStep step_{"EXTHOLD"};
     fs::path ram_;
-    std::vector<fs::path> mounts_;
+    std::deque<RamfsMount> mounts_;
     std::string old_;
     fs::path file_;
 };
@@ -278,8 +274,7 @@ TEST_F(DataSetExtendCopy, AStepKilledAtEachFileSystemCallLeavesTheOldBytesOrTheN
 TEST_F(DataSetExtendCopy, DeletingADataSetRemovesAKilledStepsRecord) {
     const fs::path root = step_.root();
     fs::create_directories(root);
-    ASSERT_EQ(mountRamfs(root), "");
-    mounts_.push_back(root);
+    ASSERT_EQ(mounts_.emplace_back(root).cannot(), "");
     ASSERT_EQ(step_.tavixds({"define", "LOG.DATA", "--ps", "--recfm", "FB", "--lrecl", "80"}).status, 0);
     const std::string records = step_.hostFile("old.txt", "OLD RECORD\n");
     ASSERT_EQ(step_.tavixds({"load", "LOG.DATA", records}).status, 0);

@@ -5,7 +5,6 @@
 // root only.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,15 +42,10 @@ protected:
     void SetUp() override {
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
         fs::create_directories(step_.root());
-        if (const std::string cannot = mountRamfs(step_.root()); !cannot.empty()) GTEST_SKIP() << cannot;
-        mounted_ = true;
+        if (!ramfs_.emplace(step_.root()).mounted()) GTEST_SKIP() << ramfs_->cannot();
         old_ = definedWithOldRecords(step_, "JOB.LOG", 1000);
         ASSERT_TRUE(sameBytes(dataBytes(), old_));
     }
-    void TearDown() override {
-        if (mounted_) ::umount2(step_.root().c_str(), MNT_DETACH);
-    }
-
     fs::path data() const { return fs::path(step_.root()) / "volumes" / "TAVIX1" / "JOB.LOG"; }
     std::string dataBytes() const { return readFile(data()); }
     // The record of the data set's unfinished extension in its catalog entry; empty when none.
@@ -82,7 +76,7 @@ protected:
     }
 
     DataSetStep step_{"APPEND"};
-    bool mounted_ = false;
+    std::optional<RamfsMount> ramfs_;
     std::string old_;
 };
 
