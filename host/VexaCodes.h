@@ -54,7 +54,7 @@ enum {
 enum {
     VEXA_FLAG_KEYED = 0x40,        // read: by the key given
     VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte host int: the relative block number, 0 the first
-    VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write
+    VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write; read: a further record of the block
 };
 
 // Record-call flags of VSAM clusters (x = -1). Without ESDS or RRDS the call

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/files/DataSetMark.h"
 #include "common/files/Extension.h"
@@ -118,6 +119,25 @@ int DataFile::outputFailure() {
 bool DataFile::seek(long offset, int whence) {
     lastUse_ = LastUse::None;
     return std::fseek(file_, offset, whence) == 0;
+}
+
+int DataFile::replaceBefore(long from, const void* data, std::size_t size) {
+    if (access_ != FileAccess::Update || from < 0) return VEXA_ERR_BAD_REQUEST;
+    const long to = std::ftell(readFile());
+    const long end = end_ >= 0 ? end_ : this->size();
+    if (to < from || end < to) return VEXA_ERR_BAD_REQUEST;
+    std::vector<char> rest;
+    if (static_cast<long>(size) != to - from) {
+        rest.resize(static_cast<std::size_t>(end - to));
+        if (!rest.empty() && std::fread(rest.data(), 1, rest.size(), readFile()) != rest.size()) return VEXA_ERR_IO;
+    }
+    if (!seek(from, SEEK_SET)) return VEXA_ERR_IO;
+    int result = writeAt(data, size);
+    if (result == 0 && !rest.empty()) result = writeAt(rest.data(), rest.size());
+    if (result != 0) return result;
+    // Fewer bytes leave the old last ones behind: the data set ends before them.
+    if (end_ >= 0 || static_cast<long>(size) < to - from) end_ = std::ftell(file_);
+    return seek(from + static_cast<long>(size), SEEK_SET) ? 0 : VEXA_ERR_IO;
 }
 
 long DataFile::size() {

@@ -65,6 +65,10 @@ public:
     }
     // Writes at the current position, the rest of the data set kept.
     TAVIX_LIBRARY_LOCAL int writeAt(const void* data, std::size_t size);
+    // Update: replaces the bytes from `from` to the current position by
+    // `data`, the bytes after them kept (moved when the sizes differ); the
+    // stream then stands after `data`.
+    int replaceBefore(long from, const void* data, std::size_t size);
     // writeAt after a write when the stream's buffer takes the bytes whole (no
     // system call, nothing that can fail); false, nothing written, otherwise.
     bool writeBuffered(const void* data, std::size_t size) {

@@ -39,7 +39,7 @@ int SequentialDataSet::start() {
     return openPart(0);
 }
 
-int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
+int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
     // A whole fixed record the stream's buffer holds: what the general path does, in one copy.
     if (fixedInput_ != nullptr && *length >= fixedLrecl_ &&
@@ -47,7 +47,22 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
         *length = fixedLrecl_;
         return 0;
     }
-    return readRecords(area, length);
+    if (access_ != FileAccess::Update) return readRecords(area, length);
+    if ((flags & VEXA_FLAG_BLOCK) == 0) blockStart_ = isFile(current_) ? std::ftell(file_.readFile()) : -1;
+    const int result = readRecords(area, length);
+    if (result < 0) blockStart_ = -1;
+    return result;
+}
+
+int SequentialDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int flags) {
+    if ((key != nullptr && keyLength > 0) || data == nullptr || access_ != FileAccess::Update || blockStart_ < 0)
+        return VEXA_ERR_BAD_REQUEST;
+    const int bytes = recordBytes(parts_[current_].format, static_cast<const unsigned char*>(data), length,
+                                  (flags & VEXA_FLAG_BLOCK) != 0);
+    if (bytes < 0) return bytes;
+    const long from = blockStart_;
+    blockStart_ = -1;
+    return file_.replaceBefore(from, data, static_cast<std::size_t>(bytes));
 }
 
 int SequentialDataSet::readRecords(void* area, int* length) {

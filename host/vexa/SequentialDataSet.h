@@ -29,6 +29,10 @@ public:
 
     int read(const void* key, int keyLength, void* area, int* length, int flags) override;
     int write(const void* key, int keyLength, const void* data, int length, int flags) override;
+    // Update: replaces the block last read (the records read since the last
+    // read without VEXA_FLAG_BLOCK) by `data`, one or more records of the
+    // data set's format, the records after it kept; once per block read.
+    int rewrite(const void* key, int keyLength, const void* data, int length, int flags) override;
     int close() override;
 
 private:
@@ -54,6 +58,7 @@ private:
     bool fixedOutput_ = false;
     int fixedLrecl_ = 0;
     bool standardOutputReported_ = false;
+    long blockStart_ = -1;  // Update: where the block last read began; -1 none
 };
 
 } // namespace tavix::host

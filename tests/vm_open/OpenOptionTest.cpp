@@ -8,10 +8,13 @@
 // untouched, the report already put kept.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "DataSetStep.h"
+#include "HeldDataSet.h"
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
 
@@ -61,17 +64,23 @@ const MacrfRow kRows[] = {
 
 class OpenOption : public testing::TestWithParam<MacrfRow> {};
 
-TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) {
-    const MacrfRow& row = GetParam();
+// Runs OPENOPT for each option of `row` and checks every outcome (one wrong
+// option does not hide the others). With `held`, DD DATA is a file another
+// process holds for writing: an option that reads runs as before, one that
+// writes fails its OPEN (register 15 = 8), DATA untouched.
+void checkRow(const MacrfRow& row, bool held) {
     DataSetStep step("OPENOPT");
+    const std::string heldFile = step.hostFile("held.dat", kOld);
+    std::unique_ptr<HeldDataSet> holder;
+    if (held) holder = std::make_unique<HeldDataSet>(step.root(), heldFile);
     for (std::size_t i = 0; i < std::size(kOptions); ++i) {
         const Option& option = kOptions[i];
         const Outcome outcome = row.byOption[i];
         SCOPED_TRACE(option.name);
-        const std::string data = std::string("data-") + option.letter + ".dat";
+        const std::string data = held ? "held.dat" : std::string("data-") + option.letter + ".dat";
         const std::string report = std::string("report-") + option.letter + ".dat";
         const std::string attributes = ",RECFM=FB,LRECL=80";
-        const RunResult run = step.run({{"DATA", step.hostFile(data, kOld) + attributes},
+        const RunResult run = step.run({{"DATA", (held ? heldFile : step.hostFile(data, kOld)) + attributes},
                                         {"REPORT", step.hostFile(report) + attributes}},
                                        {"--param-text", std::string(row.dcb) + option.letter});
         EXPECT_FALSE(run.timedOut);
@@ -82,11 +91,20 @@ TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) {
                                                                     : "not supported " + macrf;
             const std::string line = "TAVIX: ABEND=S013 DD DATA: " + cause + ", at X'";
             const std::size_t at = run.out.find(line);
-            ASSERT_NE(at, std::string::npos) << run.out << run.err;
-            EXPECT_NE(run.out.substr(at, run.out.find('\n', at) - at).find("(OPENOPT+X'"), std::string::npos)
-                << run.out;
+            EXPECT_NE(at, std::string::npos) << line << "\n" << run.out << run.err;
+            if (at != std::string::npos) {
+                EXPECT_NE(run.out.substr(at, run.out.find('\n', at) - at).find("(OPENOPT+X'"), std::string::npos)
+                    << run.out;
+            }
             EXPECT_EQ(step.read(data), kOld) << "DATA untouched";
             EXPECT_EQ(step.read(report), kBefore) << "the record put before the OPEN kept";
+            continue;
+        }
+        if (held && outcome != Outcome::Reads) {
+            EXPECT_EQ(run.status, 8) << run.out << run.err;
+            EXPECT_NE(run.out.find(lockedOpenLine("DATA")), std::string::npos) << run.out;
+            EXPECT_EQ(step.read(data), kOld) << "DATA untouched";
+            EXPECT_EQ(step.read(report), kBefore);
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -95,6 +113,14 @@ TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) {
                                                                   : kOld + kNew);
         EXPECT_EQ(step.read(report), kBefore + (outcome == Outcome::Reads ? fixedRecord("OLD FIRST", 80) : kNew));
     }
+}
+
+TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) { checkRow(GetParam(), false); }
+
+TEST_P(OpenOption, AnOptionThatOnlyReadsOpensADataSetAnotherStepWrites) {
+    const MacrfRow& row = GetParam();
+    if (row.byOption[0] == Outcome::Unserved) GTEST_SKIP() << "OPEN refuses the MACRF whatever holds DATA";
+    checkRow(row, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Macrf, OpenOption, testing::ValuesIn(kRows),

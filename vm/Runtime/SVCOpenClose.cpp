@@ -46,49 +46,65 @@ constexpr uint64_t kJfcbLrecl = 104;
 constexpr uint64_t kJfcbVolsers = 118;
 constexpr std::size_t kJfcbVolsersLength = 30;
 
-// The access-method routine OPEN stores at DCB+49 for a MACRF, by the
-// direction the DCB is opened for (none: the MACRF names no request of that
-// direction), and whether it gets a locate-mode buffer. GET and PUT share that
-// field, so a MACRF that names both holds the routine of the direction opened:
-// a request the other way reaches it.
-struct MacrfRoutine {
-    uint16_t macrf;
-    RuntimeType forInput;
-    RuntimeType forOutput;
-    bool locateBuffer;
-};
 constexpr RuntimeType kWriteRead = SYSTEM_RUNTIME_WRITE_READ, kGet = SYSTEM_RUNTIME_GET, kPut = SYSTEM_RUNTIME_PUT,
                       kNone = SYSTEM_RUNTIME_NOTFOUND;
-constexpr MacrfRoutine kMacrfRoutines[] = {
-    {0x0020, kWriteRead, kWriteRead, false}, {0x0024, kWriteRead, kWriteRead, false},
-    {0x0128, kWriteRead, kWriteRead, false}, {0x2000, kWriteRead, kWriteRead, false},
-    {0x2400, kWriteRead, kWriteRead, false}, {0x2424, kWriteRead, kWriteRead, false},
-    {0x2700, kWriteRead, kWriteRead, false}, {0x2900, kWriteRead, kWriteRead, false},
-    {0x2928, kWriteRead, kWriteRead, false}, {0x0048, kNone, kPut, true},
-    {0x0050, kNone, kPut, false},            {0x4800, kGet, kNone, true},
-    {0x5000, kGet, kNone, false},            {0x5050, kGet, kPut, false},
+
+// The MACRFs OPEN serves: whether the DCB is one of queued access (GET and
+// PUT) or of basic access (READ and WRITE), and whether it gets a locate-mode
+// buffer. The first byte holds the input requests, the second the output ones.
+struct ServedMacrf {
+    uint16_t macrf;
+    bool queued;
+    bool locateBuffer;
+};
+constexpr ServedMacrf kServedMacrfs[] = {
+    {0x0020, false, false}, {0x0024, false, false}, {0x0128, false, false}, {0x2000, false, false},
+    {0x2400, false, false}, {0x2424, false, false}, {0x2700, false, false}, {0x2900, false, false},
+    {0x2928, false, false}, {0x0048, true, true},   {0x0050, true, false},  {0x4800, true, true},
+    {0x5000, true, false},  {0x5050, true, false},
 };
 
-const MacrfRoutine* findMacrfRoutine(uint16_t macrf) {
-    for (const MacrfRoutine& entry : kMacrfRoutines)
+const ServedMacrf* findServedMacrf(uint16_t macrf) {
+    for (const ServedMacrf& entry : kServedMacrfs)
         if (entry.macrf == macrf) return &entry;
     return nullptr;
 }
 
-// The OPEN options (the low four bits of the option byte): the direction of
-// a DCB's record requests, and the option a DCB of GET and PUT is opened
-// with: QSAM takes OUTIN as OUTPUT and INOUT as INPUT. The other codes are
-// refused by the handler's open.
+// The directions of a MACRF's requests: a column of the table below.
+enum Requests { kInputOnly, kOutputOnly, kBoth };
+Requests requestsOf(uint16_t macrf) {
+    const bool input = (macrf >> 8) != 0;
+    const bool output = (macrf & 0xFF) != 0;
+    return input && output ? kBoth : input ? kInputOnly : kOutputOnly;
+}
+
+// How OPEN takes each option (the low four bits of the option byte), by
+// access method and by the directions of the MACRF's requests: the option the
+// data set is opened with, or kRefused when the MACRF has no request for the
+// direction OPEN starts in (ABEND S013, the data set untouched). A data set
+// is opened for writing only for a DCB that may write under the option.
+// QSAM takes OUTIN as OUTPUT, INOUT and UPDAT as INPUT (a PUT then reaches
+// the GET routine). BSAM's OUTIN starts as output (DISP=MOD extends); its
+// INOUT starts as input, a WRITE after READs ending the data set after the
+// block written; its UPDAT starts as input, a WRITE rewriting in place the
+// block last READ. The handler refuses RDBACK and OUTINX.
 constexpr uint8_t kOptionMask = 0x0F;
+constexpr uint8_t kRefused = 0xFF;
+constexpr uint8_t X = kRefused;
 struct OpenOption {
     uint8_t code;
     const char* name;
-    bool input;
-    uint8_t queuedAs;
+    bool input;        // the direction OPEN starts in
+    uint8_t queued[3]; // by Requests
+    uint8_t basic[3];
 };
+// Each row: code, name, input, then QSAM's and BSAM's options by Requests
+// (input only, output only, both).
 constexpr OpenOption kOpenOptions[] = {
-    {0, "INPUT", true, 0},       {1, "RDBACK", true, 1},  {3, "INOUT", true, 0},   {4, "UPDAT", true, 4},
-    {6, "OUTINX", false, 6},     {7, "OUTIN", false, 15}, {14, "EXTEND", false, 14}, {15, "OUTPUT", false, 15},
+    {0, "INPUT", true, {0, X, 0}, {0, X, 0}},         {1, "RDBACK", true, {1, X, 1}, {1, X, 1}},
+    {3, "INOUT", true, {0, X, 0}, {0, X, 3}},         {4, "UPDAT", true, {0, X, 0}, {0, X, 4}},
+    {6, "OUTINX", false, {X, 6, 6}, {X, 6, 6}},       {7, "OUTIN", false, {X, 15, 15}, {X, 15, 15}},
+    {14, "EXTEND", false, {X, 14, 14}, {X, 14, 14}},  {15, "OUTPUT", false, {X, 15, 15}, {X, 15, 15}},
 };
 
 const OpenOption* findOpenOption(uint8_t option) {
@@ -176,19 +192,18 @@ void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
 
 // The record routine of a DCB and the option its data set is opened with,
 // decided before anything is opened. A MACRF OPEN does not serve, or one
-// without a routine for the direction opened, is the program's error: ABEND
-// S013, as the mainframe's OPEN ends it, the data set untouched.
+// without a request for the direction OPEN starts in, is the program's error:
+// ABEND S013, as the mainframe's OPEN ends it, the data set untouched.
 SVCRuntime::DcbRoutine SVCRuntime::chooseDcbRoutine(NVSAMHandler& handler, uint8_t option) {
     const uint16_t macrf = handler.GetDCB().GetMACR();
-    const MacrfRoutine* entry = findMacrfRoutine(macrf);
-    if (entry == nullptr) refuseOpen(handler, "not supported " + macrfText(macrf));
+    const ServedMacrf* served = findServedMacrf(macrf);
+    if (served == nullptr) refuseOpen(handler, "not supported " + macrfText(macrf));
     const OpenOption* named = findOpenOption(option);
     if (named == nullptr) return {kNone, false, option};
-    const RuntimeType routine = named->input ? entry->forInput : entry->forOutput;
-    if (routine == kNone) refuseOpen(handler, macrfText(macrf) + " has no routine for OPEN " + named->name);
-    const bool queued = entry->forInput == kGet || entry->forOutput == kPut;
-    if (queued) option = static_cast<uint8_t>((option & ~kOptionMask) | named->queuedAs);
-    return {routine, entry->locateBuffer, option};
+    const uint8_t openedAs = (served->queued ? named->queued : named->basic)[requestsOf(macrf)];
+    if (openedAs == kRefused) refuseOpen(handler, macrfText(macrf) + " has no routine for OPEN " + named->name);
+    const RuntimeType routine = !served->queued ? kWriteRead : named->input ? kGet : kPut;
+    return {routine, served->locateBuffer, static_cast<uint8_t>((option & ~kOptionMask) | openedAs)};
 }
 
 void SVCRuntime::refuseOpen(NVSAMHandler& handler, const std::string& what) {

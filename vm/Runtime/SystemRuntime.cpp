@@ -192,8 +192,11 @@ void SystemRuntime::WRITE() {
     const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
     NVSAMHandler* handler = handlerOf(dcbAddr);
     if (!handler->GetVEXA().OpenForOutput()) refuseDirection(handler, "WRITE");
-    if (handler->Write(decb) == VEXA_ERR_RECORD_LENGTH)
-        return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
+    const int result = handler->Write(decb);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
+    // Opened UPDAT, a WRITE rewrites the block last READ: without one it is the program's error.
+    if (result == VEXA_ERR_BAD_REQUEST)
+        abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": WRITE in update with no block READ to rewrite");
     memory->setUInt8Value(decb, kEventComplete);
 }
 

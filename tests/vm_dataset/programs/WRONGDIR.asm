@@ -4,8 +4,8 @@
 * or not open:                                                        *
 *   G a GET on DD WORK opened for output                              *
 *   P a PUT on DD IN opened for input                                 *
-*   W a WRITE on DD IN opened for input                               *
-*   R a READ on DD LIB opened for output                              *
+*   W a WRITE on DD IN opened for input (MACRF=(RP,WP))               *
+*   R a READ on DD LIB opened for output (MACRF=(RP,WP))              *
 *   N a READ through a DCB that was never opened                      *
 *   V a VSAM PUT on DD KSDS through an ACB opened for input only      *
 *   E a VSAM ERASE, after a GET for update, through that ACB          *
@@ -120,8 +120,8 @@ OUTDCB   DCB   DDNAME=OUT,DSORG=PS,MACRF=(PM)
 GETDCB   DCB   DDNAME=WORK,DSORG=PS,MACRF=(GM)
 PUTDCB   DCB   DDNAME=IN,DSORG=PS,MACRF=(PM)
 BOTHDCB  DCB   DDNAME=WORK,DSORG=PS,MACRF=(GM,PM)
-WRITEDCB DCB   DDNAME=IN,DSORG=PS,MACRF=(W)
-READDCB  DCB   DDNAME=LIB,DSORG=PO,MACRF=(R),RECFM=FB,LRECL=80,        X
+WRITEDCB DCB   DDNAME=IN,DSORG=PS,MACRF=(RP,WP)
+READDCB  DCB   DDNAME=LIB,DSORG=PO,MACRF=(RP,WP),RECFM=FB,LRECL=80,    X
                BLKSIZE=80
 RWDCB    DCB   DDNAME=IN,DSORG=PS,MACRF=(R,W)
 INACB    ACB   DDNAME=KSDS,MACRF=(KEY,DIR,IN),EXLST=EXITS
