@@ -177,8 +177,7 @@ TEST_F(Handler, OpensThatCannotGoOnEndTheRun) {
         int option;
         int maxLrecl;
         const char* message;
-    } cases[] = {{"no record length anywhere", 0, 0, "TAVIXE4011: LRECL IS NOT SPECIFIED IN DCB OR IN CATALOG"},
-                 {"RDBACK", 1, 80, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"},
+    } cases[] = {{"RDBACK", 1, 80, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"},
                  {"OUTINX", 6, 80, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"},
                  {"mode 9", 9, 80, "TAVIX: INVALID OPEN MODE ERROR IN SVC 19"}};
     for (const auto& c : cases) {
@@ -187,6 +186,14 @@ TEST_F(Handler, OpensThatCannotGoOnEndTheRun) {
             make({}).Open(c.option);
         }, c.message);
     }
+}
+
+// OPEN ends the step as ABEND S013 with the cause the handler names.
+TEST_F(Handler, AnOpenWithoutARecordLengthAnywhereNamesWhatIsMissing) {
+    fakeHost().maxLrecl = 0;
+    NVSAMHandler& h = make({});
+    EXPECT_EQ(h.Open(0), -1);
+    EXPECT_EQ(h.OpenRefusal(), "no LRECL in the DCB or the data set");
 }
 
 TEST_F(Handler, CloseWritesThePendingLocateRecordFirst) {
@@ -350,7 +357,13 @@ TEST_F(Handler, OtherHostFailuresEndTheRunWithTheOperationsMessage) {
          "TAVIXE4010: vexa_batch_read2() ERROR. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2103)"},
         {"PUT", [](NVSAMHandler& h) { fakeHost().writeResults.push_back(VEXA_ERR_NO_SPACE); h.Put(kArea); },
          "TAVIXE4009: vexa_batch_write() ERROR. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2011)"},
-        {"READ of PS", [](NVSAMHandler& h) { h.Read(kDecb); }, "TAVIXE4025: NOT SUPPORT I/O OPERATION"},
+        {"READ of PS",
+         [](NVSAMHandler& h) {
+             decb(0x00, 10);
+             fakeHost().records.push_back({"", VEXA_ERR_IO});
+             h.Read(kDecb);
+         },
+         "TAVIXE4020: vexa_batch_read2() ERROR IN READ. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2103)"},
         {"WRITE length option", [](NVSAMHandler& h) { decb(0x80, 10); h.Write(kDecb); },
          "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"},
         {"area outside storage", [](NVSAMHandler& h) { h.Put(Memory::kSize - 5); },

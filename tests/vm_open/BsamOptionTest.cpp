@@ -166,4 +166,18 @@ INSTANTIATE_TEST_SUITE_P(Storage, BsamOption,
                                          StorageCase{"HeldFixedHostFile", Storage::HeldFixedHostFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A DCB OPEN cannot serve, as neither it nor the data set gives an attribute,
+// ends the step at the OPEN as ABEND S013 naming what is missing.
+TEST(BsamOptionAttributes, AnOpenWithoutARecordLengthAnywhereEndsAsS013NamingIt) {
+    DataSetStep step("BSAMOPT");
+    const RunResult run = step.run({{"DATA", step.hostFile("data.dat") + ",RECFM=VB"},
+                                    {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
+                                   {"--param-text", "RIR."});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("TAVIX: ABEND=S013 DD DATA: no LRECL in the DCB or the data set, at X'"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(step.read("report.dat"), fixedRecord("REPORT BEFORE", 80));
+}
+
 } // namespace

@@ -251,6 +251,11 @@ void SVCRuntime::SVC19() {
         if (handler->GetIOHandlerType() == IOHANDLER_NVSAM)
             dcbRoutine = chooseDcbRoutine(*static_cast<NVSAMHandler*>(handler), entry.option);
         if (handler->Open(dcbRoutine.option) < 0) {
+            // A DCB OPEN cannot serve: the program's error, as a MACRF it does not serve.
+            if (handler->GetIOHandlerType() == IOHANDLER_NVSAM) {
+                auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
+                if (!dcbHandler->OpenRefusal().empty()) refuseOpen(*dcbHandler, dcbHandler->OpenRefusal());
+            }
             dropHandler(handler, block);
             return setReturnCode(kOpenFailed);
         }

@@ -165,7 +165,8 @@ int NVSAMHandler::StepLrecl() {
     } else if (max >= 1) {
         dcb_data.SetLRECL(static_cast<uint16_t>(max));
     } else {
-        ioAssert(VM_IO_LRECL_ERROR);
+        open_refusal = "no LRECL in the DCB or the data set";
+        return -1;
     }
     return 0;
 }

@@ -56,6 +56,9 @@ public:
     const char* GetDDNameText() const { return ddname; }
     int GetOpenOperation() const { return open_operation; }
     void SetError(int result) { reason_code = result; }
+    // After an Open that failed: what neither the DCB nor the data set gives,
+    // so that OPEN cannot serve the DCB; empty for another failure.
+    const std::string& OpenRefusal() const { return open_refusal; }
     // What a record-length fault (-2019) of a read or a write means for this data set.
     std::string RecordLengthCause(bool reading);
     // Creates the record operation of the DCB's organisation.
@@ -91,6 +94,7 @@ private:
     std::vector<uint64_t> buffer_pool;
     bool write_buffer_flag = false;
     int open_operation = 0;
+    std::string open_refusal;
 };
 
 } // namespace tavix::vm
