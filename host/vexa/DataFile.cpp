@@ -136,7 +136,7 @@ int DataFile::replaceBefore(long from, const void* data, std::size_t size) {
     if (result == 0 && !rest.empty()) result = writeAt(rest.data(), rest.size());
     if (result != 0) return result;
     // Fewer bytes leave the old last ones behind: the data set ends before them.
-    if (end_ >= 0 || static_cast<long>(size) < to - from) end_ = std::ftell(file_);
+    if (end_ >= 0 || static_cast<long>(size) < to - from) end_ = end - (to - from) + static_cast<long>(size);
     return seek(from + static_cast<long>(size), SEEK_SET) ? 0 : VEXA_ERR_IO;
 }
 

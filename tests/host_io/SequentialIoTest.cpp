@@ -360,6 +360,47 @@ TEST_F(SequentialIo, NewDataSetIsCatalogedWithTheProgramsAttributes) {
     EXPECT_EQ(open("AGAIN", kOutput), VEXA_ERR_EXISTS);
 }
 
+// Opened for update, a rewrite replaces the block last read (the reads since
+// the last one without VEXA_FLAG_BLOCK), shorter, as long or longer, the
+// records after it kept; once per block read.
+TEST_F(SequentialIo, UpdateRewritesTheBlockLastReadInPlace) {
+    auto rewrite = [](int fd, const std::string& bytes, int flags = 0) {
+        return vexa_batch_rewrite(fd, 0, nullptr, 0, bytes.data(), static_cast<int>(bytes.size()), flags);
+    };
+    auto read = [](int fd, int flags = 0) {
+        std::string area(80, '\0');
+        int length = 80;
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, flags), 0);
+        return area.substr(0, length);
+    };
+    const std::string lines = files_.write("lines.txt", "A LONG FIRST LINE\nSECOND\nTHIRD\nFOURTH\n").string();
+    setDd("LINES", lines);
+    int fd = open("LINES", kInout);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(rewrite(fd, "NOTHING READ\n"), VEXA_ERR_BAD_REQUEST);
+    EXPECT_EQ(read(fd), "A LONG FIRST LINE");
+    EXPECT_EQ(rewrite(fd, "ONE\n"), 0);
+    EXPECT_EQ(rewrite(fd, "AGAIN\n"), VEXA_ERR_BAD_REQUEST) << "one rewrite per block read";
+    EXPECT_EQ(read(fd), "SECOND");
+    EXPECT_EQ(rewrite(fd, "SECON2\n"), 0);
+    EXPECT_EQ(read(fd), "THIRD");
+    EXPECT_EQ(rewrite(fd, "THIRD, LONGER\n"), 0);
+    EXPECT_EQ(readAll(fd), std::vector<std::string>{"FOURTH"});
+    ASSERT_EQ(vexa_batch_close(fd, 0), 0);
+    EXPECT_EQ(files_.read("lines.txt"), "ONE\nSECON2\nTHIRD, LONGER\nFOURTH\n");
+
+    const std::string fixed = files_.write("fixed.dat", "AAAABBBBCCCCDDDD").string();
+    setDd("FIXED", fixed + ",RECFM=FB,LRECL=4");
+    fd = open("FIXED", kInout);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(read(fd), "AAAA");
+    EXPECT_EQ(read(fd, VEXA_FLAG_BLOCK), "BBBB");
+    EXPECT_EQ(rewrite(fd, "XXXXYYYY", VEXA_FLAG_BLOCK), 0);
+    EXPECT_EQ(read(fd), "CCCC");
+    ASSERT_EQ(vexa_batch_close(fd, 0), 0);
+    EXPECT_EQ(files_.read("fixed.dat"), "XXXXYYYYCCCCDDDD");
+}
+
 TEST_F(SequentialIo, NewDataSetWithRefusedAttributesIsNotCreated) {
     setDd("OUT", "DSN=PAY.BAD,DISP=NEW,RECFM=FB,LRECL=80,BLKSIZE=90");
     const ChildResult child = runInChild([this] { std::exit(open("OUT", kOutput) == VEXA_ERR_BAD_REQUEST ? 0 : 1); });

@@ -196,7 +196,8 @@ void SystemRuntime::WRITE() {
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
     // Opened UPDAT, a WRITE rewrites the block last READ: without one it is the program's error.
     if (result == VEXA_ERR_BAD_REQUEST)
-        abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": WRITE in update with no block READ to rewrite");
+        abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() +
+                       ": WRITE in update with no block READ to rewrite");
     memory->setUInt8Value(decb, kEventComplete);
 }
 

@@ -46,7 +46,7 @@ int NVSAMPS::Read(uint64_t decb) {
     block_records_ = 0;
     if (DCBWrapper::IsFixed(dcb_data.GetRECFM())) {
         if (lrecl <= 0 || request < lrecl) result = VEXA_ERR_RECORD_LENGTH;
-        for (int records = lrecl > 0 ? request / lrecl : 0; result == 0 && block_records_ < records;) {
+        for (int records = lrecl > 0 ? request / lrecl : 0; result >= 0 && block_records_ < records;) {
             int length = 0;
             uint8_t* record = area + block_records_ * lrecl;
             result = ReadRecord(record, lrecl, false, nullptr, 0, block_records_ == 0 ? 0 : VEXA_FLAG_BLOCK, length);
@@ -91,7 +91,8 @@ int NVSAMPS::RewriteBlock() {
         return WriteRecord(true, area, nvsam_handler.buf_length, IsVariable(), nullptr, 0, 0);
     const int lrecl = dcb_data.GetLRECL();
     CheckArea(static_cast<uint64_t>(records) * lrecl);
-    if (!IsLine()) return TAVIX_HOST_CALL(vexa_batch_rewrite)(FD(), 0, nullptr, 0, area, records * lrecl, VEXA_FLAG_BLOCK);
+    if (!IsLine())
+        return TAVIX_HOST_CALL(vexa_batch_rewrite)(FD(), 0, nullptr, 0, area, records * lrecl, VEXA_FLAG_BLOCK);
     std::vector<uint8_t> lines;
     for (int i = 0; i < records; ++i) {
         const std::vector<uint8_t> line = line::toLine(area + i * lrecl, lrecl, false);
