@@ -1,17 +1,19 @@
 // Every OPEN option against each MACRF, end to end: programs/OPENOPT.asm,
 // compiled by tavix with samples/maclib, PUTs a record to DD REPORT, opens DD
 // DATA (three records) through a DCB of the MACRF with the option, and makes
-// one PUT through it. QSAM takes OUTIN as OUTPUT and INOUT as INPUT; GET and
-// PUT share one routine field, so a PUT through a DCB that holds the GET
-// routine reads. A MACRF without a routine for the direction opened, or one
-// OPEN does not serve, ends the step at the OPEN as ABEND S013: DD DATA
-// untouched, the report already put kept.
+// one PUT through it. QSAM takes OUTIN as OUTPUT, INOUT and UPDAT as INPUT;
+// GET and PUT share one routine field, so a PUT through a DCB that holds the
+// GET routine reads. A MACRF without a routine for the direction opened, or
+// one OPEN does not serve, ends the step at the OPEN as ABEND S013: DD DATA
+// untouched, the report already put kept. An option that only reads opens
+// DATA while another process holds it for writing.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "DataSetStep.h"
 #include "HeldDataSet.h"
@@ -117,11 +119,20 @@ void checkRow(const MacrfRow& row, bool held) {
 
 TEST_P(OpenOption, EachOptionReadsWritesOrEndsTheStepAtTheOpen) { checkRow(GetParam(), false); }
 
-TEST_P(OpenOption, AnOptionThatOnlyReadsOpensADataSetAnotherStepWrites) {
-    const MacrfRow& row = GetParam();
-    if (row.byOption[0] == Outcome::Unserved) GTEST_SKIP() << "OPEN refuses the MACRF whatever holds DATA";
-    checkRow(row, true);
+// The MACRFs OPEN serves: OPEN refuses the others whatever holds DATA.
+std::vector<MacrfRow> servedRows() {
+    std::vector<MacrfRow> rows;
+    for (const MacrfRow& row : kRows)
+        if (row.byOption[0] != Outcome::Unserved) rows.push_back(row);
+    return rows;
 }
+
+class OpenOptionHeld : public testing::TestWithParam<MacrfRow> {};
+
+TEST_P(OpenOptionHeld, AnOptionThatOnlyReadsOpensADataSetAnotherStepWrites) { checkRow(GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(Macrf, OpenOptionHeld, testing::ValuesIn(servedRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Macrf, OpenOption, testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
