@@ -9,6 +9,7 @@
 // DATA while another process holds it for writing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -17,7 +18,9 @@
 
 #include "DataSetStep.h"
 #include "HeldDataSet.h"
+#include "support/OtherUsers.h"
 #include "support/ProgramRunner.h"
+#include "support/VmRunnerRun.h"
 #include "support/TempDir.h"
 
 using namespace tavix::test;
@@ -172,6 +175,45 @@ TEST(OpenOptionMacro, TheDcbMacroWarnsOfEveryMacrfOpenDoesNotServe) {
         const bool warned = compiled.out.find(std::string("[MNOTE : 4,DCB DATA: OPEN REFUSES MACRF=") + row.macrf +
                                               " (ABEND S013)]\n") != std::string::npos;
         EXPECT_EQ(warned, row.byOption[0] == Outcome::Unserved) << compiled.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A DCB that only reads, whatever the option, opens a file its user may only
+// read; one that may write under the option fails its OPEN (register 15 = 8).
+// The steps run as user nobody over a file of root's, mode 0444.
+TEST(OpenOptionReadOnlyFile, ADcbThatOnlyReadsOpensAFileItsUserMayOnlyRead) {
+    if (const std::string cannot = othersCannotRun(); !cannot.empty()) GTEST_SKIP() << cannot;
+    const struct {
+        const char* program;
+        const char* param;
+        int status;
+        bool reads;  // the report holds the first record after BEFORE
+    } cases[] = {
+        {"OPENOPT", "GN", 0, true},   {"OPENOPT", "BN", 0, true},    {"OPENOPT", "GU", 0, true},
+        {"OPENOPT", "BT", 8, false},  {"BSAMOPT", "RNR.", 0, true},  {"BSAMOPT", "RUR.", 0, true},
+        {"BSAMOPT", "BURW.", 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.param);
+        DataSetStep step(c.program);
+        const std::string data = step.hostFile("data.dat", kOld);
+        const std::string report = step.hostFile("report.dat");
+        openToAll(step.dir().path());
+        std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        const std::string attributes = ",RECFM=FB,LRECL=80";
+        const RunResult run = runProgram(
+            findInPath("setpriv"), asUser(kNobody, {c.program, "--param-text", c.param}),
+            vmRunnerOptions(step.dir().path().string(), {{"TAVIX_DSROOT", step.root()},
+                                                         {"DD_DATA", data + attributes},
+                                                         {"DD_REPORT", report + attributes}}));
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(step.read("data.dat"), kOld);
+        EXPECT_EQ(step.read("report.dat"), kBefore + (c.reads ? fixedRecord("OLD FIRST", 80) : ""));
     }
 }
 
