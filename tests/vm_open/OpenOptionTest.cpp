@@ -197,11 +197,16 @@ TEST(OpenOptionReadOnlyFile, ADcbThatOnlyReadsOpensAFileItsUserMayOnlyRead) {
         {"OPENOPT", "BT", 8, false},  {"BSAMOPT", "RNR.", 0, true},  {"BSAMOPT", "RUR.", 0, true},
         {"BSAMOPT", "BURW.", 8, false},
     };
-    for (const auto& c : cases) {
+    const DataSetStep queued("OPENOPT");
+    const DataSetStep basic("BSAMOPT");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.program) + " " + c.param);
-        DataSetStep step(c.program);
-        const std::string data = step.hostFile("data.dat", kOld);
-        const std::string report = step.hostFile("report.dat");
+        const DataSetStep& step = std::string(c.program) == "OPENOPT" ? queued : basic;
+        const std::string dataName = "data-" + std::to_string(i) + ".dat";
+        const std::string reportName = "report-" + std::to_string(i) + ".dat";
+        const std::string data = step.hostFile(dataName, kOld);
+        const std::string report = step.hostFile(reportName);
         openToAll(step.dir().path());
         std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                std::filesystem::perms::others_read);
@@ -212,8 +217,8 @@ TEST(OpenOptionReadOnlyFile, ADcbThatOnlyReadsOpensAFileItsUserMayOnlyRead) {
                                                          {"DD_DATA", data + attributes},
                                                          {"DD_REPORT", report + attributes}}));
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        EXPECT_EQ(step.read("data.dat"), kOld);
-        EXPECT_EQ(step.read("report.dat"), kBefore + (c.reads ? fixedRecord("OLD FIRST", 80) : ""));
+        EXPECT_EQ(step.read(dataName), kOld);
+        EXPECT_EQ(step.read(reportName), kBefore + (c.reads ? fixedRecord("OLD FIRST", 80) : ""));
     }
 }
 
