@@ -24,7 +24,7 @@ struct HeldLock {
     std::uint64_t byte = 0;
 };
 
-// Resources this process holds, by name.
+// Resources the running task holds, by name.
 std::map<std::string, HeldLock>& heldLocks() {
     static auto* held = new std::map<std::string, HeldLock>();
     return *held;
@@ -45,7 +45,7 @@ void release(const std::string& name) {
     auto& held = heldLocks();
     const auto lock = held.find(name);
     if (lock == held.end()) return;
-    tavix::host::releaseDataLock(lock->second.handle);
+    tavix::host::releaseResourceLock(lock->second.handle);
     held.erase(lock);
 }
 
@@ -141,5 +141,14 @@ int brim_unlock(const brim_lock_record* record, pid_t /*owner*/, int /*lockType*
     if (heldLocks().count(name) == 0) return VEXA_ERR_NOT_FOUND;
     release(name);
     return 0;
+}
+
+int brim_unlock_all(pid_t /*owner*/) {
+    int released = 0;
+    while (!heldLocks().empty()) {
+        release(heldLocks().begin()->first);
+        ++released;
+    }
+    return released;
 }
 }

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "CicsStep.h"
+#include "host/Brim.h"
+#include "support/ChildProcess.h"
 #include "tools/cicstx/Transaction.h"
 #include "vm/TavixVM.h"
 
@@ -42,6 +46,64 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
         ASSERT_EQ(clean.status, cicstx::TransactionStatus::Ok) << clean.message;
         EXPECT_EQ(clean.commarea.value_or(""), "BIQ");
         TAVIX_VM_CLEAR();
+    }
+}
+
+// Whether another process is granted TAVIXQ/CICSENQ.HELD at once.
+bool anotherProcessTakesTheResource() {
+    const ChildResult other = runInChild(
+        [] {
+            brim_lock_record record{};
+            std::memcpy(record.qname, "TAVIXQ  ", BRIM_QNAME_SIZE);
+            const std::string rname = "CICSENQ.HELD";
+            record.rname_length = static_cast<unsigned char>(rname.size());
+            std::memcpy(record.rname, rname.data(), rname.size());
+            record.lock_type = BRIM_EXCLUSIVE;
+            std::_Exit(brim_lock_all(getpid(), 1, &record, 0, 0) == 0 ? 0 : 1);
+        },
+        10);
+    return other.status == 0;
+}
+
+// A transaction is a task: the resource CICSENQ's ENQ takes and keeps ends
+// with the transaction, whether it returns or abends, before TAVIX_VM_CLEAR:
+// another process takes it at once, and the next run in this process is
+// granted it again (rather than ending the process by ABEND S138). An XCTL
+// goes on with the same task: CICSDEQ, reached so, still holds what CICSENQ
+// took (its DEQ is no ABEND S130). Each sequence runs in a child, which such
+// an ABEND would end.
+TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
+    const CicsStep step({"CICSENQ", "CICSDEQ"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const struct {
+        const char* commarea;
+        cicstx::TransactionStatus status;
+    } cases[] = {
+        {"", cicstx::TransactionStatus::Ok},
+        {"ABND", cicstx::TransactionStatus::Abend},
+        {"XCTL", cicstx::TransactionStatus::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commarea);
+        const ChildResult runs = runInChild(
+            [&] {
+                for (int run = 1; run <= 2; ++run) {
+                    const cicstx::TransactionResult result = cicstx::runTransaction("CICSENQ", c.commarea, "ENQT");
+                    if (result.status != c.status) {
+                        std::printf("run %d: %s\n", run, result.message.c_str());
+                        std::_Exit(2);
+                    }
+                    if (!anotherProcessTakesTheResource()) {
+                        std::printf("run %d: the resource is held after the transaction\n", run);
+                        std::_Exit(3);
+                    }
+                    TAVIX_VM_CLEAR();
+                }
+            },
+            60);
+        EXPECT_EQ(runs.status, 0) << runs.output;
     }
 }
 
