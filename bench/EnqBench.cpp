@@ -44,9 +44,15 @@ brim_lock_record resource(int number) {
     return record;
 }
 
+// The owner brim is given, read once.
+pid_t owner() {
+    static const pid_t pid = getpid();
+    return pid;
+}
+
 // An ENQ and its DEQ through brim.
 bool brimPair(const brim_lock_record& record) {
-    return brim_lock_all(getpid(), 1, &record, -2, 0) == 0 && brim_unlock(&record, getpid(), BRIM_EXCLUSIVE) == 0;
+    return brim_lock_all(owner(), 1, &record, -2, 0) == 0 && brim_unlock(&record, owner(), BRIM_EXCLUSIVE) == 0;
 }
 
 // The pair as a lock file descriptor per resource makes it.
@@ -83,6 +89,7 @@ long countedCalls(int pairs, bool perDescriptor) {
     if (perDescriptor) words.push_back("--per-descriptor");
     const pid_t child = fork();
     if (child == 0) {
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // the leak check cannot run under ptrace
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
@@ -145,11 +152,11 @@ void hold_10000(benchmark::State& state) {
     int holdingAll = 0;
     for (auto _ : state) {
         for (int i = 0; i < kHeld; ++i) {
-            if (brim_lock_all(getpid(), 1, &records[i], -2, 0) != 0) state.SkipWithError("ENQ refused");
+            if (brim_lock_all(owner(), 1, &records[i], -2, 0) != 0) state.SkipWithError("ENQ refused");
             if (i == 0) holdingOne = openDescriptors();
         }
         holdingAll = openDescriptors();
-        for (const brim_lock_record& record : records) brim_unlock(&record, getpid(), BRIM_EXCLUSIVE);
+        for (const brim_lock_record& record : records) brim_unlock(&record, owner(), BRIM_EXCLUSIVE);
     }
     state.counters["descriptors_holding_one"] = holdingOne;
     state.counters["descriptors_holding_10000"] = holdingAll;
