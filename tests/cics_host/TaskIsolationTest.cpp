@@ -4,12 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,8 +15,8 @@
 #include <vector>
 
 #include "CicsStep.h"
-#include "host/Brim.h"
 #include "support/ChildProcess.h"
+#include "support/ResourceProbe.h"
 #include "tools/cicstx/Transaction.h"
 #include "vm/TavixVM.h"
 
@@ -47,22 +45,6 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
         EXPECT_EQ(clean.commarea.value_or(""), "BIQ");
         TAVIX_VM_CLEAR();
     }
-}
-
-// Whether another process is granted TAVIXQ/CICSENQ.HELD at once.
-bool anotherProcessTakesTheResource() {
-    const ChildResult other = runInChild(
-        [] {
-            brim_lock_record record{};
-            std::memcpy(record.qname, "TAVIXQ  ", BRIM_QNAME_SIZE);
-            const std::string rname = "CICSENQ.HELD";
-            record.rname_length = static_cast<unsigned char>(rname.size());
-            std::memcpy(record.rname, rname.data(), rname.size());
-            record.lock_type = BRIM_EXCLUSIVE;
-            std::_Exit(brim_lock_all(getpid(), 1, &record, 0, 0) == 0 ? 0 : 1);
-        },
-        10);
-    return other.status == 0;
 }
 
 // A transaction is a task: the resource CICSENQ's ENQ takes and keeps ends
@@ -95,7 +77,7 @@ TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
                         std::printf("run %d: %s\n", run, result.message.c_str());
                         std::_Exit(2);
                     }
-                    if (!anotherProcessTakesTheResource()) {
+                    if (!anotherProcessIsGranted(resourceRecord("TAVIXQ", "CICSENQ.HELD"))) {
                         std::printf("run %d: the resource is held after the transaction\n", run);
                         std::_Exit(3);
                     }

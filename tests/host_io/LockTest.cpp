@@ -22,6 +22,7 @@
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "support/ChildProcess.h"
+#include "support/ResourceProbe.h"
 
 namespace tavix::test {
 namespace {
@@ -328,15 +329,6 @@ std::size_t openDescriptors() {
     return count;
 }
 
-// Whether another process is granted `resource` under exclusive control at once.
-bool anotherProcessTakes(const std::string& resource) {
-    const ChildResult other = runInChild([&] {
-        std::string failure;
-        std::_Exit(host::lockResource(resource, host::LockMode::Exclusive, false, failure) >= 0 ? 0 : 1);
-    });
-    return other.status == 0;
-}
-
 // The resources a process holds share its one descriptor of the lock file:
 // 2,000 take no more descriptors than one. A release frees its resource
 // alone, while the process goes on; a byte two resources of the process hold
@@ -352,21 +344,22 @@ TEST_F(Locks, EnqResourcesOfAProcessShareOneDescriptorAndAreReleasedOneByOne) {
     EXPECT_EQ(openDescriptors(), holdingOne);
     for (std::size_t i = 0; i < records.size() / 2; ++i)
         ASSERT_EQ(brim_unlock(&records[i], getpid(), BRIM_EXCLUSIVE), 0);
-    EXPECT_TRUE(anotherProcessTakes(host::brimResourceName(records.front())));
-    EXPECT_FALSE(anotherProcessTakes(host::brimResourceName(records.back()))) << "a release dropped another resource";
+    EXPECT_TRUE(anotherProcessIsGranted(records.front()));
+    EXPECT_FALSE(anotherProcessIsGranted(records.back())) << "a release dropped another resource";
     for (std::size_t i = records.size() / 2; i < records.size(); ++i)
         ASSERT_EQ(brim_unlock(&records[i], getpid(), BRIM_EXCLUSIVE), 0);
 
-    const std::string shared = host::brimResourceName(lockRecord("SHAREQ", "TWICE", BRIM_SHARED));
+    const brim_lock_record twice = lockRecord("SHAREQ", "TWICE", BRIM_SHARED);
+    const std::string shared = host::brimResourceName(twice);
     std::string failure;
     const int firstHolder = host::lockResource(shared, host::LockMode::Shared, false, failure);
     const int secondHolder = host::lockResource(shared, host::LockMode::Shared, false, failure);
     ASSERT_GE(firstHolder, 0) << failure;
     ASSERT_GE(secondHolder, 0) << failure;
     host::releaseResourceLock(firstHolder);
-    EXPECT_FALSE(anotherProcessTakes(shared)) << "the first release freed a byte still held";
+    EXPECT_FALSE(anotherProcessIsGranted(twice)) << "the first release freed a byte still held";
     host::releaseResourceLock(secondHolder);
-    EXPECT_TRUE(anotherProcessTakes(shared));
+    EXPECT_TRUE(anotherProcessIsGranted(twice));
 }
 
 TEST_F(Locks, EnqWaitsUntilTheHolderReleases) {

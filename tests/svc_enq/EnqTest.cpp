@@ -22,11 +22,9 @@
 
 #include "DataSetStep.h"
 #include "host/Brim.h"
-#include "host/LockFile.h"
-#include "host/VexaCodes.h"
 #include "support/BackgroundRun.h"
-#include "support/ChildProcess.h"
 #include "support/OtherUsers.h"
+#include "support/ResourceProbe.h"
 #include "support/VmRunnerRun.h"
 
 namespace tavix::test {
@@ -34,18 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lock record of `qname` (8 bytes) and the RNAME bytes `rname`.
-brim_lock_record lockRecord(const std::string& qname, const std::string& rname, int type) {
-    brim_lock_record record{};
-    std::memcpy(record.qname, qname.data(), BRIM_QNAME_SIZE);
-    record.rname_length = static_cast<unsigned char>(rname.size());
-    std::memcpy(record.rname, rname.data(), rname.size());
-    record.lock_type = type;
-    return record;
-}
-
 // The lock record the ENQHOLD and ENQSHR programs ask for.
-brim_lock_record resourceOne(int type) { return lockRecord("TAVIXQ  ", "RESOURCE.ONE", type); }
+brim_lock_record resourceOne(int type) { return resourceRecord("TAVIXQ", "RESOURCE.ONE", type); }
 
 class HeldResource {
 public:
@@ -122,7 +110,7 @@ void expectAbend(const RunResult& run, const std::string& line, uint32_t code = 
 // granted while this test holds F'1'.
 TEST(EnqNames, EveryByteOfTheRnameNamesTheResource) {
     DataSetStep step("ENQBIN");
-    HeldResource held(step, lockRecord("BINQ    ", std::string("\0\0\0\1", 4), BRIM_EXCLUSIVE));
+    HeldResource held(step, resourceRecord("BINQ", std::string("\0\0\0\1", 4), BRIM_EXCLUSIVE));
     const RunResult run = step.run({});
     EXPECT_FALSE(run.timedOut) << "F'2' waited for F'1'";
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -186,13 +174,6 @@ TEST(EnqRequests, OptionBitsTheSystemDoesNotServeEndTheStepNamingTheRequest) {
     }
 }
 
-// Whether this process is granted `record` at once (then released).
-bool grantedAtOnce(const brim_lock_record& record) {
-    if (brim_lock_all(getpid(), 1, &record, 0, 0) != 0) return false;
-    EXPECT_EQ(brim_unlock(&record, getpid(), record.lock_type), 0);
-    return true;
-}
-
 // A DEQ of a resource the task does not hold ends the step by ABEND S130
 // after a line naming it, the LOG record put before kept; when another
 // process holds it, that holder keeps it.
@@ -200,40 +181,33 @@ TEST(EnqRequests, ADeqOfAResourceTheTaskDoesNotHoldEndsTheStepByAbendS130) {
     DataSetStep step("ENQBITS");
     for (const bool heldElsewhere : {false, true}) {
         SCOPED_TRACE(heldElsewhere ? "held by this test" : "held by none");
-        const brim_lock_record counter = lockRecord("TESTQ   ", "COUNTER", BRIM_EXCLUSIVE);
+        const brim_lock_record counter = resourceRecord("TESTQ", "COUNTER", BRIM_EXCLUSIVE);
         std::unique_ptr<HeldResource> held;
         if (heldElsewhere) held = std::make_unique<HeldResource>(step, counter);
         const RunResult run = step.run({{"LOG", step.hostFile("log.txt")}}, {"--param-text", "D0000"});
         expectAbend(run, "TAVIX: DEQ TESTQ COUNTER: not held by this task", kNotHeld);
         EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
         if (held) {
-            const ChildResult other = runInChild([&] {
-                std::string failure;
-                std::_Exit(host::lockResource(host::brimResourceName(counter), host::LockMode::Exclusive, false,
-                                              failure) == VEXA_ERR_LOCKED
-                               ? 0
-                               : 1);
-            });
-            EXPECT_EQ(other.status, 0) << "the step's DEQ released this test's resource";
+            EXPECT_FALSE(anotherProcessIsGranted(counter)) << "the step's DEQ released this test's resource";
         }
     }
 }
 
 // A DEQ releases its resource at once, while the step goes on, and only it:
-// ENQTWO holds FIRST and SECOND, releases FIRST and waits for a reply. This
-// test is granted FIRST then, and SECOND only after the step's end.
+// ENQTWO holds FIRST and SECOND, releases FIRST and waits for a reply. Another
+// process is granted FIRST then, and SECOND only after the step's end.
 TEST(EnqRequests, ADeqReleasesItsResourceAloneWhileTheStepRuns) {
     DataSetStep step("ENQTWO");
     setenv("TAVIX_DSROOT", step.root().c_str(), 1);
-    const brim_lock_record first = lockRecord("TESTQ   ", "FIRST", BRIM_EXCLUSIVE);
-    const brim_lock_record second = lockRecord("TESTQ   ", "SECOND", BRIM_EXCLUSIVE);
+    const brim_lock_record first = resourceRecord("TESTQ", "FIRST", BRIM_EXCLUSIVE);
+    const brim_lock_record second = resourceRecord("TESTQ", "SECOND", BRIM_EXCLUSIVE);
     const std::unique_ptr<BackgroundRun> run = step.start({});
     ASSERT_TRUE(run->waitForOutput("HOLDING", 60));
-    EXPECT_TRUE(grantedAtOnce(first)) << "the DEQ did not release FIRST while the step runs";
-    EXPECT_FALSE(grantedAtOnce(second)) << "the DEQ of FIRST released SECOND too";
+    EXPECT_TRUE(anotherProcessIsGranted(first)) << "the DEQ did not release FIRST while the step runs";
+    EXPECT_FALSE(anotherProcessIsGranted(second)) << "the DEQ of FIRST released SECOND too";
     const RunResult ended = run->finish("GO\n");
     EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
-    EXPECT_TRUE(grantedAtOnce(second));
+    EXPECT_TRUE(anotherProcessIsGranted(second));
     unsetenv("TAVIX_DSROOT");
 }
 

@@ -1,38 +1,18 @@
 // A native call through a generated entry library is a task: what its
 // program's ENQ took and kept ends with the call, without TAVIX_VM_CLEAR.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include <gtest/gtest.h>
 
-#include "host/Brim.h"
 #include "support/ChildProcess.h"
+#include "support/ResourceProbe.h"
 #include "support/TempDir.h"
 
 extern "C" int IFENQ(char* p0);
 
 namespace tavix::test {
 namespace {
-
-// Whether another process is granted TAVIXQ/IFENQ.HELD at once.
-bool anotherProcessTakesTheResource() {
-    const ChildResult other = runInChild(
-        [] {
-            brim_lock_record record{};
-            std::memcpy(record.qname, "TAVIXQ  ", BRIM_QNAME_SIZE);
-            const std::string rname = "IFENQ.HELD";
-            record.rname_length = static_cast<unsigned char>(rname.size());
-            std::memcpy(record.rname, rname.data(), rname.size());
-            record.lock_type = BRIM_EXCLUSIVE;
-            std::_Exit(brim_lock_all(getpid(), 1, &record, 0, 0) == 0 ? 0 : 1);
-        },
-        10);
-    return other.status == 0;
-}
 
 // After each call another process takes the resource at once, and the next
 // call in the same process is granted it again rather than ending the process
@@ -47,7 +27,7 @@ TEST(EnqTask, AResourceACallKeepsEndsWithTheCall) {
             for (int call = 1; call <= 2; ++call) {
                 char unused[4] = {};
                 if (IFENQ(unused) != 0) std::_Exit(2);
-                if (!anotherProcessTakesTheResource()) {
+                if (!anotherProcessIsGranted(resourceRecord("TAVIXQ", "IFENQ.HELD"))) {
                     std::printf("call %d: the resource is held after the call\n", call);
                     std::_Exit(3);
                 }
