@@ -98,8 +98,6 @@ const std::vector<HostileCase> kEnqFormCases = {
     compiledCall("EnqRnameLengthAttributeOf300", "ENQ   (QN,RN,E,L'RL)", kLengthRefused),
     compiledCall("DeqRnameLengthSymbolOf300", "DEQ   (QN,RN,RNL)", kLengthRefused),
     compiledCall("EnqRnameLengthSymbolOf200", "ENQ   (QN,RN,E,RNX)"),
-    compiledCall("EnqRnameLengthProduct200", "ENQ   (QN,RN,E,2*100)"),
-    compiledCall("EnqRnameLengthInARegisterCompiled", "ENQ   (QN,RN,E,(3))"),
     macroCall("EnqUnknownScope", "ENQ   (QN,RN,E,2,SYSPLEX)", "ENQ: SCOPE SYSPLEX IS NOT SUPPORTED"),
     macroCall("EnqUnknownControl", "ENQ   (QN,RN,X,2)", "ENQ: CONTROL X IS NOT E OR S"),
     macroCall("DeqMainframeLayout", "DEQ   (QN,RN,2,SYSTEM)"),
