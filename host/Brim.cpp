@@ -24,11 +24,18 @@ struct HeldLock {
     std::uint64_t byte = 0;
 };
 
-// Resources this process holds, by name.
-std::map<std::string, HeldLock>& heldLocks() {
-    static auto* held = new std::map<std::string, HeldLock>();
-    return *held;
+// Resources the running task holds, by name, and their names by lock byte.
+struct Held {
+    std::map<std::string, HeldLock> byName;
+    std::multimap<std::uint64_t, std::string> byByte;
+};
+
+Held& held() {
+    static auto* resources = new Held();
+    return *resources;
 }
+
+std::map<std::string, HeldLock>& heldLocks() { return held().byName; }
 
 // "<QNAME> <RNAME>": the QNAME's trailing blanks and NULs dropped, a byte that
 // does not print shown as '.'.
@@ -41,20 +48,34 @@ std::string resourceText(std::string_view resource) {
 
 const char* controlText(int type) { return type == BRIM_SHARED ? "shared" : "exclusive"; }
 
+void keep(const std::string& name, const HeldLock& lock) {
+    held().byName[name] = lock;
+    held().byByte.emplace(lock.byte, name);
+}
+
 void release(const std::string& name) {
-    auto& held = heldLocks();
-    const auto lock = held.find(name);
-    if (lock == held.end()) return;
-    tavix::host::releaseDataLock(lock->second.handle);
-    held.erase(lock);
+    Held& resources = held();
+    const auto lock = resources.byName.find(name);
+    if (lock == resources.byName.end()) return;
+    tavix::host::releaseResourceLock(lock->second.handle);
+    const auto [first, last] = resources.byByte.equal_range(lock->second.byte);
+    for (auto named = first; named != last; ++named) {
+        if (named->second == name) {
+            resources.byByte.erase(named);
+            break;
+        }
+    }
+    resources.byName.erase(lock);
 }
 
 // A resource this process holds at `byte` under another name, that a lock of
 // `type` there would wait for: this process would wait for itself.
 const std::string* heldAtByte(std::uint64_t byte, const std::string& name, int type) {
-    for (const auto& [other, lock] : heldLocks())
-        if (lock.byte == byte && other != name && (type == BRIM_EXCLUSIVE || lock.type == BRIM_EXCLUSIVE))
-            return &other;
+    const auto [first, last] = held().byByte.equal_range(byte);
+    for (auto named = first; named != last; ++named) {
+        const std::string& other = named->second;
+        if (other != name && (type == BRIM_EXCLUSIVE || heldLocks().at(other).type == BRIM_EXCLUSIVE)) return &other;
+    }
     return nullptr;
 }
 
@@ -101,10 +122,10 @@ int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_reco
     std::sort(wanted.begin(), wanted.end());
     // A task holds a resource once.
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const auto held = heldLocks().find(wanted[i].name);
+        const auto holding = heldLocks().find(wanted[i].name);
         std::string cause;
-        if (held != heldLocks().end())
-            cause = std::string("held already by this task under ") + controlText(held->second.type) + " control";
+        if (holding != heldLocks().end())
+            cause = std::string("held already by this task under ") + controlText(holding->second.type) + " control";
         else if (i > 0 && wanted[i - 1].name == wanted[i].name)
             cause = "named twice in one request";
         if (!cause.empty()) {
@@ -129,7 +150,7 @@ int brim_lock_all(pid_t /*owner: this process*/, int count, const brim_lock_reco
             for (const std::string& done : taken) release(done);
             return result;
         }
-        heldLocks()[name] = HeldLock{result, type, byte};
+        keep(name, HeldLock{result, type, byte});
         taken.push_back(name);
     }
     return 0;
@@ -141,5 +162,14 @@ int brim_unlock(const brim_lock_record* record, pid_t /*owner*/, int /*lockType*
     if (heldLocks().count(name) == 0) return VEXA_ERR_NOT_FOUND;
     release(name);
     return 0;
+}
+
+int brim_unlock_all(pid_t /*owner*/) {
+    int released = 0;
+    while (!heldLocks().empty()) {
+        release(heldLocks().begin()->first);
+        ++released;
+    }
+    return released;
 }
 }

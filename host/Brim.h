@@ -1,6 +1,7 @@
 #pragma once
 // brim: named resource locks (ENQ/DEQ), byte locks of the lock file
-// <data-set root>/locks/enq, held by the process.
+// <data-set root>/locks/enq, held by the running task (one program run) of the
+// process until its DEQ or the task's end (brim_unlock_all).
 #include <sys/types.h>
 
 #include <string>
@@ -40,4 +41,6 @@ extern "C" {
 TAVIX_HOST_WEAK int brim_lock_all(pid_t owner, int count, const brim_lock_record* records, int wait, int flags);
 // Releases the record's resource: 0, or VEXA_ERR_NOT_FOUND when it is not held.
 TAVIX_HOST_WEAK int brim_unlock(const brim_lock_record* record, pid_t owner, int lockType);
+// Releases every resource held, as the task that took them ends: how many.
+TAVIX_HOST_WEAK int brim_unlock_all(pid_t owner);
 }

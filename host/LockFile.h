@@ -13,6 +13,7 @@ using tavix::LockMode;
 using tavix::lockFileName;
 using tavix::lockName;
 using tavix::releaseDataLock;
+using tavix::releaseResourceLock;
 using tavix::resourceLockByte;
 
 // takeDataLock with the host's results: a handle, -1 when there is nothing to

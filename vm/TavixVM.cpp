@@ -14,6 +14,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 #include "vm/Logger.h"
+#include "vm/TaskScope.h"
 #include "vm/Runtime/CicsRuntime.h"
 #include "vm/VM.h"
 
@@ -76,6 +77,7 @@ extern "C" void* TAVIX_VM_DLSYM(const char* dlopen_name, const char* dlsym_name)
 }
 
 extern "C" int TAVIX_VM_CLEAR() {
+    tavix::vm::TaskScope::endTask();
     vm()->clear(true);
     TAVIX_HOST_CALL(marl_call_parm_clear)();
     return 0;

@@ -20,8 +20,10 @@ struct tavix_param {
     char* elemListAddr; // nested tavix_param records, or null
 };
 
-// Runs entry `entryName` of program `programName`; the buffers are copied in
-// before and back after the run. Returns the low 32 bits of register 15.
+// Runs entry `entryName` of program `programName` as a task (a run nested in
+// another belongs to the caller's): what its ENQs still hold at its end is
+// released. The buffers are copied in before and back after the run. Returns
+// the low 32 bits of register 15.
 TAVIX_VM_EXPORT int TAVIX_VM_ENTRY(const char* programName, const char* entryName, tavix_param param[],
                                    int paramCnt);
 // The same with the program name as entry name.
@@ -36,7 +38,8 @@ TAVIX_VM_EXPORT int TAVIX_VM_LOAD(const char* name, const char* lib_path);
 TAVIX_VM_EXPORT int TAVIX_GET_PROGRAM_INFO(const char* name, void*& ptr, int& size);
 // Symbol from the process, else from library dlopen_name (kept open until clear).
 TAVIX_VM_EXPORT void* TAVIX_VM_DLSYM(const char* dlopen_name, const char* dlsym_name);
-// Resets the machine for the next transaction and clears the host call parameters. Always 0.
+// Resets the machine for the next transaction, releases the resources its ENQs still hold
+// and clears the host call parameters. Always 0.
 TAVIX_VM_EXPORT int TAVIX_VM_CLEAR();
 }
 

@@ -10,6 +10,7 @@
 #include "vm/DataArea.h"
 #include "vm/Interpreter.h"
 #include "vm/StopSignal.h"
+#include "vm/TaskScope.h"
 #include "vm/Loader.h"
 #include "vm/Logger.h"
 #include "vm/Runtime/CicsRuntime.h"
@@ -44,6 +45,8 @@ int VM::vmEntry(const std::string& programName, const std::string& entryName, ::
     if (entryDepth == kMaxEntryDepth)
         interpreter->fatal("TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) +
                            " DEEP: ENTRY [" + entryName + "] OF PROGRAM [" + programName + "]");
+    // An entry run from outside is a task of its own; a nested one belongs to its caller's.
+    const TaskScope task;
     ++entryDepth;
     CicsRuntime* const cics = interpreter->getCicsRuntime();
     cics->enterRun(entryDepth);

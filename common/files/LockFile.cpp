@@ -1,6 +1,7 @@
 #include "common/files/LockFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -349,30 +351,209 @@ std::uint64_t resourceLockByte(std::string_view resource)
     return nameHash(resource) & ((std::uint64_t{1} << 62) - 1);
 }
 
-int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::string& failure)
+namespace {
+
+// Locks of the ENQ resources: each root's lock file <root>/locks/enq is opened once by the
+// process, and every resource it holds there is an open-file-description lock of the
+// resource's byte on that one descriptor. Two resources of the process at one byte (both
+// shared: the process serializes any other pairing) share its lock, released with the last.
+struct ResourceFile {
+    std::string root;
+    std::string path; // <root>/locks/enq
+    int fd = -1;
+    FileKey key;
+    bool current = true; // false once another file took its name: no more locks taken on it
+    struct Holders {
+        int count = 0;
+        bool exclusive = false;
+    };
+    std::map<std::uint64_t, Holders> bytes; // the bytes held, by how many resources
+};
+
+struct HeldResource {
+    ResourceFile* file;
+    std::uint64_t byte;
+};
+
+struct ResourceTables {
+    std::mutex mutex;
+    std::list<ResourceFile> files;
+    std::map<int, HeldResource> held; // handle -> its byte
+    int nextHandle = 0;
+    bool forked = false; // in a child: the descriptors are the parent's locks, not its own
+};
+
+ResourceTables& resourceTables()
 {
+    static ResourceTables* tables = [] {
+        auto* made = new ResourceTables(); // used by exit hooks: never destroyed
+        ::pthread_atfork(nullptr, nullptr, [] { resourceTables().forked = true; });
+        return made;
+    }();
+    return *tables;
+}
+
+// A child starts with no resource held and no lock file open: it asks for its own.
+void forgetParentsLocks(ResourceTables& t)
+{
+    if (!t.forked) {
+        return;
+    }
+    for (const ResourceFile& file : t.files) {
+        ::close(file.fd); // the parent's description and locks stay with the parent
+    }
+    t.files.clear();
+    t.held.clear();
+    t.forked = false;
+}
+
+int setByteLock(int fd, std::uint64_t byte, short type, bool wait)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(byte);
+    range.l_len = 1;
+    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// Closes the lock files that hold nothing and serve no more (replaced, or another root's).
+void closeIdleFiles(ResourceTables& t, const std::string& root)
+{
+    for (auto file = t.files.begin(); file != t.files.end();) {
+        if (file->bytes.empty() && (!file->current || file->root != root)) {
+            ::close(file->fd);
+            file = t.files.erase(file);
+        } else {
+            ++file;
+        }
+    }
+}
+
+// The root's lock file as the process holds it open, opened (the root and its lock folder
+// made) when it is not: null with the cause in `failure`.
+ResourceFile* resourceFile(ResourceTables& t, const std::string& root, std::string& failure)
+{
+    for (ResourceFile& file : t.files) {
+        if (file.current && file.root == root) {
+            return &file;
+        }
+    }
+    closeIdleFiles(t, root);
     const FolderEntry entry = lockFileEntry("enq", failure);
     if (!entry.opened()) {
+        return nullptr;
+    }
+    const int fd = openLockFile(entry, failure);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failure = "lock file " + entry.path() + ": " + std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    ResourceFile& file = t.files.emplace_back();
+    file.root = root;
+    file.path = entry.path();
+    file.fd = fd;
+    file.key = keyOf(info);
+    return &file;
+}
+
+// Whether the file is still the one at its name.
+bool stillNamed(const ResourceFile& file)
+{
+    struct stat named {};
+    return ::lstat(file.path.c_str(), &named) == 0 && keyOf(named) == file.key;
+}
+
+// Gives back one holder of `byte` of `file`: the byte is unlocked with its last holder.
+void releaseByte(ResourceTables& t, ResourceFile& file, std::uint64_t byte)
+{
+    const auto holders = file.bytes.find(byte);
+    if (holders == file.bytes.end()) {
+        return;
+    }
+    if (--holders->second.count > 0) {
+        return;
+    }
+    file.bytes.erase(holders);
+    setByteLock(file.fd, byte, F_UNLCK, false);
+    if (!file.current && file.bytes.empty()) {
+        ::close(file.fd);
+        t.files.remove_if([&file](const ResourceFile& other) { return &other == &file; });
+    }
+}
+
+} // namespace
+
+int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::string& failure)
+{
+    const std::string root = dataSetRootPath();
+    if (root.empty()) {
+        failure = std::string("no lock folder: ") + kNoDataSetRoot;
         return kLockFailed;
     }
-    struct flock range {};
-    range.l_type = mode == LockMode::Exclusive ? F_WRLCK : F_RDLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(resourceLockByte(resource));
-    range.l_len = 1;
-    return lockFileAt(
-        entry,
-        [&](int fd, std::string& cause) {
-            if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0) {
-                return 0;
+    const std::uint64_t byte = resourceLockByte(resource);
+    const bool exclusive = mode == LockMode::Exclusive;
+    ResourceTables& t = resourceTables();
+    std::unique_lock<std::mutex> hold(t.mutex);
+    forgetParentsLocks(t);
+    for (int attempt = 0; attempt < lockFileAttempts; ++attempt) {
+        ResourceFile* file = resourceFile(t, root, failure);
+        if (file == nullptr) {
+            return kLockFailed;
+        }
+        ResourceFile::Holders& holders = file->bytes[byte];
+        if (holders.count > 0 && (exclusive || holders.exclusive)) {
+            failure = "lock file " + file->path + ": its lock byte is held by this process";
+            return kLockFailed;
+        }
+        if (holders.count == 0) {
+            holders.exclusive = exclusive;
+            const int fd = file->fd;
+            hold.unlock(); // the table serves the process's other threads meanwhile
+            const int error = setByteLock(fd, byte, exclusive ? F_WRLCK : F_RDLCK, wait);
+            hold.lock();
+            if (error != 0) {
+                file->bytes.erase(byte);
+                failure = error == EBADF ? readOnlyLockFile(file->path, fd)
+                                         : "lock file " + file->path + ": " + std::strerror(error);
+                return lockFailure(error == EACCES ? EWOULDBLOCK : error); // a conflict, as F_OFD_SETLK may say it
             }
-            const int error = errno;
-            if (error == EBADF) {
-                cause = readOnlyLockFile(entry.path(), fd);
-            }
-            return error == EACCES ? EWOULDBLOCK : error; // a conflict, as F_OFD_SETLK may say it
-        },
-        failure);
+        }
+        ++holders.count;
+        if (stillNamed(*file)) {
+            const int handle = t.nextHandle++;
+            t.held[handle] = HeldResource{file, byte};
+            return handle;
+        }
+        file->current = false; // removed or replaced meanwhile: the file now at the name counts
+        releaseByte(t, *file, byte);
+    }
+    failure = "lock file " + root + "/locks/enq: replaced again and again";
+    return kLockFailed;
+}
+
+void releaseResourceLock(int handle)
+{
+    ResourceTables& t = resourceTables();
+    const std::lock_guard<std::mutex> hold(t.mutex);
+    forgetParentsLocks(t);
+    const auto held = t.held.find(handle);
+    if (held == t.held.end()) {
+        return;
+    }
+    const HeldResource resource = held->second;
+    t.held.erase(held);
+    releaseByte(t, *resource.file, resource.byte);
 }
 
 void releaseDataLock(int handle)

@@ -4,7 +4,8 @@
 // name>, and the data object itself (its file, folder or store) when it exists. A lock file
 // removed while held so admits no second writer, and a target that does not exist yet is
 // still locked by name. ENQ resources, however many are named, share one lock file,
-// <root>/locks/enq: each locks one byte of it, at a hash of its name (takeResourceLock).
+// <root>/locks/enq, that the process opens once: each locks one byte of it, at a hash of
+// its name, on that one descriptor (takeResourceLock).
 //
 // A lock file is used only when it is a regular file with one name, opened without
 // following a link. Lock files and the lock folder are made as data sets are (the mode and
@@ -59,12 +60,17 @@ int takeNameLock(LockKind kind, const std::string& name, LockMode mode, bool wai
 // other, nothing more.
 std::uint64_t resourceLockByte(std::string_view resource);
 // Locks the ENQ resource `resource`: an open-file-description lock of its byte, shared or
-// exclusive, on a descriptor of its own. A handle, or kLockBusy (only without `wait`) or
-// kLockFailed (an exclusive lock needs write access to the lock file: a user who may only
-// read it is refused, the cause saying so). With `wait` it waits for the holders.
+// exclusive, on the one descriptor of the root's lock file that the process keeps open for
+// every resource it holds there (opened, the root and the lock folder made, at the first).
+// A handle for releaseResourceLock, or kLockBusy (only without `wait`) or kLockFailed (an
+// exclusive lock needs write access to the lock file: a user who may only read it is
+// refused, the cause saying so). With `wait` it waits for the holders. A forked child holds
+// none of its parent's resources.
 int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::string& failure);
-// Releases a lock taken by takeDataLock, takeNameLock or takeResourceLock (nothing for a
-// negative handle).
+// Releases a lock taken by takeResourceLock (nothing for a handle not held): its byte, unless
+// another resource this process holds shares it; the other bytes stay locked.
+void releaseResourceLock(int handle);
+// Releases a lock taken by takeDataLock or takeNameLock (nothing for a negative handle).
 void releaseDataLock(int handle);
 
 } // namespace tavix

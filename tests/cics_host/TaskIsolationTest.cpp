@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "CicsStep.h"
+#include "support/ChildProcess.h"
+#include "support/ResourceProbe.h"
 #include "tools/cicstx/Transaction.h"
 #include "vm/TavixVM.h"
 
@@ -42,6 +44,48 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
         ASSERT_EQ(clean.status, cicstx::TransactionStatus::Ok) << clean.message;
         EXPECT_EQ(clean.commarea.value_or(""), "BIQ");
         TAVIX_VM_CLEAR();
+    }
+}
+
+// A transaction is a task: the resource CICSENQ's ENQ takes and keeps ends
+// with the transaction, whether it returns or abends, before TAVIX_VM_CLEAR:
+// another process takes it at once, and the next run in this process is
+// granted it again (rather than ending the process by ABEND S138). An XCTL
+// goes on with the same task: CICSDEQ, reached so, still holds what CICSENQ
+// took (its DEQ is no ABEND S130). Each sequence runs in a child, which such
+// an ABEND would end.
+TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
+    const CicsStep step({"CICSENQ", "CICSDEQ"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const struct {
+        const char* commarea;
+        cicstx::TransactionStatus status;
+    } cases[] = {
+        {"", cicstx::TransactionStatus::Ok},
+        {"ABND", cicstx::TransactionStatus::Abend},
+        {"XCTL", cicstx::TransactionStatus::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commarea);
+        const ChildResult runs = runInChild(
+            [&] {
+                for (int run = 1; run <= 2; ++run) {
+                    const cicstx::TransactionResult result = cicstx::runTransaction("CICSENQ", c.commarea, "ENQT");
+                    if (result.status != c.status) {
+                        std::printf("run %d: %s\n", run, result.message.c_str());
+                        std::_Exit(2);
+                    }
+                    if (!anotherProcessIsGranted(resourceRecord("TAVIXQ", "CICSENQ.HELD"))) {
+                        std::printf("run %d: the resource is held after the transaction\n", run);
+                        std::_Exit(3);
+                    }
+                    TAVIX_VM_CLEAR();
+                }
+            },
+            60);
+        EXPECT_EQ(runs.status, 0) << runs.output;
     }
 }
 

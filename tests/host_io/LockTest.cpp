@@ -22,6 +22,7 @@
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "support/ChildProcess.h"
+#include "support/ResourceProbe.h"
 
 namespace tavix::test {
 namespace {
@@ -319,6 +320,46 @@ TEST_F(Locks, EnqExcludesOtherProcessesAndSharesSharedControl) {
     }
     EXPECT_EQ(brim_lock_all(getpid(), 2, exclusive, 0, 0), 0);
     for (const auto& record : exclusive) EXPECT_EQ(brim_unlock(&record, getpid(), BRIM_EXCLUSIVE), 0);
+}
+
+// The descriptors this process has open.
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// The resources a process holds share its one descriptor of the lock file:
+// 2,000 take no more descriptors than one. A release frees its resource
+// alone, while the process goes on; a byte two resources of the process hold
+// shared (here one name taken twice, below brim) is kept until the last of
+// them is released.
+TEST_F(Locks, EnqResourcesOfAProcessShareOneDescriptorAndAreReleasedOneByOne) {
+    std::vector<brim_lock_record> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(lockRecord("MANYQ", ("R" + std::to_string(i)).c_str(), BRIM_EXCLUSIVE));
+    ASSERT_EQ(brim_lock_all(getpid(), 1, &records[0], 0, 0), 0);
+    const std::size_t holdingOne = openDescriptors();
+    for (std::size_t i = 1; i < records.size(); ++i) ASSERT_EQ(brim_lock_all(getpid(), 1, &records[i], 0, 0), 0);
+    EXPECT_EQ(openDescriptors(), holdingOne);
+    for (std::size_t i = 0; i < records.size() / 2; ++i)
+        ASSERT_EQ(brim_unlock(&records[i], getpid(), BRIM_EXCLUSIVE), 0);
+    EXPECT_TRUE(anotherProcessIsGranted(records.front()));
+    EXPECT_FALSE(anotherProcessIsGranted(records.back())) << "a release dropped another resource";
+    for (std::size_t i = records.size() / 2; i < records.size(); ++i)
+        ASSERT_EQ(brim_unlock(&records[i], getpid(), BRIM_EXCLUSIVE), 0);
+
+    const brim_lock_record twice = lockRecord("SHAREQ", "TWICE", BRIM_SHARED);
+    const std::string shared = host::brimResourceName(twice);
+    std::string failure;
+    const int firstHolder = host::lockResource(shared, host::LockMode::Shared, false, failure);
+    const int secondHolder = host::lockResource(shared, host::LockMode::Shared, false, failure);
+    ASSERT_GE(firstHolder, 0) << failure;
+    ASSERT_GE(secondHolder, 0) << failure;
+    host::releaseResourceLock(firstHolder);
+    EXPECT_FALSE(anotherProcessIsGranted(twice)) << "the first release freed a byte still held";
+    host::releaseResourceLock(secondHolder);
+    EXPECT_TRUE(anotherProcessIsGranted(twice));
 }
 
 TEST_F(Locks, EnqWaitsUntilTheHolderReleases) {

@@ -3,8 +3,11 @@
 // never wait would wait; a keyword of a service not given; a name in a
 // register; a second resource) ends the preprocessing with an MNOTE of
 // severity 8 naming the macro and the form; so does an RNAME length outside 1
-// to 255. DEQ takes the mainframe's layout (qname,rname,length,scope) too. And
-// an RNAME of any length the list can give is granted (ENQPATH, programs/ here).
+// to 255 that the macro reads (decimal, X'..', B'..'). A length it cannot
+// read (arithmetic, a symbol, a length attribute) outside 1 to 255 fails the
+// assembly through tavix rather than keep its low byte. DEQ takes the
+// mainframe's layout (qname,rname,length,scope) too. And an RNAME of any
+// length the list can give is granted (ENQPATH, programs/ here).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +34,30 @@ HostileCase macroCall(const std::string& name, const std::string& call, const st
                 EXPECT_EQ(std::filesystem::exists(dir / "CALL.asmi"), served);
             }};
 }
+
+// tavix (tavixpp, then tavixa) on a program making one ENQ or DEQ `call`
+// among the symbols RNX EQU 200, RNL EQU 300 and RL DC CL300: `message` empty,
+// it is compiled; else the compilation fails with that message.
+HostileCase compiledCall(const std::string& name, const std::string& call, const std::string& message = "") {
+    const bool compiled = message.empty();
+    return {.name = name,
+            .tool = "tavix",
+            .args = {"CALL.asm"},
+            .files = {{"CALL.asm", "CALL     CSECT\n         USING CALL,12\n         " + call +
+                                   "\n         BR    14\nQN       DC    CL8'QN'\nRN       DC    C'RN'\n"
+                                   "RL       DC    CL300'RL'\nRNX      EQU   200\nRNL      EQU   300\n"
+                                   "         END\n"}},
+            .status = compiled ? 0 : 255,
+            .message = message,
+            .env = {{"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"},
+                    {"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)}},
+            .check = [compiled](const std::filesystem::path& dir) {
+                EXPECT_EQ(std::filesystem::exists(dir / "CALL.asmo"), compiled);
+            }};
+}
+
+// A negative duplication factor of the length check's DS.
+const std::string kLengthRefused = "NEGATIVE DUPLICATION FACTOR";
 
 const std::vector<HostileCase> kEnqFormCases = {
     macroCall("EnqExclusive", "ENQ   (QN,RN,E,2)"),
@@ -61,6 +88,16 @@ const std::vector<HostileCase> kEnqFormCases = {
     macroCall("EnqRnameLength0", "ENQ   (QN,RN,E,0)", "ENQ: RNAME LENGTH 0 IS NOT 1 TO 255"),
     macroCall("EnqRnameLength00", "ENQ   (QN,RN,E,00)", "ENQ: RNAME LENGTH 00 IS NOT 1 TO 255"),
     macroCall("EnqRnameLength256", "ENQ   (QN,RN,S,256)", "ENQ: RNAME LENGTH 256 IS NOT 1 TO 255"),
+    macroCall("EnqRnameLengthHex100", "ENQ   (QN,RN,E,X'100')", "ENQ: RNAME LENGTH X'100' IS NOT 1 TO 255"),
+    macroCall("EnqRnameLengthBinary256", "ENQ   (QN,RN,E,B'100000000')",
+              "ENQ: RNAME LENGTH B'100000000' IS NOT 1 TO 255"),
+    macroCall("EnqRnameLengthHexFF", "ENQ   (QN,RN,E,X'FF')"),
+    compiledCall("EnqRnameLengthSum256", "ENQ   (QN,RN,E,255+1)", kLengthRefused),
+    compiledCall("EnqRnameLengthDifference0", "ENQ   (QN,RN,S,1-1)", kLengthRefused),
+    compiledCall("EnqRnameLengthSymbolOf300", "ENQ   (QN,RN,E,RNL)", kLengthRefused),
+    compiledCall("EnqRnameLengthAttributeOf300", "ENQ   (QN,RN,E,L'RL)", kLengthRefused),
+    compiledCall("DeqRnameLengthSymbolOf300", "DEQ   (QN,RN,RNL)", kLengthRefused),
+    compiledCall("EnqRnameLengthSymbolOf200", "ENQ   (QN,RN,E,RNX)"),
     macroCall("EnqUnknownScope", "ENQ   (QN,RN,E,2,SYSPLEX)", "ENQ: SCOPE SYSPLEX IS NOT SUPPORTED"),
     macroCall("EnqUnknownControl", "ENQ   (QN,RN,X,2)", "ENQ: CONTROL X IS NOT E OR S"),
     macroCall("DeqMainframeLayout", "DEQ   (QN,RN,2,SYSTEM)"),

@@ -21,28 +21,19 @@
 #include <thread>
 
 #include "DataSetStep.h"
+#include "host/Brim.h"
 #include "support/BackgroundRun.h"
 #include "support/OtherUsers.h"
+#include "support/ResourceProbe.h"
 #include "support/VmRunnerRun.h"
-#include "host/Brim.h"
 
 namespace tavix::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The lock record of `qname` (8 bytes) and the RNAME bytes `rname`.
-brim_lock_record lockRecord(const std::string& qname, const std::string& rname, int type) {
-    brim_lock_record record{};
-    std::memcpy(record.qname, qname.data(), BRIM_QNAME_SIZE);
-    record.rname_length = static_cast<unsigned char>(rname.size());
-    std::memcpy(record.rname, rname.data(), rname.size());
-    record.lock_type = type;
-    return record;
-}
-
 // The lock record the ENQHOLD and ENQSHR programs ask for.
-brim_lock_record resourceOne(int type) { return lockRecord("TAVIXQ  ", "RESOURCE.ONE", type); }
+brim_lock_record resourceOne(int type) { return resourceRecord("TAVIXQ", "RESOURCE.ONE", type); }
 
 class HeldResource {
 public:
@@ -100,9 +91,10 @@ TEST(EnqContention, ReleasedResourceIsFreeForTheNextStep) {
 
 // The system ABENDs that end a step after a line naming the resource: X'738',
 // a request the system cannot grant or serve; X'138', an ENQ of a resource
-// the task holds already.
+// the task holds already; X'130', a DEQ of a resource the task does not hold.
 constexpr uint32_t kNotServed = 0x738;
 constexpr uint32_t kHeldAlready = 0x138;
+constexpr uint32_t kNotHeld = 0x130;
 
 void expectAbend(const RunResult& run, const std::string& line, uint32_t code = kNotServed) {
     EXPECT_EQ(run.status, static_cast<int>(code & 0xFF)) << run.out << run.err;
@@ -118,7 +110,7 @@ void expectAbend(const RunResult& run, const std::string& line, uint32_t code = 
 // granted while this test holds F'1'.
 TEST(EnqNames, EveryByteOfTheRnameNamesTheResource) {
     DataSetStep step("ENQBIN");
-    HeldResource held(step, lockRecord("BINQ    ", std::string("\0\0\0\1", 4), BRIM_EXCLUSIVE));
+    HeldResource held(step, resourceRecord("BINQ", std::string("\0\0\0\1", 4), BRIM_EXCLUSIVE));
     const RunResult run = step.run({});
     EXPECT_FALSE(run.timedOut) << "F'2' waited for F'1'";
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -157,22 +149,66 @@ TEST(EnqNames, AnEnqOfAResourceTheTaskHoldsEndsTheStepByAbendS138) {
     }
 }
 
-// A list of the mainframe's layout whose options byte asks for RET=TEST, USE
-// or HAVE ends the step with a line naming the request, never returning as if
-// the resource had been granted.
-TEST(EnqRequests, RetBitsTheSystemDoesNotServeEndTheStepNamingTheRequest) {
+// A list of the mainframe's layout asking for what the system does not serve,
+// each bit set in the list itself (ENQBITS: the parameter gives bytes 0 and
+// 2), ends the step with a line naming the request, the LOG record put before
+// kept, never returning as if the bit were absent.
+TEST(EnqRequests, OptionBitsTheSystemDoesNotServeEndTheStepNamingTheRequest) {
     const std::pair<std::string, std::string> cases[] = {
-        {"E3", "ENQ TESTQ COUNTER: RET=TEST (BYTE 2 X'03')"},
-        {"E7", "ENQ TESTQ COUNTER: RET=USE (BYTE 2 X'07')"},
-        {"E1", "ENQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
-        {"D1", "DEQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+        {"E0003", "ENQ TESTQ COUNTER: RET=TEST (BYTE 2 X'03')"},
+        {"E0007", "ENQ TESTQ COUNTER: RET=USE (BYTE 2 X'07')"},
+        {"E0001", "ENQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+        {"D0001", "DEQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+        {"E0010", "ENQ TESTQ COUNTER: ECB= (BYTE 2 X'10')"},
+        {"E0020", "ENQ TESTQ COUNTER: SMC=STEP (BYTE 2 X'20')"},
+        {"E0100", "ENQ TESTQ COUNTER: TCB= (BYTE 0 X'81')"},
+        {"D0100", "DEQ TESTQ COUNTER: TCB= (BYTE 0 X'81')"},
+        {"E0800", "ENQ TESTQ COUNTER: MASID= (BYTE 0 X'88')"},
     };
-    DataSetStep step("ENQRET");
+    DataSetStep step("ENQBITS");
     for (const auto& [parameter, request] : cases) {
         SCOPED_TRACE(parameter);
-        const RunResult run = step.run({}, {"--param-text", parameter});
+        const RunResult run = step.run({{"LOG", step.hostFile("log.txt")}}, {"--param-text", parameter});
         expectAbend(run, "TAVIX: " + request + " IS NOT SERVED, REQUEST REFUSED");
+        EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
     }
+}
+
+// A DEQ of a resource the task does not hold ends the step by ABEND S130
+// after a line naming it, the LOG record put before kept; when another
+// process holds it, that holder keeps it.
+TEST(EnqRequests, ADeqOfAResourceTheTaskDoesNotHoldEndsTheStepByAbendS130) {
+    DataSetStep step("ENQBITS");
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "held by this test" : "held by none");
+        const brim_lock_record counter = resourceRecord("TESTQ", "COUNTER", BRIM_EXCLUSIVE);
+        std::unique_ptr<HeldResource> held;
+        if (heldElsewhere) held = std::make_unique<HeldResource>(step, counter);
+        const RunResult run = step.run({{"LOG", step.hostFile("log.txt")}}, {"--param-text", "D0000"});
+        expectAbend(run, "TAVIX: DEQ TESTQ COUNTER: not held by this task", kNotHeld);
+        EXPECT_EQ(step.read("log.txt").rfind("STARTED", 0), 0u);
+        if (held) {
+            EXPECT_FALSE(anotherProcessIsGranted(counter)) << "the step's DEQ released this test's resource";
+        }
+    }
+}
+
+// A DEQ releases its resource at once, while the step goes on, and only it:
+// ENQTWO holds FIRST and SECOND, releases FIRST and waits for a reply. Another
+// process is granted FIRST then, and SECOND only after the step's end.
+TEST(EnqRequests, ADeqReleasesItsResourceAloneWhileTheStepRuns) {
+    DataSetStep step("ENQTWO");
+    setenv("TAVIX_DSROOT", step.root().c_str(), 1);
+    const brim_lock_record first = resourceRecord("TESTQ", "FIRST", BRIM_EXCLUSIVE);
+    const brim_lock_record second = resourceRecord("TESTQ", "SECOND", BRIM_EXCLUSIVE);
+    const std::unique_ptr<BackgroundRun> run = step.start({});
+    ASSERT_TRUE(run->waitForOutput("HOLDING", 60));
+    EXPECT_TRUE(anotherProcessIsGranted(first)) << "the DEQ did not release FIRST while the step runs";
+    EXPECT_FALSE(anotherProcessIsGranted(second)) << "the DEQ of FIRST released SECOND too";
+    const RunResult ended = run->finish("GO\n");
+    EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
+    EXPECT_TRUE(anotherProcessIsGranted(second));
+    unsetenv("TAVIX_DSROOT");
 }
 
 // However many resources are named, the root keeps one lock file for them.

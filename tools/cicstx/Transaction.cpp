@@ -3,6 +3,7 @@
 #include "tools/cicstx/CicsTask.h"
 #include "tools/cicstx/ProgramEnd.h"
 #include "tools/cicstx/ProgramLevels.h"
+#include "vm/TaskScope.h"
 
 namespace tavix::cicstx {
 
@@ -33,6 +34,8 @@ TransactionResult runTransaction(const std::string& program, std::string commare
         result.message = "program " + program + " not found along STEPLIB";
         return result;
     }
+    // One task for the whole transaction, its XCTLs and its abend exit.
+    const vm::TaskScope taskScope;
     CicsTask task(transid, *tempStorageLimit);
     try {
         LevelScope scope(task, program);

@@ -18,8 +18,9 @@ struct TransactionResult {
     std::string nextTransid;              // the TRANSID of that RETURN
 };
 
-// Runs `program` as transaction `transid` with `commarea` (empty: none). A
-// run leaves nothing behind for the next one; between runs the caller resets
+// Runs `program` as transaction `transid` with `commarea` (empty: none), one
+// task: what its ENQs still hold at its end, normal or by abend, is released.
+// A run leaves nothing behind for the next one; between runs the caller resets
 // the machine (TAVIX_VM_CLEAR).
 TransactionResult runTransaction(const std::string& program, std::string commarea, std::string transid);
 

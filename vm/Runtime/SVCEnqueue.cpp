@@ -1,7 +1,8 @@
 // ENQ (SVC 56) and DEQ (SVC 48): each entry of the list at register 1 becomes
-// a brim lock record owned by this process. An ENQ returns only holding its
-// resources: one the system cannot grant ends the step by a system ABEND, as
-// does a list asking for what the system does not serve.
+// a brim lock record held by the running task until its DEQ or the task's end.
+// An ENQ returns only holding its resources: one the system cannot grant ends
+// the step by a system ABEND, as do a list asking for what the system does not
+// serve and a DEQ of a resource the task does not hold.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -23,9 +24,11 @@ namespace tavix::vm {
 namespace {
 constexpr uint64_t kEntrySize = 12;
 // The system completion codes: X'738', the serialization service failed to
-// process the request; X'138', an ENQ of a resource the task holds already.
+// process the request; X'138', an ENQ of a resource the task holds already;
+// X'130', a DEQ of a resource the task does not hold.
 constexpr uint32_t kRequestNotServed = 0x738;
 constexpr uint32_t kHeldAlready = 0x138;
+constexpr uint32_t kNotHeld = 0x130;
 
 // Bits of a list entry that ask for what the system does not serve.
 struct UnservedBits {
@@ -123,8 +126,12 @@ void SVCRuntime::SVC48() {
         host::tellResourceRefused("DEQ", resources.resource, resources.refusal);
         systemAbend(kRequestNotServed);
     }
-    for (const auto& record : resources.records)
-        TAVIX_HOST_CALL(brim_unlock)(&record, getpid(), record.lock_type);
+    for (const auto& record : resources.records) {
+        if (TAVIX_HOST_CALL(brim_unlock)(&record, getpid(), record.lock_type) == VEXA_ERR_NOT_FOUND) {
+            host::tellResourceRefused("DEQ", host::brimResourceName(record), "not held by this task");
+            systemAbend(kNotHeld);
+        }
+    }
 }
 
 } // namespace tavix::vm
