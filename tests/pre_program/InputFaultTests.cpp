@@ -185,6 +185,37 @@ INSTANTIATE_TEST_SUITE_P(
                         "remarks, not as part of the statement"}),
     [](const ::testing::TestParamInfo<CardWarningCase>& info) { return std::string(info.param.title); });
 
+// A library member of the called name that gives no macro of that name fails the run with a
+// message naming the member and why, not as a name that was not found.
+TEST(LibraryMemberFaults, MemberWithoutTheMacroIsNamed)
+{
+    struct Case {
+        const char* member;
+        std::string text;
+        std::string why; // after "<member's path> "
+    };
+    const Case cases[] = {
+        {"MYREC.mac", "MYREC    DSECT\nNAME     DS    CL8\n", "does not begin with MACRO, so it defines no macro"},
+        {"MYREC", "", "does not begin with MACRO, so it defines no macro"},
+        {"MYREC.MAC", "* A RECORD\n         MACRO\n         OTHER\n         MEND\n", "defines no macro MYREC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        TempDir dir;
+        const std::string member = dir.write(std::string("lib/") + c.member, c.text).string();
+        const std::string input = dir.write("U.asm", "P        CSECT\n         MYREC\n         END\n").string();
+        tavix::test::RunOptions options;
+        options.env["TAVIX_MACLIB"] = (dir.path() / "lib").string();
+        const auto result = runTavixpp({"-i", input}, options);
+        EXPECT_EQ(result.status, 255);
+        EXPECT_NE(result.err.find(input + ":2: MYREC is not a supported instruction, and library member " + member +
+                                  " " + c.why + "\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(failLine(-1, input)), std::string::npos) << result.err;
+    }
+}
+
 // DC/DS operands are scanned when their symbols are recorded, and in macro
 // call texts when they run: a refused character names the statement's file and line.
 TEST(InputFaults, ScannerErrorsInGeneratedTextsNameFileAndLine)
