@@ -1,5 +1,6 @@
 // ENTRY, EXTRN, WXTRN and EQU: symbols the object file names.
 #include <string>
+#include <vector>
 
 #include "assembler/AST/Instruction.h"
 #include "assembler/AST/Word.h"
@@ -14,35 +15,60 @@ namespace tavix::assembler {
 
 namespace {
 
-const Expression* firstExpressionOf(const Operand* operand) {
-    if (operand == nullptr || operand->getExpressionVec() == nullptr || operand->getExpressionVec()->empty()) {
-        return nullptr;
+// One operand of ENTRY or EXTRN: its first expression, and that expression as a plain term
+// (null when it is none).
+struct NamedOperand {
+    const Operand* operand;
+    const Expression* expression;
+    const SimpleExpression* term;
+
+    // The node a message about the operand is tied to.
+    const ASMNode* node() const {
+        return expression != nullptr ? static_cast<const ASMNode*>(expression) : operand;
     }
-    return operand->getExpressionVec()->front();
+};
+
+// ENTRY and EXTRN name one symbol in each operand, and take every operand.
+std::vector<NamedOperand> namedOperands(const Instruction& instruction) {
+    std::vector<NamedOperand> named;
+    const OperandVec* operands = instruction.getOperandVec();
+    if (operands == nullptr) {
+        return named;
+    }
+    for (const Operand* operand : *operands) {
+        const Expression* expression = nullptr;
+        if (operand != nullptr && operand->getExpressionVec() != nullptr && !operand->getExpressionVec()->empty()) {
+            expression = operand->getExpressionVec()->front();
+        }
+        named.push_back({operand, expression, dynamic_cast<const SimpleExpression*>(expression)});
+    }
+    return named;
 }
 
 } // namespace
 
-// ENTRY name: an entry point at the labelled statement. Only the first operand is used.
+// ENTRY name,...: each name is an entry point at the statement it labels.
 void ASMGenerator::translateENTRY(Instruction& instruction) {
     instruction.setTranslated(true);
     TavixErrorHandler& errors = *TavixErrorHandler::getErrorHandler();
-    const OperandVec* operands = instruction.getOperandVec();
-    const Expression* expression = operands != nullptr && !operands->empty() ? firstExpressionOf(operands->front())
-                                                                              : nullptr;
-    const auto* term = dynamic_cast<const SimpleExpression*>(expression);
-    if (term == nullptr || term->getSimpleString().empty()) {
+    const std::vector<NamedOperand> named = namedOperands(instruction);
+    if (named.empty()) {
         errors.pushSevere(CODEGEN_UNNAMED_SECTION, instruction.getOpcode(), instruction.getOpcodeString());
-        return;
     }
-    const std::string name = term->getSimpleString();
-    const Instruction* labelled = module.findInstructionByLabel(name);
-    if (labelled == nullptr) {
-        errors.pushError(CODEGEN_SYMBOL_NOT_FOUND, term, name);
-        return;
-    }
-    if (checkExternalName(name, term)) {
-        addEntryRecord(new EntryRecord(name, labelled->getLocationCounterInt()));
+    for (const NamedOperand& operand : named) {
+        if (operand.term == nullptr || operand.term->getSimpleString().empty()) {
+            errors.pushSevere(CODEGEN_UNNAMED_SECTION, instruction.getOpcode(), instruction.getOpcodeString());
+            continue;
+        }
+        const std::string name = operand.term->getSimpleString();
+        const Instruction* labelled = module.findInstructionByLabel(name);
+        if (labelled == nullptr) {
+            errors.pushError(CODEGEN_SYMBOL_NOT_FOUND, operand.term, name);
+            continue;
+        }
+        if (checkExternalName(name, operand.term)) {
+            addEntryRecord(new EntryRecord(name, labelled->getLocationCounterInt()));
+        }
     }
 }
 
@@ -52,16 +78,10 @@ void ASMGenerator::translateENTRY(Instruction& instruction) {
 void ASMGenerator::translateEXTRN(Instruction& instruction) {
     instruction.setTranslated(true);
     TavixErrorHandler& errors = *TavixErrorHandler::getErrorHandler();
-    const OperandVec* operands = instruction.getOperandVec();
-    if (operands == nullptr) {
-        return;
-    }
-    for (const Operand* operand : *operands) {
-        const Expression* expression = firstExpressionOf(operand);
-        const auto* term = dynamic_cast<const SimpleExpression*>(expression);
+    for (const NamedOperand& operand : namedOperands(instruction)) {
+        const SimpleExpression* term = operand.term;
         if (term == nullptr || term->getSimpleType() != SimpleExpression::ORDINARY_SYMBOL) {
-            const ASMNode* node = expression != nullptr ? static_cast<const ASMNode*>(expression) : operand;
-            errors.pushError(CODEGEN_EXPRESSION_INVALID, node,
+            errors.pushError(CODEGEN_EXPRESSION_INVALID, operand.node(),
                              term != nullptr ? term->getSimpleString() : std::string());
             continue;
         }

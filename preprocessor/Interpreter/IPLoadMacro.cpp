@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/files/CommFile.h"
+#include "preprocessor/AST/MacroInstruction.h"
 #include "preprocessor/Analyzer/Analyzer.h"
 #include "preprocessor/BlockHandler/BlockHandler.h"
 #include "preprocessor/BlockHandler/Macro.h"
@@ -59,6 +60,22 @@ bool isReadableMember(const std::string& path)
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return regular;
+}
+
+// Why a library member that was read gave no definition of `name`.
+std::string noDefinitionReason(const InstructionList& instructions, const std::string& name, const std::string& path)
+{
+    for (const Instruction* instruction : instructions) {
+        if (instruction->getType() == INST_TYPE_COMMENT) {
+            continue;
+        }
+        if (instruction->getType() == INST_TYPE_MACRO &&
+            static_cast<const MacroInstruction*>(instruction)->getType() == MACRO_TYPE_HEAD) {
+            return "library member " + path + " defines no macro " + name;
+        }
+        break;
+    }
+    return "library member " + path + " does not begin with MACRO, so it defines no macro";
 }
 
 } // namespace
@@ -156,24 +173,24 @@ std::string IPLoadMacro::lookupFile(const std::string& name, const std::vector<s
     return "";
 }
 
-void IPLoadMacro::loadMacro(const std::string& name)
+std::string IPLoadMacro::loadMacro(const std::string& name)
 {
     Macro* openCode = IPPCB::getPCB()->getOpenCode();
     if (openCode == nullptr || openCode->getMacro(name) != nullptr) {
-        return;
+        return "";
     }
     const std::string path = lookupMacro(name);
     if (path.empty()) {
-        return;
+        return "";
     }
     TavixPreFactory factory(path);
     // A member that does not parse defines nothing; the parser has reported it.
     if (factory.parseStatement() != 0) {
-        return;
+        return "library member " + path + " has errors";
     }
     const InstructionList* instructions = factory.getInstructionList();
     if (instructions == nullptr || instructions->empty()) {
-        return;
+        return noDefinitionReason({}, name, path);
     }
     BlockHandler handler;
     handler.buildBlock(instructions);
@@ -190,6 +207,7 @@ void IPLoadMacro::loadMacro(const std::string& name)
         Analyzer analyzer(openCode, definition);
         analyzer.analyze(definition);
     }
+    return openCode->getMacro(name) != nullptr ? "" : noDefinitionReason(*instructions, name, path);
 }
 
 } // namespace tavix::preprocessor

@@ -19,8 +19,10 @@ public:
     // ".CPY"), or the empty string; a bad name is reported as above.
     std::string lookupCopybook(const std::string& name);
     // Reads the member of that name and adds every macro it defines to the
-    // open code; nothing when the open code already holds the name.
-    void loadMacro(const std::string& name);
+    // open code; nothing when the open code already holds the name. Empty, or
+    // why a member that was found gives no macro of that name ("library member
+    // <path> does not begin with MACRO, ...").
+    std::string loadMacro(const std::string& name);
 
     // Whether a member name is an assembler symbol: letters, digits, @ # $ _,
     // not starting with a digit, at most 63 characters. Reports nothing.

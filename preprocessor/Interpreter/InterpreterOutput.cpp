@@ -117,8 +117,7 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
     if (!bySynonym && OpcodeTable::getReference()->isMacro(operation)) {
         IPLoadMacro loader;
         std::string path = loader.lookupMacro(operation);
-        if (!path.empty())
-            loader.loadMacro(operation);
+        const std::string notLoaded = path.empty() ? "" : loader.loadMacro(operation);
         Macro* current = pcb->getCurrentMacro() != nullptr ? pcb->getCurrentMacro() : CurrentMacro;
         Macro* definition = OpenCode->getMacro(operation);
         CopybookMacroInformation record(CopybookMacroInformation::MACRO, operation, current->getName(),
@@ -132,7 +131,8 @@ std::string Interpreter::interpret(ModelInstruction* inst) {
             TavixErrorHandler::getErrorHandler()->pushError(
                 MACRO_NOT_FOUND,
                 inst->getLocString() + " " + inst->getFileName() + ":" + std::to_string(inst->getBeginLineNo()) +
-                    ": " + operation + " is not a supported instruction, and no macro of that name was found",
+                    ": " + operation + " is not a supported instruction, and " +
+                    (notLoaded.empty() ? "no macro of that name was found" : notLoaded),
                 operation);
             pcb->setError();
             return layoutLine(name, operation, operand);

@@ -95,6 +95,14 @@ const char* const TextBeforeContinueColumnText =
     "statement";
 const char* const TextInColumnOneOfExecText =
     "continuation card of an EXEC statement has a non-blank column 1: it is not part of the statement";
+// A comment with a non-blank column 72 takes the next card as its continuation.
+const char* const CardOfCommentText =
+    "card continues the comment before it (non-blank column 72 there): it is part of the comment, not a "
+    "statement";
+// A blank continue column ends the continued operand: the rest of the card is remarks.
+const char* const BlankContinueColumnText =
+    "continuation card has a blank continue column (column 16): the text from here is read as remarks, not as "
+    "part of the statement";
 
 const char* const ByteOrderMark = "\xEF\xBB\xBF";
 const char* const ByteOrderMarkText = "byte-order mark (0xEF 0xBB 0xBF) at the start of the file ignored";
@@ -214,13 +222,12 @@ void LineHandler::noteTabInField(int column)
     }
 }
 
-// Notes the first non-blank column of the card before `start` (once a card).
-void LineHandler::noteTextBeforeContinueColumn(int start)
+// Notes the first non-blank column of the card in [from, to) as `text` (once a card).
+void LineHandler::noteFirstText(int from, int to, const char* text)
 {
-    for (int column = 1; column < start; ++column) {
+    for (int column = from; column < to; ++column) {
         if (Line[column - 1] != ' ') {
-            CardNotes.push_back({LineCount, column, Line[column - 1], false,
-                                 start == 16 ? TextBeforeContinueColumnText : TextInColumnOneOfExecText});
+            CardNotes.push_back({LineCount, column, Line[column - 1], false, text});
             return;
         }
     }
@@ -268,6 +275,10 @@ int LineHandler::readStatement(std::istream* in)
             return rc;
         }
         if (State == FIELD_COMMENT_MACRO || State == FIELD_COMMENT_OPEN) {
+            // A comment card loses nothing; text before the continue column looks like a statement.
+            if (Line[0] != '*' && !(Line[0] == '.' && Line[1] == '*')) {
+                noteFirstText(1, 16, CardOfCommentText);
+            }
             continue;
         }
         int start = 16;
@@ -277,7 +288,7 @@ int LineHandler::readStatement(std::istream* in)
                 ++start;
             }
         }
-        noteTextBeforeContinueColumn(start);
+        noteFirstText(1, start, start == 16 ? TextBeforeContinueColumnText : TextInColumnOneOfExecText);
         if (start > 71) {
             continue; // a blank card adds nothing
         }
@@ -285,6 +296,9 @@ int LineHandler::readStatement(std::istream* in)
             State = FIELD_OPERAND;
         }
         if (Line[start - 1] == ' ' && BracketCount <= 0 && !InQuote) {
+            if (State == FIELD_OPERAND) {
+                noteFirstText(start + 1, 72, BlankContinueColumnText);
+            }
             State = FIELD_REMARK;
         }
         // A field left blank so far starts again; text cut by column 72 is joined.

@@ -5,7 +5,9 @@
 // Columns 1-71 hold the statement, a non-blank column 72 continues it on the
 // next card (text from column 16, or for EXEC statements from the first
 // non-blank column from column 2; text before that column is noted, as it is
-// not read), columns 73-80 are ignored.
+// not read, and so is a continued operand that starts after column 16, as it
+// is read as remarks), columns 73-80 are ignored. A comment's continuation
+// cards are part of the comment: one with text before column 16 is noted.
 #include <array>
 #include <cstddef>
 #include <istream>
@@ -40,8 +42,10 @@ public:
     static constexpr int READ_BAD_BYTE = -5;   // a byte no source holds (see CardNote)
 
     // What a card holds that does not do what it looks like: a byte that cannot be seen
-    // (NUL, tab, form feed, carriage return, a byte-order mark), or text of a continuation
-    // card before the column its statement continues from. Where it is and what it does.
+    // (NUL, tab, form feed, carriage return, a byte-order mark), text of a continuation
+    // card before the column its statement continues from or, for a continued operand,
+    // after a blank continue column, or a statement-like card that continues a comment.
+    // Where it is and what it does.
     // An error fails the run; NUL and a carriage return without a line feed also end the
     // input (READ_BAD_BYTE).
     struct CardNote {
@@ -78,7 +82,7 @@ private:
     int getLine(std::istream* in);
     bool noteInvisibleBytes(std::size_t start, std::size_t length, bool lineFeed);
     void noteTabInField(int column);
-    void noteTextBeforeContinueColumn(int start);
+    void noteFirstText(int from, int to, const char* text);
     void analyzeLine(int start);
     void transitState(FieldState state);
     // Appends the columns RunBegin..RunEnd of the card to the field of the

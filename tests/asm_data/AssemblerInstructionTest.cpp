@@ -34,9 +34,18 @@ TEST(Sections, EntryRecords) {
                                        statement("", "DC", "F'4'") + statement("", "ENTRY", "Y,X") +
                                        statement("", "ENTRY", "A") + statement("", "END"));
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.err;
-    // A resumed later keeps its first entry; ENTRY takes its first operand only, and a
+    // A resumed later keeps its first entry; ENTRY enters each of its operands, and a
     // section's own name is not entered twice.
-    EXPECT_EQ(entries(assembly), (std::vector<std::string>{"A@0", "B@8", "Y@10"}));
+    EXPECT_EQ(entries(assembly), (std::vector<std::string>{"A@0", "B@8", "Y@10", "X@8"}));
+}
+
+// Every operand of ENTRY is checked: a later one that labels nothing is named, and the
+// operands before it are still entered.
+TEST(Sections, EachEntryOperandIsChecked) {
+    const Assembly assembly = assembleBody({statement("E1", "DC", "F'1'"), statement("E2", "DC", "F'2'"),
+                                            statement("", "ENTRY", "E1,E2,NOWHERE")});
+    EXPECT_EQ(assembly.run.status, 255);
+    EXPECT_TRUE(assembly.reported(4, 2005, "NOWHERE")) << assembly.run.err;
 }
 
 TEST(Sections, StartIsACsect) {

@@ -320,6 +320,21 @@ TEST(BookgenFailure, PreprocessorFailureKeepsTheSource)
     EXPECT_EQ(bookgen.files(), std::vector<std::string>{"NOSUCHMAC.asm"});
 }
 
+// A library member of the name that is no macro definition is named, with why.
+TEST(BookgenFailure, MemberWithoutMacroIsNamed)
+{
+    BookgenRun bookgen;
+    bookgen.write("../lib/PLAIN.mac", kRecordSource);
+    const fs::path member = bookgen.runDir().parent_path() / "lib" / "PLAIN.mac";
+    const RunResult run = bookgen.run({"PLAIN"});
+    EXPECT_EQ(run.status, 8);
+    EXPECT_NE(run.err.find("PLAIN is not a supported instruction, and library member " + member.string() +
+                           " does not begin with MACRO, so it defines no macro\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("[BOOKGEN:ERROR] Preprocessed fail!\n"), std::string::npos) << run.err;
+}
+
 // Whether process `pid` runs (a zombie does not).
 bool running(pid_t pid)
 {

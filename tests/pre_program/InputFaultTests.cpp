@@ -71,8 +71,8 @@ TEST(InputWarnings, TextBeforeTheContinueColumnIsNamedOncePerCard)
     const auto source = [&](const std::string& first, const std::string& second) {
         return "P        CSECT\n" +
                card("         LA    15,5", 'X') + "\n" + card(first, 'X') + "\n" + second + "\n" +
-               // A comment's continuation cards are not read: nothing is lost.
-               card("* A COMMENT", 'X') + "\n" + "TEXT OF THE COMMENT\n" +
+               // A comment's continuation card from column 16 is part of it: nothing is lost.
+               card("* A COMMENT", 'X') + "\n" + "               TEXT OF THE COMMENT\n" +
                // Continued from column 16 as it should be.
                card("         DC    C'A',", 'X') + "\n" + "               C'B'\n"
                "         MYMAC\n"
@@ -105,6 +105,115 @@ TEST(InputWarnings, TextBeforeTheContinueColumnIsNamedOncePerCard)
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(tavix::test::occurrences(plain.err, "[INPUT]-W-"), 0u) << plain.err;
     EXPECT_EQ(dir.read("C.asmi"), dir.read("B.asmi"));
+}
+
+// A card that is read otherwise than it looks, one row a way: a warning naming file, line and
+// column, from tavixpp and from tavix, which go on with the cards read as they are laid out.
+struct CardWarningCase {
+    const char* title;
+    std::vector<std::string> cards; // between the program's CSECT and its BR 14
+    int line;                       // of the warning, in the whole source
+    int column;
+    const char* text;
+};
+
+const char* const BeforeContinueColumn =
+    "continuation card has non-blank characters before the continue column (column 16): they are not part of the "
+    "statement";
+
+class CardWarnings : public ::testing::TestWithParam<CardWarningCase> {};
+
+TEST_P(CardWarnings, NameFileLineAndColumnInTavixppAndTavix)
+{
+    const CardWarningCase& c = GetParam();
+    // EXEC is a macro of the source, so that an EXEC statement needs no CICS translator.
+    std::string source = "         MACRO\n"
+                         "         EXEC  &A\n"
+                         "         MEND\n"
+                         "         MACRO\n"
+                         "         MYRC  &X=0,&RC=3\n"
+                         "         LA    15,&RC\n"
+                         "         MEND\n"
+                         "P        CSECT\n";
+    for (const std::string& line : c.cards) {
+        source += line + "\n";
+    }
+    source += "         BR    14\n"
+              "         END\n";
+    TempDir dir;
+    const std::string input = dir.write("W.asm", source).string();
+    // The file is named as the tool was given it.
+    const auto warningIn = [&](const std::string& file) {
+        return "[INPUT]-W- : " + file + ":" + std::to_string(c.line) + " : column " + std::to_string(c.column) +
+               ": " + c.text + "\n";
+    };
+    const std::string warning = warningIn(input);
+
+    const auto pre = runTavixpp({"-i", input});
+    EXPECT_EQ(pre.status, 0) << pre.err;
+    EXPECT_EQ(tavix::test::occurrences(pre.err, warning), 1u) << warning << pre.err;
+    EXPECT_EQ(tavix::test::occurrences(pre.err, "[INPUT]-W-"), 1u) << pre.err;
+
+    tavix::test::RunOptions options;
+    options.workDir = dir.path();
+    options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
+    options.env["TAVIX_MACLIB"] = std::nullopt;
+    const auto driver = tavix::test::runProgram(tavix::test::builtProgram("tavix"), {"W.asm"}, options);
+    EXPECT_EQ(driver.status, 0) << driver.out << driver.err;
+    EXPECT_EQ(tavix::test::occurrences(driver.err, warningIn("W.asm")), 1u) << driver.out << driver.err;
+    EXPECT_TRUE(dir.exists("W.asmo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tavixpp, CardWarnings,
+    ::testing::Values(
+        CardWarningCase{"TextInColumn15", {card("         DC    C'A',", 'X'), "              XC'B'"}, 10, 15,
+                        BeforeContinueColumn},
+        CardWarningCase{"TextInColumn1", {card("         DC    C'A',", 'X'), "X              C'B'"}, 10, 1,
+                        BeforeContinueColumn},
+        CardWarningCase{"ExecCardBlankButColumn1", {card("         EXEC  CICS RETURN", 'X'), "X"}, 10, 1,
+                        "continuation card of an EXEC statement has a non-blank column 1: it is not part of the "
+                        "statement"},
+        CardWarningCase{"StatementAfterAContinuedComment", {card("* A COMMENT THAT REACHES COLUMN 72", 'X'),
+                                                            "C1       CSECT"},
+                        10, 1,
+                        "card continues the comment before it (non-blank column 72 there): it is part of the "
+                        "comment, not a statement"},
+        CardWarningCase{"ContinuedOperandAfterColumn16", {card("         MYRC  X=1,", 'X'), "                RC=5"},
+                        10, 17,
+                        "continuation card has a blank continue column (column 16): the text from here is read as "
+                        "remarks, not as part of the statement"}),
+    [](const ::testing::TestParamInfo<CardWarningCase>& info) { return std::string(info.param.title); });
+
+// A library member of the called name that gives no macro of that name fails the run with a
+// message naming the member and why, not as a name that was not found.
+TEST(LibraryMemberFaults, MemberWithoutTheMacroIsNamed)
+{
+    struct Case {
+        const char* member;
+        std::string text;
+        std::string why; // after "<member's path> "
+    };
+    const Case cases[] = {
+        {"MYREC.mac", "MYREC    DSECT\nNAME     DS    CL8\n", "does not begin with MACRO, so it defines no macro"},
+        {"MYREC", "", "does not begin with MACRO, so it defines no macro"},
+        {"MYREC.MAC", "* A RECORD\n         MACRO\n         OTHER\n         MEND\n", "defines no macro MYREC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        TempDir dir;
+        const std::string member = dir.write(std::string("lib/") + c.member, c.text).string();
+        const std::string input = dir.write("U.asm", "P        CSECT\n         MYREC\n         END\n").string();
+        tavix::test::RunOptions options;
+        options.env["TAVIX_MACLIB"] = (dir.path() / "lib").string();
+        const auto result = runTavixpp({"-i", input}, options);
+        EXPECT_EQ(result.status, 255);
+        EXPECT_NE(result.err.find(input + ":2: MYREC is not a supported instruction, and library member " + member +
+                                  " " + c.why + "\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(failLine(-1, input)), std::string::npos) << result.err;
+    }
 }
 
 // DC/DS operands are scanned when their symbols are recorded, and in macro

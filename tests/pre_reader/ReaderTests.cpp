@@ -288,7 +288,9 @@ namespace {
 // Text of a continuation card before the column it is read from is noted once a card, at its
 // first non-blank column, as a warning; a tab there is noted as the tab it is, too. An EXEC
 // statement's card is read from its first non-blank column after column 1, so only column 1
-// can be lost. A comment's continuation cards are not read and lose nothing.
+// can be lost. A continued operand after a blank column 16 is read as remarks: noted at its
+// first column. A comment's continuation cards are part of it: one that looks like a
+// statement (text before column 16) is noted, another comment card is not.
 TEST(ReaderContinuations, TextBeforeTheContinueColumnIsNoted)
 {
     struct Case {
@@ -305,7 +307,14 @@ TEST(ReaderContinuations, TextBeforeTheContinueColumnIsNoted)
         {"         MVC   A,", "               B", {}, "A,B"},
         {"         EXEC  CICS RETURN", "Y    X", {1}, "CICS RETURN" + std::string(45, ' ') + "X"},
         {"         EXEC  CICS RETURN", "     X", {}, "CICS RETURN" + std::string(45, ' ') + "X"},
-        {"* COMMENT", "ANY TEXT", {}, ""},
+        {"         MVC   A,", "                B", {17}, "A,"},
+        {"         MVC   A,   REMARK", "                B", {17}, "A,"},
+        {"         MVC   A,B  REMARK", "                MORE REMARK", {}, "A,B"},
+        {"         MVC   A,(B,", "                C)", {}, "A,(B," + std::string(52, ' ') + "C)"},
+        {"* COMMENT", "C1       CSECT", {1}, ""},
+        {".* COMMENT", "         BR    14", {10}, ""},
+        {"* COMMENT", "* ANOTHER COMMENT", {}, ""},
+        {"* COMMENT", "               MORE OF THE COMMENT", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.continuation);

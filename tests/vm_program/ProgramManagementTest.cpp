@@ -48,6 +48,7 @@ const Request kRequests[] = {
     {"LinkWithNoLoadBitWithoutErretSetsRegister1", "J", 4},
     {"LoadCallDelete", "L", 0},
     {"LoadByNegatedAddress", "M", 0},
+    {"LoadEachEntryOfOneEntryStatement", "A", 0},
     {"LoadNativeProgramHasSizeZero", "O", 0},
     {"LoadByName", "ICALLEE  ", 0},
     {"DeleteNotLoaded", "DCALLEE  ", 4},

@@ -10,6 +10,8 @@
 *  L  LOAD CALLEE, call it, DELETE it twice: RC 0 when the call gave  *
 *     5, the size was above 0 and the DELETEs gave 0 then 4           *
 *  M  LOAD CALLEE with the negated name address: RC 0 as for L        *
+*  A  LOAD CALLEE, then its entries CALLEB and CALLEA, call each:     *
+*     RC 0 when they gave 7 and 6                                     *
 *  O  LOAD of the native program PROGNAT: register 1 (its size) as RC
 *  I  LOAD of the name: register 15 as RC                             *
 *  D  DELETE of the name without a LOAD: register 15 as RC            *
@@ -45,6 +47,7 @@ CASES    DC    C'C',AL3(0),A(LINKC)
          DC    C'J',AL3(0),A(LINKJ)
          DC    C'L',AL3(0),A(LOADL)
          DC    C'M',AL3(0),A(LOADM)
+         DC    C'A',AL3(0),A(LOADA)
          DC    C'O',AL3(0),A(LOADO)
          DC    C'I',AL3(0),A(LOADI)
          DC    C'D',AL3(0),A(DELD)
@@ -89,6 +92,25 @@ LOADED   LTR   15,15
          BNZ   DONE93
          DELETE EP=CALLEE
          C     15,=F'4'
+         BNE   DONE94
+         SR    15,15
+         B     EXIT
+LOADA    LOAD  EP=CALLEE
+         LTR   15,15
+         BNZ   DONE90
+         LOAD  EP=CALLEB
+         LTR   15,15
+         BNZ   DONE91
+         LR    15,0
+         BALR  14,15
+         C     15,=F'7'
+         BNE   DONE92
+         LOAD  EP=CALLEA
+         LTR   15,15
+         BNZ   DONE93
+         LR    15,0
+         BALR  14,15
+         C     15,=F'6'
          BNE   DONE94
          SR    15,15
          B     EXIT
