@@ -118,7 +118,8 @@ TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
     const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
     const std::string log = step.hostFile("log.txt", "OLD LINE\n");
     const auto before = namesIn(step.dir().path());
-    for (const std::string attributes : {",DISP=MOD,RECFM=FB,LRECL=80", ", DISP=MOD", ",DISP =MOD", " , DISP = MOD"}) {
+    for (const std::string attributes :
+         {",DISP=MOD,RECFM=FB,LRECL=80", ", DISP=MOD", ",DISP =MOD", " , DISP = MOD", ",\tDISP=MOD", "\t,\tDISP\t=MOD"}) {
         SCOPED_TRACE(attributes);
         const RunResult run = step.run({{"OUT", log + attributes}});
         EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
@@ -128,15 +129,20 @@ TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
     }
 }
 
-// The attributes a host path takes, written with blanks around their ',' and '=',
-// apply to the file the path names, and to no other.
+// The attributes a host path takes, written with blanks (a tab too) around their ','
+// and '=', apply to the file the path names, and to no other.
 TEST(HostPathAttributesWithBlanks, ApplyToTheFileNamed) {
     const DataSetStep step("COPYMV");
     const std::string in = step.hostFile("in.txt", "AB\nCD\n");
     const std::string out = step.dir().path().string() + "/out.bin";
-    const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", out + " , RECFM = F ,LRECL= 4"}});
-    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(step.read("out.bin"), "AB  CD  ");
+    for (const std::string attributes : {" , RECFM = F ,LRECL= 4", ",\tRECFM=F,\tLRECL=4", " ,\tRECFM\t=F\t,LRECL=4"}) {
+        SCOPED_TRACE(attributes);
+        const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", out + attributes}});
+        EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(step.read("out.bin"), "AB  CD  ");
+        for (const std::string& name : namesIn(step.dir().path())) EXPECT_EQ(name.find(','), std::string::npos) << name;
+        std::filesystem::remove(out);
+    }
 }
 
 // A step started with standard input closed: a DD that reads it, by any of its
