@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
 #include "common/RunTimeMessage.h"
+#include "common/StandardOutputFailure.h"
 #include "host/VexaCodes.h"
 
 namespace {
@@ -110,8 +112,11 @@ int console_display(const char* /*tag*/, int /*flags*/, const char* text, int le
     const int fd = consoleDescriptor(*console);
     if (fd == kNotOpened) return VEXA_ERR_IO;
     if (fd < 0) {
-        const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
-        return std::fflush(stdout) == 0 && written ? 0 : VEXA_ERR_IO;
+        // A failure is noted for the stream's other writers: what they had buffered is lost with the line.
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0) return 0;
+        tavix::noteStandardOutputFailure(errno);
+        return VEXA_ERR_IO;
     }
     // One write of the whole line, so that lines of several processes do not mix.
     return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : VEXA_ERR_IO;

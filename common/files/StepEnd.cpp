@@ -24,4 +24,6 @@ void markStepAbended() { abended = true; }
 
 bool outputsAbandoned() { return abandoned; }
 
+bool stepAbended() { return abended; }
+
 } // namespace tavix

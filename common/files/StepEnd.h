@@ -21,4 +21,7 @@ void markStepAbended();
 // True once endStepByFailure ran for a step that did not abend.
 bool outputsAbandoned();
 
+// True once the step was marked as ended by the program's own abend.
+bool stepAbended();
+
 } // namespace tavix

@@ -16,11 +16,16 @@ constexpr int maxKeyLength = 255;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// What stands as a blank around a separator: any white space (a tab pasted from a job).
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+bool isBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
+
 // `text` without the blanks that stand around a separator (',' '=' of an attribute).
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // "A, B and C".
@@ -173,7 +178,7 @@ bool parseCataloged(std::string_view text, DdDataSet& dataSet, std::string& erro
 // ("a, b.txt").
 std::size_t attributesStart(std::string_view text) {
     const auto skipBlanks = [text](std::size_t at) {
-        while (at < text.size() && text[at] == ' ') ++at;
+        while (at < text.size() && isBlank(text[at])) ++at;
         return at;
     };
     for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',', comma + 1)) {
@@ -195,7 +200,7 @@ bool parseHostPath(std::string_view text, DdDataSet& dataSet, std::string& error
     }
     // The blanks before the attributes' ',' are no part of the path.
     const std::string_view path = text.substr(0, pathEnd);
-    dataSet.path = std::string(path.substr(0, path.find_last_not_of(' ') + 1));
+    dataSet.path = std::string(path.substr(0, path.find_last_not_of(kBlanks) + 1));
     if (dataSet.path.empty()) {
         error = "no host path before '" + std::string(trimmed(text.substr(pathEnd))) + "'";
         return false;

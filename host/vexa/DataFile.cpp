@@ -12,6 +12,7 @@
 
 #include "common/files/DataSetMark.h"
 #include "common/files/Extension.h"
+#include "common/files/OutputPath.h"
 #include "common/RunTimeMessage.h"
 #include "common/StandardDescriptors.h"
 #include "host/VexaCodes.h"
@@ -27,21 +28,39 @@ namespace {
 // the C library's few KiB.
 constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
+// The descriptor `path` is read on: the process's own descriptor when the path names
+// one that is no regular file (a pipe, a terminal, a socket, which Linux does not
+// reopen), read where it stands; else the path opened, a regular file read from its
+// start as a data set is. -1 with errno set.
+int openForReading(const std::string& path) {
+    const OutputPlace place = outputPlace(path);
+    struct stat status {};
+    if (place.kind == OutputPlace::Kind::Descriptor && ::fstat(place.descriptor, &status) == 0 &&
+        !S_ISREG(status.st_mode))
+        return ::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 0);
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 // `path` for reading: of a regular file the bytes it holds once what an
 // extender that has ended left unfinished is undone, and only those before an
 // extension in progress; anything else as it is. A standard input the process
-// was started without is refused (EBADF), never read as empty. `extensionRecords`: see
-// DataFile::open.
+// was started without is refused (EBADF), never read as empty; so is a directory
+// (EISDIR). `extensionRecords`: see DataFile::open.
 std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensionRecords) {
     if (!closedAtStartCause(path).empty()) {
         errno = EBADF;
         return nullptr;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0) return nullptr;
-    markDataSetData(fd, path);
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    markDataSetData(fd, path);
+    if (S_ISREG(status.st_mode)) {
         // Of a file without an extension, what it held before an extension could begin.
         const long before = status.st_size;
         const long oldLength = recoverExtension(fd, path, extensionRecords).oldLength;

@@ -1,6 +1,9 @@
 #include "host/vexa/OpenDataSets.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -236,12 +239,16 @@ void freeSlot(Opened& slot) {
 }
 
 // The exit hook: a step that ended by a failure or a stop abandons what it
-// did not close; any other end closes it.
+// did not close; any other end closes it, and a data set that cannot be
+// written then fails the step (its cause told), as its CLOSE would have,
+// unless the program ended it by an abend.
 void endDataSetsAtExit() {
-    if (outputsAbandoned())
+    if (outputsAbandoned()) {
         abandonAllDataSets();
-    else
-        closeAllDataSets();
+    } else if (!closeAllDataSets() && !stepAbended()) {
+        std::fflush(nullptr);
+        ::_exit(255);
+    }
 }
 } // namespace
 
@@ -258,10 +265,12 @@ void closeDataSetsAtExit() {
     (void)registered;
 }
 
-void closeAllDataSets() {
+bool closeAllDataSets() {
     auto& slots = openedSlots();
+    bool closed = true;
     for (std::size_t fd = 0; fd < slots.size(); ++fd)
-        if (slots[fd].dataSet != nullptr) closeDataSet(static_cast<int>(fd));
+        if (slots[fd].dataSet != nullptr) closed = closeDataSet(static_cast<int>(fd)) == 0 && closed;
+    return closed;
 }
 
 void abandonAllDataSets() {

@@ -40,8 +40,8 @@ inline OpenDataSet* openedDataSet(int fd) {
 }
 // Closes fd: its data written, its lock released. 0 or a VEXA_ERR_ code.
 int closeDataSet(int fd);
-// Closes every open data set.
-void closeAllDataSets();
+// Closes every open data set: false when one of them could not be written.
+bool closeAllDataSets();
 // Drops every open data set without writing it: what it did not commit keeps
 // its old contents and no temporary is left; its lock is released. Requests
 // to VSAM and IS data sets stay written (each was at its return); SYSOUT

@@ -1,10 +1,10 @@
 #include "host/vexa/SequentialDataSet.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "common/RunTimeMessage.h"
+#include "common/StandardOutputFailure.h"
 #include "host/VexaCodes.h"
 #include "host/DataSetRoot.h"
 #include "host/store/CatalogExtensionRecords.h"
@@ -102,16 +102,17 @@ int SequentialDataSet::writeRecords(const void* data, int length, int flags) {
     switch (part.kind) {
     case DdKind::Dummy: return 0;
     case DdKind::Sysout:
+        wroteStandardOutput_ = true;
         errno = 0;
-        return std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes) ? 0 : standardOutputFailure();
+        if (std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes)) return 0;
+        noteStandardOutputFailure(errno);
+        return standardOutputRefused();
     default: return file_.writeEnd(data, bytes);
     }
 }
 
-int SequentialDataSet::standardOutputFailure() {
-    const int error = errno != 0 ? errno : EIO;
-    if (!standardOutputReported_)
-        runTimeMessage(std::string("TAVIX: cannot write standard output: ") + std::strerror(error));
+int SequentialDataSet::standardOutputRefused() {
+    if (!standardOutputReported_) runTimeMessage("TAVIX: cannot write standard output: " + standardOutputFailure());
     standardOutputReported_ = true;
     return VEXA_ERR_IO;
 }
@@ -120,8 +121,8 @@ int SequentialDataSet::close() {
     fixedInput_ = nullptr;
     fixedOutput_ = false;
     if (!parts_.empty() && parts_[0].kind == DdKind::Sysout) {
-        errno = 0;
-        return std::fflush(stdout) == 0 ? 0 : standardOutputFailure();
+        // Whichever writer of standard output met its failure, this data set's lines went with it.
+        return flushStandardOutput() || !wroteStandardOutput_ ? 0 : standardOutputRefused();
     }
     return file_.commit();
 }

@@ -43,8 +43,8 @@ private:
     // The general paths of read and write: every record format and part kind.
     int readRecords(void* area, int* length);
     int writeRecords(const void* data, int length, int flags);
-    // SYSOUT=* that standard output refused: the cause told once, VEXA_ERR_IO.
-    int standardOutputFailure();
+    // SYSOUT=* whose lines standard output lost: the cause told once, VEXA_ERR_IO.
+    int standardOutputRefused();
 
     std::vector<SequentialPart> parts_;
     FileAccess access_;
@@ -57,6 +57,7 @@ private:
     std::FILE* fixedInput_ = nullptr;
     bool fixedOutput_ = false;
     int fixedLrecl_ = 0;
+    bool wroteStandardOutput_ = false;
     bool standardOutputReported_ = false;
     long blockStart_ = -1;  // Update: where the block last read began; -1 none
 };

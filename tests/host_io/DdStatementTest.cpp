@@ -44,6 +44,11 @@ TEST(DdStatement, FormsGiveTheirDataSet) {
         {"out/a, b.txt", DdKind::HostPath, "", "", "out/a, b.txt", Disp::Shr, "", "", 0, 0},
         {"out/a, b.txt,  blksize =800", DdKind::HostPath, "", "", "out/a, b.txt", Disp::Shr, "", "", 0, 800},
         {"DSN= A.B(M) , DISP = MOD", DdKind::Cataloged, "A.B", "M", "", Disp::Mod, "", "", 0, 0},
+        // any white space stands as a blank there.
+        {"out/log.txt,\tRECFM=FB", DdKind::HostPath, "", "", "out/log.txt", Disp::Shr, "", "FB", 0, 0},
+        {"out/log.txt \t,\tLRECL=80\r", DdKind::HostPath, "", "", "out/log.txt", Disp::Shr, "", "", 80, 0},
+        {"out/log.txt,\n RECFM\t=\vFB", DdKind::HostPath, "", "", "out/log.txt", Disp::Shr, "", "FB", 0, 0},
+        {"DSN=\tA.B(M)\t,\tDISP\t=\fMOD", DdKind::Cataloged, "A.B", "M", "", Disp::Mod, "", "", 0, 0},
         {"SYSOUT=*", DdKind::Sysout, "", "", "", Disp::Shr, "", "", 0, 0},
         {"DUMMY", DdKind::Dummy, "", "", "", Disp::Shr, "", "", 0, 0},
     };
@@ -125,6 +130,8 @@ TEST(DdStatement, RefusalsNameTheirReason) {
         {"out/log.txt , RECFM=FB, DISP = MOD", "unknown option 'DISP'"},
         {"out/log.txt, RECFM=FB, LRECL=", "option 'LRECL=' is not KEY=VALUE"},
         {"out/log.txt, RECFM=FB, ,LRECL=80", "empty option after ','"},
+        {"out/log.txt,\tDISP=MOD", "unknown option 'DISP': a host path takes RECFM, LRECL and BLKSIZE"},
+        {"out/log.txt\t,\nDISP\t=MOD", "unknown option 'DISP'"},
         {" , RECFM=F/B", "no host path before ', RECFM=F/B'"},
         {"DSN=A.B, DISP = KEEP", "DISP=KEEP is not SHR, OLD, MOD or NEW"},
         {"DSN=A.B , DISP=OLD , RECFM=FB", "allowed only with DISP=NEW"},

@@ -86,9 +86,11 @@ const std::string kDsect = "MYREC       DSECT\n"
 const std::string kCopybook = "       01 MYREC." + std::string(56, ' ') + "\n"
                               "         02 NAME PIC X(0008).\n";
 
-// A batch program writing `count` records of 80 bytes to DD SYSUT2; an OPEN that
-// fails with register 15 = 8 returns 0, any other outcome of OPEN abends.
-std::string writingProgram(const std::string& name, int count)
+const std::string kClose = "         CLOSE (OUTDCB)\n";
+
+// A batch program writing `count` records of 80 bytes to DD SYSUT2, then `afterPuts`;
+// an OPEN that fails with register 15 = 8 returns 0, any other outcome of OPEN abends.
+std::string writingProgram(const std::string& name, int count, const std::string& afterPuts = kClose)
 {
     return name + "    CSECT\n"
                   "         SAVE  (14,12)\n"
@@ -102,8 +104,7 @@ std::string writingProgram(const std::string& name, int count)
                   "         ABEND 1\n"
                   "OPENED   L     11,COUNT\n"
                   "AGAIN    PUT   OUTDCB,REC\n"
-                  "         BCT   11,AGAIN\n"
-                  "         CLOSE (OUTDCB)\n"
+                  "         BCT   11,AGAIN\n" + afterPuts +
                   "REFUSED  RETURN (14,12),RC=0\n"
                   "COUNT    DC    F'" + std::to_string(count) + "'\n"
                   "REC      DC    CL80'A RECORD OF THE STEP'\n"
@@ -146,6 +147,17 @@ const std::vector<std::string> kFileSizeLimit = {"/usr/bin/prlimit", "--fsize=40
 std::vector<std::string> shellRedirect(const std::string& redirection)
 {
     return {"/bin/sh", "-c", "\"$0\" \"$@\" " + redirection};
+}
+
+// A step writing its report to SYSOUT=* onto the standard output `redirection` gives,
+// then `afterPuts`.
+HostileCase sysoutStep(std::string caseName, const std::string& program, const std::string& redirection,
+                       const std::string& afterPuts, std::string message)
+{
+    HostileCase c = step(std::move(caseName), program, 3, "SYSOUT=*", 255, std::move(message),
+                         shellRedirect(redirection));
+    c.files[program + ".asm"] = writingProgram(program, 3, afterPuts);
+    return c;
 }
 
 // Runs the tool with its standard output appended to "log" (which holds kEarlier).
@@ -315,6 +327,20 @@ std::vector<HostileCase> outputCases()
         // (the step's standard output goes elsewhere, so they are found there only).
         step("StepSysoutOntoAFullDevice", "OUTF", 3, "SYSOUT=*", 255,
              "TAVIX: cannot write standard output: No space left on device", shellRedirect(">/dev/full")),
+        // A console line between the PUTs and the CLOSE meets the failure first and the
+        // report's lines are lost with it; a report the program does not close is written
+        // as the step ends: either way the step fails, naming the cause.
+        sysoutStep("SysoutOntoClosedStandardOutputAfterAConsoleLine", "OUTW", ">&-",
+                   "         WTO   'REPORT DONE'\n" + kClose, "TAVIX: cannot write standard output: Bad file descriptor"),
+        sysoutStep("SysoutOntoReadOnlyStandardOutputAfterAConsoleLine", "OUTW", "1</dev/null",
+                   "         WTO   'REPORT DONE'\n" + kClose, "TAVIX: cannot write standard output: Bad file descriptor"),
+        sysoutStep("SysoutOntoAFullDeviceAfterAConsoleLine", "OUTW", ">/dev/full",
+                   "         WTO   'REPORT DONE'\n" + kClose,
+                   "TAVIX: cannot write standard output: No space left on device"),
+        sysoutStep("SysoutNotClosedOntoClosedStandardOutput", "OUTU", ">&-", "         WTO   'REPORT DONE'\n",
+                   "TAVIX: cannot write standard output: Bad file descriptor"),
+        sysoutStep("SysoutNotClosedOntoAFullDevice", "OUTU", ">/dev/full", "",
+                   "TAVIX: cannot write standard output: No space left on device"),
         step("StepOutputToClosedStandardOutput", "OUTX", 1, "/dev/stdout", 0,
              "TAVIX: DD SYSUT2: /dev/stdout: standard output was closed when the program started",
              shellRedirect(">&-")),

@@ -1,6 +1,11 @@
 // A failed OPEN is told once, in one place: the host layer's cause and the
 // machine's message on standard output under vm_runner, on standard error
 // under tavixcics (whose standard output carries only the transaction's).
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +16,7 @@
 
 #include "DataSetStep.h"
 #include "support/Occurrences.h"
+#include "support/ProgramRunner.h"
 #include "support/VmRunnerRun.h"
 
 using namespace tavix::test;
@@ -112,7 +118,8 @@ TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
     const DataSetStep step("PSHOLD", TAVIX_VSAM_PROGRAMS);
     const std::string log = step.hostFile("log.txt", "OLD LINE\n");
     const auto before = namesIn(step.dir().path());
-    for (const std::string attributes : {",DISP=MOD,RECFM=FB,LRECL=80", ", DISP=MOD", ",DISP =MOD", " , DISP = MOD"}) {
+    for (const std::string attributes :
+         {",DISP=MOD,RECFM=FB,LRECL=80", ", DISP=MOD", ",DISP =MOD", " , DISP = MOD", ",\tDISP=MOD", "\t,\tDISP\t=MOD"}) {
         SCOPED_TRACE(attributes);
         const RunResult run = step.run({{"OUT", log + attributes}});
         EXPECT_NE(run.out.find("RC=16\n"), std::string::npos) << run.out << run.err;
@@ -122,15 +129,20 @@ TEST(OpenFailureOfAHostPathAttribute, WritesNoFile) {
     }
 }
 
-// The attributes a host path takes, written with blanks around their ',' and '=',
-// apply to the file the path names, and to no other.
+// The attributes a host path takes, written with blanks (a tab too) around their ','
+// and '=', apply to the file the path names, and to no other.
 TEST(HostPathAttributesWithBlanks, ApplyToTheFileNamed) {
     const DataSetStep step("COPYMV");
     const std::string in = step.hostFile("in.txt", "AB\nCD\n");
     const std::string out = step.dir().path().string() + "/out.bin";
-    const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", out + " , RECFM = F ,LRECL= 4"}});
-    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(step.read("out.bin"), "AB  CD  ");
+    for (const std::string attributes : {" , RECFM = F ,LRECL= 4", ",\tRECFM=F,\tLRECL=4", " ,\tRECFM\t=F\t,LRECL=4"}) {
+        SCOPED_TRACE(attributes);
+        const RunResult run = step.run({{"SYSUT1", in}, {"SYSUT2", out + attributes}});
+        EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(step.read("out.bin"), "AB  CD  ");
+        for (const std::string& name : namesIn(step.dir().path())) EXPECT_EQ(name.find(','), std::string::npos) << name;
+        std::filesystem::remove(out);
+    }
 }
 
 // A step started with standard input closed: a DD that reads it, by any of its
@@ -160,6 +172,58 @@ TEST(OpenFailureOfAClosedStandardInput, IsToldAndTheOutputKept) {
     const RunResult given = runWith("/dev/stdin", "< in.txt");
     EXPECT_NE(given.out.find("RC=0\n"), std::string::npos) << given.out << given.err;
     EXPECT_EQ(step.read("out.txt"), "NEW\n");
+}
+
+// vm_runner on the step's program with standard input one end of a socket pair (as
+// inetd gives it), into whose other end `input` was written before it was shut.
+RunResult runOnSocket(const DataSetStep& step, const std::map<std::string, std::optional<std::string>>& env,
+                      const std::string& input) {
+    int pair[2] = {-1, -1};
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    EXPECT_EQ(::write(pair[0], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::shutdown(pair[0], SHUT_WR);
+    const std::filesystem::path out = step.dir().path() / "run.out", err = step.dir().path() / "run.err";
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    RunOptions options = vmRunnerOptions(step.dir().path().string(), env);
+    options.workDir = step.dir().path();
+    const pid_t pid = ::fork();
+    if (pid == 0) execChild(builtProgram("vm_runner"), {step.program()}, options, pair[1], outFd, errFd);
+    for (const int fd : {pair[0], pair[1], outFd, errFd}) ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1, .out = step.read("run.out"),
+            .err = step.read("run.err")};
+}
+
+// Standard input a socket is read on the step's own descriptor (Linux does not reopen
+// a socket by /dev/stdin), as a pipe is; standard input a directory, or a host path
+// naming one, is refused at OPEN naming the DD and the cause, the output kept.
+TEST(StandardInputOfAnyKind, IsReadOrRefusedByName) {
+    const DataSetStep step("COPYMV");
+    const std::string out = step.hostFile("out.txt", "OLD\n");
+    std::filesystem::create_directory(step.dir().path() / "d");
+    const std::map<std::string, std::optional<std::string>> env = {
+        {"TAVIX_DSROOT", step.root()}, {"DD_SYSUT1", "/dev/stdin"}, {"DD_SYSUT2", out}};
+    const RunResult socket = runOnSocket(step, env, "FROM THE SOCKET\nSECOND LINE\n");
+    EXPECT_NE(socket.out.find("RC=0\n"), std::string::npos) << socket.out << socket.err;
+    EXPECT_EQ(step.read("out.txt"), "FROM THE SOCKET\nSECOND LINE\n");
+
+    step.hostFile("out.txt", "OLD\n");
+    const std::string folder = step.dir().path().string() + "/d";
+    const std::pair<std::string, std::string> directories[] = {{"/dev/stdin", "< ."}, {folder, ""}};
+    for (const auto& [input, redirection] : directories) {
+        SCOPED_TRACE(input);
+        RunOptions options = vmRunnerOptions(step.dir().path().string(),
+                                             {{"TAVIX_DSROOT", step.root()}, {"DD_SYSUT1", input}, {"DD_SYSUT2", out}});
+        options.workDir = step.dir().path();
+        const RunResult run = runProgram(
+            "/bin/sh", {"-c", "\"$0\" \"$@\" " + redirection, builtProgram("vm_runner"), step.program()}, options);
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_EQ(occurrences(run.out, "TAVIX: DD SYSUT1: " + input + ": Is a directory\n"), 1u) << run.out;
+        EXPECT_EQ(run.out.find("ASSERT"), std::string::npos) << run.out;
+        EXPECT_EQ(step.read("out.txt"), "OLD\n");
+    }
 }
 
 // Another process holds the data set open for output: a line says so beside

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StandardOutputFailure.h"
 #include "vm/TavixVM.h"
 
 namespace {
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
                 printHex(label.c_str(), records[i].addr, records[i].length);
         }
         if (dumpReg) std::printf("%s", TAVIX_VM_DUMP_REG());
-        std::fflush(stdout);
+        // A failure is kept for a SYSOUT data set the program did not close.
+        tavix::flushStandardOutput();
     }
     return static_cast<int>(static_cast<unsigned int>(lastRc) & 0xFFu);
 }
