@@ -59,16 +59,16 @@ int openConsole(const std::string& file) {
     if (place.kind == tavix::OutputPlace::Kind::File) {
         const tavix::FolderEntry entry(place.path);
         // No file is made in a data-set folder, not even for a moment.
-        cause = underDataSetRootCause(whereUnderDataSetRoot(&entry, nullptr, RootMatch::ByName).name, place.path);
+        cause = underDataSetRootCause(whereUnderDataSetRoot(&entry, nullptr, RootMatch::ByName), place.path);
         if (cause.empty() && (fd = entry.open(kFlags, 0666)) >= 0) {
             const std::optional<tavix::FileIdentity> opened = entry.identityOf(fd);
             const auto where = whereUnderDataSetRoot(&entry, opened ? &*opened : nullptr, RootMatch::ByIdentity);
-            cause = underDataSetRootCause(where.name, place.path);
+            cause = underDataSetRootCause(where, place.path);
         }
     } else {
         fd = place.kind == tavix::OutputPlace::Kind::Descriptor ? ::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 0)
                                                                 : ::open(place.path.c_str(), kFlags, 0666);
-        if (fd >= 0) cause = underDataSetRootCause(whereUnderDataSetRoot(fd).name, tavix::pathOfDescriptor(fd));
+        if (fd >= 0) cause = underDataSetRootCause(whereUnderDataSetRoot(fd), tavix::pathOfDescriptor(fd));
     }
     if (!cause.empty()) {
         if (fd >= 0) ::close(fd);

@@ -323,7 +323,7 @@ bool CommittedFile::refusedUnderRoot(const FolderEntry* entry, const FileIdentit
     if (writer_ == Writer::DataSetLayer) {
         return false;
     }
-    const std::string cause = underDataSetRootCause(whereUnderDataSetRoot(entry, file, match).name, shown);
+    const std::string cause = underDataSetRootCause(whereUnderDataSetRoot(entry, file, match), shown);
     if (cause.empty()) {
         return false;
     }

@@ -13,8 +13,9 @@
 // it, as the shell opened it (appending, at its offset); any other path through /proc is
 // opened in place (a regular file emptied first); a directory, block device or socket is
 // refused at open; a symbolic link is followed and the file it names is written (a link
-// is never replaced). A target that exists but may not be written, or that lies under the
-// data-set root (DataSetRootPath.h), is refused at open; one written in place also when
+// is never replaced). A target that exists but may not be written, that lies under the
+// data-set root (DataSetRootPath.h), or that (or whose folder) carries a data set's mark of
+// any root, is refused at open; one written in place also when
 // another name of it (a hard link) lies there; at commit, one that has become a data set's
 // since is kept and the output fails. While open, exceeding the file-size limit fails a
 // write ("File too large") instead of ending the process.

@@ -4,9 +4,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string_view>
+#include <vector>
 
 #include "common/files/DataSetRootPath.h"
 
@@ -90,6 +92,24 @@ DataSetMark dataSetMarkOf(int fd)
         return {};
     }
     return {DataSetMark::State::Marked, std::move(name)};
+}
+
+std::string markedData(const std::string& name)
+{
+    if (name == "catalog.db") {
+        return "the catalog";
+    }
+    // volumes/<volser>/<dsname>[/<member>]
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= name.size() && parts.size() <= 4;) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        parts.push_back(std::string_view(name).substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.size() < 3 || parts.size() > 4 || parts[0] != "volumes") {
+        return "";
+    }
+    return "data set " + std::string(parts[2]) + (parts.size() == 4 ? "(" + std::string(parts[3]) + ")" : "");
 }
 
 } // namespace tavix

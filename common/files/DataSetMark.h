@@ -4,8 +4,11 @@
 // data-set layer on each file and folder it makes, commits or opens. A file kept elsewhere
 // (the end of a symbolic link from the root, a second name made by a hard link, a folder
 // reached through a bind mount) is known by it as a data set's, without reading the root.
-// A mark only names: it counts where the root's entry of that name is the marked file
-// (DataSetRootIndex.h), so that a mark copied or forged onto another file decides nothing.
+// A mark names a file under the root only where the root's entry of that name is the
+// marked file (DataSetRootIndex.h), so that a mark copied or forged onto another file names
+// nothing there. Any mark of a data set's data keeps every user's output off the file
+// that carries it (or off its folder), whatever root the process has: only the data-set
+// layer of the root that holds the data set writes it.
 #include <string>
 
 namespace tavix {
@@ -27,5 +30,9 @@ struct DataSetMark {
     std::string name; // under the root, when Marked: no "." or ".." in it, never absolute
 };
 DataSetMark dataSetMarkOf(int fd);
+
+// What the mark `name` says the data is, as its user names it: "data set MY.PS", "data set
+// MY.PO(MEM)", "the catalog"; empty for a name the data-set layer never marks.
+std::string markedData(const std::string& name);
 
 } // namespace tavix

@@ -185,35 +185,41 @@ void DataSetRootIndex::readLink(int folder, const char* entry, const std::string
 
 RootName DataSetRootIndex::find(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened)
 {
-    if (!rootKey_) {
-        return {};
-    }
-    if (RootName under = placed(entry, file); !under.name.empty()) {
-        return under;
+    if (rootKey_) {
+        if (RootName under = placed(entry, file); !under.name.empty()) {
+            return under;
+        }
     }
     bool unmarkable = false;
-    if (RootName under = marked(entry, file, wholeFile, opened, unmarkable); !under.name.empty() || !unmarkable) {
+    RootName under = marked(entry, file, wholeFile, opened, unmarkable);
+    if (!under.name.empty() || !unmarkable || !rootKey_) {
         return under;
     }
-    return fromDataSets(entry, file, wholeFile);
+    RootName found = fromDataSets(entry, file, wholeFile);
+    return found.name.empty() ? under : found;
 }
 
 // Where `entry` lies by the mark of its folder (a partitioned data set's folder linked
 // elsewhere or bind-mounted), or `file` by its own (a data set's file elsewhere); by name
-// only where a data set's link ends at `entry`. `unmarkable`: a mark could not be read (a
-// file system without extended attributes).
+// only where a data set's link ends at `entry`. A mark of no data set of the root is given
+// as such, the file's before its folder's. `unmarkable`: a mark could not be read (a file
+// system without extended attributes).
 RootName DataSetRootIndex::marked(const FolderEntry* entry, const FileIdentity* file, bool wholeFile, int opened,
                                   bool& unmarkable) const
 {
+    RootName elsewhere;
     if (entry != nullptr && entry->opened()) {
         const DataSetMark folderMark = dataSetMarkOf(entry->folder());
         unmarkable = folderMark.state == DataSetMark::State::Unreadable;
         if (folderMark.state == DataSetMark::State::Marked && isEntryOf(folderMark.name, entry->folderKey())) {
             return named(childName(resolved_ + "/" + folderMark.name, entry->name()));
         }
+        if (folderMark.state == DataSetMark::State::Marked && !markedData(folderMark.name).empty()) {
+            elsewhere = {.mark = folderMark.name, .markOnFolder = true};
+        }
     }
     if (file == nullptr || (!file->isRegular() && !file->isFolder())) {
-        return {};
+        return elsewhere;
     }
     int fd = opened;
     if (fd < 0 && entry != nullptr && entry->opened()) {
@@ -227,21 +233,24 @@ RootName DataSetRootIndex::marked(const FolderEntry* entry, const FileIdentity* 
         ::close(fd);
     }
     unmarkable = unmarkable || mark.state == DataSetMark::State::Unreadable;
-    if (mark.state != DataSetMark::State::Marked || !isEntryOf(mark.name, file->key)) {
-        return {};
+    if (mark.state != DataSetMark::State::Marked) {
+        return elsewhere;
+    }
+    if (!isEntryOf(mark.name, file->key)) {
+        return markedData(mark.name).empty() ? elsewhere : RootName{.mark = mark.name};
     }
     const std::string name = resolved_ + "/" + mark.name;
     if (wholeFile || file->isFolder() || (entry != nullptr && entry->opened() && linksTo(name, *entry))) {
         return named(name);
     }
-    return {};
+    return elsewhere;
 }
 
 // True when the root's entry `name` (links followed) is the file or folder `key`.
 bool DataSetRootIndex::isEntryOf(const std::string& name, const FileKey& key) const
 {
     struct stat info {};
-    return ::stat((resolved_ + "/" + name).c_str(), &info) == 0 && keyOf(info) == key;
+    return rootKey_ && ::stat((resolved_ + "/" + name).c_str(), &info) == 0 && keyOf(info) == key;
 }
 
 // True when `path`, a name under the root, leads by a symbolic link to `entry`: replacing

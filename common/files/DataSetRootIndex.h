@@ -14,6 +14,9 @@
 // the depth of the file's folder, never the number of data sets, and a file that has become
 // a data set's since an earlier check is one at the next.
 //
+// A mark of no data set of the root (another root's, a copy, or any mark when there is no
+// root) is given as such, for no user's output writes what carries one.
+//
 // Only a file or folder on a file system that keeps no extended attributes (none carries a
 // mark there) is looked up in the volume folders' data sets, read the first time one is met
 // and again whenever a volume folder has changed since: that costs the number of data sets,
@@ -34,13 +37,19 @@ namespace tavix {
 // own name, or a member's partitioned data set); both empty when it lies outside, the data
 // set empty for the root's own files and folders.
 struct RootName {
-    std::string name;
-    std::string dataSet;
+    std::string name{};
+    std::string dataSet{};
+    // Outside the root: the mark of a data set's data (DataSetMark.h) that the file, or its
+    // folder when `markOnFolder`, carries though it is no data of this root's (another root's
+    // data set, or a copy of one); empty when none.
+    std::string mark{};
+    bool markOnFolder = false;
 };
 
 class DataSetRootIndex {
 public:
-    // Reads the root `root` names; an index of nothing when there is no folder there.
+    // Reads the root `root` names; an index of nothing when there is no folder there (or
+    // `root` is empty), which finds marks only.
     explicit DataSetRootIndex(const std::string& root);
 
     const std::string& root() const { return root_; }

@@ -10,6 +10,7 @@
 
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/OutputPath.h"
 
 namespace tavix {
@@ -60,9 +61,6 @@ namespace {
 RootName whereInRoot(const FolderEntry* entry, const FileIdentity* file, RootMatch match, int opened)
 {
     const std::string root = dataSetRootPath();
-    if (root.empty()) {
-        return {};
-    }
     // The process's index, kept for exit hooks: never destroyed.
     static std::mutex mutex;
     static DataSetRootIndex* index = nullptr;
@@ -113,8 +111,14 @@ bool liesUnderDataSetRoot(const std::string& file, RootMatch match)
     return !whereUnderDataSetRoot(file, match).name.empty();
 }
 
-std::string underDataSetRootCause(const std::string& name, const std::string& shown)
+std::string underDataSetRootCause(const RootName& where, const std::string& shown)
 {
+    const std::string& name = where.name;
+    if (!where.mark.empty()) {
+        return std::string(where.markOnFolder ? "its folder carries" : "it carries") + " the mark of " +
+               markedData(where.mark) + " (" + kDataSetMarkAttribute + " " + where.mark +
+               "), which only the data-set layer of a root holding it writes";
+    }
     if (name.empty()) {
         return "";
     }

@@ -8,7 +8,9 @@
 // (by device and inode, so that a folder linked to another disk, or reached by a bind
 // mount, is that folder), or the file is a data set's file that a data set's symbolic link
 // leads to, or, written in place, another name of a data set's file (a hard link): a data
-// set's data elsewhere is known by the mark it carries (DataSetMark.h). Names are spelled
+// set's data elsewhere is known by the mark it carries (DataSetMark.h); a mark of no data
+// set of this root (another root's, whatever root this process has) keeps the file from
+// every output but that root's data-set layer's too. Names are spelled
 // from the root's resolved path: <root>/volumes/<volser>/.... The process reads the root's
 // folders once (DataSetRootIndex.h), again when the variables name another root.
 #include <string>
@@ -46,9 +48,10 @@ RootName whereUnderDataSetRoot(const std::string& path, RootMatch match);
 // under it.
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match = RootMatch::ByName);
 
-// Why a file is no output but the data-set layer's, its `name` under the root found:
-// "it lies under the data-set root <root>", and " as <name>" when `shown` (the path that
-// reached it) is not that name; empty when `name` is.
-std::string underDataSetRootCause(const std::string& name, const std::string& shown);
+// Why a file is no output but the data-set layer's, `where` it lies found: "it lies under
+// the data-set root <root>", and " as <name>" when `shown` (the path that reached it) is not
+// its name there; or that it (or its folder) carries the mark of a data set of a root; empty
+// when it is neither.
+std::string underDataSetRootCause(const RootName& where, const std::string& shown);
 
 } // namespace tavix

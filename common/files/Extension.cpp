@@ -111,28 +111,9 @@ Found readRecord(ExtensionRecordStore& records, int fd)
         }
         return found;
     }
-    char text[kExtensionRecordBytes];
-    const auto got = static_cast<long long>(std::min(kept.size(), sizeof text - 1));
-    std::memcpy(text, kept.data(), static_cast<std::size_t>(got));
-    text[got] = '\0';
-    ExtensionRecord& record = found.record;
-    int used = -1;
-    const int fields =
-        std::sscanf(text, "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes%n",
-                    &record.length, &record.owner, &record.size, &record.modified, &record.pending, &used);
-    bool whole = fields == 5 && used > 0 && record.length >= 0 && record.pending >= 0 &&
-                 (record.size == -1 ? record.pending == 0
-                                    : record.size >= record.length && record.pending <= record.pendingRoom());
-    // One hash for each piece of the pending bytes, no more.
-    for (std::size_t piece = 0; whole && piece < record.pendingPieces(); ++piece) {
-        unsigned long long hash = 0;
-        int read = -1;
-        whole = text[used] == ' ' && std::sscanf(text + used, " %16llx%n", &hash, &read) == 1 && read > 0;
-        record.hashes[piece] = hash;
-        used += read;
-    }
-    whole = whole && used == got - 1 && text[used] == '\n';
-    found.kind = whole ? Found::Kind::Record : Found::Kind::Garbled;
+    const std::optional<ExtensionRecord> record = parseExtensionRecord(kept);
+    found.kind = record ? Found::Kind::Record : Found::Kind::Garbled;
+    found.record = record.value_or(ExtensionRecord{});
     return found;
 }
 
@@ -166,16 +147,10 @@ bool hashOfBytes(int fd, long long offset, long long size, std::uint64_t& hash) 
     return true;
 }
 
-// Where the piece that holds the file offset `at` ends.
-long long pieceEnd(long long at) noexcept
-{
-    return (at / kExtensionPieceBytes + 1) * kExtensionPieceBytes;
-}
-
 // Whether the file open on `fd` is as the extender of `record` left it: as it was before
 // the write under way, or grown by a start of the bytes of that write that ends with one
-// of their pieces (none, when the write was cut before its first byte), each piece as
-// recorded (read through `fd`). Async-signal-safe.
+// of their pieces, each piece as recorded (read through `fd`). A file of the size before
+// the write but of a later time was written since, by whom is not known. Async-signal-safe.
 bool asLeft(int fd, const ExtensionRecord& record) noexcept
 {
     struct stat info {};
@@ -188,13 +163,13 @@ bool asLeft(int fd, const ExtensionRecord& record) noexcept
         return true;
     }
     const long long end = record.size + record.pending;
-    if (record.pending == 0 || modified < record.modified || size < record.size || size > end ||
-        (size != record.size && size != end && size % kExtensionPieceBytes != 0)) {
+    if (record.pending == 0 || modified < record.modified || size <= record.size || size > end ||
+        (size != end && size % kExtensionPieceBytes != 0)) {
         return false;
     }
     std::size_t piece = 0;
     for (long long at = record.size; at < size; ++piece) {
-        const long long next = std::min(pieceEnd(at), end);
+        const long long next = std::min(extensionPieceEnd(at), end);
         std::uint64_t hash = 0;
         if (!hashOfBytes(fd, at, next - at, hash) || hash != record.hashes[piece]) {
             return false;
@@ -327,46 +302,6 @@ int closeThrough(void*)
 }
 
 } // namespace
-
-long long ExtensionRecord::pendingRoom() const noexcept
-{
-    return static_cast<long long>(kMaxPendingPieces) * kExtensionPieceBytes - size % kExtensionPieceBytes;
-}
-
-std::size_t ExtensionRecord::pendingPieces() const noexcept
-{
-    if (size < 0 || pending <= 0) {
-        return 0;
-    }
-    return static_cast<std::size_t>((size + pending - 1) / kExtensionPieceBytes - size / kExtensionPieceBytes + 1);
-}
-
-void ExtensionRecord::setPending(const void* data, std::size_t size) noexcept
-{
-    pending = std::min(static_cast<long long>(size), pendingRoom());
-    hashes = {};
-    const auto* bytes = static_cast<const char*>(data);
-    const long long end = this->size + pending;
-    std::size_t piece = 0;
-    for (long long at = this->size; at < end; ++piece) {
-        const long long next = std::min(pieceEnd(at), end);
-        hashes[piece] = contentHash(bytes + (at - this->size), static_cast<std::size_t>(next - at));
-        at = next;
-    }
-}
-
-std::string extensionRecordText(const ExtensionRecord& record)
-{
-    char text[kExtensionRecordBytes];
-    int used = std::snprintf(text, sizeof text,
-                             "tavix extension\nlength %lld\nowner %ld\nsize %lld\nmtime %lld\npending %lld\nhashes",
-                             record.length, record.owner, record.size, record.modified, record.pending);
-    for (std::size_t piece = 0; piece < std::min(record.pendingPieces(), kMaxPendingPieces); ++piece) {
-        used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %016llx",
-                              static_cast<unsigned long long>(record.hashes[piece]));
-    }
-    return std::string(text, static_cast<std::size_t>(used)) + "\n";
-}
 
 UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionRecordStore* elsewhere)
 {

@@ -7,12 +7,13 @@
 // read it, and only the file's writers (as the kernel decides, ACLs included) may make,
 // change or remove it. Where the file system keeps no user attributes, the file's owner
 // may supply another place for it (ExtensionRecordStore.h: a cataloged data set's
-// catalog entry); without one, the extension is Unsupported. The record holds the length
-// before the extension (what readers keep to), the extending process (for messages) and
-// the state before the write under way: the size and modification time, the bytes
-// pending and a hash of each of their pieces (a piece ends where the file's offset is a
-// multiple of kExtensionPieceBytes, or where they end; a write records at most
-// kMaxPendingPieces of them). While it extends, the process holds an open-file-description
+// catalog entry); without one, the extension is Unsupported. The record (ExtensionRecord.h)
+// holds the length before the extension (what readers keep to), the extending process (for
+// messages) and the state before the write under way: the size and modification time, the
+// bytes pending and a hash of each of their pieces (a piece ends where the file's offset
+// is a multiple of kExtensionPieceBytes, or where they end; a write records at most
+// kMaxPendingPieces of them). A record that is not whole, or holds a number out of range,
+// cannot be read: the file is kept whole, the record dropped, and named. While it extends, the process holds an open-file-description
 // write lock on one byte of the file far past its end; the lock goes with the process, so
 // a record without it was left by an extender that has ended. Nothing of it is mapped
 // into memory.
@@ -28,51 +29,21 @@
 // recorded before the write under way, or that size grown by a start of the bytes pending
 // that ends with one of their pieces (the kernel cuts a killed write where a page ends,
 // and a page holds whole pieces), each piece hashing as recorded. A file changed since
-// (rewritten, appended to by another program, grown by other bytes or by a part of the
-// pending bytes that ends inside a piece) is kept whole, its record dropped, and named on
+// (rewritten, also in place at the size recorded, appended to by another program, grown
+// by other bytes or by a part of the pending bytes that ends inside a piece) is kept whole, its record dropped, and named on
 // standard error.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
 
+#include "common/files/ExtensionRecord.h"
 #include "common/files/ExtensionRecordStore.h"
 
 namespace tavix {
 
 struct ActiveExtension;
-
-// The pieces the pending bytes are proved by: a piece ends at a multiple of this file
-// offset, which divides every page size, so that a write the kernel cut ends with a piece.
-inline constexpr long long kExtensionPieceBytes = 4096;
-// The most pieces one write records: 256 KiB at any offset, in a record that fits any
-// file system's attribute.
-inline constexpr std::size_t kMaxPendingPieces = 65;
-
-// The record of an extension, as the file's attribute holds it.
-struct ExtensionRecord {
-    long long length = 0;   // the file's length before the extension
-    long owner = 0;         // the extending process
-    long long size = 0;     // the file's size before the write under way; -1 once another
-                            // process changed the file during the extension
-    long long modified = 0; // its modification time then, ns
-    long long pending = 0;  // the bytes of the write under way; 0 for none
-    std::array<std::uint64_t, kMaxPendingPieces> hashes{}; // the contentHash of each of their pieces
-
-    // Records `size` bytes about to be written at `this->size`: at most pendingRoom() of them.
-    void setPending(const void* data, std::size_t size) noexcept;
-    // How many bytes one write at `size` may record.
-    long long pendingRoom() const noexcept;
-    // How many pieces the pending bytes are.
-    std::size_t pendingPieces() const noexcept;
-
-    friend bool operator==(const ExtensionRecord&, const ExtensionRecord&) = default;
-};
-
-// The attribute's text of `record`.
-std::string extensionRecordText(const ExtensionRecord& record);
 
 enum class ExtensionStart {
     Begun,

@@ -4,15 +4,14 @@
 // user attributes, in a store its owner supplies (a cataloged data set's catalog entry,
 // host/store/CatalogExtensionRecords.h), which must let every user who may write the file
 // write its record and every user who may read it read it.
-#include <cstddef>
 #include <string>
+
+#include "common/files/ExtensionRecord.h"
 
 namespace tavix {
 
 // The extended attribute that holds the record of an unfinished extension.
 inline constexpr const char* kExtensionAttribute = "user.tavix.extension";
-// Room for a record's text with every piece's hash; a longer one is garbled.
-inline constexpr std::size_t kExtensionRecordBytes = 2048;
 
 class ExtensionRecordStore {
 public:

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,7 @@ struct Recovered {
     long oldLength = -2;
     std::string why;
     std::string said;
+    int signal = 0; // that ended the child
 };
 Recovered recoveredInChild(const fs::path& path)
 {
@@ -113,6 +115,7 @@ Recovered recoveredInChild(const fs::path& path)
     std::getline(in, recovered.why);
     ::unlink(name);
     recovered.said = child.output;
+    recovered.signal = child.signal;
     return recovered;
 }
 
@@ -292,7 +295,8 @@ TEST(ExtendInPlace, AReadersLockIsNamedNeverTakenForAnExtender)
 // What a dead extender left is cut back only when the file is provably as it left it:
 // before the write under way, or grown by a start of the bytes of that write that ends
 // where the kernel may cut a write (where a page ends) or where they end. A file changed
-// since keeps every byte, and the next user names it; the record goes.
+// since (also one of the size before that write but of a later time: rewritten in place)
+// keeps every byte, and the next user names it; the record goes.
 TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
 {
     const std::string old = oldBytes();
@@ -323,12 +327,13 @@ TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
         {"KilledAfterItsWrite", [&](const fs::path& file) { append(file, pending); }, true, ""},
         {"KilledInItsWriteWhereItsFirstPageEnds", [&](const fs::path& file) { append(file, toPageEnd(0)); }, true, ""},
         {"KilledInItsWriteWhereAPageEnds", [&](const fs::path& file) { append(file, toPageEnd(31)); }, true, ""},
-        {"KilledInItsWriteBeforeItsFirstByte",
+        {"OfItsSizeBeforeItsWriteButOfALaterTime",
          [&](const fs::path& file) {
              const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
          },
-         true, ""},
+         false, changed},
+
         {"GrownByItsBytesToInsideAPage",
          [&](const fs::path& file) { append(file, toPageEnd(31).substr(0, toPageEnd(31).size() - 100)); }, false,
          changed},
@@ -377,6 +382,128 @@ TEST(ExtendInPlace, OnlyAFileAsItsDeadExtenderLeftItIsCutBack)
             EXPECT_NE(left.said.find(c.said), std::string::npos) << left.said;
         }
         EXPECT_EQ(extensionRecordOn(target), "");
+    }
+}
+
+// Whoever may write a file may write its record: one that is not whole, holds a number out
+// of range or whose numbers overflow when added, or a hash too many or too few, proves
+// nothing. Its next user, a reader (one kept from undoing by a read lock too) or an
+// extender, keeps the file whole, names it, and goes on; a record of the file's size and a
+// later time than the file's is read, and names the file as changed.
+TEST(ExtendInPlace, ARecordWhoseNumbersAreOutOfRangeKeepsTheFileWholeAndNamed)
+{
+    const std::string old = oldBytes();
+    const std::string now = old + "EARLIER WRITES\n";
+    const long long room = static_cast<long long>(tavix::kMaxPendingPieces) * tavix::kExtensionPieceBytes -
+                           static_cast<long long>(now.size()) % tavix::kExtensionPieceBytes;
+    // The fields of a record, "{length}", "{size}" and "{mtime}" standing for what the file
+    // holds: an old length and its size and time now (as a record that would cut it back).
+    struct Forged {
+        const char* name;
+        std::string length = "{length}";
+        std::string owner = "2147483647";
+        std::string size = "{size}";
+        std::string mtime = "{mtime}";
+        std::string pending = "0";
+        int hashes = 0;
+        std::string hash = "0123456789abcdef";
+        std::string tail = "";
+        bool readable = false; // the file is then named as changed
+    };
+    const std::string largest = std::to_string(LLONG_MAX);
+    const Forged cases[] = {
+        {.name = "SizeOfTheLargestOffsetPendingTwoWithAHundredAndTenHashes", .size = largest, .pending = "2",
+         .hashes = 110},
+        {.name = "SizeOfTheLargestOffset", .size = largest},
+        {.name = "SizeWhoseWriteEndsPastTheLargestOffset", .size = std::to_string(tavix::kMaxRecordedSize + 1),
+         .pending = "1", .hashes = 1},
+        {.name = "SizeBeyondAnyNumber", .size = "9223372036854775808"},
+        {.name = "SizeNegative", .size = "-2"},
+        {.name = "SizeWithAPlus", .size = "+{size}"},
+        {.name = "LengthNegative", .length = "-1"},
+        {.name = "LengthBeyondTheSize", .length = "{size}1"},
+        {.name = "LengthAndSizeOfTheLargestOffset", .length = largest, .size = largest},
+        {.name = "OwnerNegative", .owner = "-5"},
+        {.name = "OwnerBeyondAnyProcess", .owner = "99999999999"},
+        {.name = "MtimeBeyondAnyNumber", .mtime = "99999999999999999999"},
+        {.name = "PendingNegative", .pending = "-1"},
+        {.name = "PendingBeyondTheRoomOfAWrite", .pending = std::to_string(room + 1), .hashes = 66},
+        {.name = "PendingOfTheLargestOffset", .pending = largest, .hashes = 66},
+        {.name = "PendingThoughChangedDuringTheExtension", .size = "-1", .pending = "1", .hashes = 1},
+        {.name = "AHashTooMany", .pending = "1", .hashes = 2},
+        {.name = "AHashTooFew", .pending = "5000", .hashes = 1},
+        {.name = "AHashOfFifteenDigits", .pending = "1", .hashes = 1, .hash = "0123456789abcde"},
+        {.name = "AHashThatIsNoNumber", .pending = "1", .hashes = 1, .hash = "0123456789abcdeg"},
+        {.name = "BytesAfterItsEnd", .tail = "pending 0\n"},
+        {.name = "MtimeOfTheLargestNumber", .mtime = largest, .readable = true},
+    };
+    // Each user of the file: a reader that may write it; one that a read lock keeps from
+    // undoing and a next extender, with the first record and the last (their parse is the
+    // reader's).
+    enum class User { Reader, LockedOutReader, Extender };
+    for (const User user : {User::Reader, User::LockedOutReader, User::Extender}) {
+        for (const Forged& c : cases) {
+            if (user != User::Reader && &c != &cases[0] && &c != &std::end(cases)[-1]) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(user)));
+            TempDir dir;
+            const fs::path target = dir.write("DATA.SET", now);
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            const auto filled = [&](std::string field) {
+                for (const auto& [name, value] :
+                     {std::pair<std::string, std::string>{"{length}", std::to_string(old.size())},
+                      {"{size}", std::to_string(info.st_size)},
+                      {"{mtime}", std::to_string(info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec)}}) {
+                    if (const std::size_t at = field.find(name); at != std::string::npos) {
+                        field.replace(at, name.size(), value);
+                    }
+                }
+                return field;
+            };
+            std::string text = "tavix extension\nlength " + filled(c.length) + "\nowner " + c.owner + "\nsize " +
+                               filled(c.size) + "\nmtime " + filled(c.mtime) + "\npending " + c.pending + "\nhashes";
+            for (int hash = 0; hash < c.hashes; ++hash) {
+                text += " " + c.hash;
+            }
+            text += "\n" + c.tail;
+            putExtensionRecordText(target, text);
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            std::string said;
+            if (user == User::Extender) {
+                const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+                    CommittedFile file(target.string());
+                    if (openedInChild(file)) {
+                        file.write("AGAIN\n");
+                        std::printf("commit=%d\n", file.commit() ? 1 : 0);
+                    }
+                });
+                EXPECT_EQ(child.signal, 0) << child.output;
+                EXPECT_NE(child.output.find("commit=1"), std::string::npos) << child.output;
+                EXPECT_TRUE(readFile(target) == now + "AGAIN\n") << fs::file_size(target) << " bytes";
+                said = child.output;
+            } else {
+                const int reader = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(reader, 0);
+                struct flock lock {};
+                lock.l_type = F_RDLCK;
+                lock.l_whence = SEEK_SET;
+                ASSERT_EQ(user == User::Reader || ::fcntl(reader, F_OFD_SETLK, &lock) == 0, true);
+                const Recovered left = recoveredInChild(target);
+                ::close(reader);
+                EXPECT_EQ(left.signal, 0) << left.said;
+                EXPECT_EQ(left.oldLength, -1) << left.why;
+                EXPECT_TRUE(readFile(target) == now) << fs::file_size(target) << " bytes";
+                EXPECT_EQ(extensionRecordOn(target), user == User::Reader ? "" : text);
+                said = left.said;
+            }
+            const std::string named =
+                c.readable ? target.string() + " was changed after an extension by process 2147483647 ended "
+                                               "unfinished: it is kept whole"
+                           : "the extension record of " + target.string() + " cannot be read: it is kept whole";
+            EXPECT_NE(said.find("TAVIX: " + named), std::string::npos) << said;
+        }
     }
 }
 

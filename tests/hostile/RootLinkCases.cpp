@@ -4,8 +4,9 @@
 // link made outside the root to a data set's file or to a member, a shell's descriptor on
 // such a link, TAVIX_CONSOLE naming a data set's file, or swapped for a link to one while
 // a step writes, and a step's output that becomes a data set's file while the step writes it.
-// None of them writes the data set; the refusal names the file and the root. A mark naming a
-// data set forged onto a host file or folder decides nothing.
+// None of them writes the data set; the refusal names the file and the root. The data sets of
+// another root, written by a step of a third root or of none, are refused by the mark they
+// carry, naming the data set; so is a host file or folder a data set's mark was put on.
 #include <sys/xattr.h>
 
 #include <fstream>
@@ -315,11 +316,14 @@ HostileCase becomesADataSetsFileWhileWritten()
 }
 
 // `program` writing DD OUT `out`, whose file or folder carries the mark of `marked` (a name
-// under the root) though it is no data set's: written as any host file.
+// under the root) though it is no data set's of the step's root: refused naming the data set
+// the mark names (`message`), as another root's would be; a name the data-set layer never
+// marks decides nothing, the file is `written`.
 HostileCase forgedMark(std::string name, const std::string& program, const std::string& out, const std::string& onto,
-                       const std::string& marked, const std::string& written)
+                       const std::string& marked, std::string message, const std::string& written = "")
 {
-    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/" + out, "", {}, false);
+    HostileCase c = writer(std::move(name), program, Layout::Folders, "{dir}/" + out, std::move(message), {},
+                           !written.empty() ? false : true);
     c.setUp = [setUp = c.setUp, onto, marked](const fs::path& dir) {
         setUp(dir);
         fs::create_directories(dir / "forged");
@@ -330,9 +334,28 @@ HostileCase forgedMark(std::string name, const std::string& program, const std::
     };
     c.check = [out, written](const fs::path& dir) {
         intact(dir);
-        EXPECT_EQ(readFile(dir / out), written);
+        if (!written.empty() || fs::exists(dir / out)) {
+            EXPECT_EQ(readFile(dir / out), written.empty() ? "HOST\n" : written);
+        }
     };
     return c;
+}
+
+// What a step told of a file carrying the mark of `marked` (`onFolder`: its folder does).
+std::string markedAs(const std::string& file, const std::string& dataSet, const std::string& marked,
+                     bool onFolder = false)
+{
+    return "cannot write " + file + ": " + (onFolder ? "its folder carries" : "it carries") + " the mark of data set " +
+           dataSet + " (user.tavix.dataset " + marked + "), which only the data-set layer of a root holding it writes";
+}
+
+// `program` writing DD OUT `out`, a data set's file or folder of the root {dir}/root, in a
+// step whose root is `stepRoot` (none: the one HOME gives): refused, naming the data set.
+HostileCase ofAnotherRoot(std::string name, const std::string& program, const std::string& out, std::string message,
+                          const std::optional<std::string>& stepRoot)
+{
+    return writer(std::move(name), program, Layout::Folders, out, std::move(message),
+                  {{"TAVIX_DSROOT", stepRoot}, {"HOME", "{dir}/home"}, {"XDG_DATA_HOME", std::nullopt}});
 }
 
 // A file system that keeps no extended attributes (ramfs, in a mount namespace of the run's
@@ -480,14 +503,47 @@ std::vector<HostileCase> rootLinkCases()
                                   underTheRoot("{dir}/ram/ps.link") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
         onAFileSystemWithoutMarks("StepOutputToALinkedDataSetsFileOnAFileSystemWithoutMarksIsRefused", "REPLACE", "ps",
                                   underTheRoot("{dir}/ram/ps") + " as {dir}/root/volumes/TAVIX1/MY.PS"),
-        forgedMark("AForgedMarkOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
-                   "volumes/TAVIX1/MY.PS", "HOST\nAPPENDED\n"),
-        forgedMark("AForgedMarkOfAMemberOnAHostFileDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
-                   "volumes/TAVIX1/MY.PO/MEM", "HOST\nAPPENDED\n"),
-        forgedMark("AForgedMarkOnAHostFolderDecidesNothing", "REPLACE", "forged/MEM", "forged",
-                   "volumes/TAVIX1/MY.PO", "APPENDED\n"),
-        forgedMark("AForgedMarkLeadingOutOfTheRootDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
-                   "../forged/out.txt", "HOST\nAPPENDED\n"),
+        forgedMark("AMarkOnAHostFileRefusesItNamingTheDataSet", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PS", markedAs("{dir}/forged/out.txt", "MY.PS", "volumes/TAVIX1/MY.PS")),
+        forgedMark("AMarkOfAMemberOnAHostFileRefusesItNamingTheMember", "REPLACE", "forged/out.txt", "forged/out.txt",
+                   "volumes/TAVIX1/MY.PO/MEM",
+                   markedAs("{dir}/forged/out.txt", "MY.PO(MEM)", "volumes/TAVIX1/MY.PO/MEM")),
+        making(forgedMark("AMarkOnAHostFolderRefusesANewFileInItNamingTheDataSet", "REPLACE", "forged/MEM", "forged",
+                          "volumes/TAVIX1/MY.PO",
+                          markedAs("{dir}/forged/MEM", "MY.PO", "volumes/TAVIX1/MY.PO", true)),
+               "forged/MEM"),
+        forgedMark("AMarkLeadingOutOfTheRootDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt",
+                   "../forged/out.txt", "", "HOST\nAPPENDED\n"),
+        forgedMark("AMarkOfNoDataSetDecidesNothing", "EXTEND", "forged/out.txt", "forged/out.txt", "volumes/TAVIX1",
+                   "", "HOST\nAPPENDED\n"),
+        // Another root's data set, written by a step whose root is a third one, or the one
+        // HOME gives: its mark names it.
+        ofAnotherRoot("StepOutputToAnotherRootsDataSetIsRefused", "REPLACE", myPs,
+                      markedAs(myPs, "MY.PS", "volumes/TAVIX1/MY.PS"), "{dir}/other"),
+        ofAnotherRoot("StepOutputToAnotherRootsDataSetWithoutARootSetIsRefused", "REPLACE", myPs,
+                      markedAs(myPs, "MY.PS", "volumes/TAVIX1/MY.PS"), std::nullopt),
+        ofAnotherRoot("StepExtensionOfAnotherRootsDataSetIsRefused", "EXTEND", myPs,
+                      markedAs(myPs, "MY.PS", "volumes/TAVIX1/MY.PS"), "{dir}/other"),
+        ofAnotherRoot("StepOutputToAMemberOfAnotherRootIsRefused", "REPLACE", member,
+                      markedAs(member, "MY.PO(MEM)", "volumes/TAVIX1/MY.PO/MEM"), "{dir}/other"),
+        making(ofAnotherRoot("StepOutputToANewMemberOfAnotherRootIsRefused", "REPLACE",
+                             "{dir}/root/volumes/TAVIX1/MY.PO/NEW",
+                             markedAs("{dir}/root/volumes/TAVIX1/MY.PO/NEW", "MY.PO", "volumes/TAVIX1/MY.PO", true),
+                             std::nullopt),
+               "root/volumes/TAVIX1/MY.PO/NEW"),
+        [&] {
+            HostileCase c = preprocessorOutput("PreprocessorOutputToAnotherRootsDataSetIsRefused", Layout::Folders,
+                                               myPs, "OUTPUT FILE " + myPs + " (it carries the mark of data set MY.PS");
+            c.env["TAVIX_DSROOT"] = "{dir}/other";
+            return c;
+        }(),
+        [&] {
+            HostileCase c = refusedConsole("ConsoleOnAnotherRootsDataSetIsRefused", Layout::Folders, myPs,
+                                           "TAVIX_CONSOLE=" + myPs + " is not written: it carries the mark of data "
+                                           "set MY.PS");
+            c.env["TAVIX_DSROOT"] = "{dir}/other";
+            return c;
+        }(),
     };
 }
 

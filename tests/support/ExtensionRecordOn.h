@@ -32,6 +32,15 @@ inline void putExtensionRecordText(const std::filesystem::path& file, const std:
     ASSERT_EQ(::setxattr(file.c_str(), kExtensionAttribute, text.data(), text.size(), 0), 0) << file;
 }
 
+// A record any writer of a file can forge: of a size whose sum with its pending bytes
+// overflows, and more hashes than a record has room for.
+inline std::string forgedExtensionRecord() {
+    std::string text = "tavix extension\nlength 0\nowner 2147483647\nsize 9223372036854775807\nmtime 0\n"
+                       "pending 2\nhashes";
+    for (int hash = 0; hash < 110; ++hash) text += " 00000000deadbeef";
+    return text + "\n";
+}
+
 // Puts on `file` the record that an extender leaves, killed while it wrote `pending` onto
 // the file as it is now, having found it `length` bytes long. The extender is a process
 // id no process has (2147483647).

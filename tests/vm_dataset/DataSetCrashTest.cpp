@@ -6,11 +6,15 @@
 // kill a reader (tavixds unload) finds exactly the bytes of before or after, and once the
 // next writer has run nothing is left beside the data set. The same in a data-set root on a
 // file system that keeps no extended attributes (ramfs), where an extension keeps its
-// record in the data set's catalog entry: every call on the root is swept there.
+// record in the data set's catalog entry: every call on the root is swept there. What no
+// kill can show, the syncs that keep a commit through a crash of the machine, is read from
+// the order of a traced step's calls.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +183,64 @@ TEST_P(StepKilled, AtEachFileSystemCallLeavesTheBytesCommittedBeforeOrAfter) {
         EXPECT_EQ(killed.signal, SIGKILL) << where << ": " << killed.out << killed.err;
         expectCommittedBeforeOrAfter(where);
     }
+}
+
+// The order of a commit's calls, read from a traced step, where a kill cannot see it (the
+// page cache outlives the process): the data's last write is synced before the data is
+// kept, by the temporary's rename onto the data set (a rewrite) or by the removal of the
+// extension's record (on the file, or in the catalog entry); after that, the folder of the
+// renamed temporary, or the record's removal, is synced before the step ends.
+TEST_P(StepKilled, ItsDataIsSyncedBeforeItIsKeptAndWhatKeepsItBeforeTheStepEnds) {
+    const fs::path trace = step_.dir().path() / "order.txt";
+    reset();
+    const RunResult traced = step(straced({"-y", "-o", trace.string(), "-e",
+                                           "trace=write,pwrite64,fsync,fdatasync,fremovexattr,rename,renameat2,"
+                                           "exit_group"}));
+    ASSERT_EQ(traced.status, 0) << traced.out << traced.err;
+    // Each call strace began: its name, the descriptor it was made on as -y shows it
+    // ("14</root/volumes/TAVIX1/JOB.LOG>", empty for a call on paths) and its line.
+    struct Call {
+        std::string name, descriptor, line;
+    };
+    std::vector<Call> calls;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        const auto started = straceCall(line);
+        if (!started) continue;
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.find('>', open);
+        const bool onDescriptor = std::isdigit(static_cast<unsigned char>(line[open + 1])) && close != std::string::npos;
+        calls.push_back({started->name, onDescriptor ? line.substr(open + 1, close - open) : "", line});
+    }
+    const auto isWrite = [](const Call& call) { return call.name == "write" || call.name == "pwrite64"; };
+    const auto isSync = [](const Call& call) { return call.name == "fsync" || call.name == "fdatasync"; };
+    const std::string folder = volume().string();
+    std::size_t last = calls.size();
+    for (std::size_t at = 0; at < calls.size(); ++at)
+        if (isWrite(calls[at]) && calls[at].descriptor.find("<" + folder + "/") != std::string::npos) last = at;
+    ASSERT_LT(last, calls.size()) << "no write of the data";
+    const std::string written = calls[last].descriptor;
+    const bool extends = std::string(GetParam().name) == "Extension";
+    const bool inCatalog = GetParam().withoutAttributes;
+    // What keeps the data, and what makes that durable.
+    const auto keeps = [&](const Call& call) {
+        if (!extends) return (call.name == "rename" || call.name == "renameat2") &&
+                             call.line.find(", \"" + data().string() + "\"") != std::string::npos;
+        if (inCatalog) return isWrite(call) && call.descriptor.find("/catalog.db") != std::string::npos;
+        return call.name == "fremovexattr" && call.descriptor == written;
+    };
+    const auto makesDurable = [&](const Call& call) {
+        if (!isSync(call)) return false;
+        if (!extends) return call.descriptor.ends_with("<" + folder + ">");
+        return inCatalog ? call.descriptor.find("/catalog.db") != std::string::npos : call.descriptor == written;
+    };
+    const auto kept = std::find_if(calls.begin() + static_cast<long>(last), calls.end(), keeps);
+    ASSERT_NE(kept, calls.end()) << "the data is never kept: " << written;
+    EXPECT_TRUE(std::any_of(calls.begin() + static_cast<long>(last), kept,
+                            [&](const Call& call) { return isSync(call) && call.descriptor == written; }))
+        << "no sync of " << written << " between its last write and " << kept->line;
+    const auto end = std::find_if(kept, calls.end(), [](const Call& call) { return call.name == "exit_group"; });
+    EXPECT_TRUE(std::any_of(kept, end, makesDurable)) << "nothing synced after " << kept->line << " before the step ends";
 }
 
 TEST_P(StepKilled, InTheMiddleOfEachWriteLeavesTheBytesCommittedBeforeOrAfter) {

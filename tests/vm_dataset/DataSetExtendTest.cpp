@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -365,6 +366,64 @@ TEST_F(DataSetExtend, ADataSetRewrittenAfterAKilledExtensionIsKeptWhole) {
     EXPECT_TRUE(sameBytes(dataBytes(), rewritten));
     EXPECT_FALSE(recordLeft());
     EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+}
+
+// A record that proves nothing of the data set is named by its next user, which keeps the
+// data set whole and goes on: one forged with numbers whose sum overflows, and one of the
+// data set's size but of an earlier time than the data set's (the data set written since a
+// step was killed before it wrote). tavixds print, a reading step and an extending step.
+TEST_F(DataSetExtend, ARecordThatProvesNothingIsNamedAndTheDataSetKeptWhole) {
+    const fs::path data = volume() / "JOB.LOG";
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        std::string said;
+    } records[] = {
+        {"Forged", [&] { putExtensionRecordText(data, forgedExtensionRecord()); },
+         "TAVIX: the extension record of " + data.string() + " cannot be read: it is kept whole"},
+        {"OfTheDataSetsSizeButAnEarlierTime",
+         [&] {
+             putExtensionRecord(data, static_cast<long long>(old_.size() / 2), kAppended);
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), later, 0), 0);
+         },
+         "TAVIX: " + data.string() + " was changed after an extension by process 2147483647 ended unfinished: it is "
+                                     "kept whole"},
+    };
+    const struct {
+        const char* name;
+        std::function<RunResult()> use;
+        std::string appended;
+    } users[] = {
+        {"TavixdsPrint", [&] { return step_.tavixds({"print", "JOB.LOG"}); }, ""},
+        {"ReadingStep",
+         [&] {
+             return reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
+                               {{"TAVIX_DSROOT", step_.root()}});
+         },
+         ""},
+        {"ExtendingStep", [&] { return step_.run({{"OUT", kModDd}}, {"--param-text", "E"}); },
+         kAppended + kAppended + kAppended},
+    };
+    for (const auto& record : records) {
+        for (const auto& user : users) {
+            SCOPED_TRACE(std::string(record.name) + " " + user.name);
+            std::ofstream(data, std::ios::binary | std::ios::trunc) << old_;
+            record.leave();
+            const RunResult run = user.use();
+            EXPECT_EQ(run.signal, 0) << run.out << run.err;
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_NE(run.err.find(record.said), std::string::npos) << run.err;
+            EXPECT_TRUE(sameBytes(dataBytes(), old_ + user.appended));
+            if (std::string(user.name) == "ReadingStep") {
+                EXPECT_TRUE(sameBytes(readFile(copy), old_));
+            }
+            EXPECT_FALSE(recordLeft());
+            EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
+        }
+    }
 }
 
 // What lies where earlier versions kept an extension's journal is nothing to

@@ -20,6 +20,7 @@
 
 #include "DataSetStep.h"
 #include "host/store/CatalogStore.h"
+#include "support/ExtensionRecordOn.h"
 #include "support/RamfsMount.h"
 #include "support/VmRunnerRun.h"
 
@@ -216,6 +217,44 @@ TEST_F(DataSetExtendWithoutAttributes, ADataSetChangedAfterAKilledExtensionIsKep
             << run.err;
         EXPECT_TRUE(sameBytes(dataBytes(), after));
         EXPECT_EQ(recordLeft(), "");
+    }
+}
+
+// A record forged into the data set's catalog entry (numbers whose sum overflows, more
+// hashes than a record has room for) is named by the next user, who keeps the data set
+// whole and goes on: tavixds print, a reading step, an extending step.
+TEST_F(DataSetExtendWithoutAttributes, AForgedRecordInTheCatalogEntryIsNamedAndTheDataSetKeptWhole) {
+    DataSetStep reader("COPYMV");
+    const std::string copy = reader.hostFile("copy.dat");
+    const struct {
+        const char* name;
+        std::function<RunResult()> use;
+        std::string appended;
+    } users[] = {
+        {"TavixdsPrint", [&] { return step_.tavixds({"print", "JOB.LOG"}); }, ""},
+        {"ReadingStep",
+         [&] {
+             return reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
+                               {{"TAVIX_DSROOT", step_.root()}});
+         },
+         ""},
+        {"ExtendingStep", [&] { return step_.run({{"OUT", kModDd}}, {"--param-text", "E"}); },
+         kAppended + kAppended + kAppended},
+    };
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.name);
+        std::ofstream(data(), std::ios::binary | std::ios::trunc) << old_;
+        ASSERT_TRUE(tavix::host::openSqliteCatalog(step_.root())
+                        ->keepExtensionRecord("JOB.LOG", inodeOf(data()), forgedExtensionRecord()));
+        const RunResult run = user.use();
+        EXPECT_EQ(run.signal, 0) << run.out << run.err;
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.err.find("TAVIX: the extension record of " + data().string() + " cannot be read: it is kept whole"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(sameBytes(dataBytes(), old_ + user.appended));
+        EXPECT_EQ(recordLeft(), "");
+        EXPECT_EQ(namesBeside(), std::set<std::string>{"JOB.LOG"});
     }
 }
 
