@@ -47,8 +47,11 @@ Aside asideOf(const std::string& path) {
     const bool plain = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
     const DataSetMark mark = dataSetMarkOf(fd);
     ::close(fd);
+    // A store is linked in whole before it is marked: unmarked and this user's, it is the
+    // layer's own at that name.
     const bool marked = (mark.state == DataSetMark::State::Marked && mark.name == markName(path)) ||
-                        mark.state == DataSetMark::State::Unreadable;
+                        mark.state == DataSetMark::State::Unreadable ||
+                        (mark.state == DataSetMark::State::Unmarked && info.st_uid == ::geteuid());
     return plain && marked ? Aside::Proved : Aside::Unproved;
 }
 

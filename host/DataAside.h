@@ -19,8 +19,8 @@ bool markAside(const std::string& at, const std::string& path);
 // What lies at the aside of `path`.
 enum class Aside {
     None,     // nothing
-    Proved,   // a file or folder marked as the data at `path` (or on a file system that keeps
-              // no marks, any file or folder)
+    Proved,   // a file or folder marked as the data at `path`, or of this user and unmarked
+              // (or on a file system that keeps no marks, any file or folder)
     Unproved  // anything else: never moved nor removed
 };
 Aside asideOf(const std::string& path);

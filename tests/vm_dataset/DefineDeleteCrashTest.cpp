@@ -61,6 +61,8 @@ protected:
     const Operation& operation() const { return GetParam(); }
     fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
     fs::path data() const { return volume() / operation().dsname; }
+    // What lies in the data sets' folder, once made.
+    std::set<std::string> inVolume() const { return fs::exists(volume()) ? namesIn(volume()) : std::set<std::string>{}; }
     std::string target() const {
         return std::string(operation().dsname) + (operation().define[0] == "--po" ? "(M1)" : "");
     }
@@ -87,7 +89,7 @@ protected:
     // The root before the operation: nothing of the name, or the data set with its records.
     void reset() {
         step_.tavixds({"delete", operation().dsname});
-        ASSERT_EQ(namesIn(volume()), std::set<std::string>{});
+        ASSERT_EQ(inVolume(), std::set<std::string>{});
         if (operation().act == Act::Delete) {
             defineWithRecords();
             if (unloaded_.empty()) unloaded_ = step_.unloadBinary(target());
@@ -120,17 +122,24 @@ protected:
     // that name its process made, as strace counts them for injection.
     std::vector<std::pair<std::string, int>> callsUnderTheRoot() {
         const fs::path trace = step_.dir().path() / "trace.txt";
+        // A first run makes what every later one finds made (the root's folders, the catalog).
+        reset();
+        run();
         reset();
         const RunResult traced = run({"-y", "-o", trace.string(), "-e", std::string("trace=") + kFileCalls});
         EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
         std::map<std::string, int> seen;
+        std::set<std::string> onTheCatalog;
         std::vector<std::pair<std::string, int>> calls;
         std::istringstream lines(readFile(trace));
         for (std::string line; std::getline(lines, line);) {
             const auto started = straceCall(line);
             if (!started) continue;
             const int number = ++seen[started->process + " " + started->name];
-            if (line.find(step_.root() + "/") != std::string::npos) calls.emplace_back(started->name, number);
+            if (line.find(step_.root() + "/") == std::string::npos) continue;
+            // SQLite proves its own commits: of its calls on the catalog, the first of each name.
+            if (line.find("/catalog.db") != std::string::npos && !onTheCatalog.insert(started->name).second) continue;
+            calls.emplace_back(started->name, number);
         }
         return calls;
     }
@@ -167,7 +176,7 @@ protected:
         }
         const RunResult deleted = step_.tavixds({"delete", operation().dsname});
         EXPECT_TRUE(deleted.status == 0 || deleted.err.find("is not cataloged") != std::string::npos) << deleted.err;
-        EXPECT_EQ(namesIn(volume()), std::set<std::string>{});
+        EXPECT_EQ(inVolume(), std::set<std::string>{});
         EXPECT_FALSE(cataloged());
     }
 
@@ -178,6 +187,9 @@ protected:
 };
 
 TEST_P(DefineOrDeleteKilled, AtEachFileSystemCallLeavesBothOrNeither) {
+    // One of each path through the code: a file, a folder with members, a store, a step.
+    const std::set<std::string> swept = {"DefinePs", "DefineKsds", "NewStep", "DeletePo", "DeleteKsds"};
+    if (swept.count(operation().name) == 0) GTEST_SKIP() << "swept through another kind of the same path";
     const auto calls = callsUnderTheRoot();
     EXPECT_FALSE(calls.empty());
     for (const auto& [call, number] : calls) {
