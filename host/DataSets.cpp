@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
+#include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
-#include "common/files/CommittedFile.h"
 #include "common/files/StopSignals.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/DataAside.h"
@@ -96,13 +96,17 @@ bool isOneOf(const std::string& text, const std::array<std::string_view, N>& lis
     return false;
 }
 
+// True when something (a link included) is at `path`.
+bool somethingAt(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
 // Data a define would lie over: the data set's own file, folder or store, or
 // the log of an earlier store (SQLite would take its pages into a new one).
 std::string dataInTheWay(const std::string& path) {
-    std::error_code error;
     for (const std::string& file : {path, path + "-wal"})
-        if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
-            return file;
+        if (somethingAt(file)) return file;
     return "";
 }
 
@@ -186,8 +190,8 @@ Outcome changeCatalog(Change change, Took took, std::string& cause) {
 
 // Removes a store's log and shared-memory files left at `path` once its database went.
 void removeStoreCompanions(const std::string& path) {
+    if (somethingAt(path)) return;
     std::error_code ignored;
-    if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) return;
     for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
         std::filesystem::remove(path + companion, ignored);
 }
@@ -305,8 +309,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     // The data are put aside, the entry's removal committed, then the data removed: a
     // delete that ends between leaves what the next user of the name settles.
     const std::string aside = asidePath(path);
-    std::error_code missing;
-    const bool there = std::filesystem::symlink_status(path, missing).type() != std::filesystem::file_type::not_found;
+    const bool there = somethingAt(path);
     if (there) {
         markAside(path, path);
         if (const int error = renameNoReplace(path, aside); error != 0)
@@ -341,10 +344,7 @@ std::optional<CatalogEntry> findDataSet(const std::string& dsname) {
     std::optional<CatalogEntry> entry = processCatalog().find(dsname);
     if (!entry) return entry;
     const std::string path = dataSetPath(*entry);
-    std::error_code missing;
-    if (std::filesystem::symlink_status(path, missing).type() != std::filesystem::file_type::not_found ||
-        asideOf(path) == Aside::None)
-        return entry;
+    if (somethingAt(path) || asideOf(path) == Aside::None) return entry;
     if (const std::string kept = settleDataSet(dsname); !kept.empty()) runTimeMessage("TAVIX: " + kept);
     return processCatalog().find(dsname);
 }
