@@ -132,7 +132,10 @@ std::string createData(const CatalogEntry& entry, const std::string& path, const
         try {
             if (!createSqliteRecordStore(at)) return failure + std::strerror(EEXIST);
         } catch (const std::exception& thrown) {
-            return entry.dsname + ": " + thrown.what();
+            // Named by the data set's path, as the user knows it.
+            std::string reason = thrown.what();
+            if (const std::size_t named = reason.find(at); named != std::string::npos) reason.replace(named, at.size(), path);
+            return entry.dsname + ": " + reason;
         }
     } else if (!makeEmptyData(at, entry.dsorg == "PO")) {
         return failure + std::strerror(errno);
