@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
+#include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
+#include "common/files/StopSignals.h"
 #include "common/files/TemporaryFiles.h"
+#include "host/DataAside.h"
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
@@ -93,13 +96,17 @@ bool isOneOf(const std::string& text, const std::array<std::string_view, N>& lis
     return false;
 }
 
+// True when something (a link included) is at `path`.
+bool somethingAt(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
 // Data a define would lie over: the data set's own file, folder or store, or
 // the log of an earlier store (SQLite would take its pages into a new one).
 std::string dataInTheWay(const std::string& path) {
-    std::error_code error;
     for (const std::string& file : {path, path + "-wal"})
-        if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
-            return file;
+        if (somethingAt(file)) return file;
     return "";
 }
 
@@ -117,26 +124,23 @@ bool makeEmptyData(const std::string& path, bool folder) {
     return ::close(fd) == 0;
 }
 
-// Creates the empty data of a new entry, never over data already there: the
-// reason of a failure, empty when none.
-std::string createData(const CatalogEntry& entry) {
-    const std::string path = dataSetPath(entry);
+// Creates the empty data of a new entry at `at` (its aside), marked as the
+// data at `path`: the reason of a failure, empty when none.
+std::string createData(const CatalogEntry& entry, const std::string& path, const std::string& at) {
     const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
-    if (const int error = makeFolders(folderOf(path)); error != 0) return failure + std::strerror(error);
-    if (const std::string there = dataInTheWay(path); !there.empty())
-        return entry.dsname + ": " + there + " is there already: not replaced";
     if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {
         try {
-            if (!createSqliteRecordStore(path)) return failure + std::strerror(EEXIST);
-            markDataSetData(path);
-            return "";
+            if (!createSqliteRecordStore(at)) return failure + std::strerror(EEXIST);
         } catch (const std::exception& thrown) {
-            return entry.dsname + ": " + thrown.what();
+            // Named by the data set's path, as the user knows it.
+            std::string reason = thrown.what();
+            if (const std::size_t named = reason.find(at); named != std::string::npos) reason.replace(named, at.size(), path);
+            return entry.dsname + ": " + reason;
         }
+    } else if (!makeEmptyData(at, entry.dsorg == "PO")) {
+        return failure + std::strerror(errno);
     }
-    if (!makeEmptyData(path, entry.dsorg == "PO")) return failure + std::strerror(errno);
-    markDataSetData(path);
-    return "";
+    return markAside(at, path) ? "" : failure + std::strerror(errno);
 }
 
 // Held while a define or delete makes or removes the catalog entry and the
@@ -167,6 +171,67 @@ private:
     std::string failure_;
 };
 
+// How a change of the catalog ended.
+enum class Outcome { Committed, Refused, Failed };
+
+// Makes one change of the catalog (`change`, false when refused). When it throws,
+// `took` (the catalog read again) says whether it was committed all the same; in doubt
+// it was not, and the reason is in `cause`.
+template <typename Change, typename Took>
+Outcome changeCatalog(Change change, Took took, std::string& cause) {
+    try {
+        return change() ? Outcome::Committed : Outcome::Refused;
+    } catch (const std::exception& thrown) {
+        cause = thrown.what();
+    }
+    try {
+        return took() ? Outcome::Committed : Outcome::Failed;
+    } catch (const std::exception&) {
+        return Outcome::Failed;
+    }
+}
+
+// Removes a store's log and shared-memory files left at `path` once its database went.
+void removeStoreCompanions(const std::string& path) {
+    if (somethingAt(path)) return;
+    std::error_code ignored;
+    for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
+        std::filesystem::remove(path + companion, ignored);
+}
+
+// Removes what a delete left once the entry's removal is committed: a store's companion
+// files at `path` first, the data aside last (while they are there, the next user of
+// the name knows what to finish). 0, or the errno of the failure.
+int removeLeftData(const std::string& path) {
+    removeStoreCompanions(path);
+    return removeDataError(asidePath(path));
+}
+
+// Settles what a define or delete of dsname that ended left, the name's lock held: with
+// its entry, data aside are put in place, unless data are there (then both are kept and
+// named); without it, they are removed. The reason when something is kept, else empty.
+std::string settleName(const std::string& dsname, const std::optional<CatalogEntry>& entry) {
+    const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
+    const std::string aside = asidePath(path);
+    // What a store's creation left beside it goes too.
+    removeLeftoverTemporaries(aside);
+    switch (asideOf(path)) {
+    case Aside::None: return "";
+    case Aside::Unproved:
+        return dsname + ": " + aside + " is not data it left: kept; remove it by hand or move it away";
+    case Aside::Proved: break;
+    }
+    if (!entry) {
+        const int error = removeLeftData(path);
+        return error == 0 ? "" : dsname + ": the data a stopped define or delete left at " + aside +
+                                     " cannot be removed: " + std::strerror(error);
+    }
+    const int error = renameNoReplace(aside, path);
+    if (error == 0) return "";
+    return dsname + ": the data a stopped define or delete left at " + aside + " cannot be put in place at " +
+           path + ": " + std::strerror(error) + "; both are kept";
+}
+
 // `result`, its reason given to the caller that asked for it.
 int refused(int result, const std::string& reason, std::string* failure) {
     if (failure != nullptr) *failure = reason;
@@ -193,28 +258,98 @@ std::string ownDataPath(const std::string& dsname) { return dataSetRoot() + "/" 
 int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     const NameLock lock(entry.dsname);
     if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
+    const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
-    if (!catalog.add(entry)) return VEXA_ERR_EXISTS;
-    const std::string reason = createData(entry);
-    if (reason.empty()) return 0;
-    catalog.remove(entry.dsname);
-    return refused(VEXA_ERR_IO, reason, failure);
+    const std::string path = dataSetPath(entry);
+    if (const std::string unsettled = settleName(entry.dsname, catalog.find(entry.dsname)); !unsettled.empty())
+        return refused(VEXA_ERR_IO, unsettled, failure);
+    if (catalog.find(entry.dsname)) return VEXA_ERR_EXISTS;
+    if (const int error = makeFolders(folderOf(path)); error != 0)
+        return refused(VEXA_ERR_IO, entry.dsname + ": cannot create its data " + path + ": " + std::strerror(error),
+                       failure);
+    if (const std::string there = dataInTheWay(path); !there.empty())
+        return refused(VEXA_ERR_IO, entry.dsname + ": " + there + " is there already: not replaced", failure);
+    // The data are made aside, the entry committed, then the data put in place: a
+    // define that ends between leaves what the next user of the name settles.
+    const std::string aside = asidePath(path);
+    if (const std::string reason = createData(entry, path, aside); !reason.empty()) {
+        removeData(aside);
+        return refused(VEXA_ERR_IO, reason, failure);
+    }
+    syncFolder(folderOf(path));
+    std::string cause;
+    const Outcome added = changeCatalog([&] { return catalog.add(entry); },
+                                        [&] { return catalog.find(entry.dsname).has_value(); }, cause);
+    if (added != Outcome::Committed) {
+        removeData(aside);
+        if (added == Outcome::Refused) return VEXA_ERR_EXISTS;
+        return refused(VEXA_ERR_IO, entry.dsname + ": " + cause, failure);
+    }
+    if (const int error = renameNoReplace(aside, path); error != 0)
+        return refused(VEXA_ERR_IO, entry.dsname + ": cannot put its data in place at " + path + ": " +
+                                        std::strerror(error) + "; the next use of the name does",
+                       failure);
+    return 0;
 }
 
 int deleteDataSet(const std::string& dsname, std::string* failure, std::string* leftover) {
     const NameLock lock(dsname);
     if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
+    const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
     const std::optional<CatalogEntry> entry = catalog.find(dsname);
+    if (const std::string unsettled = settleName(dsname, entry); !unsettled.empty())
+        return refused(VEXA_ERR_IO, unsettled, failure);
     const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
-    if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
-    if (!removeData(path)) return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path, failure);
-    if (entry) {
-        catalog.remove(dsname);
-    } else if (leftover != nullptr) {
-        *leftover = path;
+    if (!entry) {
+        if (dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
+        if (const int error = removeDataError(path); error != 0)
+            return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
+                           failure);
+        if (leftover != nullptr) *leftover = path;
+        return 0;
     }
+    // The data are put aside, the entry's removal committed, then the data removed: a
+    // delete that ends between leaves what the next user of the name settles.
+    const std::string aside = asidePath(path);
+    const bool there = somethingAt(path);
+    if (there) {
+        markAside(path, path);
+        if (const int error = renameNoReplace(path, aside); error != 0)
+            return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
+                           failure);
+        syncFolder(folderOf(path));
+    }
+    std::string cause;
+    const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
+                                          [&] { return !catalog.find(dsname).has_value(); }, cause);
+    if (removed != Outcome::Committed) {
+        if (there) renameNoReplace(aside, path);
+        if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
+        return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged, its data kept", failure);
+    }
+    if (const int error = removeLeftData(path); error != 0)
+        return refused(VEXA_ERR_IO, dsname + ": uncataloged, but its data put aside at " + aside +
+                                        " cannot be removed: " + std::strerror(error) +
+                                        "; the next use of the name removes them",
+                       failure);
     return 0;
+}
+
+std::string settleDataSet(const std::string& dsname) {
+    const NameLock lock(dsname);
+    if (lock.result() != 0) return lock.failure();
+    const StopSignalsHeld held;
+    return settleName(dsname, processCatalog().find(dsname));
+}
+
+std::optional<CatalogEntry> findDataSet(const std::string& dsname) {
+    std::optional<CatalogEntry> entry = processCatalog().find(dsname);
+    if (!entry) return entry;
+    const std::string path = dataSetPath(*entry);
+    if (somethingAt(path) || asideOf(path) == Aside::None) return entry;
+    if (const std::string kept = settleDataSet(dsname); !kept.empty()) runTimeMessage("TAVIX: " + kept);
+    return processCatalog().find(dsname);
 }
 
 int catalogedAlready(const std::string& ddname, const std::string& dsname) {
@@ -224,13 +359,16 @@ int catalogedAlready(const std::string& ddname, const std::string& dsname) {
     return VEXA_ERR_EXISTS;
 }
 
-bool removeData(const std::string& path) {
+int removeDataError(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
     // Temporaries that stopped writers left beside the data go too.
     removeLeftoverTemporaries(path);
+    if (error) return error.value();
     // The journal files of a record store go with it.
-    return !error && removeSqliteRecordStore(path);
+    return removeSqliteRecordStore(path) ? 0 : errno;
 }
+
+bool removeData(const std::string& path) { return removeDataError(path) == 0; }
 
 } // namespace tavix::host

@@ -1,6 +1,7 @@
 #pragma once
 // Cataloged data sets as a whole: the catalog row and the data under the root
 // are made and removed together.
+#include <optional>
 #include <string>
 
 #include "host/store/CatalogEntry.h"
@@ -21,21 +22,37 @@ std::string completeNewEntry(CatalogEntry& entry);
 std::string ownDataPath(const std::string& dsname);
 
 // Catalogs a completed entry and creates its empty data (a file for PS and DA,
-// a folder for PO, an empty record store for IS and VSAM clusters). Data
-// already at its path are never replaced: the define is refused. Defines and
-// deletes of one name take turns (another's is waited for, briefly), so 0
-// means the entry and its data both exist. 0, VEXA_ERR_EXISTS (nothing
-// changed), VEXA_ERR_LOCKED (another define or delete of the name held on;
-// nothing changed) or VEXA_ERR_IO (nothing left behind); the reason of
-// VEXA_ERR_LOCKED and VEXA_ERR_IO, naming the file, in `failure` when given.
+// a folder for PO, an empty record store for IS and VSAM clusters): the data are
+// made aside (DataAside.h), the entry committed, then the data put in place, so
+// that one that fails or is stopped leaves both or neither as the next user of the
+// name sees it. Data already at its path are never replaced: the define is
+// refused. Defines and deletes of one name take turns (another's is waited for,
+// briefly), and each first settles what an earlier one left. 0 means the entry and
+// its data both exist. 0, VEXA_ERR_EXISTS (nothing changed), VEXA_ERR_LOCKED
+// (another define or delete of the name held on; nothing changed) or VEXA_ERR_IO;
+// the reason of VEXA_ERR_LOCKED and VEXA_ERR_IO, naming the file, in `failure`
+// when given.
 int defineDataSet(const CatalogEntry& entry, std::string* failure = nullptr);
 
-// Uncatalogs dsname (validated, upper case) and removes its data. A name not
-// cataloged whose own data path under the root holds data (left by an
-// uncatalog or a failure) has those removed: 0, their path in `leftover`
-// when given. 0, VEXA_ERR_NOT_CATALOGED (nothing there), VEXA_ERR_LOCKED or
-// VEXA_ERR_IO (the entry is kept); the reason of the last two in `failure`.
+// Uncatalogs dsname (validated, upper case) and removes its data: the data are put
+// aside, the entry's removal committed, then the data removed. A name not
+// cataloged whose own data path under the root holds data (left by an uncatalog)
+// has those removed: 0, their path in `leftover` when given. 0,
+// VEXA_ERR_NOT_CATALOGED (nothing there), VEXA_ERR_LOCKED or VEXA_ERR_IO (the
+// entry and its data kept, unless the reason says the removal was committed); the
+// reason of the last two, with its cause, in `failure`.
 int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std::string* leftover = nullptr);
+
+// Settles what a define or delete of dsname that was stopped left (its data aside
+// put in place, or removed, as its catalog entry says), waiting briefly for one
+// that runs: for a user that finds an entry without its data. The reason when
+// something is kept or the name's lock not taken, else empty.
+std::string settleDataSet(const std::string& dsname);
+
+// The catalog entry of dsname (validated, upper case), once what a stopped define or
+// delete left is settled when its data are missing and lie aside. Throws when the
+// catalog cannot be read.
+std::optional<CatalogEntry> findDataSet(const std::string& dsname);
 
 // DISP=NEW of a name the catalog holds, the usual re-run of a job, at the
 // OPEN or the allocation of DD `ddname`: says so, with what a re-run does
@@ -47,5 +64,7 @@ int catalogedAlready(const std::string& ddname, const std::string& dsname);
 // data are no error.
 // False when the file system refused.
 bool removeData(const std::string& path);
+// The same: 0, or the errno of the refusal.
+int removeDataError(const std::string& path);
 
 } // namespace tavix::host

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/dd/DdStatement.h"
+#include "host/store/CatalogEntry.h"
 
 struct lorn_dcbs {
     std::string ddname;
@@ -18,6 +19,9 @@ struct lorn_dcbs {
     // Per data set: a DISP=NEW data set this entry has created (later opens
     // use it as OLD).
     std::vector<bool> created;
+    // Per data set: the catalog's entry for the open under way, read once so that
+    // its queries and the open decide on one reading (vexa/ResolvedDataSet.h).
+    std::vector<tavix::host::CatalogReading> readings;
     // The normal disposition of a dynamic allocation (DISP_TERM_*); 0 keep.
     int normalDisposition = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // One cataloged data set, as the catalog stores it.
+#include <optional>
 #include <string>
 
 namespace tavix::host {
@@ -14,6 +15,12 @@ struct CatalogEntry {
     int keyOffset = 0;
     std::string volser;   // 1 to 6 characters
     std::string dataPath; // relative to the data-set root: a file, or a folder for PO
+};
+
+// What the catalog said of one name, once read.
+struct CatalogReading {
+    bool taken = false;
+    std::optional<CatalogEntry> entry;
 };
 
 } // namespace tavix::host

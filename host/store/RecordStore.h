@@ -60,7 +60,7 @@ std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path);
 // Creates an empty store at `path`, whole or not at all; false when a file is
 // there already (left as it is). Throws std::runtime_error naming the file.
 bool createSqliteRecordStore(const std::string& path);
-// Removes the store's files; false when the file system refused.
+// Removes the store's files; false, with errno, when the file system refused.
 bool removeSqliteRecordStore(const std::string& path);
 
 } // namespace tavix::host

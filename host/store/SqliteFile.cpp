@@ -69,7 +69,8 @@ std::string accessCause(const std::string& file) {
     return "";
 }
 
-// Opens `file` read-write, in WAL mode when `wal`, and runs `schema`;
+// Opens `file` read-write, in WAL mode when `wal` (else without a journal: a
+// file being made, discarded whole when it fails), and runs `schema`;
 // failures are told with `label` ("<what> <file>"). Every user opens it for
 // writing: one who may only read it (or its log or shared-memory file) is
 // refused before anything is made beside it, since the log and
@@ -86,7 +87,7 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
         // SQLite opens a file it may not write for reading instead.
         if (sqlite3_db_readonly(db, "main") == 1) {
             message = std::string(kNotWritable) + "opened for reading only";
-        } else if ((!wal || executeWhenFree(db, "PRAGMA journal_mode=WAL") == SQLITE_OK) &&
+        } else if (executeWhenFree(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=OFF") == SQLITE_OK &&
                    executeWhenFree(db, schema) == SQLITE_OK) {
             return db;
         }

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -280,14 +281,15 @@ std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
 bool createSqliteRecordStore(const std::string& path) { return createSqliteFile(path, "record store", kCreateTable); }
 
 bool removeSqliteRecordStore(const std::string& path) {
-    std::error_code error;
-    bool removed = true;
+    int refused = 0;
     // "-readers" held the open-store marks of earlier versions.
     for (const std::string& file : {path, path + "-wal", path + "-shm", path + "-readers"}) {
+        std::error_code error;
         std::filesystem::remove(file, error);
-        removed = removed && !error;
+        if (error && refused == 0) refused = error.value();
     }
-    return removed;
+    errno = refused;
+    return refused == 0;
 }
 
 } // namespace tavix::host

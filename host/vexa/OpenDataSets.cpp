@@ -1,5 +1,6 @@
 #include "host/vexa/OpenDataSets.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "common/StandardDescriptors.h"
 #include "common/files/DataSetMark.h"
 #include "common/files/StepEnd.h"
+#include "host/DataSetRoot.h"
 #include "host/DataSets.h"
 #include "host/LockFile.h"
 #include "host/VexaCodes.h"
@@ -52,8 +54,9 @@ bool accessOf(int openMode, Disp disp, FileAccess& access) {
     }
 }
 
-// Creates a DISP=NEW data set: its catalog entry and its empty data.
-int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
+// Creates a DISP=NEW data set: its catalog entry and its empty data, their
+// identity in `made`.
+int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, struct stat& made) {
     if (dataSet.entry) return catalogedAlready(dcbs->ddname, dataSet.name);
     CatalogEntry entry;
     if (const std::string refused = newCatalogEntry(dataSet, entry); !refused.empty()) {
@@ -64,9 +67,29 @@ int createDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet) {
     const int result = defineDataSet(entry, &failure);
     if (result == VEXA_ERR_EXISTS) return catalogedAlready(dcbs->ddname, entry.dsname);
     if (!failure.empty()) runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + failure);
-    if (result == 0) dcbs->created[0] = true;
-    return result;
+    if (result != 0) return result;
+    dcbs->created[0] = true;
+    // The open goes on with the entry it made, whatever another process does to the name.
+    keepReading(dcbs, 0, entry);
+    if (::stat(dataSetPath(entry).c_str(), &made) != 0) made = {};
+    return 0;
 }
+
+// A data set this open made that another process deleted, or deleted and made
+// again, before the open took it: a line naming the DD and the data set.
+int takenMeanwhile(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const struct stat& made) {
+    struct stat now {};
+    if (::stat(dataSet.path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino) return 0;
+    runTimeMessage("TAVIX: DD " + dcbs->ddname + ": data set " + dataSet.name +
+                   " was deleted or replaced by another process before this step opened it");
+    return VEXA_ERR_EXISTS;
+}
+
+// Ends the open under way: the next one reads the catalog again.
+struct ReadingsDropped {
+    lorn_dcbs* dcbs;
+    ~ReadingsDropped() { dropReadings(dcbs); }
+};
 
 // When the file system refused a data set's file: a line naming the DD, the file
 // (and the data set) and the reason. The result passes through.
@@ -193,13 +216,16 @@ int addSlot(Opened opened) {
 
 int openDataSet(lorn_dcbs* dcbs, int openMode) {
     closeDataSetsAtExit();
+    const ReadingsDropped dropped{dcbs};
     ResolvedDataSet dataSet;
     int result = checkOpener(dcbs, resolveDataSet(dcbs, 0, dataSet), dataSet, openerOf(openMode));
     if (result < 0) return result;
     FileAccess access;
     if (!accessOf(openMode, dataSet.dd->disp, access)) return VEXA_ERR_BAD_REQUEST;
-    if (dataSet.toCreate) {
-        result = createDataSet(dcbs, dataSet);
+    const bool toCreate = dataSet.toCreate;
+    struct stat made {};
+    if (toCreate) {
+        result = createDataSet(dcbs, dataSet, made);
         if (result < 0) return result;
         result = resolveDataSet(dcbs, 0, dataSet);
         if (result < 0) return result;
@@ -217,6 +243,12 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
         if (opened.lockFd == VEXA_ERR_IO)
             runTimeMessage("TAVIX: DD " + dcbs->ddname + ": cannot lock " + dataSet.path + ": " + failure);
         if (opened.lockFd < -1) return opened.lockFd;
+    }
+    if (toCreate) {
+        if (const int taken = takenMeanwhile(dcbs, dataSet, made); taken < 0) {
+            releaseDataLock(opened.lockFd);
+            return taken;
+        }
     }
     result = makeDataSet(dcbs, dataSet, access, opened.dataSet);
     if (result < 0) {

@@ -30,9 +30,23 @@ void takeCatalog(const CatalogEntry& entry, ResolvedDataSet& out) {
     out.type = typeOf(entry.dsorg);
 }
 
-int resolveCataloged(const DdDataSet& dd, bool created, const DataSetAttributes& fromDcb, ResolvedDataSet& out) {
+// The reading of the data set at `position` for the open under way, taken now when none is.
+CatalogReading& readingOf(lorn_dcbs* dcbs, int position) {
+    if (dcbs->readings.size() < dcbs->dataSets.size()) dcbs->readings.resize(dcbs->dataSets.size());
+    return dcbs->readings[static_cast<std::size_t>(position)];
+}
+
+int resolveCataloged(lorn_dcbs* dcbs, int position, ResolvedDataSet& out) {
+    const DdDataSet& dd = dcbs->dataSets[position];
+    const bool created = dcbs->created[position];
+    const DataSetAttributes& fromDcb = dcbs->fromDcb[position];
     out.name = dd.dsname;
-    out.entry = processCatalog().find(dd.dsname);
+    CatalogReading& reading = readingOf(dcbs, position);
+    if (!reading.taken) {
+        reading.entry = findDataSet(dd.dsname);
+        reading.taken = true;
+    }
+    out.entry = reading.entry;
     if (out.entry) {
         if (dd.disp == Disp::New && !created) {
             // Refused at open (the name is taken); the queries still answer.
@@ -94,7 +108,7 @@ int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out) {
     const DataSetAttributes& fromDcb = dcbs->fromDcb[position];
     out.dd = &dd;
     if (dd.kind == DdKind::Cataloged) {
-        const int result = resolveCataloged(dd, dcbs->created[position], fromDcb, out);
+        const int result = resolveCataloged(dcbs, position, out);
         if (result < 0) return result;
     } else {
         resolveHost(dd, out);
@@ -103,6 +117,16 @@ int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out) {
     if (out.blksize == 0) out.flags |= VEXA_FLAG_NO_BLKSIZE;
     applyDcb(fromDcb, out);
     return 0;
+}
+
+void keepReading(lorn_dcbs* dcbs, int position, const CatalogEntry& entry) {
+    CatalogReading& reading = readingOf(dcbs, position);
+    reading.taken = true;
+    reading.entry = entry;
+}
+
+void dropReadings(lorn_dcbs* dcbs) {
+    if (dcbs != nullptr) dcbs->readings.clear();
 }
 
 int checkOpener(const lorn_dcbs* dcbs, int resolved, const ResolvedDataSet& dataSet, Opener opener) {

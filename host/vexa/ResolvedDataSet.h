@@ -34,6 +34,13 @@ struct ResolvedDataSet {
 // the catalog cannot be read.
 int resolveDataSet(lorn_dcbs* dcbs, int position, ResolvedDataSet& out);
 
+// The catalog is read once per data set for an open: its queries and the open
+// itself decide on the first reading (a define that came between them is not
+// seen), until dropReadings ends the open. keepReading makes `entry` the reading
+// of the data set at `position` (one the open has just cataloged).
+void keepReading(lorn_dcbs* dcbs, int position, const CatalogEntry& entry);
+void dropReadings(lorn_dcbs* dcbs);
+
 // Who opens a data set: a DCB (any organisation but a VSAM cluster), an ACB
 // (only a VSAM cluster), or a caller not yet known.
 enum class Opener { Unknown, Dcb, Acb };

@@ -52,5 +52,29 @@ TEST_F(OpenerTest, EachOpenerOpensOnlyItsOrganisations) {
     }
 }
 
+// A DISP=NEW open asks its questions, then opens: a data set another process defines
+// between them changes no answer of that open, and the open ends refused, naming the DD
+// and the data set, never in the other's record format.
+TEST_F(OpenerTest, ADispNewOpenDecidesOnOneReadingOfTheCatalog) {
+    setDd("OUT", "DSN=R.X,DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80");
+    int type = 0, subtype = 0, dsorg = 0;
+    ASSERT_EQ(vexa_dcb_get_type(dcbs("OUT"), &type, &subtype), 0);
+    EXPECT_EQ(type, VEXA_TYPE_SEQUENTIAL);
+    host::CatalogEntry cluster = newEntry("R.X", "KSDS", "", 20, 0, 3, 0);
+    ASSERT_EQ(host::completeNewEntry(cluster), "");
+    ASSERT_EQ(host::defineDataSet(cluster), 0);
+    char recfm[64] = {};
+    ASSERT_EQ(vexa_dcb_nvsm_info(dcbs("OUT"), &dsorg, recfm), 0);
+    EXPECT_STREQ(recfm, "FB");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(open("OUT", kOutput), VEXA_ERR_EXISTS);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "TAVIX: DD OUT: data set R.X is cataloged already: a re-run uses DISP=OLD or MOD, or deletes it first "
+              "(tavixds delete R.X)\n");
+    // The next open reads the catalog again.
+    ASSERT_EQ(vexa_dcb_get_type(dcbs("OUT"), &type, &subtype), 0);
+    EXPECT_EQ(type, VEXA_TYPE_VSAM);
+}
+
 } // namespace
 } // namespace tavix::test

@@ -18,7 +18,7 @@ DataSetTarget recordTarget(const std::string& argument) {
     target.member = host::upperName(member);
     target.label = host::upperName(argument);
     const std::string dsname = host::upperName(name);
-    const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
+    const std::optional<host::CatalogEntry> entry = host::findDataSet(dsname);
     if (!entry) throw ToolError(dsname + " is not cataloged");
     target.entry = *entry;
     target.path = host::dataSetPath(*entry);

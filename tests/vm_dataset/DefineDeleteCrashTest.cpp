@@ -1,0 +1,233 @@
+// A define or a delete of a data set, killed by SIGKILL at each of its file system calls on
+// the data-set root in turn (strace's fault injection), or failing at the catalog's commit,
+// leaves both the catalog entry and the data or neither, as the next user of the name sees
+// it; once that user has run, nothing else is left under the root. Each kind of data: a file
+// (PS, a step's DISP=NEW), a folder with members (PO), a store (KSDS: ESDS and RRDS are made
+// and removed alike).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "support/StraceLine.h"
+#include "support/VmRunnerRun.h"
+
+using namespace tavix::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The calls through which a define or a delete changes files.
+const char* const kFileCalls = "write,pwrite64,fsetxattr,fsync,fdatasync,ftruncate,rename,renameat2,unlink,unlinkat,"
+                               "link,linkat,mkdir,mkdirat,rmdir,fchmod";
+
+enum class Act { Define, Delete, NewStep };
+
+struct Operation {
+    const char* name;
+    Act act;
+    const char* dsname;
+    std::vector<std::string> define;  // tavixds define's options
+};
+
+void PrintTo(const Operation& operation, std::ostream* out) { *out << operation.name; }
+
+const std::vector<std::string> kPs = {"--ps", "--recfm", "FB", "--lrecl", "80"};
+const std::vector<std::string> kPo = {"--po", "--recfm", "FB", "--lrecl", "80"};
+const std::vector<std::string> kKsds = {"--ksds", "--keylen", "8", "--keyoff", "0", "--lrecl", "80"};
+const char* const kMembers[] = {"M1", "M2", "M3"};
+
+class DefineOrDeleteKilled : public testing::TestWithParam<Operation> {
+protected:
+    void SetUp() override {
+        if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+        strace_ = findInPath("strace");
+        if (strace_.empty() || runProgram(strace_, {"-qq", "-o", "/dev/null", "true"}).status != 0)
+            GTEST_SKIP() << "needs strace, allowed to trace";
+        records_ = step_.hostFile("records.txt", "KEY00001 FIRST\nKEY00002 SECOND\n");
+    }
+
+    const Operation& operation() const { return GetParam(); }
+    fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
+    fs::path data() const { return volume() / operation().dsname; }
+    // What lies in the data sets' folder, once made.
+    std::set<std::string> inVolume() const { return fs::exists(volume()) ? namesIn(volume()) : std::set<std::string>{}; }
+    std::string target() const {
+        return std::string(operation().dsname) + (operation().define[0] == "--po" ? "(M1)" : "");
+    }
+
+    std::vector<std::string> defineArgs() const {
+        std::vector<std::string> args = {"define", operation().dsname};
+        args.insert(args.end(), operation().define.begin(), operation().define.end());
+        return args;
+    }
+    // The data set defined with records (a PDS with its members), before a delete.
+    void defineWithRecords() const {
+        ASSERT_EQ(step_.tavixds(defineArgs()).status, 0);
+        if (operation().define[0] == "--po") {
+            for (const char* member : kMembers) {
+                const RunResult loaded =
+                    step_.tavixds({"load", std::string(operation().dsname) + "(" + member + ")", records_});
+                ASSERT_EQ(loaded.status, 0) << loaded.err;
+            }
+        } else {
+            const RunResult loaded = step_.tavixds({"load", operation().dsname, records_});
+            ASSERT_EQ(loaded.status, 0) << loaded.err;
+        }
+    }
+    // The root before the operation, as the first call made it and kept (`cp -a` keeps the
+    // marks): nothing of the name, or the data set with its records.
+    void reset() {
+        const fs::path root = step_.root();
+        const fs::path kept = step_.dir().path() / "kept-root";
+        if (!fs::exists(kept)) {
+            step_.tavixds({"list"});  // the root and its catalog
+            if (operation().act == Act::Delete) {
+                defineWithRecords();
+                unloaded_ = step_.unloadBinary(target());
+            }
+            ASSERT_EQ(runProgram(findInPath("cp"), {"-a", root.string(), kept.string()}).status, 0);
+            return;
+        }
+        fs::remove_all(root);
+        ASSERT_EQ(runProgram(findInPath("cp"), {"-a", kept.string(), root.string()}).status, 0);
+    }
+
+    // The operation, under `before` (strace and its options) when given.
+    RunResult run(const std::vector<std::string>& before = {}) const {
+        std::vector<std::string> args;
+        if (operation().act == Act::Define) args = defineArgs();
+        if (operation().act == Act::Delete) args = {"delete", operation().dsname};
+        std::map<std::string, std::optional<std::string>> env = {
+            {"TAVIX_DSROOT", step_.root()},
+            {"DD_SYSUT1", records_ + ",RECFM=FB,LRECL=80"},
+            {"DD_SYSUT2", "DSN=" + std::string(operation().dsname) + ",DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80"},
+            // LeakSanitizer cannot run under ptrace.
+            {"ASAN_OPTIONS", "detect_leaks=0"}};
+        std::string program = operation().act == Act::NewStep ? builtProgram("vm_runner") : builtProgram("tavixds");
+        if (operation().act == Act::NewStep) args = {"COPYMV"};
+        RunOptions options = vmRunnerOptions(step_.dir().path().string(), env);
+        if (before.empty()) return runProgram(program, args, options);
+        std::vector<std::string> command = {"-f", "-qq"};
+        command.insert(command.end(), before.begin(), before.end());
+        command.push_back(program);
+        command.insert(command.end(), args.begin(), args.end());
+        return runProgram(strace_, command, options);
+    }
+
+    // Each call of the operation under the root: its name and its number among the calls of
+    // that name its process made, as strace counts them for injection.
+    std::vector<std::pair<std::string, int>> callsUnderTheRoot() {
+        const fs::path trace = step_.dir().path() / "trace.txt";
+        // A first run makes what every later one finds made (the volume's folders).
+        reset();
+        run();
+        step_.tavixds({"delete", operation().dsname});
+        fs::remove_all(step_.dir().path() / "kept-root");
+        reset();
+        const RunResult traced = run({"-y", "-o", trace.string(), "-e", std::string("trace=") + kFileCalls});
+        EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
+        std::map<std::string, int> seen;
+        std::set<std::string> bySqlite;
+        std::vector<std::pair<std::string, int>> calls;
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            const auto started = straceCall(line);
+            if (!started) continue;
+            int number = ++seen[started->process + " " + started->name];
+            if (catalogCommit_ == 0 && started->name == "pwrite64" && line.find("/catalog.db-wal>") != std::string::npos)
+                catalogCommit_ = number;
+            // A call that changed nothing (it failed) is killed at as the next one is.
+            if (line.find(step_.root() + "/") == std::string::npos || line.find(" = -1 ") != std::string::npos)
+                continue;
+            // SQLite proves its own commits: of its calls on the catalog and on a store it
+            // builds aside, the first of each name.
+            for (const char* file : {"/catalog.db", ".tavix-aside.tavix-"})
+                if (line.find(file) != std::string::npos && !bySqlite.insert(file + started->name).second) number = 0;
+            if (number == 0) continue;
+            calls.emplace_back(started->name, number);
+        }
+        return calls;
+    }
+
+    // After a kill or a failure: the next user of the name finds the entry with its data
+    // whole, or neither; once it has settled the name, nothing else is under the root.
+    void expectBothOrNeither(const std::string& where) const {
+        SCOPED_TRACE(where);
+        if (operation().act == Act::Delete) {
+            // A reader is the next user: the records as they were, or no data set.
+            const fs::path out = step_.dir().path() / "next.bin";
+            fs::remove(out);
+            const RunResult read = step_.tavixds({"unload", target(), out.string(), "--binary"});
+            if (read.status == 0) {
+                EXPECT_TRUE(sameBytes(readFile(out), unloaded_));
+                if (operation().define[0] == "--po")
+                    for (const char* member : kMembers) EXPECT_TRUE(fs::exists(data() / member)) << member;
+            } else {
+                EXPECT_NE(read.err.find("is not cataloged"), std::string::npos) << read.err;
+                EXPECT_FALSE(fs::exists(data()));
+            }
+        } else {
+            // Another define is the next user: the name is cataloged already with its data, or
+            // it is defined now.
+            const RunResult again = step_.tavixds(defineArgs());
+            if (again.status != 0)
+                EXPECT_NE(again.err.find("is cataloged already"), std::string::npos) << again.err;
+            EXPECT_TRUE(fs::exists(data()));
+        }
+        const RunResult deleted = step_.tavixds({"delete", operation().dsname});
+        EXPECT_TRUE(deleted.status == 0 || deleted.err.find("is not cataloged") != std::string::npos) << deleted.err;
+        EXPECT_EQ(inVolume(), std::set<std::string>{});
+    }
+
+    DataSetStep step_{"COPYMV"};
+    std::string strace_;
+    std::string records_;
+    std::string unloaded_;
+    int catalogCommit_ = 0;  // the number of the first write of the catalog's log, its commit
+};
+
+TEST_P(DefineOrDeleteKilled, AtEachFileSystemCallLeavesBothOrNeither) {
+    if (std::string(operation().name) == "DeletePs") GTEST_SKIP() << "swept as a folder's (DeletePo)";
+    const auto calls = callsUnderTheRoot();
+    EXPECT_FALSE(calls.empty());
+    for (const auto& [call, number] : calls) {
+        const std::string where = call + " " + std::to_string(number);
+        reset();
+        const RunResult killed = run(
+            {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(number)});
+        EXPECT_EQ(killed.signal, SIGKILL) << where << ": " << killed.out << killed.err;
+        expectBothOrNeither(where);
+    }
+}
+
+TEST_P(DefineOrDeleteKilled, WhenTheCatalogCannotBeWrittenLeavesBothOrNeither) {
+    callsUnderTheRoot();
+    ASSERT_NE(catalogCommit_, 0);
+    reset();
+    const RunResult failed = run({"-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                  "inject=pwrite64:error=EIO:when=" + std::to_string(catalogCommit_) + "+"});
+    EXPECT_NE(failed.status, 0) << failed.out << failed.err;
+    EXPECT_NE((failed.out + failed.err).find("catalog.db"), std::string::npos) << failed.out << failed.err;
+    expectBothOrNeither("the catalog's writes failing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, DefineOrDeleteKilled,
+    testing::Values(Operation{"DefineKsds", Act::Define, "R.KSDS", kKsds},
+                    Operation{"NewStep", Act::NewStep, "R.NEW", kPs}, Operation{"DeletePs", Act::Delete, "R.PS", kPs},
+                    Operation{"DeletePo", Act::Delete, "R.PO", kPo},
+                    Operation{"DeleteKsds", Act::Delete, "R.KSDS", kKsds}),
+    [](const testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
+
+} // namespace
