@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
 #include "common/files/TemporaryFiles.h"
@@ -111,10 +112,8 @@ bool makeEmptyData(const std::string& path, bool folder) {
         return errno == 0;
     }
     const FolderEntry entry(path);
-    const int fd = entry.open(O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) return false;
-    giveModeMadeIn(fd, entry.folder());
-    return ::close(fd) == 0;
+    errno = entry.opened() ? makeFileIn(entry) : entry.error();
+    return errno == 0;
 }
 
 // Creates the empty data of a new entry, never over data already there: the
@@ -208,6 +207,8 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     const std::optional<CatalogEntry> entry = catalog.find(dsname);
     const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
     if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
+    if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
+        return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + cause, failure);
     if (!removeData(path)) return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path, failure);
     if (entry) {
         catalog.remove(dsname);

@@ -48,6 +48,17 @@ const FolderCase folderCases[] = {
     {"SharedWithTheGroupOnlyToRead", 02750, 022, "0644", "2755", "0644"},
     {"GroupWritableNotSetgid", 0770, 022, "0644", "0755", "0644"},
     {"Private", 0700, 077, "0600", "0700", "0600"},
+    // A umask more open than the folder: bits it does not give are taken away.
+    {"SharedWithTheGroupUmaskOpen", 02770, 000, "0660", "2770", "0666"},
+    {"SharedWithTheGroupUmask002", 02770, 002, "0660", "2770", "0664"},
+    {"SharedReadableByAllUmaskOpen", 02775, 000, "0664", "2775", "0666"},
+    {"SharedReadableByAllUmask022", 02775, 022, "0664", "2775", "0644"},
+    {"SharedWithTheGroupUmask077", 02770, 077, "0660", "2770", "0600"},
+    // A sticky folder makes sticky folders.
+    {"StickyUmaskOpen", 03770, 000, "0660", "3770", "0666"},
+    {"StickyUmask002", 03770, 002, "0660", "3770", "0664"},
+    {"StickyUmask022", 03770, 022, "0660", "3770", "0644"},
+    {"StickyUmask077", 03770, 077, "0660", "3770", "0600"},
 };
 
 class MadeIn : public testing::TestWithParam<FolderCase> {};
