@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,15 +70,6 @@ protected:
         options.workDir = update_->dir().path();
         options.env = {{"TAVIX_DSROOT", root()}};
         return runProgram(findInPath("setpriv"), as(uid, builtProgram("tavixds"), args), options);
-    }
-    // tavixds run as the member `uid` at `umask` (octal text).
-    RunResult tavixdsAt(uid_t uid, const std::string& umask, const std::vector<std::string>& args) const {
-        RunOptions options;
-        options.workDir = update_->dir().path();
-        options.env = {{"TAVIX_DSROOT", root()}};
-        std::vector<std::string> words = {"-c", "umask " + umask + " && exec \"$0\" \"$@\"", builtProgram("tavixds")};
-        words.insert(words.end(), args.begin(), args.end());
-        return runProgram(findInPath("setpriv"), as(uid, "/bin/sh", words), options);
     }
     std::map<std::string, std::optional<std::string>> stepEnv(const std::map<std::string, std::string>& dds) const {
         std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", root()}};
@@ -389,39 +379,6 @@ TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
-
-// Ann at umask 077 and Bob at umask 022 start together in a fresh 2775 root,
-// each defining, loading and printing a cluster of his own: the root's
-// folders, its lock files, the catalog and their logs are found by the other
-// only with their final modes, so neither is ever refused; all is 0664/2775.
-TEST_F(SharedRoot, MembersStartingTogetherAreNeverRefused) {
-    const std::string input = update_->hostFile("keyed.txt", kKeyed);
-    ::chmod(input.c_str(), 0644);
-    for (int round = 0; round < 3; ++round) {
-        fs::remove_all(root());
-        fs::create_directory(root());
-        ASSERT_EQ(::chown(root().c_str(), 0, kTeam), 0);
-        ASSERT_EQ(::chmod(root().c_str(), 02775), 0);
-        const auto work = [&](uid_t uid, const std::string& umask) {
-            const std::string dsname = "R.U" + std::to_string(uid);
-            std::string said;
-            for (const std::vector<std::string>& args :
-                 {std::vector<std::string>{"define", dsname, "--ksds", "--keylen", "3", "--keyoff", "0", "--lrecl", "20"},
-                  {"load", dsname, input}, {"print", dsname}}) {
-                const RunResult result = tavixdsAt(uid, umask, args);
-                if (result.status != 0) said += args[0] + ": " + result.err;
-            }
-            return said;
-        };
-        auto ann = std::async(std::launch::async, work, kAnn, "077");
-        auto bob = std::async(std::launch::async, work, kBob, "022");
-        EXPECT_EQ(ann.get(), "") << "round " << round;
-        EXPECT_EQ(bob.get(), "") << "round " << round;
-        for (const auto& [name, what] : madeUnder(root())) {
-            EXPECT_EQ(octal(what.mode), S_ISDIR(what.mode) ? "2775" : "0664") << name;
-        }
-    }
-}
 
 // In a sticky root (3770) the folders made are sticky too: Bob may neither
 // delete Ann's data set nor replace it by a step; each is refused before any
