@@ -86,21 +86,20 @@ int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
     }
     ::fchmod(fd, mode);
     const std::string name = temporary.substr(temporary.rfind('/') + 1);
-    int error = ::renameat2(entry.folder(), name.c_str(), entry.folder(), entry.name().c_str(), RENAME_NOREPLACE) ==
-                        0
-                    ? 0
-                    : errno;
+    const int folder = entry.folder();
+    int error = ::renameat2(folder, name.c_str(), folder, entry.name().c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    bool linked = false;
     if (noRenameWithoutReplace(error)) {
         // A link is made only where no name is; the temporary's name then goes.
-        error = ::linkat(entry.folder(), name.c_str(), entry.folder(), entry.name().c_str(), 0) == 0 ? 0 : errno;
+        error = ::linkat(folder, name.c_str(), folder, entry.name().c_str(), 0) == 0 ? 0 : errno;
+        linked = error == 0;
     }
     if (error == 0) {
         unmarkTemporary(fd);
     }
     ::close(fd);
-    if (error == 0) {
+    if (error == 0 && !linked) {
         forgetTemporary(temporary);
-        ::unlinkat(entry.folder(), name.c_str(), 0); // left by the link alone
     } else {
         removeTemporary(temporary);
     }
@@ -189,12 +188,12 @@ int makeFolder(const std::string& path)
     }
     const int folder = entry.folder();
     const char* name = entry.name().c_str();
-    if (!sharedFolder(folder)) {
-        return ::mkdirat(folder, name, 0777) == 0 ? 0 : errno;
-    }
     struct stat there {};
     if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
         return EEXIST;
+    }
+    if (!sharedFolder(folder)) {
+        return ::mkdirat(folder, name, 0777) == 0 ? 0 : errno;
     }
     const std::string temporary = temporaryFolderName(entry.name());
     if (::mkdirat(folder, temporary.c_str(), 0700) != 0) {
