@@ -253,7 +253,8 @@ bool CommittedFile::openCopyExtension(const FolderEntry& entry, int fd, const Fi
     if (::fstat(fd, &copiedAs_) != 0) {
         return refuse(std::strerror(errno));
     }
-    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_), "replace"); !cause.empty()) {
+    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_), "replace");
+        !cause.empty()) {
         return refuse(cause + kWhyACopy);
     }
     if (!openTemporary(Start::Empty, entry, &opened)) {
