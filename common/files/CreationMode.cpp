@@ -147,6 +147,9 @@ int makeFileWithMode(const FolderEntry& entry, mode_t mode)
     ::fchmod(fd, mode);
     const int error = linkUnnamed(fd, entry.folder(), entry.name());
     ::close(fd);
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        return makeFileNamedLater(entry, mode); // no /proc to name the file by
+    }
     return error;
 }
 
