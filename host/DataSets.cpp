@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/RunTimeMessage.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
@@ -118,10 +119,8 @@ bool makeEmptyData(const std::string& path, bool folder) {
         return errno == 0;
     }
     const FolderEntry entry(path);
-    const int fd = entry.open(O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) return false;
-    giveModeMadeIn(fd, entry.folder());
-    return ::close(fd) == 0;
+    errno = entry.opened() ? makeFileIn(entry) : entry.error();
+    return errno == 0;
 }
 
 // Creates the empty data of a new entry at `at` (its aside), marked as the
@@ -301,8 +300,10 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (const std::string unsettled = settleName(dsname, entry); !unsettled.empty())
         return refused(VEXA_ERR_IO, unsettled, failure);
     const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
+    if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
+    if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
+        return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + cause, failure);
     if (!entry) {
-        if (dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
         if (const int error = removeDataError(path); error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/ProcessStatus.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/AccountName.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
@@ -78,29 +78,6 @@ int copyFile(const std::string& from, int to)
     const int error = copyBytes(fd, -1, to);
     ::close(fd);
     return error;
-}
-
-// True when the process holds the capability numbered `bit` (linux/capability.h).
-bool holdsCapability(int bit)
-{
-    const std::optional<std::string> effective = processStatusField("CapEff");
-    return effective && ((std::strtoull(effective->c_str(), nullptr, 16) >> bit) & 1U) != 0;
-}
-
-constexpr int kCapabilityFowner = 3;
-
-// Why this user may not replace `file` in the folder open on `folder` (named `folderName`): it
-// is another user's in a folder with the sticky bit. Empty when it may.
-std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName)
-{
-    const uid_t self = ::geteuid();
-    struct stat place {};
-    if (file.st_uid != self && ::fstat(folder, &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
-        place.st_uid != self && !holdsCapability(kCapabilityFowner)) {
-        return "it belongs to user " + accountName(file.st_uid, false) + " and its folder " + folderName +
-               " has the sticky bit, so only its owner may replace it";
-    }
-    return "";
 }
 
 const char* const kWhyACopy = " (this file system keeps no extended attributes, so an extension is made on a copy)";
@@ -206,8 +183,19 @@ bool CommittedFile::open(Start start)
         return false;
     }
     if (::faccessat(entry.folder(), entry.name().c_str(), W_OK, 0) != 0) {
-        failWith("cannot write " + path_, std::strerror(errno));
+        failWith("cannot write " + path_, accessRefusal(target_, errno));
         return false;
+    }
+    if (start != Start::ExtendInPlace) {
+        // Its rename would be refused at CLOSE, after every record was written.
+        struct stat there {};
+        const std::string cause = ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                                      ? stickyFolderRefusal(there, entry.folder(), folderOf(target_), "replace")
+                                      : "";
+        if (!cause.empty()) {
+            failWith("cannot write " + path_, cause);
+            return false;
+        }
     }
     return start == Start::ExtendInPlace ? openExtension(entry, *existing) : openTemporary(start, entry, &*existing);
 }
@@ -265,7 +253,8 @@ bool CommittedFile::openCopyExtension(const FolderEntry& entry, int fd, const Fi
     if (::fstat(fd, &copiedAs_) != 0) {
         return refuse(std::strerror(errno));
     }
-    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_)); !cause.empty()) {
+    if (const std::string cause = stickyFolderRefusal(copiedAs_, entry.folder(), folderOf(target_), "replace");
+        !cause.empty()) {
         return refuse(cause + kWhyACopy);
     }
     if (!openTemporary(Start::Empty, entry, &opened)) {

@@ -1,6 +1,8 @@
 #include "common/files/CreationMode.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +46,77 @@ bool sharedFolderMode(int folder, mode_t& mode)
     return (mode & S_ISGID) != 0 && (mode & S_IWGRP) != 0;
 }
 
+bool sharedFolder(int folder)
+{
+    mode_t mode = 0;
+    return sharedFolderMode(folder, mode);
+}
+
+// A file system without renameat2's RENAME_NOREPLACE.
+bool noRenameWithoutReplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+// A name for a folder in the making beside `name`, of the temporaries' form.
+std::string temporaryFolderName(const std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    return "." + name.substr(0, 200) + ".tavix-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++counter);
+}
+
+// Gives the name `name` in `folder` to the file open on `fd`, made without one: 0, or the
+// errno of the failure (EEXIST when something is at the name).
+int linkUnnamed(int fd, int folder, const std::string& name)
+{
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Makes the file at the entry's name under a temporary name beside it, given `mode`, then
+// renamed to its own: 0, or the errno of the failure.
+int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
+{
+    std::string temporary;
+    const int fd = createTemporaryBeside(entry.path(), temporary, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    ::fchmod(fd, mode);
+    const std::string name = temporary.substr(temporary.rfind('/') + 1);
+    const int folder = entry.folder();
+    int error = ::renameat2(folder, name.c_str(), folder, entry.name().c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    bool linked = false;
+    if (noRenameWithoutReplace(error)) {
+        // A link is made only where no name is; the temporary's name then goes.
+        error = ::linkat(folder, name.c_str(), folder, entry.name().c_str(), 0) == 0 ? 0 : errno;
+        linked = error == 0;
+    }
+    if (error == 0) {
+        unmarkTemporary(fd);
+    }
+    ::close(fd);
+    if (error == 0 && !linked) {
+        forgetTemporary(temporary);
+    } else {
+        removeTemporary(temporary);
+    }
+    return error;
+}
+
+// Gives the folder `name`, just made private in the shared folder `folder`, the mode made
+// there; a file system that keeps no permissions is no failure.
+void giveFolderMode(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, folderModeIn(folder));
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 mode_t umaskFileMode()
@@ -60,23 +133,37 @@ mode_t fileModeIn(int folder)
 mode_t folderModeIn(int folder)
 {
     mode_t shared = 0;
-    return sharedFolderMode(folder, shared) ? S_ISGID | 0700 | (shared & 0077) : 0777 & ~umaskOfProcess();
+    return sharedFolderMode(folder, shared) ? S_ISGID | 0700 | (shared & (S_ISVTX | 0077))
+                                            : 0777 & ~umaskOfProcess();
 }
 
-void giveModeMadeIn(int fd, int folder)
+int makeFileWithMode(const FolderEntry& entry, mode_t mode)
 {
-    mode_t shared = 0;
-    if (!sharedFolderMode(folder, shared)) {
-        return; // the umask (or the folder's default ACL) gave it its mode
+    const int fd = ::openat(entry.folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system (or kernel) that makes no file without a name: a temporary name then.
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? makeFileNamedLater(entry, mode) : errno;
     }
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) {
-        return;
+    ::fchmod(fd, mode);
+    const int error = linkUnnamed(fd, entry.folder(), entry.name());
+    ::close(fd);
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        return makeFileNamedLater(entry, mode); // no /proc to name the file by
     }
-    const mode_t wanted = S_ISDIR(made.st_mode) ? folderModeIn(folder) : fileModeIn(folder);
-    if ((made.st_mode & 07777) != wanted) {
-        ::fchmod(fd, wanted);
+    return error;
+}
+
+int makeFileIn(const FolderEntry& entry)
+{
+    if (sharedFolder(entry.folder())) {
+        return makeFileWithMode(entry, fileModeIn(entry.folder()));
     }
+    // The umask (or the folder's default ACL) gives its mode as it is made.
+    const int fd = entry.open(O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    return ::close(fd) == 0 ? 0 : errno;
 }
 
 int openMakingIn(const FolderEntry& entry, int flags)
@@ -87,12 +174,8 @@ int openMakingIn(const FolderEntry& entry, int flags)
         if (fd >= 0 || errno != ENOENT) {
             return fd;
         }
-        const int made = entry.open(existing | O_CREAT | O_EXCL, 0666);
-        if (made >= 0) {
-            giveModeMadeIn(made, entry.folder());
-            return made;
-        }
-        if (errno != EEXIST) {
+        if (const int error = makeFileIn(entry); error != 0 && error != EEXIST) {
+            errno = error;
             return -1;
         }
     }
@@ -106,15 +189,36 @@ int makeFolder(const std::string& path)
     if (!entry.opened()) {
         return entry.error();
     }
-    if (::mkdirat(entry.folder(), entry.name().c_str(), 0777) != 0) {
+    const int folder = entry.folder();
+    const char* name = entry.name().c_str();
+    struct stat there {};
+    if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (!sharedFolder(folder)) {
+        return ::mkdirat(folder, name, 0777) == 0 ? 0 : errno;
+    }
+    const std::string temporary = temporaryFolderName(entry.name());
+    if (::mkdirat(folder, temporary.c_str(), 0700) != 0) {
         return errno;
     }
-    const int fd = entry.open(O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        giveModeMadeIn(fd, entry.folder());
-        ::close(fd);
+    const std::string temporaryPath = folderOf(path) + "/" + temporary;
+    registerTemporary(temporaryPath);
+    giveFolderMode(folder, temporary.c_str());
+    int error = ::renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (error != 0) {
+        ::unlinkat(folder, temporary.c_str(), AT_REMOVEDIR);
     }
-    return 0;
+    forgetTemporary(temporaryPath);
+    if (noRenameWithoutReplace(error)) {
+        // No rename that keeps what is at the name: made at it, private until it has its mode.
+        if (::mkdirat(folder, name, 0700) != 0) {
+            return errno;
+        }
+        giveFolderMode(folder, name);
+        error = 0;
+    }
+    return error;
 }
 
 int makeFolders(const std::string& path)

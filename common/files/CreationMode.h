@@ -3,14 +3,19 @@
 //
 // A folder shared by a group (setgid, so that what is made in it takes its group, and
 // writable by that group) gives a file made in it the folder's read and write bits for
-// group and others, and a folder made in it also their execute bits and setgid, whatever
-// the umask of the process that makes it: a 2770 folder makes files 0660 and folders 2770,
-// a 2775 one 0664 and 2775; the owner always reads and writes (and searches). Any other
-// folder leaves it to the umask: 0666 (0777) less it. Since every folder made in a shared
-// folder is shared alike, the folder a file is made in speaks for the data-set root's.
+// group and others, and a folder made in it also their execute bits, setgid and the sticky
+// bit, whatever the umask of the process that makes it: a 2770 folder makes files 0660 and
+// folders 2770, a 2775 one 0664 and 2775, a 3770 one 0660 and 3770; the owner always reads
+// and writes (and searches). Any other folder leaves it to the umask (or its default ACL):
+// 0666 (0777) less it.
 //
-// The umask cannot be bypassed at creation, so the mode is given after it (fchmod); a file
-// system that keeps no permissions is no failure.
+// In a shared folder nothing is ever wider than its final mode, nor found at its name
+// before it has it: a file is made without a name (or under a temporary one) private to its
+// maker, given its mode, and then linked at its name; a folder is made under a temporary
+// name, given its mode and renamed to its own; neither ever replaces what is at the name.
+// Since every folder made in a shared folder is shared alike, and is found only once it
+// is, the folder a file is made in speaks for the data-set root's. A file system that keeps
+// no permissions is no failure.
 #include <string>
 #include <sys/types.h>
 
@@ -26,8 +31,14 @@ mode_t umaskFileMode();
 mode_t fileModeIn(int folder);
 mode_t folderModeIn(int folder);
 
-// Gives the file or folder open on `fd`, just made in `folder`, the mode made there.
-void giveModeMadeIn(int fd, int folder);
+// Makes an empty file at the entry's name with `mode`, private to its maker until it has
+// it and only then found at its name, never over what is there: 0, or the errno of the
+// failure (EEXIST when something is at the name).
+int makeFileWithMode(const FolderEntry& entry, mode_t mode);
+
+// Makes an empty file at the entry's name with the mode made in its folder, never over
+// what is there: 0, or the errno of the failure (EEXIST when something is at the name).
+int makeFileIn(const FolderEntry& entry);
 
 // Opens the entry's file with `flags` (never through a link), making it when it is missing
 // with the mode made in its folder: a descriptor, or -1 with errno.

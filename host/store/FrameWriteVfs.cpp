@@ -9,7 +9,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 
+#include "common/files/CreationMode.h"
 #include "common/files/WriteBackPace.h"
 
 namespace tavix::host {
@@ -151,7 +155,24 @@ const sqlite3_io_methods kMethods = {
     flushed<&sqlite3_io_methods::xUnfetch, sqlite3_int64, void*>,
 };
 
+// SQLite makes a database's log and shared-memory file with the opener's umask and only
+// then gives them the database's mode, so that another member of a shared root would be
+// refused them meanwhile: made first here with that mode, private until they have it, never
+// over what is there.
+void makeCompanions(const char* log) {
+    const std::string_view name(log);
+    if (!name.ends_with("-wal")) return;
+    const std::string database(name.substr(0, name.size() - 4));
+    struct stat info {};
+    if (::stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const FolderEntry entry(database + suffix);
+        if (entry.opened()) makeFileWithMode(entry, info.st_mode & 0777);  // SQLite names any failure
+    }
+}
+
 int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
+    if ((flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0 && name != nullptr) makeCompanions(name);
     File* file = new (handle) File{};
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/files/AccountName.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/TemporaryFiles.h"
@@ -42,14 +42,8 @@ int executeWhenFree(sqlite3* db, const char* sql) {
 // "Permission denied (owner alice, group team, mode 0640)"; empty when it may
 // or nothing is there.
 std::string refusal(const std::string& path, int access) {
-    struct stat info {};
     if (::faccessat(AT_FDCWD, path.c_str(), access, AT_EACCESS) == 0 || errno == ENOENT) return "";
-    const int error = errno;
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(error);
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    return std::string(std::strerror(error)) + " (owner " + accountName(info.st_uid, false) + ", group " +
-           accountName(info.st_gid, true) + ", mode " + mode + ")";
+    return accessRefusal(path, errno);
 }
 
 // The first of the database `file`, its log and its shared-memory file that
@@ -133,8 +127,8 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     }
     // Made as a data set is (with the mode made in its folder and the folder's
     // group), so that a group sharing the root shares it, its -wal and -shm
-    // files too (SQLite gives them the database's mode); a file system that
-    // keeps no permissions is no failure.
+    // files too (made with the database's mode, FrameWriteVfs.cpp); a file
+    // system that keeps no permissions is no failure.
     ::fchmod(fd, fileModeIn(entry.folder()));
     ::close(fd);
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;

@@ -258,6 +258,9 @@ struct RootMode {
 const RootMode kRootModes[] = {
     {"SharedWithTheGroup", 02770, 022, 0660, 02770},
     {"SharedReadableByAll", 02775, 077, 0664, 02775},
+    // A umask more open than the folder takes nothing from it.
+    {"SharedWithTheGroupUmaskOpen", 02770, 000, 0660, 02770},
+    {"StickyUmask002", 03770, 002, 0660, 03770},
     {"GroupWritableNotSetgid", 0770, 022, 0644, 0755},
     {"Private", 0700, 077, 0600, 0700},
 };
@@ -376,5 +379,72 @@ TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// In a sticky root (3770) the folders made are sticky too: Bob may neither
+// delete Ann's data set nor replace it by a step; each is refused before any
+// work, naming Ann and the sticky bit, and her data set is kept whole. Ann
+// deletes her own.
+TEST_F(SharedRoot, AStickyRootKeepsEachMembersDataSets) {
+    const DataSetStep copy("COPYMV");
+    openToAll(copy);
+    ASSERT_EQ(::chmod(root().c_str(), 03770), 0);
+    defineAsAnn();
+    const RunResult loaded = tavixds(kAnn, {"load", "TEAM.PS", copy.hostFile("ps.txt", "FIRST\n")});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    for (const char* folder : {"volumes", "volumes/TAVIX1", "locks"})
+        EXPECT_EQ(octal(madeUnder(root())[folder].mode), "3770") << folder;
+
+    const RunResult deleted = tavixds(kBob, {"delete", "TEAM.PS"});
+    EXPECT_NE(deleted.status, 0);
+    const std::string sticky = "it belongs to user 40001 and its folder " + root() +
+                               "/volumes/TAVIX1 has the sticky bit, so only its owner may ";
+    EXPECT_TRUE(contains(deleted.out + deleted.err, "TEAM.PS: cannot delete it: " + sticky + "delete it"))
+        << deleted.out << deleted.err;
+    const std::string input = copy.hostFile("in.dat", fixedRecord("THIRD", 20));
+    const RunResult replaced =
+        run(kBob, copy, {{"SYSUT1", input + ",RECFM=FB,LRECL=20"}, {"SYSUT2", "DSN=TEAM.PS,DISP=OLD"}});
+    EXPECT_NE(replaced.status, 0);
+    EXPECT_TRUE(contains(replaced.out + replaced.err, sticky + "replace it")) << replaced.out << replaced.err;
+    const RunResult unloaded = tavixds(kAnn, {"unload", "TEAM.PS", copy.hostFile("out.txt")});
+    EXPECT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(copy.read("out.txt"), fixedRecord("FIRST", 20) + "\n");
+    const RunResult own = tavixds(kAnn, {"delete", "TEAM.PS"});
+    EXPECT_EQ(own.status, 0) << own.err;
+}
+
+// A root Ann used privately (folders 0755, files 0644), then shared as its
+// top folder only: Bob's new data set is his, and Ann's load of it is
+// refused naming its owner and mode and the way to share the root; once
+// every folder is setgid, what Bob makes next is the team's.
+TEST_F(SharedRoot, ARootSharedAfterPrivateUseSaysHowToShareIt) {
+    const DataSetStep copy("COPYMV");
+    openToAll(copy);
+    ASSERT_EQ(::chown(root().c_str(), kAnn, kAnn), 0);
+    ASSERT_EQ(::chmod(root().c_str(), 0755), 0);
+    const RunResult first = tavixds(kAnn, {"define", "ANN.PS", "--ps", "--recfm", "FB", "--lrecl", "20"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+        ::lchown(entry.path().c_str(), kAnn, kTeam);
+        if (!entry.is_symlink()) ::chmod(entry.path().c_str(), entry.is_directory() ? 0775 : 0664);
+    }
+    ASSERT_EQ(::chown(root().c_str(), kAnn, kTeam), 0);
+    ASSERT_EQ(::chmod(root().c_str(), 02770), 0);
+
+    const RunResult defined = tavixds(kBob, {"define", "BOB.PS", "--ps", "--recfm", "FB", "--lrecl", "20"});
+    ASSERT_EQ(defined.status, 0) << defined.err;
+    const RunResult refused = tavixds(kAnn, {"load", "BOB.PS", copy.hostFile("ps.txt", "FIRST\n")});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(contains(refused.err, "Permission denied (owner 40002, group 40002, mode 0644)")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "find " + root() + " -type d -exec chmod g+s {} +")) << refused.err;
+
+    const RunResult shared = runProgram("/bin/sh", {"-c", "find \"$0\" -type d -exec chmod g+s {} +", root()});
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    const RunResult next = tavixds(kBob, {"define", "BOB.NEXT", "--ps", "--recfm", "FB", "--lrecl", "20"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    struct stat made {};
+    ASSERT_EQ(::stat(store("BOB.NEXT").c_str(), &made), 0);
+    EXPECT_EQ(octal(made.st_mode), "0664");  // its folder, 2775 now, decides
+    EXPECT_EQ(made.st_gid, kTeam);
+}
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "common/files/AccessRefusal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/ProcessStatus.h"
+#include "common/files/AccountName.h"
+#include "common/files/DataSetRootPath.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/TemporaryFiles.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr int kCapabilityFowner = 3;
+
+// True when the process holds the capability numbered `bit` (linux/capability.h).
+bool holdsCapability(int bit)
+{
+    const std::optional<std::string> effective = processStatusField("CapEff");
+    return effective && ((std::strtoull(effective->c_str(), nullptr, 16) >> bit) & 1U) != 0;
+}
+
+// The data-set root `path` lies under when that root's folder is shared by its group
+// (setgid, and writable by the group); empty else.
+std::string sharedRootAbove(const std::string& path)
+{
+    const std::string root = dataSetRootPath();
+    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/') {
+        return "";
+    }
+    struct stat info {};
+    if (::stat(root.c_str(), &info) != 0 || (info.st_mode & S_ISGID) == 0 || (info.st_mode & S_IWGRP) == 0) {
+        return "";
+    }
+    return root;
+}
+
+} // namespace
+
+std::string accessRefusal(const std::string& path, int error)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::strerror(error);
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    std::string said = std::string(std::strerror(error)) + " (owner " + accountName(info.st_uid, false) +
+                       ", group " + accountName(info.st_gid, true) + ", mode " + mode + ")";
+    if (const std::string root = sharedRootAbove(path); !root.empty() && (error == EACCES || error == EPERM)) {
+        said += "; the root " + root +
+                " is shared by its group: what was made in it before is shared when its owner gives it the group "
+                "(chgrp -R <group> " + root + "; chmod -R g+rwX " + root +
+                ") and makes every folder of it setgid (find " + root + " -type d -exec chmod g+s {} +)";
+    }
+    return said;
+}
+
+std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName, const char* act)
+{
+    const uid_t self = ::geteuid();
+    struct stat place {};
+    if (file.st_uid != self && ::fstat(folder, &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
+        place.st_uid != self && !holdsCapability(kCapabilityFowner)) {
+        return "it belongs to user " + accountName(file.st_uid, false) + " and its folder " + folderName +
+               " has the sticky bit, so only its owner may " + act + " it";
+    }
+    return "";
+}
+
+std::string stickyFolderRefusal(const std::string& path, const char* act)
+{
+    const FolderEntry entry(path);
+    struct stat there {};
+    if (!entry.opened() || ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        return "";
+    }
+    return stickyFolderRefusal(there, entry.folder(), folderOf(path), act);
+}
+
+} // namespace tavix
