@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/ProgramRunner.h"
+
 namespace tavix::test {
 
 // A call that a line of `strace -f -o <log>` starts: its process and its name. Lines that
@@ -21,6 +23,13 @@ inline std::optional<StraceCall> straceCall(const std::string& line) {
     const std::size_t open = rest.find('(');
     if (open == std::string::npos || open == 0) return std::nullopt;
     return StraceCall{process, rest.substr(0, open)};
+}
+
+// strace's path when it is installed and may trace here; empty otherwise.
+inline std::string usableStrace() {
+    const std::string strace = findInPath("strace");
+    if (strace.empty() || runProgram(strace, {"-qq", "-o", "/dev/null", "true"}).status != 0) return "";
+    return strace;
 }
 
 } // namespace tavix::test

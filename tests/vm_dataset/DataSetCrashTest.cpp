@@ -67,9 +67,8 @@ class StepKilled : public testing::TestWithParam<Commit> {
 protected:
     void SetUp() override {
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-        strace_ = findInPath("strace");
-        if (strace_.empty() || runProgram(strace_, {"-qq", "-o", "/dev/null", "true"}).status != 0)
-            GTEST_SKIP() << "needs strace, allowed to trace";
+        strace_ = usableStrace();
+        if (strace_.empty()) GTEST_SKIP() << "needs strace, allowed to trace";
         if (GetParam().withoutAttributes) {
             fs::create_directories(step_.root());
             if (!ramfs_.emplace(step_.root()).mounted()) GTEST_SKIP() << ramfs_->cannot();

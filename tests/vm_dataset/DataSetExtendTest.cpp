@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "ForgedRecordUsers.h"
 #include "support/ExtensionRecordOn.h"
 #include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
@@ -392,21 +393,7 @@ TEST_F(DataSetExtend, ARecordThatProvesNothingIsNamedAndTheDataSetKeptWhole) {
          "TAVIX: " + data.string() + " was changed after an extension by process 2147483647 ended unfinished: it is "
                                      "kept whole"},
     };
-    const struct {
-        const char* name;
-        std::function<RunResult()> use;
-        std::string appended;
-    } users[] = {
-        {"TavixdsPrint", [&] { return step_.tavixds({"print", "JOB.LOG"}); }, ""},
-        {"ReadingStep",
-         [&] {
-             return reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
-                               {{"TAVIX_DSROOT", step_.root()}});
-         },
-         ""},
-        {"ExtendingStep", [&] { return step_.run({{"OUT", kModDd}}, {"--param-text", "E"}); },
-         kAppended + kAppended + kAppended},
-    };
+    const std::vector<ForgedRecordUser> users = forgedRecordUsers(step_, reader, copy, kAppended + kAppended + kAppended);
     for (const auto& record : records) {
         for (const auto& user : users) {
             SCOPED_TRACE(std::string(record.name) + " " + user.name);

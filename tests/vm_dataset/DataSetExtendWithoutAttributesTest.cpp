@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "ForgedRecordUsers.h"
 #include "host/store/CatalogStore.h"
 #include "support/ExtensionRecordOn.h"
 #include "support/RamfsMount.h"
@@ -226,21 +227,7 @@ TEST_F(DataSetExtendWithoutAttributes, ADataSetChangedAfterAKilledExtensionIsKep
 TEST_F(DataSetExtendWithoutAttributes, AForgedRecordInTheCatalogEntryIsNamedAndTheDataSetKeptWhole) {
     DataSetStep reader("COPYMV");
     const std::string copy = reader.hostFile("copy.dat");
-    const struct {
-        const char* name;
-        std::function<RunResult()> use;
-        std::string appended;
-    } users[] = {
-        {"TavixdsPrint", [&] { return step_.tavixds({"print", "JOB.LOG"}); }, ""},
-        {"ReadingStep",
-         [&] {
-             return reader.run({{"SYSUT1", "DSN=JOB.LOG,DISP=SHR"}, {"SYSUT2", copy + ",RECFM=FB,LRECL=80"}}, {},
-                               {{"TAVIX_DSROOT", step_.root()}});
-         },
-         ""},
-        {"ExtendingStep", [&] { return step_.run({{"OUT", kModDd}}, {"--param-text", "E"}); },
-         kAppended + kAppended + kAppended},
-    };
+    const std::vector<ForgedRecordUser> users = forgedRecordUsers(step_, reader, copy, kAppended + kAppended + kAppended);
     for (const auto& user : users) {
         SCOPED_TRACE(user.name);
         std::ofstream(data(), std::ios::binary | std::ios::trunc) << old_;

@@ -51,9 +51,8 @@ class DefineOrDeleteKilled : public testing::TestWithParam<Operation> {
 protected:
     void SetUp() override {
         if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
-        strace_ = findInPath("strace");
-        if (strace_.empty() || runProgram(strace_, {"-qq", "-o", "/dev/null", "true"}).status != 0)
-            GTEST_SKIP() << "needs strace, allowed to trace";
+        strace_ = usableStrace();
+        if (strace_.empty()) GTEST_SKIP() << "needs strace, allowed to trace";
         records_ = step_.hostFile("records.txt", "KEY00001 FIRST\nKEY00002 SECOND\n");
     }
 
