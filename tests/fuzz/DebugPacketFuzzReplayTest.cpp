@@ -14,26 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
-
 bool replay(const fs::path& file) {
-    std::cerr << "parsing " << file.string() << std::endl; // names the input of a crash
-    const std::string bytes = tavix::test::readFile(file);
-    return tavix::fuzz::parseDebugPacketInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return tavix::test::replayFile(file, "parsing", tavix::fuzz::parseDebugPacketInput);
 }
 
 // Seeds named request_* are requests; the others are not.
 TEST(DebugPacketFuzzReplay, SeedsParseAsTheirNamesSay) {
-    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "vm_debug_packet");
+    const std::vector<fs::path> seeds = tavix::test::fuzzSeeds("vm_debug_packet");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
-        EXPECT_EQ(replay(seed), seed.filename().string().rfind("request_", 0) == 0);
+        EXPECT_EQ(replay(seed), tavix::test::seedNamed(seed, "request_"));
     }
 }
 
 TEST(DebugPacketFuzzReplay, RegressionsRunWithoutCrash) {
-    for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions" / "vm_debug_packet")) {
+    for (const fs::path& input : tavix::test::fuzzRegressions("vm_debug_packet")) {
         SCOPED_TRACE(input.string());
         replay(input);
     }

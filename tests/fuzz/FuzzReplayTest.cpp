@@ -17,24 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
-
 // Runs one file through the parse harness; true when the parse failed.
 bool replay(const fs::path& file) {
-    std::cerr << "replaying " << file.string() << std::endl; // names the input of a crash
-    const std::string text = tavix::test::readFile(file);
-    return tavix::fuzz::parseAsmInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return tavix::test::replayFile(file, "replaying", tavix::fuzz::parseAsmInput);
 }
 
 // Runs one file through the whole-source harness.
 tavix::fuzz::AssembleOutcome replayAssemble(const fs::path& file) {
-    std::cerr << "assembling " << file.string() << std::endl;
-    const std::string text = tavix::test::readFile(file);
-    return tavix::fuzz::assembleAsmInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return tavix::test::replayFile(file, "assembling", tavix::fuzz::assembleAsmInput);
 }
 
 TEST(FuzzReplay, SeedsParseAndFreeEverything) {
-    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "asm_parse");
+    const std::vector<fs::path> seeds = tavix::test::fuzzSeeds("asm_parse");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
@@ -44,7 +38,7 @@ TEST(FuzzReplay, SeedsParseAndFreeEverything) {
 }
 
 TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
-    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "asm_assemble");
+    const std::vector<fs::path> seeds = tavix::test::fuzzSeeds("asm_assemble");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
@@ -54,7 +48,7 @@ TEST(FuzzReplay, AssembleSeedsAssembleAndFreeEverything) {
 }
 
 TEST(FuzzReplay, RegressionsRunWithoutCrash) {
-    for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions")) {
+    for (const fs::path& input : tavix::test::fuzzRegressions("")) {
         SCOPED_TRACE(input.string());
         replay(input);
         EXPECT_EQ(tavix::assembler::NodePool::size(), 0u);

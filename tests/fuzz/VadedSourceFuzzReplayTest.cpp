@@ -14,30 +14,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
-
 tavix::fuzz::VadedOutcome replay(const fs::path& file)
 {
-    std::cerr << "mining " << file.string() << std::endl; // names the input of a crash
-    const std::string bytes = tavix::test::readFile(file);
-    return tavix::fuzz::mineSourceTwice(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return tavix::test::replayFile(file, "mining", tavix::fuzz::mineSourceTwice);
 }
 
 TEST(VadedSourceFuzzReplay, SeedsGiveTheDocumentTheirNameAsks)
 {
-    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "vaded_source");
+    const std::vector<fs::path> seeds = tavix::test::fuzzSeeds("vaded_source");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
         const tavix::fuzz::VadedOutcome outcome = replay(seed);
-        const bool expectError = seed.filename().string().rfind("error_", 0) == 0;
+        const bool expectError = tavix::test::seedNamed(seed, "error_");
         EXPECT_EQ(outcome.document.find("<ERROR SOURCE=") != std::string::npos, expectError);
     }
 }
 
 TEST(VadedSourceFuzzReplay, RegressionsRunWithoutCrash)
 {
-    for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions" / "vaded_source")) {
+    for (const fs::path& input : tavix::test::fuzzRegressions("vaded_source")) {
         SCOPED_TRACE(input.string());
         replay(input);
     }

@@ -14,16 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TAVIX_SOURCE_DIR) / "tests" / "fuzz";
-
 bool replay(const fs::path& file) {
-    std::cerr << "loading " << file.string() << std::endl; // names the input of a crash
-    const std::string bytes = tavix::test::readFile(file);
-    return tavix::fuzz::loadObjectInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return tavix::test::replayFile(file, "loading", tavix::fuzz::loadObjectInput);
 }
 
 TEST(VmObjectFuzzReplay, SeedsAreAcceptedAndLoaded) {
-    const std::vector<fs::path> seeds = tavix::test::corpusFiles(kFuzzDir / "corpus" / "vm_object");
+    const std::vector<fs::path> seeds = tavix::test::fuzzSeeds("vm_object");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.string());
@@ -32,7 +28,7 @@ TEST(VmObjectFuzzReplay, SeedsAreAcceptedAndLoaded) {
 }
 
 TEST(VmObjectFuzzReplay, RegressionsRunWithoutCrash) {
-    for (const fs::path& input : tavix::test::corpusFiles(kFuzzDir / "regressions" / "vm_object")) {
+    for (const fs::path& input : tavix::test::fuzzRegressions("vm_object")) {
         SCOPED_TRACE(input.string());
         replay(input);
     }
