@@ -84,18 +84,28 @@ const char* const kWhyACopy = " (this file system keeps no extended attributes, 
 
 } // namespace
 
-int renameNoReplace(const std::string& from, const std::string& to)
+bool noRenameWithoutReplace(int error)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+    if (noRenameWithoutReplace(errno)) {
         // A file system without that rename: a link is made only where no name is.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            return ::unlink(from.c_str()) == 0 ? 0 : errno;
+        if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+            return ::unlinkat(fromFolder, from, 0) == 0 ? 0 : errno;
         }
     }
     return errno;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 void syncFolder(const std::string& folder)

@@ -145,8 +145,14 @@ int writeAll(int fd, const char* data, std::size_t size);
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error);
 
 // Renames `from` to `to` unless a file is at `to`, in one step (a file made there meanwhile is
-// never replaced): 0, or the errno of the failure (EEXIST when `to` is taken).
+// never replaced): 0, or the errno of the failure (EEXIST when `to` is taken). On a file
+// system without that rename, a file is linked at `to` (only where no name is) and its old
+// name removed; a folder is not moved (noRenameWithoutReplace tells).
 int renameNoReplace(const std::string& from, const std::string& to);
+// The same, each name in its open folder (AT_FDCWD: the working folder).
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
+// True for the errno of a file system that has no rename without replace.
+bool noRenameWithoutReplace(int error);
 
 // Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
 void syncFolder(const std::string& folder);

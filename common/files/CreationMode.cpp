@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/ProcessStatus.h"
+#include "common/files/CommittedFile.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -52,12 +53,6 @@ bool sharedFolder(int folder)
     return sharedFolderMode(folder, mode);
 }
 
-// A file system without renameat2's RENAME_NOREPLACE.
-bool noRenameWithoutReplace(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
-}
-
 // A name for a folder in the making beside `name`, of the temporaries' form.
 std::string temporaryFolderName(const std::string& name)
 {
@@ -86,19 +81,12 @@ int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
     }
     ::fchmod(fd, mode);
     const std::string name = temporary.substr(temporary.rfind('/') + 1);
-    const int folder = entry.folder();
-    int error = ::renameat2(folder, name.c_str(), folder, entry.name().c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-    bool linked = false;
-    if (noRenameWithoutReplace(error)) {
-        // A link is made only where no name is; the temporary's name then goes.
-        error = ::linkat(folder, name.c_str(), folder, entry.name().c_str(), 0) == 0 ? 0 : errno;
-        linked = error == 0;
-    }
+    const int error = renameNoReplaceAt(entry.folder(), name.c_str(), entry.folder(), entry.name().c_str());
     if (error == 0) {
         unmarkTemporary(fd);
     }
     ::close(fd);
-    if (error == 0 && !linked) {
+    if (error == 0) {
         forgetTemporary(temporary);
     } else {
         removeTemporary(temporary);
