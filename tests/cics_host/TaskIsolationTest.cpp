@@ -89,6 +89,48 @@ TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
     }
 }
 
+// Transactions in a row in one process without TAVIX_VM_CLEAR, after one that
+// returned, abended or set a HANDLE label: each gives what it gives alone. The
+// CWA the prologue copies ends with its task: a run that kept its address read
+// freed memory. A HANDLE label ends with its program, an XCTL included. In a
+// child, which the address sanitizer's report would end.
+TEST(TaskIsolation, TransactionsInARowWithoutAResetFindNothingTheOneBeforeLeft) {
+    const CicsStep step({"CICSPGL", "CICSABN"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    using cicstx::TransactionStatus;
+    const struct {
+        const char* program;
+        const char* commarea;
+        TransactionStatus status;
+        const char* result; // the COMMAREA returned, or the abend code
+    } runs[] = {
+        {"CICSPGL", "SET", TransactionStatus::Ok, "SET"},
+        {"CICSPGL", "", TransactionStatus::Ok, "ON"},
+        {"CICSPGL", "XCTL", TransactionStatus::Ok, "ON"},
+        {"CICSABN", "", TransactionStatus::Abend, "ABC1"},
+        {"CICSPGL", "", TransactionStatus::Ok, "ON"},
+    };
+    const ChildResult child = runInChild(
+        [&] {
+            int failed = 0;
+            for (const auto& r : runs) {
+                const cicstx::TransactionResult result = cicstx::runTransaction(r.program, r.commarea, "TRN1");
+                const std::string got =
+                    result.status == TransactionStatus::Abend ? result.abendCode : result.commarea.value_or("");
+                if (result.status != r.status || got != r.result) {
+                    std::printf("%s %s: got [%s] %s\n", r.program, r.commarea, got.c_str(), result.message.c_str());
+                    failed = 2;
+                }
+            }
+            std::fflush(stdout);
+            std::_Exit(failed);
+        },
+        60);
+    EXPECT_EQ(child.status, 0) << child.output;
+}
+
 // How the object file of a program is replaced by another of the same size,
 // its modification time kept.
 struct Replacement {

@@ -20,21 +20,75 @@ constexpr uint16_t kReturn = 0x0E08;
 // How the fake host ends a program on RETURN.
 struct TransactionEnd {};
 
-TEST_F(ContextTest, PrologueFetchesTheCwaOnceAndRefreshesItsCopyAfterwards) {
+TEST_F(ContextTest, PrologueFetchesTheCwaOncePerRunAndRefreshesItsCopyInALinkedProgram) {
     host().cwaSize = 512;
     host().commareaSize = 16;
     std::memcpy(host().cwa, "CWA1", 4);
-    run("CICSADDR");
-    std::memcpy(host().cwa, "CWA2", 4);
-    run("CICSADDR");
-
+    // CICSLINK's LINK runs CICSADDR after the host changed its CWA.
+    host().onCall = [](_cics_ecpi_args_t& args) {
+        if (__builtin_bswap16(args.fn) != kLink) return;
+        std::memcpy(host().cwa, "CWA2", 4);
+        TAVIX_VM_ENTRY("CICSADDR", nullptr, 0);
+    };
+    run("CICSLINK");
     EXPECT_EQ(host().cwaSizeCalls, 1);
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_CWA], 1);
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_EIB], 2);
     EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_COMMAREA], 2);
-    ASSERT_EQ(host().reports.size(), 4u);
-    EXPECT_EQ(host().reports[0].substr(24, 4), "CWA1");
-    EXPECT_EQ(host().reports[2].substr(24, 4), "CWA2");
+
+    // The next outermost run asks again: the host's area may have ended with its transaction.
+    std::memcpy(host().cwa, "CWA3", 4);
+    run("CICSADDR");
+    EXPECT_EQ(host().cwaSizeCalls, 2);
+    EXPECT_EQ(host().addressCalls[CicsRuntime::CICS_CWA], 2);
+    // Reports: CICSADDR's two in the LINK, CICSLINK's, then CICSADDR's two.
+    ASSERT_EQ(host().reports.size(), 5u);
+    EXPECT_EQ(host().reports[0].substr(24, 4), "CWA2");
+    EXPECT_EQ(host().reports[3].substr(24, 4), "CWA3");
+}
+
+// A native caller that runs transactions in a row without TAVIX_VM_CLEAR: the
+// host's areas of the first (here the whole host) are gone when the next one
+// starts; that run reads none of them and finds no HANDLE label of the first.
+TEST_F(ContextTest, AnOutermostRunStartsWithNothingTheRunsBeforeLeft) {
+    host().cwaSize = 512;
+    host().commareaSize = 16;
+    run("CICSLINK");
+    ASSERT_NE(cics().getExitAddr(27), 0u);
+    ASSERT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, host().cwa);
+
+    resetHost();
+    host().cwaSize = 512;
+    std::memcpy(host().cwa, "NEW!", 4);
+    static uint64_t labelSeen;
+    labelSeen = 1;
+    host().onCall = [](_cics_ecpi_args_t&) {
+        if (labelSeen == 1) labelSeen = cics().getExitAddr(27);
+    };
+    run("CICSADDR");
+    EXPECT_EQ(labelSeen, 0u) << "CICSLINK's PGMIDERR label";
+    ASSERT_EQ(host().reports.size(), 2u);
+    EXPECT_EQ(host().reports[0].substr(24, 4), "NEW!");
+    EXPECT_EQ(host().cwaSizeCalls, 1);
+}
+
+// An area a native caller pushed is its own: it stays for the runs after, until
+// the reset, also in place of one the host lent an earlier run.
+TEST_F(ContextTest, AnAreaANativeCallerPushedStaysForTheNextRuns) {
+    host().cwaSize = 512;
+    std::memcpy(host().cwa, "HOST", 4);
+    run("CICSADDR");
+    char cwa[8] = "PUSHED!";
+    TAVIX_PUSH_CICS_CWA(cwa, 8);
+    run("CICSADDR");
+    std::memcpy(cwa, "AGAIN", 5);
+    run("CICSADDR");
+    ASSERT_EQ(host().reports.size(), 6u);
+    EXPECT_EQ(host().reports[0].substr(24, 4), "HOST");
+    EXPECT_EQ(host().reports[2].substr(24, 4), "PUSH");
+    EXPECT_EQ(host().reports[4].substr(24, 4), "AGAI");
+    EXPECT_EQ(host().cwaSizeCalls, 1);
+    EXPECT_EQ(cics().getBlock(CicsRuntime::CICS_CWA).ptr, cwa);
 }
 
 TEST_F(ContextTest, ProloguePutsTheEibAndCommareaAddressesIntoTheExecInterfaceStorage) {

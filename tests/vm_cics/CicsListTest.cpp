@@ -49,7 +49,16 @@ TEST_F(ListTest, HandleConditionWithoutLabelRecordsNoLabel) {
     EXPECT_LT(label, 0x1000000u);
     EXPECT_STREQ(host().requests.back().record.arg[1].dv_char, "'TAVIX_EXIT_13'");
 
-    run("CICSBAD", "NOLABEL");
+    // In the same outermost run (nested, from the host's answer to SETLBL's
+    // request): the HANDLE CONDITION without a label drops the label.
+    static bool nested;
+    nested = false;
+    host().onCall = [](_cics_ecpi_args_t&) {
+        if (nested) return;
+        nested = true;
+        TAVIX_VM_ENTRY("CICSBAD", "NOLABEL", nullptr, 0);
+    };
+    run("CICSBAD", "SETLBL");
     EXPECT_EQ(cics().getExitAddr(13), 0u);
     EXPECT_EQ(host().requests.back().record.arg[1].dv_char, nullptr);
 }

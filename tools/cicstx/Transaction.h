@@ -20,8 +20,9 @@ struct TransactionResult {
 
 // Runs `program` as transaction `transid` with `commarea` (empty: none), one
 // task: what its ENQs still hold at its end, normal or by abend, is released.
-// A run leaves nothing behind for the next one; between runs the caller resets
-// the machine (TAVIX_VM_CLEAR).
+// A run leaves nothing behind for the next one, with or without a reset of
+// the machine (TAVIX_VM_CLEAR) between two, which also gives back the storage
+// the runs left.
 TransactionResult runTransaction(const std::string& program, std::string commarea, std::string transid);
 
 } // namespace tavix::cicstx

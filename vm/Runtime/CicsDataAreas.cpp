@@ -81,9 +81,8 @@ void CicsRuntime::PushCicsDataArea(int valFlag, char* ptr, uint32_t addr, int le
         runTimeMessage("TAVIX: UNDEFINED CICS DATA AREA");
         return;
     }
-    block->ptr = ptr;
-    block->len = length;
-    block->addr = addr;
+    // The caller's area: no prologue's storage, never given back by the bridge.
+    *block = CicsBlock{ptr, length, addr, 0};
 }
 
 void CicsRuntime::PopCicsDataArea(int valFlag, uint32_t) {
@@ -116,6 +115,23 @@ void CicsRuntime::DFHEAI0() {
         memory->setUInt32Value(eis.addr + kEisCommareaPointer, static_cast<uint32_t>(comm.addr));
     }
     gpr[1]->setUInt64Value(eis.addr);
+}
+
+void CicsRuntime::enterRun(int depth) {
+    if (depth == 1) startOutermostRun();
+    runDepth = depth;
+}
+
+void CicsRuntime::startOutermostRun() {
+    // The host lent its areas to the runs before this one (its transaction may
+    // have ended since): the prologue asks for them again.
+    for (CicsBlock* block : {&cwa, &twa, &tctua})
+        if (block->run != 0) releaseBlock(*block);
+    // Of the areas only those a native caller pushed stay, until the reset.
+    for (CicsBlock* block : {&cwa, &twa, &tctua, &comm, &eib, &eis})
+        if (block->ptr == nullptr) *block = CicsBlock{};
+    std::fill(std::begin(exitAddr), std::end(exitAddr), uint64_t{0});
+    contextHandler.clear();
 }
 
 void CicsRuntime::leaveRun(int depth) {
@@ -156,6 +172,7 @@ void CicsRuntime::fetchWorkArea(CicsBlock& block, int (*size)(), const char* siz
         return;
     }
     copyIntoNewBlock(block);
+    block.run = runDepth;
 }
 
 void CicsRuntime::fetchCommarea() {

@@ -44,8 +44,10 @@ public:
     // An entry run at depth `depth` (1 the outermost) starts or ends. The
     // storage the prologue took for the COMMAREA, EIB and EXEC interface
     // storage in a run is given back when the run ends, however it ends: a
-    // program left by RETURN or XCTL never reaches its epilogue.
-    void enterRun(int depth) { runDepth = depth; }
+    // program left by RETURN or XCTL never reaches its epilogue. An outermost
+    // run starts with nothing the runs before it left: no CWA, TWA or TCTUA
+    // the host lent them, no HANDLE label, no LINK context.
+    void enterRun(int depth);
     void leaveRun(int depth);
 
     // Commands served in the machine; operands are the slots of the request.
@@ -128,6 +130,9 @@ private:
     // Gives the block's storage back and empties it; its address stays, to be
     // seen until the next prologue.
     void releaseBlock(CicsBlock& block);
+    // Forgets what the runs before an outermost run left; areas a native
+    // caller pushed stay.
+    void startOutermostRun();
 
     CicsBlock cwa, twa, acee, tctua, eib, eis, comm;
     uint64_t exitAddr[kCicsConditions];
