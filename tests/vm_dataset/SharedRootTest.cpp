@@ -326,7 +326,8 @@ const Refusal kRefusals[] = {
      "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: Permission denied (owner 40001, "
      "group 40000, mode 0600)",
      // Its lock on the store's own file refuses it first.
-     "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied"},
+     "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied "
+     "(owner 40001, group 40000, mode 0600)"},
     {"VolumeFolderMadeUnwritable",
      [](const std::string& root) {
          fs::permissions(root + "/volumes/TAVIX1", fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
