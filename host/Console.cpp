@@ -15,6 +15,7 @@
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/OutputPath.h"
+#include "common/LostOutput.h"
 #include "common/RunTimeMessage.h"
 #include "common/StandardOutputFailure.h"
 #include "host/VexaCodes.h"
@@ -110,16 +111,26 @@ int console_display(const char* /*tag*/, int /*flags*/, const char* text, int le
     static auto* console = new ConsoleFile;
     const std::lock_guard<std::mutex> hold(*mutex);
     const int fd = consoleDescriptor(*console);
-    if (fd == kNotOpened) return VEXA_ERR_IO;
-    if (fd < 0) {
+    const int openError = errno;
+    std::string cause;
+    if (fd == kNotOpened) {
+        cause = "cannot open TAVIX_CONSOLE=" + console->named + ": " + std::strerror(openError);
+    } else if (fd < 0) {
         // A failure is noted for the stream's other writers: what they had buffered is lost with the line.
         errno = 0;
         if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0) return 0;
         tavix::noteStandardOutputFailure(errno);
-        return VEXA_ERR_IO;
+        cause = "cannot write standard output: " + tavix::standardOutputFailure();
+    } else {
+        // One write of the whole line, so that lines of several processes do not mix.
+        errno = 0;
+        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) return 0;
+        cause = "cannot write TAVIX_CONSOLE=" + console->named + ": " + std::strerror(errno != 0 ? errno : EIO);
     }
-    // One write of the whole line, so that lines of several processes do not mix.
-    return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : VEXA_ERR_IO;
+    // A line the console did not take fails the step as a lost report does.
+    line.pop_back();
+    tavix::lineLost("TAVIX: console line", cause, line);
+    return VEXA_ERR_IO;
 }
 
 int console_accept(const char* /*tag*/, int /*flags*/, char* buffer, int length, const char* /*jobid*/,

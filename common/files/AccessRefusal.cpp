@@ -27,19 +27,23 @@ bool holdsCapability(int bit)
 }
 
 // The data-set root `path` lies under when that root's folder is shared by its group
-// (setgid, and writable by the group); empty else.
-std::string sharedRootAbove(const std::string& path)
+// (setgid, and writable by the group), with that group; empty else.
+struct SharedRoot {
+    std::string path;
+    gid_t group = 0;
+};
+SharedRoot sharedRootAbove(const std::string& path)
 {
     const std::string root = dataSetRootPath();
     if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0 ||
         path[root.size()] != '/') {
-        return "";
+        return {};
     }
     struct stat info {};
     if (::stat(root.c_str(), &info) != 0 || (info.st_mode & S_ISGID) == 0 || (info.st_mode & S_IWGRP) == 0) {
-        return "";
+        return {};
     }
-    return root;
+    return {root, info.st_gid};
 }
 
 } // namespace
@@ -54,10 +58,11 @@ std::string accessRefusal(const std::string& path, int error)
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     std::string said = std::string(std::strerror(error)) + " (owner " + accountName(info.st_uid, false) +
                        ", group " + accountName(info.st_gid, true) + ", mode " + mode + ")";
-    if (const std::string root = sharedRootAbove(path); !root.empty() && (error == EACCES || error == EPERM)) {
+    if (const SharedRoot shared = sharedRootAbove(path); !shared.path.empty() && (error == EACCES || error == EPERM)) {
+        const std::string& root = shared.path;
         said += "; the root " + root +
                 " is shared by its group: what was made in it before is shared when its owner gives it the group "
-                "(chgrp -R <group> " + root + "; chmod -R g+rwX " + root +
+                "(chgrp -R " + accountName(shared.group, true) + " " + root + "; chmod -R g+rwX " + root +
                 ") and makes every folder of it setgid (find " + root + " -type d -exec chmod g+s {} +)";
     }
     return said;

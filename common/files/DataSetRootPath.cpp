@@ -12,6 +12,7 @@
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
 #include "common/files/OutputPath.h"
+#include "common/files/TemporaryFiles.h"
 
 namespace tavix {
 
@@ -115,9 +116,12 @@ std::string underDataSetRootCause(const RootName& where, const std::string& show
 {
     const std::string& name = where.name;
     if (!where.mark.empty()) {
+        const std::string marked = where.markOnFolder ? folderOf(shown) : shown;
         return std::string(where.markOnFolder ? "its folder carries" : "it carries") + " the mark of " +
                markedData(where.mark) + " (" + kDataSetMarkAttribute + " " + where.mark +
-               "), which only the data-set layer of a root holding it writes";
+               "), which only the data-set layer of a root holding it writes; a copy to be written as a host " +
+               (where.markOnFolder ? "folder" : "file") + " loses the mark by setfattr -x " +
+               kDataSetMarkAttribute + " " + marked;
     }
     if (name.empty()) {
         return "";

@@ -19,6 +19,7 @@
 
 #include "common/HexText.h"
 #include "common/NameHash.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetRootPath.h"
@@ -112,7 +113,7 @@ int lockDataObject(const std::string& path, int operation, std::string& failure)
     }
     const int fd = dataDescriptor(path, info);
     if (fd < 0) {
-        failure = path + ": " + std::strerror(errno);
+        failure = path + ": " + accessRefusal(path, errno);
         return kLockFailed;
     }
     if (::flock(fd, operation | LOCK_NB) != 0) {
@@ -188,7 +189,7 @@ std::string lockFileRefusal(const FolderEntry& entry, int error)
         return "lock folder " + folderOf(entry.path()) + ": " + std::strerror(error);
     }
     if (there->isRegular()) {
-        return "lock file " + entry.path() + ": " + std::strerror(error);
+        return "lock file " + entry.path() + ": " + accessRefusal(entry.path(), error);
     }
     return "lock file " + entry.path() + " is " + kindOfFile(there->mode) + ": not used";
 }
@@ -269,15 +270,10 @@ int lockNameFile(LockKind kind, const std::string& name, int operation, std::str
 
 // Why a descriptor of the lock file `path` opened for reading alone cannot hold an exclusive
 // byte lock.
-std::string readOnlyLockFile(const std::string& path, int fd)
+std::string readOnlyLockFile(const std::string& path)
 {
-    struct stat info {};
-    char mode[8] = "?";
-    if (::fstat(fd, &info) == 0) {
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    }
-    return "lock file " + path + " (mode " + mode + ", owner " + std::to_string(info.st_uid) +
-           ") may not be written by this user: exclusive control needs write access to it";
+    return "lock file " + path + " may not be written by this user: exclusive control needs write access to it: " +
+           accessRefusal(path, EACCES);
 }
 
 // A device or pipe, or a descriptor of this process that is not open: no file to lock.
@@ -524,7 +520,7 @@ int takeResourceLock(std::string_view resource, LockMode mode, bool wait, std::s
             hold.lock();
             if (error != 0) {
                 file->bytes.erase(byte);
-                failure = error == EBADF ? readOnlyLockFile(file->path, fd)
+                failure = error == EBADF ? readOnlyLockFile(file->path)
                                          : "lock file " + file->path + ": " + std::strerror(error);
                 return lockFailure(error == EACCES ? EWOULDBLOCK : error); // a conflict, as F_OFD_SETLK may say it
             }

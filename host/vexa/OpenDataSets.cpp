@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/LostOutput.h"
 #include "common/RunTimeMessage.h"
 #include "common/StandardDescriptors.h"
 #include "common/files/DataSetMark.h"
@@ -273,11 +274,12 @@ void freeSlot(Opened& slot) {
 // The exit hook: a step that ended by a failure or a stop abandons what it
 // did not close; any other end closes it, and a data set that cannot be
 // written then fails the step (its cause told), as its CLOSE would have,
-// unless the program ended it by an abend.
+// unless the program ended it by an abend. So does any output the step lost
+// (a console line, vm_runner's own lines), whichever writer lost it.
 void endDataSetsAtExit() {
     if (outputsAbandoned()) {
         abandonAllDataSets();
-    } else if (!closeAllDataSets() && !stepAbended()) {
+    } else if ((!closeAllDataSets() || outputLost()) && !stepAbended()) {
         std::fflush(nullptr);
         ::_exit(255);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/RunTimeMessage.h"
+#include "common/LostOutput.h"
 #include "common/StandardOutputFailure.h"
 #include "host/VexaCodes.h"
 #include "host/DataSetRoot.h"
@@ -114,6 +115,7 @@ int SequentialDataSet::writeRecords(const void* data, int length, int flags) {
 int SequentialDataSet::standardOutputRefused() {
     if (!standardOutputReported_) runTimeMessage("TAVIX: cannot write standard output: " + standardOutputFailure());
     standardOutputReported_ = true;
+    noteOutputLost();
     return VEXA_ERR_IO;
 }
 

@@ -341,12 +341,14 @@ std::vector<HostileCase> outputCases()
                    "TAVIX: cannot write standard output: Bad file descriptor"),
         sysoutStep("SysoutNotClosedOntoAFullDevice", "OUTU", ">/dev/full", "",
                    "TAVIX: cannot write standard output: No space left on device"),
-        step("StepOutputToClosedStandardOutput", "OUTX", 1, "/dev/stdout", 0,
+        // The OPEN fails and the program goes on to RC 0, but vm_runner's RC line is lost
+        // with standard output: the step fails, naming it.
+        step("StepOutputToClosedStandardOutput", "OUTX", 1, "/dev/stdout", 255,
              "TAVIX: DD SYSUT2: /dev/stdout: standard output was closed when the program started",
              shellRedirect(">&-")),
-        step("StepOutputToReadOnlyStandardOutput", "OUTR", 1, "/dev/stdout", 0,
+        step("StepOutputToReadOnlyStandardOutput", "OUTR", 1, "/dev/stdout", 255,
              "TAVIX: cannot write /dev/stdout: Bad file descriptor", shellRedirect("1</dev/null")),
-        step("StepOutputToADescriptorNotOpen", "OUTN", 1, "/dev/fd/5", 0,
+        step("StepOutputToADescriptorNotOpen", "OUTN", 1, "/dev/fd/5", 255,
              "TAVIX: cannot write /dev/fd/5: Bad file descriptor", shellRedirect(">/dev/full 5>&-")),
 
         // DISP=NEW of a cataloged data set (a re-run) says why before the machine's message,

@@ -341,12 +341,16 @@ HostileCase forgedMark(std::string name, const std::string& program, const std::
     return c;
 }
 
-// What a step told of a file carrying the mark of `marked` (`onFolder`: its folder does).
+// What a step told of a file carrying the mark of `marked` (`onFolder`: its folder does),
+// with the way a copy loses it.
 std::string markedAs(const std::string& file, const std::string& dataSet, const std::string& marked,
                      bool onFolder = false)
 {
+    const std::string carrier = onFolder ? file.substr(0, file.rfind('/')) : file;
     return "cannot write " + file + ": " + (onFolder ? "its folder carries" : "it carries") + " the mark of data set " +
-           dataSet + " (user.tavix.dataset " + marked + "), which only the data-set layer of a root holding it writes";
+           dataSet + " (user.tavix.dataset " + marked + "), which only the data-set layer of a root holding it " +
+           "writes; a copy to be written as a host " + (onFolder ? "folder" : "file") +
+           " loses the mark by setfattr -x user.tavix.dataset " + carrier;
 }
 
 // `program` writing DD OUT `out`, a data set's file or folder of the root {dir}/root, in a

@@ -4,7 +4,9 @@
 // among steps of two users, and an ENQ that cannot be granted ends the step by
 // an ABEND. A resource is every byte of its names, a task holds it once, and
 // however many are named they share one lock file.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,10 +352,16 @@ TEST(EnqSharedRoot, ALockFileThisUserMayOnlyReadServesSharedControlAlone) {
     };
     const RunResult granted = runAsNobody(shared);
     EXPECT_EQ(granted.status, 0) << granted.out << granted.err;
-    expectAbend(runAsNobody(exclusive), "TAVIX: ENQ TAVIXQ RESOURCE.ONE: lock file " +
-                                            resourceLockFile(root).string() +
-                                            " (mode 0644, owner 1) may not be written by this user: exclusive "
-                                            "control needs write access to it");
+    const std::string r = root.string();
+    const std::string owner = ::getpwuid(kDaemon.uid)->pw_name;
+    const std::string group = ::getgrgid(kTeamGroup)->gr_name;
+    expectAbend(runAsNobody(exclusive),
+                "TAVIX: ENQ TAVIXQ RESOURCE.ONE: lock file " + resourceLockFile(root).string() +
+                    " may not be written by this user: exclusive control needs write access to it: Permission "
+                    "denied (owner " + owner + ", group " + group + ", mode 0644); the root " + r +
+                    " is shared by its group: what was made in it before is shared when its owner gives it the "
+                    "group (chgrp -R " + group + " " + r + "; chmod -R g+rwX " + r +
+                    ") and makes every folder of it setgid (find " + r + " -type d -exec chmod g+s {} +)");
 }
 
 } // namespace

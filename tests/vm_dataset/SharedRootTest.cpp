@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "common/files/LockFile.h"
 #include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
 
@@ -325,7 +326,8 @@ const Refusal kRefusals[] = {
      "record store {root}/volumes/TAVIX1/TEAM.KSDS: cannot be opened for writing: Permission denied (owner 40001, "
      "group 40000, mode 0600)",
      // Its lock on the store's own file refuses it first.
-     "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied"},
+     "TAVIX: cannot lock {root}/volumes/TAVIX1/TEAM.KSDS: {root}/volumes/TAVIX1/TEAM.KSDS: Permission denied "
+     "(owner 40001, group 40000, mode 0600)"},
     {"VolumeFolderMadeUnwritable",
      [](const std::string& root) {
          fs::permissions(root + "/volumes/TAVIX1", fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
@@ -379,6 +381,69 @@ TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// A file of the root Ann made hers alone (0600), and what Bob is refused by it: each
+// refusal names the file, its owner and mode, and the commands that share the root again.
+enum class Use { Load, Delete, StepDispOld, Enq };
+struct WayOut {
+    const char* name;
+    std::string file;  // under the root; "lock of TEAM.PS": the data set's lock file
+    Use use;
+};
+
+const WayOut kWaysOut[] = {
+    {"LoadOfADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::Load},
+    {"DeleteOfADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::Delete},
+    {"StepWritingADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::StepDispOld},
+    {"EnqWithItsLockFileMadePrivate", "locks/enq", Use::Enq},
+    {"LoadWithTheDataSetsLockFileMadePrivate", "lock of TEAM.PS", Use::Load},
+    {"StepWithTheDataSetsLockFileMadePrivate", "lock of TEAM.PS", Use::StepDispOld},
+};
+
+TEST_F(SharedRoot, ARefusalNamesTheFileItsOwnerModeAndTheWayOut) {
+    const DataSetStep copy("COPYMV");
+    const DataSetStep enq("ENQHOLD", TAVIX_ENQ_PROGRAMS);
+    for (const DataSetStep* step : {&copy, &enq}) openToAll(*step);
+    defineAsAnn();
+    const std::string input = copy.hostFile("in.dat", fixedRecord("THIRD", 20));
+    const RunResult loaded = tavixds(kAnn, {"load", "TEAM.PS", copy.hostFile("ps.txt", "FIRST\n")});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const std::string canonicalRoot = fs::canonical(root()).string();
+    for (const WayOut& c : kWaysOut) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            c.file == "lock of TEAM.PS"
+                ? canonicalRoot + "/locks/" +
+                      tavix::lockFileName(tavix::LockKind::Data, canonicalRoot + "/volumes/TAVIX1/TEAM.PS")
+                : root() + "/" + c.file;
+        if (!fs::exists(file)) std::ofstream{file};
+        ASSERT_EQ(::chown(file.c_str(), kAnn, kTeam), 0) << file;
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+
+        RunResult refused;
+        switch (c.use) {
+        case Use::Load: refused = tavixds(kBob, {"load", "TEAM.PS", input}); break;
+        case Use::Delete: refused = tavixds(kBob, {"delete", "TEAM.PS"}); break;
+        case Use::StepDispOld:
+            refused = run(kBob, copy, {{"SYSUT1", input + ",RECFM=FB,LRECL=20"}, {"SYSUT2", "DSN=TEAM.PS,DISP=OLD"}});
+            break;
+        case Use::Enq: refused = run(kBob, enq, {}); break;
+        }
+        const std::string said = refused.out + refused.err;
+        EXPECT_NE(refused.status, 0) << said;
+        if (c.use == Use::StepDispOld) EXPECT_EQ(refused.status, 8) << said;  // its OPEN fails
+        if (c.use == Use::Enq) EXPECT_TRUE(contains(said, "- ABEND=S738")) << said;
+        EXPECT_TRUE(contains(said, file + ": Permission denied (owner 40001, group 40000, mode 0600); the root " +
+                                       root() + " is shared by its group"))
+            << said;
+        EXPECT_TRUE(contains(said, "(chgrp -R 40000 " + root() + "; chmod -R g+rwX " + root() + ")")) << said;
+        ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    }
+    // Nothing was changed: Ann's records are there.
+    const RunResult unloaded = tavixds(kAnn, {"unload", "TEAM.PS", copy.hostFile("out.txt")});
+    EXPECT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(copy.read("out.txt"), fixedRecord("FIRST", 20) + "\n");
+}
 
 // In a sticky root (3770) the folders made are sticky too: Bob may neither
 // delete Ann's data set nor replace it by a step; each is refused before any

@@ -1,5 +1,7 @@
 // WTO and WTOR (SVC 35): lines on the console or in TAVIX_CONSOLE, replies
 // from TAVIX_REPLY.
+#include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,40 @@ TEST(Wto, MacroLinesGoToTheConsoleFile) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "RC=0\n");
     EXPECT_EQ(program.step().read("console.txt"), "EARLIER\nFIRST LINE\nSECOND LINE\n");
+}
+
+// A console line that cannot be written is named on standard error and fails the step,
+// whatever its return code, as a report lost there does; so do vm_runner's own lines.
+TEST(Wto, ALostConsoleLineIsNamedAndFailsTheStep) {
+    struct LostCase {
+        const char* redirection;
+        const char* console;   // TAVIX_CONSOLE, or null
+        std::string cause;     // of the console line
+        std::string out;
+    };
+    const std::string full = "cannot write standard output: No space left on device";
+    const std::string closed = "cannot write standard output: Bad file descriptor";
+    const LostCase cases[] = {
+        {">/dev/full", nullptr, full, ""},
+        {">&-", nullptr, closed, ""},
+        {"1</dev/null", nullptr, closed, ""},
+        {"", "/dev/full", "cannot write TAVIX_CONSOLE=/dev/full: No space left on device", "RC=0\n"},
+        {"", "/no/such/folder/console.log",
+         "cannot open TAVIX_CONSOLE=/no/such/folder/console.log: No such file or directory", "RC=0\n"},
+    };
+    const ServiceStep program("         WTO   'THE NIGHTLY TOTAL IS 4711'\n"
+                              "         SR    15,15\n");
+    for (const LostCase& c : cases) {
+        SCOPED_TRACE(std::string(c.redirection) + (c.console != nullptr ? c.console : ""));
+        std::map<std::string, std::optional<std::string>> env;
+        if (c.console != nullptr) env["TAVIX_CONSOLE"] = c.console;
+        const RunResult r = program.run(env, c.redirection);
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        std::string err = "TAVIX: console line lost (" + c.cause + "): THE NIGHTLY TOTAL IS 4711\n";
+        if (c.out.empty()) err += "vm_runner: line lost (" + c.cause + "): RC=0\n";
+        EXPECT_EQ(r.err, err);
+    }
 }
 
 // WTOR reads a reply of the list's length into the reply area and posts the

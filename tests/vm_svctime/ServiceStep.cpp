@@ -16,7 +16,8 @@ ServiceStep::ServiceStep(const std::string& body, const std::string& data) {
     step_ = std::make_unique<DataSetStep>("PROG", source_.path().string());
 }
 
-RunResult ServiceStep::run(const std::map<std::string, std::optional<std::string>>& env) const {
+RunResult ServiceStep::run(const std::map<std::string, std::optional<std::string>>& env,
+                           const std::string& redirection) const {
     std::map<std::string, std::optional<std::string>> all = {{"TAVIX_DSROOT", step_->root()},
                                                              {"TAVIX_CONSOLE", std::nullopt},
                                                              {"TAVIX_REPLY", std::nullopt},
@@ -24,7 +25,10 @@ RunResult ServiceStep::run(const std::map<std::string, std::optional<std::string
                                                              {"JOBNAME", std::nullopt},
                                                              {"STEPNAME", std::nullopt}};
     for (const auto& [name, value] : env) all[name] = value;
-    return runVmRunner(step_->dir().path().string(), {"PROG"}, all);
+    const std::string steplib = step_->dir().path().string();
+    if (redirection.empty()) return runVmRunner(steplib, {"PROG"}, all);
+    return runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" " + redirection, builtProgram("vm_runner"), "PROG"},
+                      vmRunnerOptions(steplib, all));
 }
 
 } // namespace tavix::test

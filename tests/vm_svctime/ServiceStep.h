@@ -15,7 +15,9 @@ class ServiceStep {
 public:
     // PROG CSECT, SAVE, the body, RETURN with register 15, the data, END.
     ServiceStep(const std::string& body, const std::string& data = "");
-    RunResult run(const std::map<std::string, std::optional<std::string>>& env = {}) const;
+    // `redirection`: a shell's redirection of vm_runner's descriptors (">/dev/full").
+    RunResult run(const std::map<std::string, std::optional<std::string>>& env = {},
+                  const std::string& redirection = "") const;
     const DataSetStep& step() const { return *step_; }
 
 private:

@@ -5,7 +5,8 @@
 // one line "P<i>=<hex bytes>" per parameter after each run. STEPLIB,
 // TAVIX_HOME and TAVIX_LOG come from the environment. The exit status is the
 // return code of the last run cut to its low 8 bits, as a shell cuts it; an
-// abend ends the process with its own status.
+// abend ends the process with its own status, and output the step lost (its
+// console lines, these lines) with 255 (common/LostOutput.h).
 //
 // Buffers and parameters (numbered in the order given):
 //   --param-hex HEX        a parameter with its own buffer holding the bytes
@@ -21,12 +22,15 @@
 //   --push-pop HEX         before each run: TAVIX_PUSH_PARAM of a buffer twice,
 //                          modify nothing, TAVIX_POP_PARAM twice; prints the
 //                          pushed address and the pop results
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/LostOutput.h"
 #include "common/StandardOutputFailure.h"
 #include "vm/TavixVM.h"
 
@@ -71,10 +75,29 @@ long long parseNumber(const std::string& text) {
     return v;
 }
 
-void printHex(const char* label, const char* bytes, int64_t length) {
-    std::printf("%s=", label);
-    for (int64_t i = 0; i < length; ++i) std::printf("%02X", static_cast<unsigned char>(bytes[i]));
-    std::printf("\n");
+std::string hexLine(const std::string& label, const char* bytes, int64_t length) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string line = label + "=";
+    for (int64_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0xF];
+    }
+    return line + "\n";
+}
+
+// Writes `lines` to standard output behind what the program wrote there. Lines
+// that do not reach it are named on standard error, and the step's end fails.
+void say(const std::string& lines) {
+    errno = 0;
+    if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size()) tavix::noteStandardOutputFailure(errno);
+    if (tavix::flushStandardOutput()) return;
+    const std::string cause = "cannot write standard output: " + tavix::standardOutputFailure();
+    for (std::size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+        end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        tavix::lineLost("vm_runner: line", cause, std::string_view(lines).substr(at, end - at));
+    }
 }
 
 } // namespace
@@ -150,31 +173,33 @@ int main(int argc, char** argv) {
 
     for (long long run = 0; run < runs; ++run) {
         if (run > 0 && clearBetween) TAVIX_VM_CLEAR();
+        std::string lines;
         for (auto& bytes : pushPops) {
             const int len = static_cast<int>(bytes.size());
             const unsigned int a1 = TAVIX_PUSH_PARAM(bytes.data(), len);
             const unsigned int a2 = TAVIX_PUSH_PARAM(bytes.data(), len);
             const char* p1 = TAVIX_POP_PARAM(a2);
             const char* p2 = TAVIX_POP_PARAM(a1);
-            std::printf("PUSH=%08X %s POP=%s,%s\n", a1, a1 == a2 ? "SAME" : "DIFF", p1 == nullptr ? "null" : "ptr",
-                        p2 == bytes.data() ? "buffer" : "other");
+            char line[64];
+            std::snprintf(line, sizeof line, "PUSH=%08X %s POP=%s,%s\n", a1, a1 == a2 ? "SAME" : "DIFF",
+                          p1 == nullptr ? "null" : "ptr", p2 == bytes.data() ? "buffer" : "other");
+            lines += line;
         }
+        if (!lines.empty()) say(lines);
         const int rc = positional.size() == 2
                            ? TAVIX_VM_ENTRY(positional[0].c_str(), positional[1].c_str(), records.data(),
                                             static_cast<int>(records.size()))
                            : TAVIX_VM_ENTRY(positional[0].c_str(), records.data(), static_cast<int>(records.size()));
-        std::printf("RC=%d\n", rc);
+        lines = "RC=" + std::to_string(rc) + "\n";
         lastRc = rc;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const std::string label = "P" + std::to_string(i);
-            if (records[i].addr == nullptr)
-                std::printf("%s=null\n", label.c_str());
-            else
-                printHex(label.c_str(), records[i].addr, records[i].length);
+            lines += records[i].addr == nullptr ? label + "=null\n"
+                                                : hexLine(label, records[i].addr, records[i].length);
         }
-        if (dumpReg) std::printf("%s", TAVIX_VM_DUMP_REG());
-        // A failure is kept for a SYSOUT data set the program did not close.
-        tavix::flushStandardOutput();
+        if (const char* registers = dumpReg ? TAVIX_VM_DUMP_REG() : nullptr) lines += registers;
+        // Also flushes a SYSOUT data set the program did not close, whose failure is kept.
+        say(lines);
     }
     return static_cast<int>(static_cast<unsigned int>(lastRc) & 0xFFu);
 }
