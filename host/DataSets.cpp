@@ -76,6 +76,9 @@ std::string completeNonVsam(CatalogEntry& e) {
     const bool indexed = e.dsorg == "IS";
     if (indexed && *kind != RecordKind::Fixed && *kind != RecordKind::Variable)
         return describe(e) + "an indexed data set takes RECFM F, FB, V or VB";
+    // Relative blocks lie at multiples of BLKSIZE: a block of its own length has no place there.
+    if (e.dsorg == "DA" && *kind == RecordKind::Undefined)
+        return describe(e) + "a direct data set takes blocks of BLKSIZE bytes: RECFM " + e.recfm + " is not served";
     const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
     const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
     if (e.lrecl < minLrecl || e.lrecl > maxLrecl)

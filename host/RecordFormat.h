@@ -1,7 +1,9 @@
 #pragma once
 // Record-format texts of the catalog and how records of each kind lie in a
 // host file: F/FB back to back, LRECL each; V/VB with their 4-byte record
-// descriptor word; U as written; L text lines ended by X'0A'.
+// descriptor word; U blocks each after a descriptor word of the same form
+// (its length + 4, then X'0000'), so that each keeps its length; L text lines
+// ended by X'0A'.
 #include <optional>
 #include <string_view>
 
@@ -22,8 +24,10 @@ inline constexpr char kCarriageReturn = '\r';
 // `line`, read up to its X'0A', without the X'0D' of a CR LF line end.
 std::string_view lineRecord(std::string_view line);
 
-// Length of a record descriptor word, and the record length it holds.
+// Length of a record (or U block) descriptor word, and the length it holds.
 inline constexpr int kRdwLength = 4;
+// The longest block (or record) a data set holds.
+inline constexpr int kLongestBlock = 32760;
 int rdwRecordLength(const unsigned char* rdw);
 void setRdw(unsigned char* rdw, int recordLength);
 

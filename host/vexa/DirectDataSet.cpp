@@ -58,9 +58,9 @@ int DirectDataSet::write(const void* key, int keyLength, const void* data, int l
     if ((flags & VEXA_FLAG_RELATIVE) == 0) {
         if (key != nullptr && keyLength > 0) return VEXA_ERR_BAD_REQUEST;
         if (!file_.writable()) return VEXA_ERR_BAD_REQUEST;
-        const int bytes =
-            recordBytes(format_, static_cast<const unsigned char*>(data), length, (flags & VEXA_FLAG_BLOCK) != 0);
-        return bytes < 0 ? bytes : file_.writeEnd(data, bytes);
+        const HostRecord record(format_, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
+        if (record.size() < 0) return record.size();
+        return file_.writeEnd(record.data(), static_cast<std::size_t>(record.size()));
     }
     const int block = blockNumber(key, keyLength, flags);
     return block < 0 ? block : writeBlock(block, data, length);

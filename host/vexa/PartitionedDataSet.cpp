@@ -56,14 +56,13 @@ int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* le
 int PartitionedDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
     if ((key != nullptr && keyLength > 0) || (data == nullptr && length > 0)) return VEXA_ERR_BAD_REQUEST;
     if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
-    const int bytes =
-        recordBytes(format_, static_cast<const unsigned char*>(data), length, (flags & VEXA_FLAG_BLOCK) != 0);
-    if (bytes < 0) return bytes;
+    const HostRecord record(format_, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
+    if (record.size() < 0) return record.size();
     if (!pending_.isOpen()) {
         const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace, true);
         if (opened < 0) return opened;
     }
-    return pending_.writeEnd(data, bytes);
+    return pending_.writeEnd(record.data(), static_cast<std::size_t>(record.size()));
 }
 
 int PartitionedDataSet::find(const void* member, int mode) {

@@ -1,6 +1,7 @@
 #include "host/vexa/RecordIo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/VexaCodes.h"
 #include "host/vexa/BoundedStream.h"
@@ -83,11 +84,23 @@ int readVariable(std::FILE* file, int lrecl, unsigned char* area, int capacity, 
     return 0;
 }
 
+// A U block after its descriptor word: its length from 0 to BLKSIZE.
 int readUndefined(std::FILE* file, int blksize, unsigned char* area, int capacity, int* length) {
-    const int wanted = blksize > 0 ? std::min(blksize, capacity) : capacity;
-    const std::size_t got = fread_unlocked(area, 1, wanted, file);
+    unsigned char bdw[kRdwLength];
+    const std::size_t got = readStreamBytes(file, bdw, sizeof bdw);
     if (got == 0) return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_END_OF_DATA;
-    *length = static_cast<int>(got);
+    const int size = rdwRecordLength(bdw) - kRdwLength;
+    if (got < sizeof bdw || size < 0 || (blksize > 0 && size > blksize)) {
+        std::fseek(file, 0, SEEK_END);
+        return VEXA_ERR_RECORD_LENGTH;
+    }
+    if (size > capacity) {
+        skip(file, size);
+        return VEXA_ERR_RECORD_LENGTH;
+    }
+    if (readStreamBytes(file, area, static_cast<std::size_t>(size)) < static_cast<std::size_t>(size))
+        return std::ferror(file) ? VEXA_ERR_IO : VEXA_ERR_RECORD_LENGTH;
+    *length = size;
     return 0;
 }
 
@@ -123,9 +136,19 @@ int recordBytes(const RecordLayout& format, const unsigned char* data, int lengt
         return size;
     }
     case RecordKind::Undefined:
-        return format.blksize > 0 && length > format.blksize ? VEXA_ERR_RECORD_LENGTH : length;
+        if (length > kLongestBlock || (format.blksize > 0 && length > format.blksize)) return VEXA_ERR_RECORD_LENGTH;
+        return length;
     }
     return VEXA_ERR_BAD_REQUEST;
+}
+
+HostRecord::HostRecord(const RecordLayout& format, const void* data, int length, bool block)
+    : data_(data), size_(recordBytes(format, static_cast<const unsigned char*>(data), length, block)) {
+    if (format.kind != RecordKind::Undefined || size_ < 0) return;
+    framed_.resize(static_cast<std::size_t>(kRdwLength + size_));
+    setRdw(framed_.data(), kRdwLength + size_);
+    if (size_ > 0) std::memcpy(framed_.data() + kRdwLength, data, static_cast<std::size_t>(size_));
+    size_ += kRdwLength;
 }
 
 } // namespace tavix::host

@@ -1,9 +1,11 @@
 #pragma once
 // Records of a data set on the host: F/FB back to back (LRECL each), V/VB
-// with their record descriptor word, U as written, line data sets as text
+// with their record descriptor word, U blocks after a descriptor word of the
+// same form (the program never sees it), line data sets as text
 // lines ended by X'0A' or X'0D' X'0A' (the line end is not part of the record).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/LibraryLocal.h"
 #include "host/RecordFormat.h"
@@ -32,5 +34,20 @@ TAVIX_LIBRARY_LOCAL int readRecord(std::FILE* file, const RecordLayout& format, 
 // their number, or VEXA_ERR_RECORD_LENGTH when the length does not fit the
 // format. `block`: F data may hold several records.
 TAVIX_LIBRARY_LOCAL int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block);
+
+// What a write of `length` bytes at `data` puts into the host file: the
+// bytes recordBytes takes, a U block after its descriptor word.
+class HostRecord {
+public:
+    HostRecord(const RecordLayout& format, const void* data, int length, bool block);
+    // The bytes to write, or VEXA_ERR_RECORD_LENGTH when the length does not fit the format.
+    int size() const { return size_; }
+    const void* data() const { return framed_.empty() ? data_ : framed_.data(); }
+
+private:
+    const void* data_;
+    int size_;
+    std::vector<unsigned char> framed_;
+};
 
 } // namespace tavix::host

@@ -49,21 +49,22 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
         return 0;
     }
     if (access_ != FileAccess::Update) return readRecords(area, length);
-    if ((flags & VEXA_FLAG_BLOCK) == 0) blockStart_ = isFile(current_) ? std::ftell(file_.readFile()) : -1;
+    const bool further = (flags & VEXA_FLAG_BLOCK) != 0;
+    if (!further) blockStart_ = isFile(current_) ? std::ftell(file_.readFile()) : -1;
     const int result = readRecords(area, length);
-    if (result < 0) blockStart_ = -1;
+    // The end of data after a block's first record ends a short block, which stays to be rewritten.
+    if (result < 0 && !(further && result == VEXA_ERR_END_OF_DATA)) blockStart_ = -1;
     return result;
 }
 
 int SequentialDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int flags) {
     if ((key != nullptr && keyLength > 0) || data == nullptr || access_ != FileAccess::Update || blockStart_ < 0)
         return VEXA_ERR_BAD_REQUEST;
-    const int bytes = recordBytes(parts_[current_].format, static_cast<const unsigned char*>(data), length,
-                                  (flags & VEXA_FLAG_BLOCK) != 0);
-    if (bytes < 0) return bytes;
+    const HostRecord record(parts_[current_].format, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
+    if (record.size() < 0) return record.size();
     const long from = blockStart_;
     blockStart_ = -1;
-    return file_.replaceBefore(from, data, static_cast<std::size_t>(bytes));
+    return file_.replaceBefore(from, record.data(), static_cast<std::size_t>(record.size()));
 }
 
 int SequentialDataSet::readRecords(void* area, int* length) {
@@ -97,18 +98,18 @@ int SequentialDataSet::write(const void* key, int keyLength, const void* data, i
 int SequentialDataSet::writeRecords(const void* data, int length, int flags) {
     if (access_ == FileAccess::Read) return VEXA_ERR_BAD_REQUEST;
     const SequentialPart& part = parts_[0];
-    const int bytes = recordBytes(part.format, static_cast<const unsigned char*>(data), length,
-                                  (flags & VEXA_FLAG_BLOCK) != 0);
-    if (bytes < 0) return bytes;
+    const HostRecord record(part.format, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
+    if (record.size() < 0) return record.size();
+    const auto bytes = static_cast<std::size_t>(record.size());
     switch (part.kind) {
     case DdKind::Dummy: return 0;
     case DdKind::Sysout:
         wroteStandardOutput_ = true;
         errno = 0;
-        if (std::fwrite(data, 1, bytes, stdout) == static_cast<std::size_t>(bytes)) return 0;
+        if (std::fwrite(record.data(), 1, bytes, stdout) == bytes) return 0;
         noteStandardOutputFailure(errno);
         return standardOutputRefused();
-    default: return file_.writeEnd(data, bytes);
+    default: return file_.writeEnd(record.data(), bytes);
     }
 }
 

@@ -77,6 +77,10 @@ TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
         {newEntry("A.B", "RRDS", "", 80, 0, 0, 4), "A.B: keys are only for KSDS and IS"},
         {newEntry("A.B", "ESDS", "", 0), "A.B: LRECL must be 1 to 32760"},
         {newEntry("A.B", "IS", "U", 80, 0, 8), "A.B: an indexed data set takes RECFM F, FB, V or VB"},
+        {newEntry("A.B", "DA", "U", 80, 80),
+         "A.B: a direct data set takes blocks of BLKSIZE bytes: RECFM U is not served"},
+        {newEntry("A.B", "DA", "UA", 80, 80),
+         "A.B: a direct data set takes blocks of BLKSIZE bytes: RECFM UA is not served"},
         {newEntry("A.B", "IS", "F", 80), "A.B: KEYLEN must be 1 to 255"},
         {newEntry("A.B", "IS", "F", 80, 0, 8, 73), "A.B: the key (KEYOFF + KEYLEN) must lie within LRECL"},
     };

@@ -139,25 +139,27 @@ TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
         {{"load", "MY.TEXT", "wide.txt", "--binary"}, 255, "", "tavixds: wide.txt: record 2 is longer than LRECL 20\n"},
         {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0", "--blksize", "4"}, 255, "",
          "tavixds: MY.U: LRECL must be 1 to 32760\n"},
-        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "4", "--blksize", "4"}, 0, "", ""},
-        {{"load", "MY.U", "text.txt"}, 255, "", "tavixds: text.txt line 1: longer than the 4 bytes a record of MY.U holds\n"},
-        {{"load", "MY.U", "text.txt", "--binary"}, 0, "", ""},
+        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "16", "--blksize", "16"}, 0, "", ""},
+        {{"load", "MY.U", "wide.txt"}, 255, "",
+         "tavixds: wide.txt line 2: longer than the 16 bytes a record of MY.U holds\n"},
+        {{"load", "MY.U", "text.txt"}, 0, "", ""},
         {{"print", "MY.U"}, 0,
-         "       1 |firs| 66697273\n"
-         "       2 |t li| 74206C69\n"
-         "       3 |ne. | 6E650A20\n"
-         "       4 | ind| 20696E64\n"
-         "       5 |ente| 656E7465\n"
-         "       6 |d.la| 640A6C61\n"
-         "       7 |st w| 73742077\n"
-         "       8 |itho| 6974686F\n"
-         "       9 |ut e| 75742065\n"
-         "      10 |nd| 6E64\n",
+         "       1 |first line| 6669727374206C696E65\n"
+         "       2 |  indented| 2020696E64656E746564\n"
+         "       3 |last without end| 6C61737420776974686F757420656E64\n",
          ""},
+        {{"unload", "MY.U", "blocks.bin", "--binary"}, 0, "", ""},
+        {{"load", "MY.U", "text.txt", "--binary"}, 255, "",
+         "tavixds: text.txt: record 1 has length 26217, not 4 to 20 (BLKSIZE 16 and the descriptor word)\n"},
+        {{"load", "MY.U", "blocks.bin", "--binary"}, 0, "", ""},
     });
     EXPECT_EQ(data("MY.TEXT"), "first line\n  indented\nlast without end\n");
     EXPECT_EQ(work_.read("out.txt"), "first line\n  indented\nlast without end\n");
-    EXPECT_EQ(data("MY.U"), "first line\n  indented\nlast without end");
+    // Each U block after its descriptor word, so that it keeps its length.
+    const std::string blocks = std::string("\0\x0E\0\0", 4) + "first line" + std::string("\0\x0E\0\0", 4) +
+                               "  indented" + std::string("\0\x14\0\0", 4) + "last without end";
+    EXPECT_EQ(work_.read("blocks.bin"), blocks);
+    EXPECT_EQ(data("MY.U"), blocks);
 }
 
 // A text file written with CR LF line ends loads as with LF alone: the CR of a

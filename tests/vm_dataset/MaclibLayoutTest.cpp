@@ -27,7 +27,7 @@ TEST(MaclibLayout, ExpansionsPlaceTheFieldsTheSystemReads) {
     const AsmoObject object = readAsmo(step.dir().path() / "LAYOUT.asmo");
     ASSERT_TRUE(object.problems.empty()) << object.problems.front();
     const std::string image(object.image.begin(), object.image.end());
-    ASSERT_EQ(image.size(), 176u);
+    ASSERT_EQ(image.size(), 192u);
 
     // DCB: KEYLEN 16, BUFNO 20, DSORG 26 (PO), EODAD 33 (EOD at 88), RECFM 36
     // (VB), EXLST 37 (XL at 92), DDNAME 40, MACRF 50 (RP,WP), SYNAD 56 (ERR at
@@ -41,12 +41,13 @@ TEST(MaclibLayout, ExpansionsPlaceTheFieldsTheSystemReads) {
     // OPEN list: OUTPUT (15), then EXTEND (14) with the end mark, then SVC 19.
     EXPECT_EQ(image.substr(100, 10), bytes({15, 0, 0, 0, 0x8E, 0, 0, 0, 0x0A, 19}));
     // DECB: ECB, length option X'80' (block), request X'20' (write), length 0
-    // (set from BLKSIZE when it runs), DCB, area (EOD), key, then at 20 the
-    // address of the word at 24, which holds XL + 1.
-    EXPECT_EQ(image.substr(114, 28), zeros(4) + bytes({0x80, 0x20, 0, 0}) + zeros(4) + bytes({0, 0, 0, 88}) + zeros(4) +
-                                         bytes({0, 0, 0, 138, 0, 0, 0, 93}));
+    // (set from BLKSIZE when it runs), DCB, area (EOD), at 16 the address of
+    // the status area (142), at 20 the address of the word at 24, which
+    // holds XL + 1; then the status area, zeros.
+    EXPECT_EQ(image.substr(114, 44), zeros(4) + bytes({0x80, 0x20, 0, 0}) + zeros(4) + bytes({0, 0, 0, 88}) +
+                                         bytes({0, 0, 0, 142, 0, 0, 0, 138, 0, 0, 0, 93}) + zeros(16));
     // FIND: register 1 negated (LCR 1,1), SVC 18.
-    EXPECT_EQ(image.substr(172, 4), bytes({0x13, 0x11, 0x0A, 18}));
+    EXPECT_EQ(image.substr(188, 4), bytes({0x13, 0x11, 0x0A, 18}));
 }
 
 TEST(MaclibLayout, VsamExpansionsPlaceTheFieldsTheSystemReads) {

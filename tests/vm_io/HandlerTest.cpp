@@ -364,22 +364,47 @@ TEST_F(Handler, OtherHostFailuresEndTheRunWithTheOperationsMessage) {
              h.Read(kDecb);
          },
          "TAVIXE4020: vexa_batch_read2() ERROR IN READ. DDNAME(SYSUT1), HANDLE(3), ERRCODE(-2103)"},
-        {"WRITE length option", [](NVSAMHandler& h) { decb(0x80, 10); h.Write(kDecb); },
-         "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"},
         {"area outside storage", [](NVSAMHandler& h) { h.Put(Memory::kSize - 5); },
          "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = ["},
     };
     for (const auto& c : cases) expectRunEnds(c.name, [&] { c.request(opened({.lrecl = 10})); }, c.message);
 }
 
-TEST_F(Handler, SequentialWriteOfBasicAccessWritesOneRecord) {
-    NVSAMHandler& h = opened({.lrecl = 10}, 15);
-    putText(kArea, "0123456789ABC");
-    decb(0x00, 99);
-    EXPECT_EQ(h.Write(kDecb), 0);
-    ASSERT_EQ(fakeHost().writes.size(), 1u);
-    EXPECT_EQ(fakeHost().writes[0].data, "0123456789");
-    EXPECT_EQ(h.RRN, 0);
+// A sequential WRITE writes the block it names whole, in one host call: its
+// length, or BLKSIZE for 'S'; a length the data set cannot take is refused,
+// named, before anything is written.
+TEST_F(Handler, SequentialWriteOfBasicAccessWritesTheBlockItNames) {
+    const std::string area = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const struct {
+        const char* name;
+        uint8_t option;
+        uint16_t length;
+        const char* written;  // nullptr: refused
+        const char* refusal;
+    } cases[] = {
+        {"one record", 0x00, 10, "0123456789", ""},
+        {"a short block", 0x00, 20, "0123456789ABCDEFGHIJ", ""},
+        {"'S': BLKSIZE", 0x80, 0, "0123456789ABCDEFGHIJKLMNOPQRST", ""},
+        {"above BLKSIZE", 0x00, 40, nullptr, "WRITE of 40 bytes: more than BLKSIZE 30"},
+        {"part of a record", 0x00, 15, nullptr, "WRITE of 15 bytes: not whole records of LRECL 10"},
+        {"no bytes", 0x00, 0, nullptr, "WRITE of 0 bytes: a block holds at least one byte"},
+    };
+    for (const auto& c : cases) {
+        tavix::test::resetFakeHost();
+        NVSAMHandler& h = opened({.lrecl = 10, .blksize = 30}, 15);
+        putText(kArea, area);
+        decb(c.option, c.length);
+        EXPECT_EQ(h.Write(kDecb), c.written != nullptr ? 0 : VEXA_ERR_RECORD_LENGTH) << c.name;
+        EXPECT_EQ(h.RequestRefusal(), c.refusal) << c.name;
+        if (c.written == nullptr) {
+            EXPECT_TRUE(fakeHost().writes.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(fakeHost().writes.size(), 1u) << c.name;
+        EXPECT_EQ(fakeHost().writes[0].data, c.written) << c.name;
+        EXPECT_EQ(fakeHost().writes[0].flags, VEXA_FLAG_BLOCK) << c.name;
+        EXPECT_EQ(h.RRN, 0);
+    }
 }
 
 TEST_F(Handler, PartitionedBlockReadFillsRecordSlotsUntilEndOfData) {

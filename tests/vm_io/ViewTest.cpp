@@ -55,8 +55,8 @@ TEST(DCBView, RecordFormatBytesReadAsText) {
     const struct {
         uint8_t code;
         const char* text;
-    } cases[] = {{0x80, "F"},  {0x90, "FB"}, {0x94, "FBA"}, {0x00, "FB"},
-                 {0x40, "V"},  {0x50, "VB"}, {0x54, "VBA"}, {0xFF, "L"}};
+    } cases[] = {{0x80, "F"},  {0x90, "FB"}, {0x94, "FBA"}, {0x00, "FB"}, {0x40, "V"},
+                 {0x50, "VB"}, {0x54, "VBA"}, {0xC0, "U"},  {0xC4, "UA"}, {0xFF, "L"}};
     for (const auto& c : cases) {
         Block b;
         DCBWrapper dcb(b.bytes.data());
@@ -70,7 +70,8 @@ TEST(DCBView, RecordFormatTextsStoreTheirByteByPrefix) {
         const char* text;
         uint8_t code;
     } cases[] = {{"FBA", 0x94}, {"FB", 0x90}, {"FBM", 0x90}, {"F", 0x80},  {"FX", 0x80}, {"VBA", 0x54},
-                 {"VB", 0x50},  {"VS", 0x40}, {"V", 0x40},   {"L", 0xFF},  {"LINE", 0xFF}};
+                 {"VB", 0x50},  {"VS", 0x40}, {"V", 0x40},   {"UA", 0xC4}, {"U", 0xC0},  {"L", 0xFF},
+                 {"LINE", 0xFF}};
     for (const auto& c : cases) {
         Block b;
         DCBWrapper dcb(b.bytes.data());
@@ -85,9 +86,9 @@ TEST(DCBView, UnknownRecordFormatsEndTheRun) {
         void (*body)();
         const char* message;
     } cases[] = {
-        {"text U", [] { Block b; DCBWrapper(b.bytes.data()).SetRECFMString("U"); },
+        {"text XX", [] { Block b; DCBWrapper(b.bytes.data()).SetRECFMString("XX"); },
          "TAVIXE4003: RECFM_STRING IS NOT IMPLEMENTED"},
-        {"byte X'C0'", [] { Block b; b.bytes[36] = 0xC0; DCBWrapper(b.bytes.data()).GetRECFMString(); },
+        {"byte X'10'", [] { Block b; b.bytes[36] = 0x10; DCBWrapper(b.bytes.data()).GetRECFMString(); },
          "TAVIXE4002: RECFM NOT FOUND"},
         {"DSORG X'0100'", [] { Block b; b.bytes[26] = 1; DCBWrapper(b.bytes.data()).GetDSORGString(); },
          "TAVIXE4001: DSORG NOT FOUND"},

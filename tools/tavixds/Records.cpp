@@ -1,5 +1,6 @@
 #include "Records.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ToolError.h"
@@ -35,29 +36,24 @@ void fixedRecords(std::istream& in, const RecordLayout& layout, const std::strin
     }
 }
 
-void variableRecords(std::istream& in, const RecordLayout& layout, const std::string& source,
-                     const std::function<void(std::string_view)>& onRecord) {
-    std::vector<char> record(static_cast<std::size_t>(layout.lrecl));
+// Records (V) or blocks (U) each after its descriptor word, whose length is
+// `least` to `most`; `bounds` names that range in a refusal.
+void describedRecords(std::istream& in, int least, int most, const std::string& bounds, const std::string& source,
+                      const std::function<void(std::string_view)>& onRecord) {
+    std::vector<char> record(static_cast<std::size_t>(most));
     unsigned char rdw[kRdwLength];
     for (long number = 1;; ++number) {
         const std::size_t got = readUpTo(in, reinterpret_cast<char*>(rdw), kRdwLength);
         if (got == 0) return;
         if (got < static_cast<std::size_t>(kRdwLength)) corrupt(source, number, "ends inside its descriptor word");
         const int length = host::rdwRecordLength(rdw);
-        if (length < kRdwLength || length > layout.lrecl)
-            corrupt(source, number, "has length " + std::to_string(length) + ", not 4 to LRECL " +
-                                        std::to_string(layout.lrecl));
+        if (length < least || length > most)
+            corrupt(source, number, "has length " + std::to_string(length) + ", not " + bounds);
         const std::size_t dataLength = static_cast<std::size_t>(length - kRdwLength);
         if (readUpTo(in, record.data(), dataLength) < dataLength)
             corrupt(source, number, "ends before its " + std::to_string(length) + " bytes");
         onRecord(std::string_view(record.data(), dataLength));
     }
-}
-
-void blocks(std::istream& in, const RecordLayout& layout, const std::function<void(std::string_view)>& onRecord) {
-    std::vector<char> block(static_cast<std::size_t>(layout.blksize));
-    while (const std::size_t got = readUpTo(in, block.data(), block.size()))
-        onRecord(std::string_view(block.data(), got));
 }
 
 void lines(std::istream& in, const RecordLayout& layout, const std::string& source,
@@ -78,14 +74,22 @@ void forEachRecord(std::istream& in, const RecordLayout& layout, const std::stri
                    const std::function<void(std::string_view)>& onRecord) {
     switch (layout.kind) {
     case RecordKind::Fixed: return fixedRecords(in, layout, source, onRecord);
-    case RecordKind::Variable: return variableRecords(in, layout, source, onRecord);
-    case RecordKind::Undefined: return blocks(in, layout, onRecord);
+    case RecordKind::Variable:
+        return describedRecords(in, kRdwLength, layout.lrecl, "4 to LRECL " + std::to_string(layout.lrecl), source,
+                                onRecord);
+    case RecordKind::Undefined: {
+        const int most = std::min(layout.blksize, host::kLongestBlock) + kRdwLength;
+        return describedRecords(in, kRdwLength, most,
+                                "4 to " + std::to_string(most) + " (BLKSIZE " + std::to_string(layout.blksize) +
+                                    " and the descriptor word)",
+                                source, onRecord);
+    }
     case RecordKind::Line: return lines(in, layout, source, onRecord);
     }
 }
 
 std::string encodeRecord(RecordKind kind, std::string_view data) {
-    if (kind == RecordKind::Variable) {
+    if (kind == RecordKind::Variable || kind == RecordKind::Undefined) {
         std::string bytes(kRdwLength, '\0');
         host::setRdw(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(data.size()) + kRdwLength);
         return bytes.append(data);

@@ -17,10 +17,10 @@ struct RecordLayout {
     int blksize;
 };
 
-// Calls onRecord with each record's data (a V record without its descriptor
-// word, a line without its X'0A'; a U record is a block of up to BLKSIZE
-// bytes). A file that ends inside a record, a descriptor word with a length
-// outside 4 to LRECL or a line longer than LRECL (not read further) throws
+// Calls onRecord with each record's data (a V record or a U block without its
+// descriptor word, a line without its X'0A'). A file that ends inside a
+// record, a descriptor word with a length outside 4 to LRECL (V) or to
+// BLKSIZE + 4 (U) or a line longer than LRECL (not read further) throws
 // ToolError naming `source` and the record number.
 void forEachRecord(std::istream& in, const RecordLayout& layout, const std::string& source,
                    const std::function<void(std::string_view)>& onRecord);

@@ -134,6 +134,9 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         psw->setPC(static_cast<int64_t>(synad));
         return;
     }
+    // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
+    if (code == VM_IO_WRITE_ERROR && !handler->RequestRefusal().empty())
+        abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": " + handler->RequestRefusal());
     handler->TellCause(handler->RecordLengthCause(code == VM_IO_GET_ERROR || code == VM_IO_READ_ERROR));
     ioAssert(static_cast<TavixErrorCode>(code), handler->GetDDNAME(), handler->GetFD(),
              static_cast<int>(VEXA_ERR_RECORD_LENGTH));

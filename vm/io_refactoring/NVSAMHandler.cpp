@@ -226,10 +226,24 @@ int NVSAMHandler::StepOpenMode() {
     const uint8_t recfm = dcb_data.GetRECFM();
     if (DCBWrapper::IsVariable(recfm)) {
         vexa_data.vexa_open_flag += VEXA_OPEN_VARIABLE;
+    } else if (DCBWrapper::IsUndefined(recfm)) {
+        open_refusal = UndefinedRefusal();
+        if (!open_refusal.empty()) return -1;
     } else if (!DCBWrapper::IsFixed(recfm)) {
         runTimeMessage("TAVIX: NOT SUPPORTED RECFM ERROR IN SVC 19");
     }
     return 0;
+}
+
+// Undefined-length blocks are served by READ and WRITE of a sequential data
+// set: what refuses any other DCB of them, empty for one that is served.
+std::string NVSAMHandler::UndefinedRefusal() {
+    constexpr uint16_t kQueuedRequests = 0x4040;  // GM, GL, PM, PL
+    const std::string what = "RECFM=" + dcb_data.GetRECFMString() + " is not served ";
+    const std::string served = ": READ and WRITE through a DCB of DSORG=PS serve it";
+    if ((dcb_data.GetMACR() & kQueuedRequests) != 0) return what + "by GET and PUT" + served;
+    if (dcb_data.GetDSORG() != DCBWrapper::kDsorgPS) return what + "for DSORG=" + dcb_data.GetDSORGString() + served;
+    return "";
 }
 
 int NVSAMHandler::StepOpen() { return OpenInHost(Dcbs(), vexa_data.vexa_open_flag); }
@@ -289,6 +303,7 @@ void NVSAMHandler::LogRecordCall(std::string_view call, std::string_view path) c
 
 int NVSAMHandler::Write(uint64_t decb) {
     logger->printLog("NVSAMHandler::Write()", Logger::LEVEL_ALL);
+    request_refusal.clear();
     return io_operation->Write(decb);
 }
 

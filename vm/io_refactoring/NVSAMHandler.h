@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vm/io_refactoring/IOHandler.h"
@@ -59,6 +60,11 @@ public:
     // After an Open that failed: what neither the DCB nor the data set gives,
     // so that OPEN cannot serve the DCB; empty for another failure.
     const std::string& OpenRefusal() const { return open_refusal; }
+    // After a Write that gave -2019: the block length the data set cannot
+    // take, the program's error ("WRITE of 8080 bytes: more than BLKSIZE
+    // 8000"); empty for a record-length fault of the data.
+    const std::string& RequestRefusal() const { return request_refusal; }
+    void RefuseRequest(std::string what) { request_refusal = std::move(what); }
     // What a record-length fault (-2019) of a read or a write means for this data set.
     std::string RecordLengthCause(bool reading);
     // Creates the record operation of the DCB's organisation.
@@ -81,6 +87,7 @@ private:
     int StepAccessMode();
     int StepOpenMode();
     int StepOpen();
+    std::string UndefinedRefusal();
 
     lorn_dcbs* Dcbs() const;
     void LogRecordCall(std::string_view call, std::string_view path) const;
@@ -95,6 +102,7 @@ private:
     bool write_buffer_flag = false;
     int open_operation = 0;
     std::string open_refusal;
+    std::string request_refusal;
 };
 
 } // namespace tavix::vm

@@ -1,7 +1,7 @@
 *---------------------------------------------------------------------*
 * LAYOUT: macro expansions at known offsets, for their byte layout.   *
 * DCB at 0, exits at 88 and 90, exit list at 92, OPEN at 96, WRITE   *
-* at 110 (its DECB at 114), FIND at 164.                              *
+* at 110 (its DECB at 114, status area at 142), FIND at 180.          *
 *---------------------------------------------------------------------*
 LAYOUT   CSECT
          USING LAYOUT,15

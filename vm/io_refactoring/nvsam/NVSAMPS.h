@@ -1,5 +1,7 @@
 #pragma once
 // Sequential data sets: PUT, GET and the BSAM READ and WRITE of a block.
+#include <string>
+
 #include "vm/io_refactoring/nvsam/NVSAMOperation.h"
 
 namespace tavix::vm {
@@ -8,23 +10,34 @@ class NVSAMPS : public NVSAMOperation {
 public:
     using NVSAMOperation::NVSAMOperation;
     // A block into the DECB's area: F records of LRECL bytes up to the
-    // request (a short last block holds the records left), or one V or U
-    // record of up to the request's length.
+    // request (a short last block holds the records left), one V record, or
+    // one U block, of up to the request's length. The residual count (the
+    // length the READ asked for less the block's) goes to the halfword at +14
+    // of the status area DECB+16 addresses, when it addresses one.
     int Read(uint64_t decb) override;
-    // One record of LRECL bytes from the DECB's area; opened UPDAT, the
-    // block last READ rewritten in place by as many records of the area
-    // (VEXA_ERR_BAD_REQUEST when no block was read since the last WRITE).
+    // The block the DECB names, whole: F records or one U block of the
+    // request's length, or one V record of its RDW's length. Opened UPDAT, the block last READ
+    // rewritten in place at its own length (VEXA_ERR_BAD_REQUEST when no
+    // block was read since the last WRITE). A length the data set cannot
+    // take gives -2019 with the handler's RequestRefusal set.
     int Write(uint64_t decb) override;
-    // The request: length option X'00' LRECL bytes, X'80' BLKSIZE; any other
-    // asserts VM_IO_IO_SIZE_UNSET.
+    // The request: length option X'80' ('S') BLKSIZE bytes; a length: LRECL
+    // bytes of F and V records, the length itself for a U block.
     int SetReadArgs(uint64_t decb) override;
-    // Length option X'00' only (LRECL); any other asserts VM_IO_IO_SIZE_UNSET.
+    // The area of the request's length ('S': BLKSIZE, or in update the block last READ).
     int SetWriteArgs(uint64_t decb) override;
 
 private:
-    int RewriteBlock();
+    bool Updating() const;
+    int WriteLength(uint64_t decb) const;
+    // Why a block of `length` bytes cannot be written (or rewritten); empty when it can.
+    std::string BlockRefusal(int length, bool update) const;
+    // The handler's area written, or rewritten over the block last READ.
+    int WriteBlock(bool rewrite);
+    void SetResidualCount(uint64_t decb, int length) const;
 
-    int block_records_ = 0;  // the records of the block last READ, until a WRITE rewrites it
+    bool block_read_ = false;  // a block was READ since the last WRITE
+    int block_length_ = 0;     // the bytes of that block
 };
 
 } // namespace tavix::vm

@@ -20,17 +20,26 @@ struct RecfmName {
     std::string_view text;
 };
 // Byte to text (X'00' reads as FB).
-constexpr std::array<RecfmName, 8> kRecfmNames{{{0x80, "F"},
-                                                {0x90, "FB"},
-                                                {0x94, "FBA"},
-                                                {0x00, "FB"},
-                                                {0x40, "V"},
-                                                {0x50, "VB"},
-                                                {0x54, "VBA"},
-                                                {0xFF, "L"}}};
+constexpr std::array<RecfmName, 10> kRecfmNames{{{0x80, "F"},
+                                                 {0x90, "FB"},
+                                                 {0x94, "FBA"},
+                                                 {0x00, "FB"},
+                                                 {0x40, "V"},
+                                                 {0x50, "VB"},
+                                                 {0x54, "VBA"},
+                                                 {0xC0, "U"},
+                                                 {0xC4, "UA"},
+                                                 {0xFF, "L"}}};
 // Text to byte: prefixes tested in this order.
-constexpr std::array<RecfmName, 7> kRecfmPrefixes{
-    {{0x94, "FBA"}, {0x54, "VBA"}, {0x90, "FB"}, {0x50, "VB"}, {0x80, "F"}, {0x40, "V"}, {0xFF, "L"}}};
+constexpr std::array<RecfmName, 9> kRecfmPrefixes{{{0x94, "FBA"},
+                                                   {0x54, "VBA"},
+                                                   {0x90, "FB"},
+                                                   {0x50, "VB"},
+                                                   {0xC4, "UA"},
+                                                   {0x80, "F"},
+                                                   {0x40, "V"},
+                                                   {0xC0, "U"},
+                                                   {0xFF, "L"}}};
 
 struct DsorgName {
     uint16_t code;

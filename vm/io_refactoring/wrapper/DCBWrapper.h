@@ -54,11 +54,11 @@ public:
     // it becomes set and restores the saved MACRF when it becomes clear.
     void SetOFLGS(uint8_t flag);
 
-    // RECFM byte to text ("F", "FB", "FBA", "V", "VB", "VBA", "L"; X'00'
-    // reads "FB"); any other byte asserts VM_IO_RECFM_NOT_FOUND.
+    // RECFM byte to text ("F", "FB", "FBA", "V", "VB", "VBA", "U", "UA",
+    // "L"; X'00' reads "FB"); any other byte asserts VM_IO_RECFM_NOT_FOUND.
     std::string GetRECFMString() const;
-    // Text to RECFM byte by prefix (FBA, VBA, FB, VB, then F, V, L); no
-    // match asserts VM_IO_RECFM_STRING_NOT_FOUND.
+    // Text to RECFM byte by prefix (FBA, VBA, FB, VB, UA, then F, V, U, L);
+    // no match asserts VM_IO_RECFM_STRING_NOT_FOUND.
     void SetRECFMString(const std::string& text);
     // DSORG halfword to text ("PO", "DA", "PS", "IS"); any other value
     // asserts VM_IO_DSORG_NOT_FOUND.
@@ -69,12 +69,14 @@ public:
 
     // RECFM bytes the handlers test.
     static constexpr uint8_t kRecfmF = 0x80, kRecfmFB = 0x90, kRecfmFBA = 0x94, kRecfmV = 0x40, kRecfmVB = 0x50,
-                             kRecfmVBA = 0x54, kRecfmL = 0xFF;
+                             kRecfmVBA = 0x54, kRecfmU = 0xC0, kRecfmUA = 0xC4, kRecfmL = 0xFF;
     // DSORG halfwords.
     static constexpr uint16_t kDsorgPO = 0x0200, kDsorgDA = 0x2000, kDsorgPS = 0x4000, kDsorgIS = 0x8000;
 
     // RECFM X'40', X'50' or X'54'.
     static bool IsVariable(uint8_t recfm) { return recfm == kRecfmV || recfm == kRecfmVB || recfm == kRecfmVBA; }
+    // RECFM X'C0' or X'C4': undefined-length blocks.
+    static bool IsUndefined(uint8_t recfm) { return recfm == kRecfmU || recfm == kRecfmUA; }
     // RECFM X'00', X'80', X'90', X'94' or X'FF'.
     static bool IsFixed(uint8_t recfm) {
         return recfm == 0 || recfm == kRecfmF || recfm == kRecfmFB || recfm == kRecfmFBA || recfm == kRecfmL;
