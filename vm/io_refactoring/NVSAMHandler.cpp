@@ -232,7 +232,13 @@ int NVSAMHandler::StepOpenMode() {
     return 0;
 }
 
-int NVSAMHandler::StepOpen() { return OpenInHost(Dcbs(), vexa_data.vexa_open_flag); }
+int NVSAMHandler::StepOpen() {
+    const int r = OpenInHost(Dcbs(), vexa_data.vexa_open_flag);
+    if (r == VEXA_ERR_NO_MEMBER)
+        open_refusal = std::string(dsname) + " is partitioned and the DD names no member (DSORG=" +
+                       dcb_data.GetDSORGString() + " reads one member: DSN=" + dsname + "(member))";
+    return r;
+}
 
 void NVSAMHandler::Init() {
     logger->printLog("NVSAMHandler::Init()", Logger::LEVEL_ALL);
