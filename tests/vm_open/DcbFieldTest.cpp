@@ -102,4 +102,16 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
     }
 }
 
+// A record that does not fit and no SYNAD exit: the step ends with the
+// record-length message as the program's abend, the report kept.
+TEST(DcbField, ARecordLengthFaultWithoutSynadKeepsTheReport) {
+    DataSetStep step("DCBFIELD");
+    const RunResult run = step.run({{"DATA", step.hostFile("long.txt", std::string(100, 'L') + "\n")},
+                                    {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
+                                   {"--param-text", "GI-.G."});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("a line longer than the record (LRECL 80)"), std::string::npos) << run.out;
+    EXPECT_EQ(step.read("report.dat"), kBefore);
+}
+
 } // namespace
