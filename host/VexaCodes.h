@@ -19,6 +19,7 @@ enum {
     VEXA_ERR_IO = -2103,             // the host file system refused (errno kept in errno)
     VEXA_ERR_BAD_DESCRIPTOR = -2104,
     VEXA_ERR_BAD_REQUEST = -2105,    // arguments the call does not accept
+    VEXA_ERR_NO_MEMBER = -2106,      // open: a partitioned data set without its member, for a DCB not DSORG=PO
     VEXA_ERR_BUFFER_TOO_SMALL = -8004,
     VEXA_ERR_NO_DD = -8203
 };

@@ -223,6 +223,10 @@ int openDataSet(lorn_dcbs* dcbs, int openMode) {
     if (result < 0) return result;
     FileAccess access;
     if (!accessOf(openMode, dataSet.dd->disp, access)) return VEXA_ERR_BAD_REQUEST;
+    // Only a DCB of DSORG=PO reads a library by its directory; any other needs the member.
+    const std::string& dcbDsorg = dcbs->fromDcb[0].dsorg;
+    if (dataSet.dsorg == "PO" && dataSet.dd->member.empty() && !dcbDsorg.empty() && dcbDsorg != "PO")
+        return VEXA_ERR_NO_MEMBER;
     const bool toCreate = dataSet.toCreate;
     struct stat made {};
     if (toCreate) {

@@ -524,10 +524,15 @@ TEST_F(Handler, DirectReadByRelativeBlock) {
     EXPECT_EQ(text(kArea, 100), std::string(100, '\0'));
     EXPECT_EQ(fakeHost().reads[1].key, hostInt(7));
 
-    expectRunEnds("length other than BLKSIZE", [&] {
-        decb(0x00, 99, 0);
-        h.Read(kDecb);
-    }, "TAVIXE4017: I/O REQUEST SIZE FOR DA DATASET IS NOT EQUAL TO BLKSIZE");
+    // A length other than BLKSIZE: refused for the routine to end the step with, nothing read.
+    fakeHost().reads.clear();
+    decb(0x00, 99, 0);
+    EXPECT_EQ(h.Read(kDecb), NVSAMHandler::kRefused);
+    EXPECT_EQ(h.Write(kDecb), NVSAMHandler::kRefused);
+    EXPECT_STREQ(h.RequestRefusal().code, "S002");
+    EXPECT_EQ(h.RequestRefusal().what, "a request of 99 bytes, not the BLKSIZE 100");
+    EXPECT_TRUE(fakeHost().reads.empty());
+    EXPECT_TRUE(fakeHost().writes.empty());
 }
 
 TEST_F(Handler, IndexedRecordsCarryTheirKey) {

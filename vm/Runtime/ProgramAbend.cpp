@@ -17,4 +17,9 @@ void endByAbendAt(const Interpreter& interpreter, const std::string& what, uint6
     fatalLine(line.c_str());
 }
 
+void endByDataSetAbend(const Interpreter& interpreter, const char* code, const std::string& ddname,
+                        const std::string& what, uint64_t returnAddress) {
+    endByAbendAt(interpreter, std::string("TAVIX: ABEND=") + code + " DD " + ddname + ": " + what, returnAddress);
+}
+
 } // namespace tavix::vm

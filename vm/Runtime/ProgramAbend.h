@@ -12,4 +12,11 @@ class Interpreter;
 // program with the offset in it) on one line.
 [[noreturn]] void endByAbendAt(const Interpreter& interpreter, const std::string& what, uint64_t returnAddress);
 
+// What a program asked of a data set that the machine does not serve, ended
+// as the mainframe ends it: "TAVIX: ABEND=<code> DD <ddname>: <what>" and the
+// place, as endByAbendAt. `code` is the completion code (S013 at OPEN, S001
+// for a request).
+[[noreturn]] void endByDataSetAbend(const Interpreter& interpreter, const char* code, const std::string& ddname,
+                                    const std::string& what, uint64_t returnAddress);
+
 } // namespace tavix::vm

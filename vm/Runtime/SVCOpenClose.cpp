@@ -12,6 +12,7 @@
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
+#include "vm/Runtime/DcbFieldCheck.h"
 #include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
@@ -83,28 +84,30 @@ Requests requestsOf(uint16_t macrf) {
 // data set is opened with, or kRefused when the MACRF has no request for the
 // direction OPEN starts in (ABEND S013, the data set untouched). A data set
 // is opened for writing only for a DCB that may write under the option.
+// RDBACK and OUTINX are not served (ABEND S013); the other codes name no option.
 // QSAM takes OUTIN as OUTPUT, INOUT and UPDAT as INPUT (a PUT then reaches
 // the GET routine). BSAM's OUTIN starts as output (DISP=MOD extends); its
 // INOUT starts as input, a WRITE after READs ending the data set after the
 // block written; its UPDAT starts as input, a WRITE rewriting in place the
-// block last READ. The handler refuses RDBACK and OUTINX.
+// block last READ.
 constexpr uint8_t kOptionMask = 0x0F;
 constexpr uint8_t kRefused = 0xFF;
 constexpr uint8_t X = kRefused;
 struct OpenOption {
     uint8_t code;
     const char* name;
+    bool served;
     bool input;        // the direction OPEN starts in
     uint8_t queued[3]; // by Requests
     uint8_t basic[3];
 };
-// Each row: code, name, input, then QSAM's and BSAM's options by Requests
-// (input only, output only, both).
+// Each row: code, name, served, input, then QSAM's and BSAM's options by
+// Requests (input only, output only, both).
 constexpr OpenOption kOpenOptions[] = {
-    {0, "INPUT", true, {0, X, 0}, {0, X, 0}},         {1, "RDBACK", true, {1, X, 1}, {1, X, 1}},
-    {3, "INOUT", true, {0, X, 0}, {0, X, 3}},         {4, "UPDAT", true, {0, X, 0}, {0, X, 4}},
-    {6, "OUTINX", false, {X, 6, 6}, {X, 6, 6}},       {7, "OUTIN", false, {X, 15, 15}, {X, 15, 15}},
-    {14, "EXTEND", false, {X, 14, 14}, {X, 14, 14}},  {15, "OUTPUT", false, {X, 15, 15}, {X, 15, 15}},
+    {0, "INPUT", true, true, {0, X, 0}, {0, X, 0}},         {1, "RDBACK", false, true, {X, X, X}, {X, X, X}},
+    {3, "INOUT", true, true, {0, X, 0}, {0, X, 3}},         {4, "UPDAT", true, true, {0, X, 0}, {0, X, 4}},
+    {6, "OUTINX", false, false, {X, X, X}, {X, X, X}},      {7, "OUTIN", true, false, {X, 15, 15}, {X, 15, 15}},
+    {14, "EXTEND", true, false, {X, 14, 14}, {X, 14, 14}},  {15, "OUTPUT", true, false, {X, 15, 15}, {X, 15, 15}},
 };
 
 const OpenOption* findOpenOption(uint8_t option) {
@@ -138,6 +141,12 @@ std::string macrfText(uint16_t macrf) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "MACRF=X'%04X'", macrf);
     return hex;
+}
+
+std::string hex(uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "X'%0*llX'", digits, static_cast<unsigned long long>(value));
+    return text;
 }
 
 // `text` cut at `length` and blank-padded to it.
@@ -191,15 +200,22 @@ void SVCRuntime::dropHandler(IOHandler* handler, uint8_t* block) {
 }
 
 // The record routine of a DCB and the option its data set is opened with,
-// decided before anything is opened. A MACRF OPEN does not serve, or one
-// without a request for the direction OPEN starts in, is the program's error:
-// ABEND S013, as the mainframe's OPEN ends it, the data set untouched.
+// decided before anything is opened. A field the machine does not serve, a
+// MACRF OPEN does not serve, one without a request for the direction OPEN
+// starts in, or an option OPEN does not serve is the program's error: ABEND
+// S013, as the mainframe's OPEN ends it, the data set untouched.
 SVCRuntime::DcbRoutine SVCRuntime::chooseDcbRoutine(NVSAMHandler& handler, uint8_t option) {
-    const uint16_t macrf = handler.GetDCB().GetMACR();
+    const DCBWrapper& dcb = handler.GetDCB();
+    if (const std::string field = unservedDcbField(dcb); !field.empty()) refuseOpen(handler, field);
+    const uint16_t macrf = dcb.GetMACR();
     const ServedMacrf* served = findServedMacrf(macrf);
     if (served == nullptr) refuseOpen(handler, "not supported " + macrfText(macrf));
+    // An indexed data set serves GET and PUT only.
+    if (!served->queued && dcb.GetDSORG() == DCBWrapper::kDsorgIS)
+        refuseOpen(handler, "DSORG=IS is not served by " + macrfText(macrf) + " (GET and PUT only)");
     const OpenOption* named = findOpenOption(option);
-    if (named == nullptr) return {kNone, false, option};
+    if (named == nullptr) refuseOpen(handler, "OPEN option " + hex(option, 2) + " names no option");
+    if (!named->served) refuseOpen(handler, std::string("OPEN ") + named->name + " is not served");
     const uint8_t openedAs = (served->queued ? named->queued : named->basic)[requestsOf(macrf)];
     if (openedAs == kRefused) refuseOpen(handler, macrfText(macrf) + " has no routine for OPEN " + named->name);
     const RuntimeType routine = !served->queued ? kWriteRead : named->input ? kGet : kPut;
@@ -208,8 +224,21 @@ SVCRuntime::DcbRoutine SVCRuntime::chooseDcbRoutine(NVSAMHandler& handler, uint8
 
 void SVCRuntime::refuseOpen(NVSAMHandler& handler, const std::string& what) {
     // The OPEN returns after its SVC instruction, at the PC now.
-    endByAbendAt(*interpreter, "TAVIX: ABEND=S013 DD " + handler.GetDCB().GetDDNAME() + ": " + what,
-                 static_cast<uint64_t>(psw->getPC()) + kSvcLength);
+    endByDataSetAbend(*interpreter, "S013", handler.GetDCB().GetDDNAME(), what,
+                      static_cast<uint64_t>(psw->getPC()) + kSvcLength);
+}
+
+// A list entry whose block has no DD name is no DCB or ACB: OPEN cannot go
+// on through it (after an entry without the end mark, the list reads on into
+// whatever storage follows it).
+uint8_t* SVCRuntime::openListBlock(int index, const ListEntry& entry) {
+    uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
+    if (entry.block != 0 && block::hasDdname(block)) return block;
+    std::string what = "TAVIX: ABEND=S013 OPEN list entry " + std::to_string(index + 1) + " names no DCB: ";
+    what += entry.block == 0 ? std::string("its address is 0")
+                             : "the DDNAME field at " + hex(entry.block + block::kDDNameOffset, 6) + " holds X'00'";
+    if (index > 0) what += "; entry " + std::to_string(index) + " has no end mark X'80'";
+    endByAbendAt(*interpreter, what, static_cast<uint64_t>(psw->getPC()) + kSvcLength);
 }
 
 // Stores the routine addresses into an opened block.
@@ -234,7 +263,7 @@ void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr, const Dcb
 void SVCRuntime::SVC19() {
     for (int index = 0;; ++index) {
         const ListEntry entry = listEntry(index);
-        uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
+        uint8_t* block = openListBlock(index, entry);
         IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
         if (handler == nullptr) return setReturnCode(kOpenFailed);
 
@@ -288,7 +317,7 @@ void SVCRuntime::SVC20() {
 void SVCRuntime::SVC22() {
     setReturnCode(0);
     const uint64_t blockAddr = memory->getUInt32Value(gpr[1]->getUInt64Value()) & kMask24;
-    uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, blockAddr);
+    uint8_t* block = openListBlock(0, {0, blockAddr});
     IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
     if (handler == nullptr) return setReturnCode(kOpenFailed);
     if (handler->GetIOHandlerType() != IOHANDLER_NVSAM) endWithLine("VSAM doesn't support SVC 22");
@@ -320,6 +349,11 @@ void SVCRuntime::SVC22() {
 void SVCRuntime::SVC64() {
     const uint64_t blockAddr = memory->getUInt32Value(gpr[1]->getUInt64Value()) & kMask24;
     uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, blockAddr);
+    if (!block::hasDdname(block)) {
+        // No DD name: no DD to tell of, as for a name the DD table lacks.
+        runTimeMessage("RDJFCB: NO EXIST DD");
+        return setReturnCode(4);
+    }
     IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
     if (handler == nullptr) return setReturnCode(kOpenFailed);
     const std::string ddname = handler->GetDDNAME();

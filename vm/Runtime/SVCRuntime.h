@@ -115,6 +115,9 @@ private:
     DcbRoutine chooseDcbRoutine(NVSAMHandler& handler, uint8_t option);
     // Ends the step at the OPEN as the program's abend S013: `what` of the DCB's DD.
     [[noreturn]] void refuseOpen(NVSAMHandler& handler, const std::string& what);
+    // The block of OPEN list entry `index`; an entry that names no DCB or ACB
+    // ends the step at the OPEN as the program's abend S013.
+    uint8_t* openListBlock(int index, const ListEntry& entry);
     // Stores the access-method routine addresses into a block OPEN opened.
     void storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine);
     // SVC 18 forms: FIND, BLDL, the directory listing and the program search.

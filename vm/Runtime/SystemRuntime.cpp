@@ -123,7 +123,13 @@ void SystemRuntime::endWithoutEodad(NVSAMHandler* handler) {
 // 001, the request refused without touching the data set.
 void SystemRuntime::refuseDirection(NVSAMHandler* handler, const char* request) {
     const char* open = handler->GetVEXA().OpenForInput() ? "input" : "output";
-    abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": " + request + " on a DCB opened for " + open);
+    endByDataSetAbend(*interpreter, "S001", handler->GetDDNAME(), std::string(request) + " on a DCB opened for " + open,
+                      gpr[14]->getUInt64Value());
+}
+
+void SystemRuntime::refuseRequest(NVSAMHandler* handler) {
+    const NVSAMHandler::Refusal& refusal = handler->RequestRefusal();
+    endByDataSetAbend(*interpreter, refusal.code, handler->GetDDNAME(), refusal.what, gpr[14]->getUInt64Value());
 }
 
 void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code) {
@@ -135,9 +141,10 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         return;
     }
     // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
-    if (code == VM_IO_WRITE_ERROR && !handler->RequestRefusal().empty())
-        abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() + ": " + handler->RequestRefusal());
+    if (code == VM_IO_WRITE_ERROR && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
     handler->TellCause(handler->RecordLengthCause(code == VM_IO_GET_ERROR || code == VM_IO_READ_ERROR));
+    // The program's record, not the machine: its abend keeps the outputs.
+    markStepAbended();
     ioAssert(static_cast<TavixErrorCode>(code), handler->GetDDNAME(), handler->GetFD(),
              static_cast<int>(VEXA_ERR_RECORD_LENGTH));
 }
@@ -181,6 +188,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         area = gpr[0]->getUInt64Value() & mask;
     }
     int result = handler->Get(area);
+    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_GET_ERROR);
     if (result == VEXA_ERR_END_OF_DATA) {
         if (handler->GetDCB().GetEODAD() <= kLastNonExitAddress) endWithoutEodad(handler);
@@ -196,6 +204,7 @@ void SystemRuntime::WRITE() {
     NVSAMHandler* handler = handlerOf(dcbAddr);
     if (!handler->GetVEXA().OpenForOutput()) refuseDirection(handler, "WRITE");
     const int result = handler->Write(decb);
+    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
     // Opened UPDAT, a WRITE rewrites the block last READ: without one it is the program's error.
     if (result == VEXA_ERR_BAD_REQUEST)
@@ -210,6 +219,7 @@ void SystemRuntime::READ() {
     NVSAMHandler* handler = handlerOf(dcbAddr);
     if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "READ");
     const int result = handler->Read(decb);
+    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_READ_ERROR);
     if (result == VEXA_ERR_END_OF_DATA) takeEndOfData(handler);
     if (result == 0 || result == VEXA_ERR_END_OF_DATA) memory->setUInt8Value(decb, kEventComplete);

@@ -91,8 +91,12 @@ private:
     // The program's own abend at the request register 14 returns to: `what`
     // and the place on one line, status 255, the outputs kept.
     [[noreturn]] void abendAtRequest(const std::string& what);
+    // Ends the step at the request as the handler's refusal says (its
+    // completion code and what was asked), the outputs kept.
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseRequest(NVSAMHandler* handler);
     // A record-length fault (-2019) of a request of the DCB at `dcbAddr`: its
-    // SYNAD when set, else the coded message `code` and status 255.
+    // SYNAD when set, else the coded message `code` and status 255 as the
+    // program's abend (the outputs kept).
     void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code);
 
     Interpreter* interpreter;

@@ -41,6 +41,7 @@ int IOHandler::OpenInHost(lorn_dcbs* dcbs, int openMode) {
         ioMessage(VM_IO_LOCK_ERROR, ddname, dsname);
         return -1;
     }
+    if (r == VEXA_ERR_NO_MEMBER) return r;  // the caller names it
     if (r < 0) return HostErrorWithName("vexa_batch_open", r);
     fd = r;
     const int n = TAVIX_HOST_CALL(vexa_batch_default_naix)(fd, TAVIX_HOST_CALL(lorn_get_aix_index)(handle));

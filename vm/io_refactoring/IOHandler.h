@@ -47,7 +47,8 @@ public:
 protected:
     // vexa_batch_open of the DD's data set with `openMode` (its descriptor in
     // fd), then its default alternate index: 0, or -1 after the message of
-    // SVC 19 (4006 naming the call, 4007 when another process holds it).
+    // SVC 19 (4006 naming the call, 4007 when another process holds it), or
+    // VEXA_ERR_NO_MEMBER without a message (a library without its member).
     int OpenInHost(lorn_dcbs* dcbs, int openMode);
     // vexa_batch_close and the release of the DD entry: 0, or 4 after the
     // message of SVC 20.

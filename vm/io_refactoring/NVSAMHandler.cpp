@@ -246,7 +246,13 @@ std::string NVSAMHandler::UndefinedRefusal() {
     return "";
 }
 
-int NVSAMHandler::StepOpen() { return OpenInHost(Dcbs(), vexa_data.vexa_open_flag); }
+int NVSAMHandler::StepOpen() {
+    const int r = OpenInHost(Dcbs(), vexa_data.vexa_open_flag);
+    if (r == VEXA_ERR_NO_MEMBER)
+        open_refusal = std::string(dsname) + " is partitioned and the DD names no member (DSORG=" +
+                       dcb_data.GetDSORGString() + " reads one member: DSN=" + dsname + "(member))";
+    return r;
+}
 
 void NVSAMHandler::Init() {
     logger->printLog("NVSAMHandler::Init()", Logger::LEVEL_ALL);
@@ -303,7 +309,7 @@ void NVSAMHandler::LogRecordCall(std::string_view call, std::string_view path) c
 
 int NVSAMHandler::Write(uint64_t decb) {
     logger->printLog("NVSAMHandler::Write()", Logger::LEVEL_ALL);
-    request_refusal.clear();
+    refusal = {};
     return io_operation->Write(decb);
 }
 

@@ -39,7 +39,8 @@ public:
     // Record requests, only after a successful Open. Put and Get take the VM
     // address of the record area, Write and Read that of the DECB. Results: 0;
     // -2004 end of data (Get, Read); -2019 (VEXA_ERR_RECORD_LENGTH) when a
-    // record does not fit its area, LRECL or block (the caller takes SYNAD).
+    // record does not fit its area, LRECL or block (the caller takes SYNAD);
+    // kRefused when the data set cannot serve the request (RequestRefusal).
     int Put(uint64_t address);
     int Get(uint64_t address);
     int Write(uint64_t decb);
@@ -58,13 +59,22 @@ public:
     int GetOpenOperation() const { return open_operation; }
     void SetError(int result) { reason_code = result; }
     // After an Open that failed: what neither the DCB nor the data set gives,
-    // so that OPEN cannot serve the DCB; empty for another failure.
+    // or what the DCB cannot read of the data set, so that OPEN cannot serve
+    // the DCB; empty for another failure.
     const std::string& OpenRefusal() const { return open_refusal; }
-    // After a Write that gave -2019: the block length the data set cannot
-    // take, the program's error ("WRITE of 8080 bytes: more than BLKSIZE
-    // 8000"); empty for a record-length fault of the data.
-    const std::string& RequestRefusal() const { return request_refusal; }
-    void RefuseRequest(std::string what) { request_refusal = std::move(what); }
+    // A request the program made that the data set cannot serve: its
+    // completion code (S001, S002) and what was asked, for the access-method
+    // routine to end the step with; kRefused.
+    static constexpr int kRefused = -1;
+    int Refuse(const char* code, std::string what) {
+        refusal = {code, std::move(what)};
+        return kRefused;
+    }
+    struct Refusal {
+        const char* code = "";
+        std::string what;
+    };
+    const Refusal& RequestRefusal() const { return refusal; }
     // What a record-length fault (-2019) of a read or a write means for this data set.
     std::string RecordLengthCause(bool reading);
     // Creates the record operation of the DCB's organisation.
@@ -102,7 +112,7 @@ private:
     bool write_buffer_flag = false;
     int open_operation = 0;
     std::string open_refusal;
-    std::string request_refusal;
+    Refusal refusal;
 };
 
 } // namespace tavix::vm

@@ -1,6 +1,7 @@
 #include "vm/io_refactoring/nvsam/NVSAMDA.h"
 
 #include <cstring>
+#include <string>
 
 #include "host/Vexa.h"
 #include "vm/Memory.h"
@@ -21,7 +22,10 @@ int NVSAMDA::SetWriteArgs(uint64_t decb) { return SetBlockArgs(decb); }
 
 int NVSAMDA::SetBlockArgs(uint64_t decb) {
     const int length = memory->getUInt16Value(decb + kDecbLength);
-    if (length != dcb_data.GetBLKSIZE()) ioAssert(VM_IO_REQUEST_SIZE_UNEQUAL);
+    // A direct data set's blocks are all BLKSIZE long.
+    if (length != dcb_data.GetBLKSIZE())
+        return nvsam_handler.Refuse("S002", "a request of " + std::to_string(length) + " bytes, not the BLKSIZE " +
+                                                std::to_string(dcb_data.GetBLKSIZE()));
     SetArea(DecbArea(decb), length);
     // DECB+20 addresses a word that holds the address of the 3-byte block reference.
     const uint64_t reference = memory->getUInt32Value(decb + kDecbBlockRef) & kAddressMask;
@@ -34,7 +38,7 @@ int NVSAMDA::SetBlockArgs(uint64_t decb) {
 
 int NVSAMDA::Read(uint64_t decb) {
     Log("NVSAMDA::Read()");
-    SetReadArgs(decb);
+    if (SetReadArgs(decb) != 0) return NVSAMHandler::kRefused;
     int length = 0;
     const int r = ReadRecord(nvsam_handler.buf, nvsam_handler.buf_length, false, &nvsam_handler.RRN,
                              kRelativeKeyLength, VEXA_FLAG_RELATIVE, length);
@@ -50,7 +54,7 @@ int NVSAMDA::Read(uint64_t decb) {
 
 int NVSAMDA::Write(uint64_t decb) {
     Log("NVSAMDA::Write()");
-    SetWriteArgs(decb);
+    if (SetWriteArgs(decb) != 0) return NVSAMHandler::kRefused;
     const auto write = [&](bool rewrite) {
         return WriteRecord(rewrite, nvsam_handler.buf, nvsam_handler.buf_length, false, &nvsam_handler.RRN,
                            kRelativeKeyLength, VEXA_FLAG_RELATIVE);

@@ -11,8 +11,9 @@ public:
     int Read(uint64_t decb) override;
     // Rewrites the block; a block not there yet (-2003) is written.
     int Write(uint64_t decb) override;
-    // Request length must be BLKSIZE (else VM_IO_REQUEST_SIZE_UNEQUAL); the
-    // relative block number is read through the DECB's block reference.
+    // Request length must be BLKSIZE (else the handler's refusal, S002, and
+    // NVSAMHandler::kRefused); the relative block number is read through the
+    // DECB's block reference.
     int SetReadArgs(uint64_t decb) override;
     int SetWriteArgs(uint64_t decb) override;
 

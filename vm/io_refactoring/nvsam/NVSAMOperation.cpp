@@ -40,6 +40,12 @@ int NVSAMOperation::SetReadArgs(uint64_t decb) {
 
 int NVSAMOperation::SetWriteArgs(uint64_t decb) { return SetReadArgs(decb); }
 
+int NVSAMOperation::RefuseRead(const char* request) {
+    if (dcb_data.GetDSORG() == DCBWrapper::kDsorgPO)
+        return nvsam_handler.Refuse("S001", std::string(request) + " with no member: a FIND names it first");
+    return nvsam_handler.Refuse("S001", std::string(request) + " the data set does not serve");
+}
+
 uint64_t NVSAMOperation::DecbArea(uint64_t decb) const { return memory->getUInt32Value(decb + kDecbArea); }
 
 void NVSAMOperation::CheckArea(uint64_t length) const { memory->getCheckedPtr(area_address, length); }
@@ -91,6 +97,7 @@ int NVSAMOperation::GetRecord(const void* key, int keyLength, int flags) {
     nvsam_handler.SetError(r);
     if (r >= 0) return 0;
     if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_RECORD_LENGTH) return r;
+    if (r == VEXA_ERR_BAD_REQUEST) return RefuseRead("GET");
     ioAssert(VM_IO_GET_ERROR, DDName(), FD(), r);
 }
 

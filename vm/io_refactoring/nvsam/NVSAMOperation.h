@@ -82,6 +82,9 @@ protected:
     // The current area range-checked again for `length` bytes.
     void CheckArea(uint64_t length) const;
     uint64_t DecbArea(uint64_t decb) const;
+    // A read the host refused (-2105), as the program's error: a partitioned
+    // data set has no member until a FIND. NVSAMHandler::kRefused.
+    int RefuseRead(const char* request);
     void Log(std::string_view name) const { logger->printLog(name, Logger::LEVEL_ALL); }
     const char* DDName() const { return nvsam_handler.GetDDNameText(); }
     int FD() const { return nvsam_handler.GetFD(); }

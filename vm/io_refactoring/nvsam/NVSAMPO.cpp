@@ -69,6 +69,7 @@ int NVSAMPO::Read(uint64_t decb) {
     }
     nvsam_handler.SetError(result);
     if (result == VEXA_ERR_END_OF_DATA || result == VEXA_ERR_RECORD_LENGTH) return result;
+    if (result == VEXA_ERR_BAD_REQUEST) return RefuseRead("READ");
     if (!isReadAnswer(result)) ioAssert(VM_IO_READ_ERROR, DDName(), FD(), result);
     return 0;
 }

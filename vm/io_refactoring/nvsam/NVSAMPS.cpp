@@ -119,7 +119,7 @@ int NVSAMPS::Write(uint64_t decb) {
             SetWriteArgs(decb);
             r = WriteBlock(update);
         } else {
-            nvsam_handler.RefuseRequest(refusal);
+            nvsam_handler.Refuse("S001", refusal);
             r = VEXA_ERR_RECORD_LENGTH;
         }
     }
@@ -140,9 +140,9 @@ int NVSAMPS::WriteBlock(bool rewrite) {
     if (IsVariable()) {
         const int r = WriteRecord(rewrite, area, length, true, nullptr, 0, 0);
         if (r == VEXA_ERR_RECORD_LENGTH)
-            nvsam_handler.RefuseRequest("WRITE of " +
-                                        std::to_string(length >= kRdwLength ? block::halfAt(area, 0) : length) +
-                                        " bytes: " + nvsam_handler.RecordLengthCause(false));
+            nvsam_handler.Refuse("S001", "WRITE of " +
+                                             std::to_string(length >= kRdwLength ? block::halfAt(area, 0) : length) +
+                                             " bytes: " + nvsam_handler.RecordLengthCause(false));
         return r;
     }
     if (DCBWrapper::IsUndefined(dcb_data.GetRECFM())) return write(FD(), 0, nullptr, 0, area, length, 0);

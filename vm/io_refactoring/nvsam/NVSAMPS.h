@@ -19,7 +19,7 @@ public:
     // request's length, or one V record of its RDW's length. Opened UPDAT, the block last READ
     // rewritten in place at its own length (VEXA_ERR_BAD_REQUEST when no
     // block was read since the last WRITE). A length the data set cannot
-    // take gives -2019 with the handler's RequestRefusal set.
+    // take gives -2019 with the handler's RequestRefusal set (S001).
     int Write(uint64_t decb) override;
     // The request: length option X'80' ('S') BLKSIZE bytes; a length: LRECL
     // bytes of F and V records, the length itself for a U block.

@@ -36,5 +36,7 @@ inline void setAddr24(uint8_t* p, int off, uint32_t v) {
 constexpr int kDDNameOffset = 40;
 constexpr int kDDNameLength = 8;
 std::string ddnameOf(const uint8_t* block);
+// Whether the block's DD name field reads as a name: no NUL before its first blank.
+bool hasDdname(const uint8_t* block);
 
 } // namespace tavix::vm::block

@@ -87,6 +87,18 @@ void DCBWrapper::SetOFLGS(uint8_t flag) {
     }
 }
 
+bool DCBWrapper::HasRECFMString(uint8_t recfm) {
+    for (const auto& r : kRecfmNames)
+        if (r.code == recfm) return true;
+    return false;
+}
+
+bool DCBWrapper::HasDSORGString(uint16_t dsorg) {
+    for (const auto& d : kDsorgNames)
+        if (d.code == dsorg) return true;
+    return false;
+}
+
 std::string DCBWrapper::GetRECFMString() const {
     const uint8_t code = GetRECFM();
     for (const auto& r : kRecfmNames)

@@ -67,6 +67,10 @@ public:
     // asserts VM_IO_DSORG_STRING_NOT_FOUND.
     void SetDSORGString(const std::string& text);
 
+    // Whether GetRECFMString and GetDSORGString have a text for the value.
+    static bool HasRECFMString(uint8_t recfm);
+    static bool HasDSORGString(uint16_t dsorg);
+
     // RECFM bytes the handlers test.
     static constexpr uint8_t kRecfmF = 0x80, kRecfmFB = 0x90, kRecfmFBA = 0x94, kRecfmV = 0x40, kRecfmVB = 0x50,
                              kRecfmVBA = 0x54, kRecfmU = 0xC0, kRecfmUA = 0xC4, kRecfmL = 0xFF;
