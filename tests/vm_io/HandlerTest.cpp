@@ -395,7 +395,7 @@ TEST_F(Handler, SequentialWriteOfBasicAccessWritesTheBlockItNames) {
         putText(kArea, area);
         decb(c.option, c.length);
         EXPECT_EQ(h.Write(kDecb), c.written != nullptr ? 0 : VEXA_ERR_RECORD_LENGTH) << c.name;
-        EXPECT_EQ(h.RequestRefusal(), c.refusal) << c.name;
+        EXPECT_EQ(h.RequestRefusal().what, c.refusal) << c.name;
         if (c.written == nullptr) {
             EXPECT_TRUE(fakeHost().writes.empty()) << c.name;
             continue;
