@@ -428,6 +428,8 @@ TEST(ExtendInPlace, ARecordWhoseNumbersAreOutOfRangeKeepsTheFileWholeAndNamed)
         {.name = "MtimeBeyondAnyNumber", .mtime = "99999999999999999999"},
         {.name = "PendingNegative", .pending = "-1"},
         {.name = "PendingBeyondTheRoomOfAWrite", .pending = std::to_string(room + 1), .hashes = 66},
+        {.name = "PendingAPiecePastTheRoomWithAHashForEachPieceItHolds", .pending = std::to_string(room + 1),
+         .hashes = static_cast<int>(tavix::kMaxPendingPieces)},
         {.name = "PendingOfTheLargestOffset", .pending = largest, .hashes = 66},
         {.name = "PendingThoughChangedDuringTheExtension", .size = "-1", .pending = "1", .hashes = 1},
         {.name = "AHashTooMany", .pending = "1", .hashes = 2},
