@@ -48,7 +48,12 @@ std::string dataSetRoot() {
 
 std::string newDataPath(const std::string& dsname) { return std::string("volumes/") + kRootVolser + "/" + dsname; }
 
-std::string dataSetPath(const CatalogEntry& entry) { return dataSetRoot() + "/" + entry.dataPath; }
+std::string dataSetPath(const CatalogEntry& entry) {
+    const std::string root = dataSetRoot();
+    if (!tavix::liesBeneathDataSetRoot(root, entry.dataPath))
+        throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
+    return root + "/" + entry.dataPath;
+}
 
 CatalogStore& processCatalog() {
     ProcessCatalog& catalog = processCatalogSlot();

@@ -19,7 +19,9 @@ inline constexpr char kRootVolser[] = "TAVIX1";
 // Where the data of a new data set lie, relative to the root:
 // "volumes/<volser>/<dsname>" (dsname validated, upper case).
 std::string newDataPath(const std::string& dsname);
-// The absolute path of an entry's data (a file, or a folder for PO).
+// The absolute path of an entry's data (a file, or a folder for PO). Throws
+// std::runtime_error naming the entry when its data lie outside the root
+// (tavix::liesBeneathDataSetRoot): nothing there is opened because it says so.
 std::string dataSetPath(const CatalogEntry& entry);
 
 // The process's catalog over dataSetRoot(), opened on first use.

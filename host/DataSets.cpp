@@ -234,6 +234,11 @@ std::string settleName(const std::string& dsname, const std::optional<CatalogEnt
            path + ": " + std::strerror(error) + "; both are kept";
 }
 
+// Why a change in `folder` is not known to be durable.
+std::string unsynced(const std::string& folder, int error) {
+    return "cannot sync the folder " + folder + ": " + std::strerror(error);
+}
+
 // `result`, its reason given to the caller that asked for it.
 int refused(int result, const std::string& reason, std::string* failure) {
     if (failure != nullptr) *failure = reason;
@@ -278,7 +283,10 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         removeData(aside);
         return refused(VEXA_ERR_IO, reason, failure);
     }
-    syncFolder(folderOf(path));
+    if (const int error = syncFolder(folderOf(path)); error != 0) {
+        removeData(aside);
+        return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
+    }
     std::string cause;
     const Outcome added = changeCatalog([&] { return catalog.add(entry); },
                                         [&] { return catalog.find(entry.dsname).has_value(); }, cause);
@@ -322,7 +330,13 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         if (const int error = renameNoReplace(path, aside); error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
-        syncFolder(folderOf(path));
+        if (const int error = syncFolder(folderOf(path)); error != 0) {
+            const bool back = renameNoReplace(aside, path) == 0;
+            return refused(VEXA_ERR_IO,
+                           dsname + ": " + unsynced(folderOf(path), error) + "; it stays cataloged, its data " +
+                               (back ? "kept" : "put aside at " + aside + ", which the next use of the name puts back"),
+                           failure);
+        }
     }
     std::string cause;
     const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },

@@ -108,13 +108,15 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
-void syncFolder(const std::string& folder)
+int syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0) {
+        return 0;
     }
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 int writeAll(int fd, const char* data, std::size_t size)
@@ -530,7 +532,11 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
             if ((mode_ & S_IWUSR) == 0) {
                 ::fchmod(placed, mode_);
             }
-            syncFolder(folderOf(target));
+            if (const int error = syncFolder(folderOf(target)); error != 0) {
+                // In place, but a crash may yet bring back what was there.
+                failWith("wrote " + target + ", but cannot sync the folder " + folderOf(target),
+                         std::strerror(error));
+            }
         } else {
             targetKept_ = renamed == EEXIST && existing == Existing::Keep;
             fail(renamed);

@@ -154,8 +154,10 @@ int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char
 // True for the errno of a file system that has no rename without replace.
 bool noRenameWithoutReplace(int error);
 
-// Makes a rename or removal in `folder` durable; a folder that refuses is no failure.
-void syncFolder(const std::string& folder);
+// Makes a rename or removal in `folder` durable: 0, or the errno of a sync that failed. A
+// folder that cannot be opened for it, or whose file system syncs no folder (EINVAL), is
+// no failure.
+int syncFolder(const std::string& folder);
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();

@@ -22,23 +22,6 @@ std::string procPath(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// A name under the root: relative, its parts neither empty, "." nor "..".
-bool plainName(std::string_view name)
-{
-    if (name.empty() || name.size() >= PATH_MAX) {
-        return false;
-    }
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 // `path`'s name under the root; empty when it lies elsewhere.
 std::string nameUnderRoot(const std::string& path)
 {
@@ -48,7 +31,7 @@ std::string nameUnderRoot(const std::string& path)
         return "";
     }
     std::string name = path.substr(root.size() + 1);
-    return plainName(name) ? name : "";
+    return isPlainRootName(name) ? name : "";
 }
 
 } // namespace
@@ -88,7 +71,7 @@ DataSetMark dataSetMarkOf(int fd)
                 ""};
     }
     std::string name(value, static_cast<std::size_t>(length));
-    if (!plainName(name)) {
+    if (!isPlainRootName(name)) {
         return {};
     }
     return {DataSetMark::State::Marked, std::move(name)};

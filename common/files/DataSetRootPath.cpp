@@ -1,8 +1,14 @@
 #include "common/files/DataSetRootPath.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,6 +111,127 @@ RootName whereUnderDataSetRoot(const std::string& path, RootMatch match)
     const FolderEntry entry(place.path);
     const std::optional<FileIdentity> file = entry.identity();
     return whereUnderDataSetRoot(&entry, file ? &*file : nullptr, match);
+}
+
+bool isPlainRootName(std::string_view name)
+{
+    if (name.empty() || name.size() >= PATH_MAX) {
+        return false;
+    }
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// What a name beneath the root leads to: a descriptor for its path, or the error; ELOOP
+// for a link that leads nowhere. `foreignLink`: a link another user made was followed.
+struct Beneath {
+    int fd = -1;
+    int error = 0;
+    bool foreignLink = false;
+};
+
+// A link whose owner the user trusts: his own, the root's owner's, the system's.
+bool trustedLink(const struct stat& link, uid_t rootOwner)
+{
+    return link.st_uid == ::geteuid() || link.st_uid == rootOwner || link.st_uid == 0;
+}
+
+// Opens the plain name `name` beneath the folder `root` (owned by `rootOwner`), part by
+// part, never through `..`; a symbolic link is followed by what the link that was looked
+// at holds.
+Beneath openBeneath(int root, uid_t rootOwner, const std::string& name)
+{
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long opened = ::syscall(SYS_openat2, root, name.c_str(), &how, sizeof how);
+    if (opened >= 0) {
+        return {.fd = static_cast<int>(opened)};
+    }
+    if (errno != ELOOP && errno != EXDEV && errno != ENOSYS && errno != EPERM) {
+        return {.error = errno};
+    }
+    // A link on the way (or a kernel without openat2).
+    Beneath found;
+    int at = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    for (std::size_t start = 0; at >= 0 && start < name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        int next = ::openat(at, name.substr(start, end - start).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        found.error = errno;
+        struct stat info {};
+        if (next >= 0 && ::fstat(next, &info) == 0 && S_ISLNK(info.st_mode)) {
+            found.foreignLink = found.foreignLink || !trustedLink(info, rootOwner);
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(next, "", target, sizeof target - 1);
+            ::close(next);
+            next = -1;
+            if (length > 0) {
+                target[length] = '\0';
+                next = ::openat(at, target, O_PATH | O_CLOEXEC);
+            }
+            found.error = ELOOP;
+        }
+        ::close(at);
+        at = next;
+        start = end + 1;
+    }
+    found.fd = at;
+    return found;
+}
+
+// The folder part of a plain name; empty for a name in the root itself.
+std::string folderPart(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+} // namespace
+
+bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
+{
+    if (!isPlainRootName(name)) {
+        return false;
+    }
+    const int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (rootFd < 0 || ::fstat(rootFd, &info) != 0) {
+        if (rootFd >= 0) {
+            ::close(rootFd);
+        }
+        return true; // no root: nothing under it to open
+    }
+    bool beneath = true;
+    // The data, or else the nearest folder above them that is there.
+    for (std::string at = name; !at.empty(); at = folderPart(at)) {
+        const Beneath found = openBeneath(rootFd, info.st_uid, at);
+        if (found.fd >= 0) {
+            // Through another user's link only to what carries the mark of the data there.
+            if (found.foreignLink) {
+                const DataSetMark mark = dataSetMarkOf(found.fd);
+                beneath = mark.state == DataSetMark::State::Marked && mark.name == at;
+            }
+            ::close(found.fd);
+            break;
+        }
+        if (found.error != ENOENT) {
+            // A link that leads nowhere leads out; any other failure meets the user's own
+            // open alike.
+            beneath = found.error != ELOOP;
+            break;
+        }
+    }
+    ::close(rootFd);
+    return beneath;
 }
 
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match)

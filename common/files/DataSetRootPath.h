@@ -14,6 +14,7 @@
 // from the root's resolved path: <root>/volumes/<volser>/.... The process reads the root's
 // folders once (DataSetRootIndex.h), again when the variables name another root.
 #include <string>
+#include <string_view>
 
 #include "common/files/DataSetRootIndex.h"
 #include "common/files/FileIdentity.h"
@@ -47,6 +48,20 @@ RootName whereUnderDataSetRoot(const std::string& path, RootMatch match);
 // True when `file` is the root or lies under it. A root that does not exist has nothing
 // under it.
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match = RootMatch::ByName);
+
+// True when `name` is a name under the root as the layer spells one: relative, its parts
+// neither empty, "." nor "..".
+bool isPlainRootName(std::string_view name);
+
+// True when `name`, where a catalog entry says a data set's data lie (relative to the root
+// `root`), lies under the root, decided on what is opened there, part by part from the
+// root's descriptor: a plain name (above) that passes no symbolic link, or passes only links
+// the user, the root's owner or the system made (a volume or a data set kept on another
+// disk), each followed by what the link that was looked at holds; through another user's
+// link, only to what carries the mark of the data at `name` (DataSetMark.h). Where nothing
+// is there yet, the nearest folder above it that is there decides; a link that leads
+// nowhere leads out. The root itself may be reached through any links.
+bool liesBeneathDataSetRoot(const std::string& root, const std::string& name);
 
 // Why a file is no output but the data-set layer's, `where` it lies found: "it lies under
 // the data-set root <root>", and " as <name>" when `shown` (the path that reached it) is not

@@ -430,6 +430,9 @@ ExtensionStart FileExtension::begin(const std::string& path, int fd, std::string
     }
     const ExtensionRecord record{info.st_size, static_cast<long>(::getpid()), info.st_size,
                                  nanoseconds(info.st_mtim), 0, 0};
+    if (!record.inRange()) {
+        return refuse(ExtensionStart::Refused, std::strerror(EFBIG)); // too near the largest file offset
+    }
     int error = storeRecord(records, file, record);
     if (error == ENOTSUP) {
         return refuse(ExtensionStart::Unsupported, "");
@@ -486,6 +489,11 @@ std::size_t FileExtension::recordedWrite(const char* data, std::size_t size, int
     if (before.size >= 0) {
         before.setPending(data, size);
         size = static_cast<std::size_t>(before.pending);
+    }
+    // Past where a write can be recorded, as the record's reader bounds it.
+    if (!before.inRange() || size == 0) {
+        error = EFBIG;
+        return 0;
     }
     active.publish(before);
     if ((error = storeRecord(*active.records, fd_, before)) != 0) {

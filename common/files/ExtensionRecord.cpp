@@ -48,21 +48,18 @@ bool takeLine(std::string_view text, std::size_t& at, std::string_view label, Nu
     return take(text, at, label) && takeNumber(text, at, value) && take(text, at, "\n");
 }
 
-// Whether the numbers of `record` are in range: sizes that leave room for a recorded write
-// after them, a process's number, a write no larger than one records.
-bool inRange(const ExtensionRecord& record)
+} // namespace
+
+bool ExtensionRecord::inRange() const noexcept
 {
-    if (record.length < 0 || record.length > kMaxRecordedSize || record.owner <= 0 || record.owner > INT_MAX ||
-        record.pending < 0) {
+    if (length < 0 || length > kMaxRecordedSize || owner <= 0 || owner > INT_MAX || pending < 0) {
         return false;
     }
-    if (record.size == -1) {
-        return record.pending == 0; // changed by another process: nothing pending is proved
+    if (size == -1) {
+        return pending == 0; // changed by another process: nothing pending is proved
     }
-    return record.size >= record.length && record.size <= kMaxRecordedSize && record.pending <= record.pendingRoom();
+    return size >= length && size <= kMaxRecordedSize && pending <= pendingRoom();
 }
-
-} // namespace
 
 long long extensionPieceEnd(long long at) noexcept
 {
@@ -84,7 +81,9 @@ std::size_t ExtensionRecord::pendingPieces() const noexcept
 
 void ExtensionRecord::setPending(const void* data, std::size_t size) noexcept
 {
-    pending = std::min(static_cast<long long>(size), pendingRoom());
+    pending = this->size >= 0 && this->size <= kMaxRecordedSize
+                  ? static_cast<long long>(std::min(size, static_cast<std::size_t>(pendingRoom())))
+                  : 0;
     hashes = {};
     const auto* bytes = static_cast<const char*>(data);
     const long long end = this->size + pending;
@@ -115,7 +114,7 @@ std::optional<ExtensionRecord> parseExtensionRecord(std::string_view text)
     if (text.size() >= kExtensionRecordBytes || !take(text, at, "tavix extension\n") ||
         !takeLine(text, at, "length ", record.length) || !takeLine(text, at, "owner ", record.owner) ||
         !takeLine(text, at, "size ", record.size) || !takeLine(text, at, "mtime ", record.modified) ||
-        !takeLine(text, at, "pending ", record.pending) || !take(text, at, "hashes") || !inRange(record)) {
+        !takeLine(text, at, "pending ", record.pending) || !take(text, at, "hashes") || !record.inRange()) {
         return std::nullopt;
     }
     // One hash for each piece of the pending bytes, no more.

@@ -44,12 +44,17 @@ struct ExtensionRecord {
     long long pending = 0;  // the bytes of the write under way; 0 for none
     std::array<std::uint64_t, kMaxPendingPieces> hashes{}; // the contentHash of each of their pieces
 
-    // Records `size` bytes about to be written at `this->size`: at most pendingRoom() of them.
+    // Records `size` bytes about to be written at `this->size`: at most pendingRoom() of them,
+    // none at a size past kMaxRecordedSize (a write there cannot be recorded).
     void setPending(const void* data, std::size_t size) noexcept;
     // How many bytes one write at `size` may record.
     long long pendingRoom() const noexcept;
     // How many pieces the pending bytes are.
     std::size_t pendingPieces() const noexcept;
+    // Whether every number is in range, as in a record that is read back: sizes that leave
+    // room for a recorded write after them, a process's number, a write no larger than one
+    // records. The writer keeps no other.
+    bool inRange() const noexcept;
 
     friend bool operator==(const ExtensionRecord&, const ExtensionRecord&) = default;
 };

@@ -36,6 +36,7 @@ struct File {
     unsigned char* joined;  // a header and the page after it
     int joinedSize;
     WriteBackPace writeback;  // of the log (its own descriptor); none for other files
+    const char* newLog;       // a log made by this open, whose folder its first sync syncs
 };
 
 constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
@@ -133,13 +134,34 @@ void shmBarrier(sqlite3_file* handle) {
     real->pMethods->xShmBarrier(real);
 }
 
+// SQLite syncs the folder of a log it makes at the log's first sync and ignores a failure;
+// here the log is made first (makeCompanions), its folder synced in the same place, and a
+// failure fails the sync, so that a change whose log may not last is never reported done.
+int syncFile(sqlite3_file* handle, int flags) {
+    File* file = fileOf(handle);
+    int rc = flushed<&sqlite3_io_methods::xSync, int>(handle, flags);
+    if (rc != SQLITE_OK || file->newLog == nullptr) return rc;
+    const std::string_view log(file->newLog);
+    file->newLog = nullptr;
+    const std::size_t slash = log.rfind('/');
+    const std::string folder(slash == std::string_view::npos ? "." : slash == 0 ? "/" : log.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return SQLITE_OK;  // as SQLite: a folder that cannot be opened is not synced
+    if (::fdatasync(fd) != 0 && errno != EINVAL) {
+        lastError = errno;
+        rc = SQLITE_IOERR_DIR_FSYNC;
+    }
+    ::close(fd);
+    return rc;
+}
+
 const sqlite3_io_methods kMethods = {
     3,
     closeFile,
     flushed<&sqlite3_io_methods::xRead, void*, int, sqlite3_int64>,
     writeFile,
     flushed<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
-    flushed<&sqlite3_io_methods::xSync, int>,
+    syncFile,
     flushed<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
     flushed<&sqlite3_io_methods::xLock, int>,
     flushed<&sqlite3_io_methods::xUnlock, int>,
@@ -158,22 +180,30 @@ const sqlite3_io_methods kMethods = {
 // SQLite makes a database's log and shared-memory file with the opener's umask and only
 // then gives them the database's mode, so that another member of a shared root would be
 // refused them meanwhile: made first here with that mode, private until they have it, never
-// over what is there.
-void makeCompanions(const char* log) {
+// over what is there. True when the log was made here.
+bool makeCompanions(const char* log) {
     const std::string_view name(log);
-    if (!name.ends_with("-wal")) return;
+    if (!name.ends_with("-wal")) return false;
     const std::string database(name.substr(0, name.size() - 4));
     struct stat info {};
-    if (::stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    bool made = false;
     for (const char* suffix : {"-wal", "-shm"}) {
         const FolderEntry entry(database + suffix);
-        if (entry.opened()) makeFileWithMode(entry, info.st_mode & 0777);  // SQLite names any failure
+        // SQLite names any failure.
+        const bool madeNow = entry.opened() && makeFileWithMode(entry, info.st_mode & 0777) == 0;
+        made = made || (madeNow && std::string_view(suffix) == "-wal");
     }
+    return made;
 }
 
 int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
-    if ((flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0 && name != nullptr) makeCompanions(name);
+    const bool newLog =
+        (flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0 && name != nullptr && makeCompanions(name);
+    // A log made here is opened as one that is there: its folder is synced by syncFile.
+    if (newLog) flags &= ~SQLITE_OPEN_CREATE;
     File* file = new (handle) File{};
+    file->newLog = newLog ? name : nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);

@@ -147,6 +147,7 @@ std::string sqliteFailure(sqlite3* db, const std::string& file) {
         if (const std::string cause = accessCause(file); !cause.empty()) return reason + ": " + cause;
     }
     const int error = sqlite3_system_errno(db) != 0 ? sqlite3_system_errno(db) : lastFileError();
+    if (sqlite3_extended_errcode(db) == SQLITE_IOERR_DIR_FSYNC) reason += ": cannot sync the folder " + folderOf(file);
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
         reason += std::string(": ") + std::strerror(error);
     return reason;

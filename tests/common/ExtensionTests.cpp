@@ -428,6 +428,8 @@ TEST(ExtendInPlace, ARecordWhoseNumbersAreOutOfRangeKeepsTheFileWholeAndNamed)
         {.name = "MtimeBeyondAnyNumber", .mtime = "99999999999999999999"},
         {.name = "PendingNegative", .pending = "-1"},
         {.name = "PendingBeyondTheRoomOfAWrite", .pending = std::to_string(room + 1), .hashes = 66},
+        {.name = "PendingAPiecePastTheRoomWithAHashForEachPieceItHolds", .pending = std::to_string(room + 1),
+         .hashes = static_cast<int>(tavix::kMaxPendingPieces)},
         {.name = "PendingOfTheLargestOffset", .pending = largest, .hashes = 66},
         {.name = "PendingThoughChangedDuringTheExtension", .size = "-1", .pending = "1", .hashes = 1},
         {.name = "AHashTooMany", .pending = "1", .hashes = 2},
@@ -560,6 +562,54 @@ TEST(ExtendInPlace, AWriteBeyondTheFileSizeLimitLeavesTheOldBytes)
     EXPECT_EQ(readFile(target), old);
     EXPECT_EQ(extensionRecordOn(target), "");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DATA.SET"});
+}
+
+// A file so near the largest file offset that its extension's record could not describe
+// a write (sparse files on a tmpfs, which holds any offset) is refused at the start as
+// File too large, as the kernel would refuse the write; one just below that bound takes
+// what one record describes, then refuses the rest alike, its old bytes kept and no
+// record left. Never a write past the record's bounds, nor a record its reader refuses.
+TEST(ExtendInPlace, AnExtensionNearTheLargestFileOffsetIsFileTooLarge)
+{
+    char folder[] = "/dev/shm/tavix-test-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        GTEST_SKIP() << "needs a tmpfs at /dev/shm";
+    }
+    const fs::path target = fs::path(folder) / "DATA.SET";
+    const struct {
+        long long below; // the file's size, below the largest offset by
+        bool begins;
+    } cases[] = {
+        {100, false},
+        {4097, false},
+        {4095, false},
+        {LLONG_MAX - tavix::kMaxRecordedSize + 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        const long long size = LLONG_MAX - c.below;
+        {
+            std::ofstream(target, std::ios::trunc);
+        }
+        ASSERT_EQ(::truncate(target.c_str(), size), 0) << std::strerror(errno);
+        const tavix::test::ChildResult child = tavix::test::runInChild([&] {
+            CommittedFile file(target.string());
+            if (!openExtension(file)) {
+                std::printf("open failed: %s\n", file.failure().c_str());
+                return;
+            }
+            std::printf("record %s\n", tavix::parseExtensionRecord(extensionRecordOn(target)) ? "read" : "refused");
+            file.write(kLarge);
+            std::printf("commit=%d failure=%s\n", file.commit() ? 1 : 0, file.failure().c_str());
+        });
+        EXPECT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.output, c.begins ? "record read\ncommit=0 failure=cannot write " + target.string() +
+                                                 ": File too large\n"
+                                           : "open failed: cannot extend " + target.string() + ": File too large\n");
+        EXPECT_EQ(fs::file_size(target), static_cast<std::uintmax_t>(size));
+        EXPECT_EQ(extensionRecordOn(target), "");
+    }
+    fs::remove_all(folder);
 }
 
 // The rollback applies the same rule, abandoned or cut at once by a stop signal's

@@ -300,6 +300,27 @@ TEST_F(DataSetExtendHostFile, AnAppendOnlyFileIsRefusedNamingTheCause) {
     EXPECT_EQ(extensionRecordOn(file_), "");
 }
 
+// A file so near the largest file offset that no write to it can be recorded (a sparse
+// file on a tmpfs) is refused at OPEN as File too large, never crashed on; it keeps its
+// size and no record.
+TEST_F(DataSetExtendHostFile, AFileNearTheLargestOffsetIsRefusedAtOpenAsTooLarge) {
+    char folder[] = "/dev/shm/tavix-test-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) GTEST_SKIP() << "needs a tmpfs at /dev/shm";
+    const fs::path file = fs::path(folder) / "big.dat";
+    for (const long long below : {100LL, 4097LL, 4095LL}) {
+        SCOPED_TRACE(below);
+        std::ofstream(file, std::ios::trunc).close();
+        ASSERT_EQ(::truncate(file.c_str(), INT64_MAX - below), 0) << std::strerror(errno);
+        const RunResult run = extend(file);
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find("cannot extend " + file.string() + ": File too large"), std::string::npos)
+            << run.out << run.err;
+        EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(INT64_MAX - below));
+        EXPECT_EQ(extensionRecordOn(file), "");
+    }
+    fs::remove_all(folder);
+}
+
 // A file system that keeps no extended attributes (ramfs, mounted by root in a
 // mount namespace of its own) extends a copy of the file, renamed into place
 // at CLOSE: the step goes ahead. Skipped where no such file system can be

@@ -1,6 +1,6 @@
 // A define or a delete of a data set, killed by SIGKILL at each of its file system calls on
-// the data-set root in turn (strace's fault injection), or failing at the catalog's commit,
-// leaves both the catalog entry and the data or neither, as the next user of the name sees
+// the data-set root in turn (strace's fault injection), or failing at the catalog's commit
+// or at one of its syncs, leaves both the catalog entry and the data or neither, as the next user of the name sees
 // it; once that user has run, nothing else is left under the root. Each kind of data: a file
 // (PS, a step's DISP=NEW), a folder with members (PO), a store (KSDS: ESDS and RRDS are made
 // and removed alike).
@@ -159,6 +159,38 @@ protected:
         return calls;
     }
 
+    // Each sync of a file or folder under the root the operation makes: its call, its number
+    // as strace counts them for injection, and what it syncs.
+    struct Sync {
+        std::string call;
+        int number;
+        std::string path;
+    };
+    std::vector<Sync> syncsUnderTheRoot() {
+        const fs::path trace = step_.dir().path() / "syncs.txt";
+        reset();
+        run();
+        step_.tavixds({"delete", operation().dsname});
+        fs::remove_all(step_.dir().path() / "kept-root");
+        reset();
+        const RunResult traced = run({"-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync"});
+        EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
+        std::map<std::string, int> seen;
+        std::vector<Sync> syncs;
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            const auto started = straceCall(line);
+            if (!started) continue;
+            const int number = ++seen[started->process + " " + started->name];
+            const std::size_t open = line.find('<'), close = line.find(">)");
+            if (open == std::string::npos || close == std::string::npos) continue;
+            const std::string path = line.substr(open + 1, close - open - 1);
+            if (path == step_.root() || path.rfind(step_.root() + "/", 0) == 0)
+                syncs.push_back({started->name, number, path});
+        }
+        return syncs;
+    }
+
     // After a kill or a failure: the next user of the name finds the entry with its data
     // whole, or neither; once it has settled the name, nothing else is under the root.
     void expectBothOrNeither(const std::string& where) const {
@@ -219,6 +251,32 @@ TEST_P(DefineOrDeleteKilled, WhenTheCatalogCannotBeWrittenLeavesBothOrNeither) {
     EXPECT_NE(failed.status, 0) << failed.out << failed.err;
     EXPECT_NE((failed.out + failed.err).find("catalog.db"), std::string::npos) << failed.out << failed.err;
     expectBothOrNeither("the catalog's writes failing");
+}
+
+// A sync that fails fails the operation, naming the folder (or the file) and the error,
+// and leaves both or neither; only the catalog's own syncs once its change is committed (a
+// checkpoint of its log) fail nothing, the change being in its synced log.
+TEST_P(DefineOrDeleteKilled, WhenASyncFailsLeavesBothOrNeitherAndSaysSo) {
+    if (std::string(operation().name) == "DeletePs") GTEST_SKIP() << "swept as a folder's (DeletePo)";
+    const std::vector<Sync> syncs = syncsUnderTheRoot();
+    EXPECT_GE(syncs.size(), 3u);
+    for (const Sync& sync : syncs) {
+        const std::string where = sync.call + " " + std::to_string(sync.number) + " of " + sync.path;
+        reset();
+        const RunResult failed = run({"-o", "/dev/null", "-e", "trace=" + sync.call, "-e",
+                                      "inject=" + sync.call + ":error=EIO:when=" + std::to_string(sync.number)});
+        const std::string said = failed.out + failed.err;
+        if (fs::is_directory(sync.path)) {
+            EXPECT_NE(failed.status, 0) << where << ": " << said;
+            EXPECT_NE(said.find("cannot sync the folder " + sync.path + ": Input/output error"), std::string::npos)
+                << where << ": " << said;
+        } else if (failed.status == 0) {
+            EXPECT_NE(sync.path.find("/catalog.db"), std::string::npos) << where;
+        } else {
+            EXPECT_NE(said.find("Input/output error"), std::string::npos) << where << ": " << said;
+        }
+        expectBothOrNeither(where);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

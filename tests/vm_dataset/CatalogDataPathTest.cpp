@@ -1,0 +1,131 @@
+// A catalog entry's data lie under its root: an entry whose data path leaves it (`..`, an
+// absolute path, a link another member made that leads out, at the data or at a folder on
+// the way) is refused by every user of the name, naming the entry, and the file outside
+// (a member's private file) is neither read, replaced, extended nor removed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DataSetStep.h"
+#include "host/store/CatalogStore.h"
+
+namespace tavix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherMember = 1;
+const std::string kSecret = "PRIVATE NOTES\n";
+
+// A symbolic link at `at` to `target`, made by another member.
+void othersLink(const fs::path& target, const fs::path& at) {
+    fs::create_symlink(target, at);
+    ASSERT_EQ(::lchown(at.c_str(), kOtherMember, kOtherMember), 0) << at;
+}
+
+struct WayOut {
+    const char* name;
+    const char* dsname;  // MY.PS or MY.PO
+    // The forged data path, given the step's directory (the root is <dir>/root); it may
+    // make links there first.
+    std::function<std::string(const fs::path&)> forge;
+    // Every use of the name tried, else a reader and a writer in place (print, DISP=MOD).
+    bool everyUse = false;
+};
+
+const WayOut kWaysOut[] = {
+    {"DotDot", "MY.PS", [](const fs::path&) { return std::string("../home2/notes.txt"); }, true},
+    {"Absolute", "MY.PS", [](const fs::path& dir) { return (dir / "home2/notes.txt").string(); }},
+    {"OthersLinkAtTheData", "MY.PS",
+     [](const fs::path& dir) {
+         othersLink(dir / "home2/notes.txt", dir / "root/volumes/TAVIX1/NOTES");
+         return std::string("volumes/TAVIX1/NOTES");
+     },
+     true},
+    {"OthersLinkAtAFolder", "MY.PS",
+     [](const fs::path& dir) {
+         othersLink(dir / "home2", dir / "root/volumes/HOME2");
+         return std::string("volumes/HOME2/notes.txt");
+     }},
+    {"OthersLinkLeadingNowhere", "MY.PS",
+     [](const fs::path& dir) {
+         othersLink(dir / "home2/new.txt", dir / "root/volumes/TAVIX1/NEW");
+         return std::string("volumes/TAVIX1/NEW");
+     }},
+    {"PartitionedDotDot", "MY.PO", [](const fs::path&) { return std::string("../home2"); }, true},
+};
+
+// One use of the name: a label, and how it runs.
+struct Use {
+    const char* name;
+    std::function<RunResult(const DataSetStep&, const std::string& dsname)> run;
+};
+
+// The data set, or its member MEM.
+std::string named(const std::string& dsname) { return dsname == "MY.PO" ? dsname + "(MEM)" : dsname; }
+
+const Use kUses[] = {
+    {"print", [](const DataSetStep& step, const std::string& ds) { return step.tavixds({"print", named(ds)}); }},
+    {"load",
+     [](const DataSetStep& step, const std::string& ds) {
+         return step.tavixds({"load", named(ds), step.hostFile("new.txt", "NEW RECORD\n")});
+     }},
+    {"delete", [](const DataSetStep& step, const std::string& ds) { return step.tavixds({"delete", ds}); }},
+    {"DISP=OLD",
+     [](const DataSetStep& step, const std::string& ds) {
+         return step.run({{"OUT", "DSN=" + named(ds) + ",DISP=OLD"}}, {"--param-text", "E"});
+     }},
+    {"DISP=MOD",
+     [](const DataSetStep& step, const std::string& ds) {
+         return step.run({{"OUT", "DSN=" + named(ds) + ",DISP=MOD"}}, {"--param-text", "E"});
+     }},
+};
+
+TEST(CatalogDataPath, AnEntryWhoseDataLeaveTheRootIsRefusedAndNothingOutsideIsTouched) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tools not built";
+    const DataSetStep step("APPEND");
+    const fs::path dir = step.dir().path();
+    const fs::path home = dir / "home2";
+    for (const WayOut& way : kWaysOut) {
+        if (std::string(way.name).find("Link") != std::string::npos && ::geteuid() != 0) {
+            ADD_FAILURE() << way.name << " needs root, to make a link of another member";
+            continue;
+        }
+        SCOPED_TRACE(way.name);
+        fs::remove_all(dir / "root");
+        fs::remove_all(home);
+        fs::create_directories(dir / "root");
+        step.dir().write("home2/notes.txt", kSecret);
+        step.dir().write("home2/MEM", kSecret);
+        ASSERT_EQ(step.tavixds({"define", way.dsname, way.dsname == std::string("MY.PO") ? "--po" : "--ps", "--recfm",
+                                "FB", "--lrecl", "80"})
+                      .status,
+                  0);
+        auto catalog = host::openSqliteCatalog(step.root());
+        std::optional<host::CatalogEntry> entry = catalog->find(way.dsname);
+        ASSERT_TRUE(entry);
+        entry->dataPath = way.forge(dir);
+        ASSERT_TRUE(catalog->update(*entry));
+        catalog.reset();
+        const std::string refusal =
+            "catalog entry of " + std::string(way.dsname) + " names data outside the root: " + entry->dataPath;
+        for (const Use& use : kUses) {
+            if (!way.everyUse && use.name != std::string("print") && use.name != std::string("DISP=MOD")) continue;
+            SCOPED_TRACE(use.name);
+            const RunResult run = use.run(step, way.dsname);
+            EXPECT_NE(run.status, 0) << run.out << run.err;
+            EXPECT_NE((run.out + run.err).find(refusal), std::string::npos) << run.out << run.err;
+            EXPECT_EQ(namesIn(home), (std::set<std::string>{"MEM", "notes.txt"}));
+            EXPECT_EQ(readFile(home / "notes.txt"), kSecret);
+            EXPECT_EQ(readFile(home / "MEM"), kSecret);
+        }
+        EXPECT_EQ(step.tavixds({"list"}).out.find(way.dsname) != std::string::npos, true) << "still cataloged";
+    }
+}
+
+}  // namespace
+}  // namespace tavix::test
