@@ -125,7 +125,7 @@ TEST_F(SequentialIo, RecordsAreReadByTheirFormat) {
          {{0, vRecord("ab")}, {VEXA_ERR_RECORD_LENGTH, ""}}},
         {",RECFM=V,LRECL=10", std::string("\0\2\0\0xx", 6), 10, {{VEXA_ERR_RECORD_LENGTH, ""}}},
         {",RECFM=V,LRECL=8", vRecord("abcde") + vRecord("z"), 20, {{VEXA_ERR_RECORD_LENGTH, ""}}},
-        {",RECFM=U,BLKSIZE=3", "abcdefg", 10, {{0, "abc"}, {0, "def"}, {0, "g"}}},
+        {",RECFM=U,BLKSIZE=3", vRecord("abc") + vRecord("def") + vRecord("g"), 10, {{0, "abc"}, {0, "def"}, {0, "g"}}},
     };
     int index = 0;
     for (const ReadCase& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(SequentialIo, RecordsAreWrittenByTheirFormatAndBadLengthsRefused) {
           {std::string("\0\7\0\0ab", 6), 0, VEXA_ERR_RECORD_LENGTH},
           {paddedV, 0, 0}},
          vRecord("ab") + vRecord("ab")},
-        {",RECFM=U,BLKSIZE=4", {{"abc", 0, 0}, {"defgh", 0, VEXA_ERR_RECORD_LENGTH}}, "abc"},
+        {",RECFM=U,BLKSIZE=4", {{"abc", 0, 0}, {"defgh", 0, VEXA_ERR_RECORD_LENGTH}}, vRecord("abc")},
     };
     int index = 0;
     for (const WriteCase& c : cases) {
