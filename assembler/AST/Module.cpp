@@ -47,11 +47,12 @@ Section* Module::findSectionByName(const std::string& name) const {
     return it != sectionIndex.end() ? it->second : nullptr;
 }
 
-void Module::insertLabel(const std::string& labelName, Instruction* instruction) {
+Instruction* Module::insertLabel(const std::string& labelName, Instruction* instruction) {
     if (instruction == nullptr || instruction->getNameString().empty()) {
-        return;
+        return nullptr;
     }
-    labelMap.emplace(labelName, instruction);
+    const auto [entry, added] = labelMap.emplace(labelName, instruction);
+    return added ? nullptr : entry->second;
 }
 
 Instruction* Module::findInstructionByLabel(const std::string& labelName) const {

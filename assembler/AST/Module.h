@@ -55,8 +55,9 @@ public:
     void insertSection(Section* section);
     Section* findSectionByName(const std::string& name) const;
 
-    // First definition wins; a statement without name text defines nothing.
-    void insertLabel(const std::string& labelName, Instruction* instruction);
+    // First definition wins; a statement without name text defines nothing. Returns the
+    // statement that defined the name before, null when this one defines it.
+    Instruction* insertLabel(const std::string& labelName, Instruction* instruction);
     Instruction* findInstructionByLabel(const std::string& labelName) const;
 
     // First binding wins.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "assembler/AST/Instruction.h"
 #include "assembler/AST/Module.h"
@@ -22,6 +23,38 @@ bool isDropped(InstructionType type)
 bool definesLabel(InstructionType type)
 {
     return type != I_INSTR_AMODE && type != I_INSTR_RMODE;
+}
+
+// Statements whose name is a section or location counter: naming one again resumes it.
+bool namesSection(InstructionType type)
+{
+    return type == I_INSTR_CSECT || type == I_INSTR_DSECT || type == I_INSTR_START || type == I_INSTR_COM ||
+           type == I_INSTR_LOCTR;
+}
+
+// A name given again legally: a section or location counter resumed, or a USING's
+// qualifier (not an ordinary symbol).
+bool isLegalRepeat(const Instruction& first, const Instruction& again)
+{
+    const InstructionType firstType = first.getInstructionType();
+    const InstructionType againType = again.getInstructionType();
+    if (firstType == I_INSTR_USING || againType == I_INSTR_USING) {
+        return true;
+    }
+    return namesSection(firstType) && namesSection(againType);
+}
+
+// The statement's name becomes a label; an ordinary symbol defined before keeps its first
+// definition, and the second is an error naming the line of the first.
+void defineLabel(Module& module, Instruction* statement)
+{
+    const Instruction* first = module.insertLabel(statement->getNameString(), statement);
+    if (first == nullptr || first == statement || isLegalRepeat(*first, *statement)) {
+        return;
+    }
+    TavixErrorHandler::getErrorHandler()->pushError(
+        CODEGEN_SYMBOL_DUPLICATED, statement,
+        statement->getNameString() + ", FIRST DEFINED ON LINE " + std::to_string(first->getLineNo()));
 }
 
 void printProgress(const Module& module, const Instruction& statement)
@@ -101,7 +134,7 @@ void placeStatement(Module& module, Instruction* statement)
         parser_state::tempList->push_back(statement);
     }
     if (definesLabel(type)) {
-        module.insertLabel(statement->getNameString(), statement);
+        defineLabel(module, statement);
     }
     module.addInstruction(statement);
     printProgress(module, *statement);

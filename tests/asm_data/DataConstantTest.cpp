@@ -170,7 +170,7 @@ TEST(DataConstants, SymbolRecordsNameTheFirstStorageOfAName) {
         statement("B", "DS", "0F"),
         statement("C", "DS", "CL10,H"),
         statement("N", "DC", "(0)F'0',F'1',F'2'"),
-        statement("N", "DC", "F'3'"),
+        statement("", "DC", "F'3'"),
         statement("", "DC", "X'01'"),
         statement("", "DC", "X'02'"),
     });
@@ -180,9 +180,9 @@ TEST(DataConstants, SymbolRecordsNameTheFirstStorageOfAName) {
         symbols.push_back(symbol.name + "@" + std::to_string(symbol.location) + "+" + std::to_string(symbol.size) +
                           "/" + symbol.program);
     }
-    // N: the first operand with storage; the second N and the second unnamed constant
-    // keep the first record of their name.
-    EXPECT_EQ(symbols, (std::vector<std::string>{"A@0+12/PGM", "C@12+12/PGM", "N@24+4/PGM", "@36+1/PGM"}));
+    // N: the first operand with storage; the later unnamed constants keep the first record
+    // of their (empty) name. (A label defined twice is an error, so no other name repeats.)
+    EXPECT_EQ(symbols, (std::vector<std::string>{"A@0+12/PGM", "C@12+12/PGM", "N@24+4/PGM", "@32+4/PGM"}));
     // Reserved storage stays zero; constants are there.
     EXPECT_EQ(hexText(assembly.bytes(0, 24)), hexText(std::vector<uint8_t>(24, 0)));
     EXPECT_EQ(hexText(assembly.bytes(24, 14)), "00 00 00 01 00 00 00 02 00 00 00 03 01 02");

@@ -156,20 +156,61 @@ TEST_F(ModuleBuildingTest, DroppedStatementsAndStatementsWithoutLabel)
                            "+ parsing .asmi source line: 7 (A: MYMACRO)\n");
 }
 
-TEST_F(ModuleBuildingTest, DuplicateLabelsKeepTheFirstDefinition)
+// An ordinary symbol defined again: an error on the second line naming the first, and the
+// first definition kept for the rest of the assembly.
+TEST_F(ModuleBuildingTest, ALabelDefinedAgainIsAnErrorAndKeepsTheFirstDefinition)
 {
     const ParseOutcome outcome = parseSource("A        CSECT\n"
                                              "X        EQU   1\n"
                                              "X        LR    1,2\n"
                                              "Y        DC    F'1'\n"
                                              "Y        EQU   2\n"
-                                             "A        DS    F\n");
+                                             "A        DS    F\n"
+                                             "Z        DC    F'1'\n"
+                                             "Z        DC    F'2'\n"
+                                             "E        EQU   1\n"
+                                             "E        EQU   1\n"
+                                             "L        LR    1,2\n"
+                                             "L        BR    14\n");
     ASSERT_FALSE(outcome.failed) << outcome.out;
     const Module& module = *outcome.module;
     EXPECT_EQ(module.findInstructionByLabel("X"), statementOnLine(module, 2));
     EXPECT_EQ(module.findInstructionByLabel("Y"), statementOnLine(module, 4));
     EXPECT_EQ(module.findInstructionByLabel("A"), statementOnLine(module, 1));
-    EXPECT_EQ(module.getInstructionList().size(), 6u);
+    EXPECT_EQ(module.findInstructionByLabel("Z"), statementOnLine(module, 7));
+    EXPECT_EQ(module.findInstructionByLabel("E"), statementOnLine(module, 9));
+    EXPECT_EQ(module.findInstructionByLabel("L"), statementOnLine(module, 11));
+    EXPECT_EQ(module.getInstructionList().size(), 12u);
+    EXPECT_EQ(newErrorReportLines(),
+              (Lines{"line 3: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. X, FIRST DEFINED ON LINE 2",
+                     "line 5: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. Y, FIRST DEFINED ON LINE 4",
+                     "line 6: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. A, FIRST DEFINED ON LINE 1",
+                     "line 8: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. Z, FIRST DEFINED ON LINE 7",
+                     "line 10: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. E, FIRST DEFINED ON LINE 9",
+                     "line 12: TAVIXE2016 [E] SYMBOL ALREADY DEFINED. L, FIRST DEFINED ON LINE 11"}));
+}
+
+// Names that may be given again: a section or location counter resumed, a USING's
+// qualifier, the name of AMODE and RMODE, a literal used again after its pool.
+TEST_F(ModuleBuildingTest, SectionsLocationCountersAndQualifiersNamedAgainAreSilent)
+{
+    const char* const sources[] = {
+        "A        CSECT\n         LR    1,2\nB        CSECT\nA        CSECT\n         LR    3,4\n",
+        "A        CSECT\n         LR    1,2\n         CSECT\n         START\n         DSECT\n",
+        "P        START 0\n         LR    1,2\nQ        CSECT\nP        START\n",
+        "A        CSECT\nW        DSECT\nF        DS    F\nA        CSECT\nW        DSECT\nG        DS    F\n",
+        "A        CSECT\nD        LOCTR\n         DC    F'1'\nA        LOCTR\nD        LOCTR\n",
+        "A        CSECT\nC        COM\n         DS    F\nA        CSECT\nC        COM\n",
+        "A        CSECT\nQ        USING A,12\nQ        USING A,11\n",
+        "A        CSECT\nA        AMODE 31\nA        RMODE ANY\n",
+        "A        CSECT\n         L     1,=F'1'\n         LTORG\n         L     2,=F'1'\n         END\n",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        const ParseOutcome outcome = parseSource(source);
+        ASSERT_FALSE(outcome.failed) << outcome.out;
+        EXPECT_EQ(newErrorReportLines(), Lines{});
+    }
 }
 
 TEST_F(ModuleBuildingTest, LiteralsArePooledByLtorg)

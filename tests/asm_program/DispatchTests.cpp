@@ -62,20 +62,17 @@ TEST(TavixaDispatch, LabelRecordsForMachineInstructionsCsectEquAndDsOnly) {
     EXPECT_EQ(labels, expected);
 }
 
-TEST(TavixaDispatch, DuplicateLabelKeepsTheFirstDefinition) {
+// A label defined twice fails the assembly: the second definition is named with its file and
+// line and the line of the first, and no object file is written.
+TEST(TavixaDispatch, ALabelDefinedTwiceFailsTheAssemblyNamingBothLines) {
     TempDir dir;
     const std::string source = line("P", "CSECT") + line("X", "LR", "1,1") + line("X", "LR", "2,2") + line("", "END");
     const Assembly a = assemble(dir, "DUPLAB", source);
-    ASSERT_EQ(a.run.status, 0) << a.run.err;
-    EXPECT_EQ(occurrences(a.run.err, "TAVIXE"), 0u);
-    size_t count = 0;
-    for (const AsmoLabel& label : a.asmo.labels) {
-        if (label.text == "(DUPLAB)X") {
-            ++count;
-            EXPECT_EQ(label.location, 0);
-        }
-    }
-    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(a.run.status, 255);
+    EXPECT_TRUE(a.reported(3, 2016, "SYMBOL ALREADY DEFINED. X, FIRST DEFINED ON LINE 2")) << a.run.err;
+    EXPECT_EQ(a.reportLines(2016).size(), 3u) << a.run.err; // once after each phase
+    EXPECT_EQ(a.run.err.find("assembly success"), std::string::npos);
+    EXPECT_FALSE(a.objectWritten);
 }
 
 TEST(TavixaDispatch, DebugRecordsOnlyWithDashG) {

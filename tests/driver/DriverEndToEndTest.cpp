@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/ProgramRunner.h"
 #include "support/TempDir.h"
@@ -144,6 +147,66 @@ TEST(DriverEndToEnd, MissingSourceEndsWith255) {
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.err.find("tavix: tavixpp failed\n"), std::string::npos) << run.err;
     EXPECT_FALSE(dir.exists("NONE.asmi"));
+}
+
+// Lines (from 1) of an intermediate source whose name field is `label`.
+std::vector<size_t> definingLines(const std::string& asmi, const std::string& label) {
+    std::vector<size_t> lines;
+    std::istringstream text(asmi);
+    std::string line;
+    for (size_t number = 1; std::getline(text, line); ++number) {
+        if (line.rfind(label + " ", 0) == 0) lines.push_back(number);
+    }
+    return lines;
+}
+
+// A label defined twice, written as such, by a macro expanded twice with the same name or
+// across a COPY member: tavix fails with tavixa's status, the message names the second
+// definition's file and line and the line of the first, and no object file is written.
+TEST(DriverEndToEnd, ALabelDefinedTwiceFailsTheCompileNamingBothLines) {
+    if (!preprocessorBuilt()) GTEST_SKIP() << "tavixpp is not built in this tree, so no .asm source can be compiled";
+    struct Case {
+        const char* name;
+        const char* label;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"DUPDC", "A", "A        DC    F'1'\nA        DC    F'2'\n"},
+        {"DUPEQU", "K", "K        EQU   1\nK        EQU   2\n"},
+        {"DUPINS", "L", "L        LR    1,2\nL        BR    14\n"},
+        {"DUPMAC", "RDECB", "         READ  RDECB,SF,INDCB,BUF,'S'\n         WRITE RDECB,SF,OUTDCB,BUF,80\n"
+                            "INDCB    DS    F\nOUTDCB   DS    F\nBUF      DS    CL80\n"},
+        {"DUPCOPY", "B", "B        DC    F'1'\n         COPY  DUPMEM\n"},
+    };
+    TempDir dir;
+    dir.write("lib/DUPMEM.cpy", "         DC    F'2'\nB        DC    F'3'\n");
+    RunOptions options;
+    options.workDir = dir.path();
+    options.env["TAVIX_HOME"] = std::string(TAVIX_BUILD_DIR);
+    options.env["TAVIX_LOG"] = std::nullopt;
+    options.env["TAVIX_MACLIB"] = (dir.path() / "lib").string() + ":" +
+                                  (std::filesystem::path(TAVIX_SOURCE_DIR) / "samples" / "maclib").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        dir.write(name + ".asm", name + std::string(9 - name.size(), ' ') + "CSECT\n" + c.body +
+                                     "         BR    14\n         END\n");
+        const RunResult tavix = runProgram(builtProgram("tavix"), {name + ".asm"}, options);
+        EXPECT_EQ(tavix.status, 255);
+        EXPECT_NE(tavix.err.find("tavix: tavixa failed\n"), std::string::npos) << tavix.err;
+        EXPECT_FALSE(dir.exists(name + ".asmo"));
+        const std::vector<size_t> lines = definingLines(dir.read(name + ".asmi"), c.label);
+        ASSERT_EQ(lines.size(), 2u) << dir.read(name + ".asmi");
+        const std::string message = name + ".asmi: line " + std::to_string(lines[1]) +
+                                    ": TAVIXE2016 [E] SYMBOL ALREADY DEFINED. " + c.label + ", FIRST DEFINED ON LINE " +
+                                    std::to_string(lines[0]) + "\n";
+        EXPECT_NE(tavix.err.find(message), std::string::npos) << message << tavix.err;
+    }
+    // tavixa alone ends with the same status on the intermediate source.
+    const RunResult tavixa = runProgram(builtProgram("tavixa"), {"-i", "DUPMAC.asmi", "-o", "DUPMAC.asmo"}, options);
+    EXPECT_EQ(tavixa.status, 255) << tavixa.err;
+    EXPECT_EQ(tavixa.err.find("assembly success"), std::string::npos) << tavixa.err;
+    EXPECT_FALSE(dir.exists("DUPMAC.asmo"));
 }
 
 // An installed tree is a TAVIX_HOME of its own: tavix finds tavixa in its bin/,

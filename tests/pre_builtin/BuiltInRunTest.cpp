@@ -38,7 +38,8 @@ TEST(BuiltInCall, CountsSysndxWithSourceMacrosAndDfhejectCountsNone) {
     EXPECT_EQ(count(run.asmi, "            DC        C'"), 2u);
     EXPECT_NE(run.asmi.find("            DC        C'0001'\n"), std::string::npos) << run.asmi;
     EXPECT_NE(run.asmi.find("            DC        C'0004'\n"), std::string::npos) << run.asmi;
-    EXPECT_EQ(count(run.asmi, "R15         EQU       15\n"), 2u);
+    // The second SHOW's YREGS is counted but makes no equates: they are made once a run.
+    EXPECT_EQ(count(run.asmi, "R15         EQU       15\n"), 1u);
 }
 
 TEST(BuiltInCall, GlobalsSetByBuiltInsReachLaterOpenCodeAndMacros) {
@@ -82,7 +83,7 @@ TEST(BuiltInCall, RepeatedCallsGenerateAsSpecifiedEachTime) {
         size_t equLines;
     };
     const Case cases[] = {
-        {"         YREGS\n         YREGS\n", 2, 32},
+        {"         YREGS\n         YREGS\n", 1, 16}, // once a run, as &REGS records
         {"         YREGS\n         ASMDREG\n", 2, 96},
         {"         ASMDREG\n         ASMDREG\n         ASMDREG\n", 1, 80},
         {"         DFHSYS\n         DFHSYS\n", 0, 0},

@@ -157,9 +157,10 @@ TEST(EnqNames, AnEnqOfAResourceTheTaskHoldsEndsTheStepByAbendS138) {
 // kept, never returning as if the bit were absent.
 TEST(EnqRequests, OptionBitsTheSystemDoesNotServeEndTheStepNamingTheRequest) {
     const std::pair<std::string, std::string> cases[] = {
-        {"E0003", "ENQ TESTQ COUNTER: RET=TEST (BYTE 2 X'03')"},
-        {"E0007", "ENQ TESTQ COUNTER: RET=USE (BYTE 2 X'07')"},
+        {"E0003", "ENQ TESTQ COUNTER: RET=USE (BYTE 2 X'03')"},
+        {"E0007", "ENQ TESTQ COUNTER: RET=TEST (BYTE 2 X'07')"},
         {"E0001", "ENQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
+        {"E0002", "ENQ TESTQ COUNTER: RET=CHNG (BYTE 2 X'02')"},
         {"D0001", "DEQ TESTQ COUNTER: RET=HAVE (BYTE 2 X'01')"},
         {"E0010", "ENQ TESTQ COUNTER: ECB= (BYTE 2 X'10')"},
         {"E0020", "ENQ TESTQ COUNTER: SMC=STEP (BYTE 2 X'20')"},

@@ -49,8 +49,8 @@ std::string retText(uint8_t bits) {
     switch (bits) {
     case 1: return "RET=HAVE";
     case 2: return "RET=CHNG";
-    case 3: return "RET=TEST";
-    case 7: return "RET=USE";
+    case 3: return "RET=USE";
+    case 7: return "RET=TEST";
     default: return "RET=";
     }
 }
