@@ -50,8 +50,28 @@ bool unforeseenTail(std::string_view tail) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The data's name that `entry` (a name in a folder) is an aside of; empty for none.
+// `entry` without the ".tavix-<pid>-<n>" that ends a temporary's name (and the dot before
+// the name it was made for), when it has one.
+std::string_view withoutTemporaryForm(std::string_view entry) {
+    const auto digitsBefore = [&](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && entry[start - 1] >= '0' && entry[start - 1] <= '9') --start;
+        return start;
+    };
+    const std::size_t counter = digitsBefore(entry.size());
+    if (counter == entry.size() || counter == 0 || entry[counter - 1] != '-') return entry;
+    const std::size_t process = digitsBefore(counter - 1);
+    constexpr std::string_view kTemporary = ".tavix-";
+    if (process == counter - 1 || process < kTemporary.size() + 1 || entry[0] != '.' ||
+        entry.substr(process - kTemporary.size(), kTemporary.size()) != kTemporary)
+        return entry;
+    return entry.substr(1, process - kTemporary.size() - 1);
+}
+
+// The data's name that `entry` (a name in a folder) is an aside of, or a temporary of one
+// of its asides; empty for none.
 std::string asideOfEntry(std::string_view entry) {
+    entry = withoutTemporaryForm(entry);
     if (entry.size() > 1 + kAside.size() + 1 + kUnforeseenDigits &&
         unforeseenTail(entry.substr(entry.size() - 1 - kUnforeseenDigits)))
         entry.remove_suffix(1 + kUnforeseenDigits);
@@ -110,9 +130,11 @@ Aside asideAt(const std::string& at, const std::string& path) {
     }
     struct stat info {};
     const bool plain = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
-    const bool proved = plain && provedBy(dataSetMarkOf(fd), path);
+    const DataSetMark mark = dataSetMarkOf(fd);
+    const bool proved = plain && provedBy(mark, path);
     ::close(fd);
     aside.kind = proved ? Aside::Kind::Proved : Aside::Kind::Foreign;
+    aside.hidden = !proved && plain && mark.state == DataSetMark::State::Unreadable && mark.error == EACCES;
     aside.owner = info.st_uid;
     aside.changed = static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
     return aside;
@@ -153,9 +175,13 @@ std::string foreignAside(const Aside& aside) {
                        : S_ISDIR(info.st_mode)                ? "a folder"
                        : S_ISLNK(info.st_mode)                ? "a symbolic link"
                                                               : "a special file";
+    const std::string owner = accountName(aside.owner, false);
+    if (aside.hidden)
+        return aside.at + ", " + kind + " of user " + owner +
+               ", cannot be read by this user to prove it data a define or delete of it left: kept; user " + owner +
+               "'s next use of the name settles it";
     const std::string sticky = stickyFolderRefusal(aside.at, "remove");
-    return aside.at + ", " + kind + " of user " + accountName(aside.owner, false) +
-           ", is not data a define or delete of it left: kept; " +
+    return aside.at + ", " + kind + " of user " + owner + ", is not data a define or delete of it left: kept; " +
            (sticky.empty() ? "remove it by hand or move it away" : sticky);
 }
 

@@ -37,6 +37,7 @@ struct Aside {
     } kind = Kind::None;
     std::string at;
     uid_t owner = 0;
+    bool hidden = false;    // Foreign for want of leave to read its mark
     long long changed = 0;  // its status change, in nanoseconds
 };
 // What lies at the aside `at` of the data at `path`.
@@ -46,7 +47,8 @@ Aside asideAt(const std::string& at, const std::string& path);
 // in the folder when the usual one is taken or `everywhere`; the latest changed first.
 std::vector<Aside> asidesOf(const std::string& path, bool everywhere);
 
-// The names of the data in `folder` that something lies aside of.
+// The names of the data in `folder` that something lies aside of, or a temporary of one of
+// their asides.
 std::vector<std::string> namesAsideIn(const std::string& folder);
 
 // The foreign thing `aside` named, kept, with who may remove it: "<at>, a file of user carol, is
