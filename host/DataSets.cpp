@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -231,7 +232,8 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
     // What the making of data aside left beside it goes too.
     removeLeftoverFolders(usual);
     Settled settled;
-    for (const Aside& aside : asidesOf(path, missing)) {
+    const std::vector<Aside> found = asidesOf(path, missing);
+    for (const Aside& aside : found) {
         if (aside.at != usual) removeLeftoverFolders(aside.at);
         const std::string left = dsname + ": the data a stopped define or delete left at " + aside.at;
         if (aside.kind == Aside::Kind::Foreign) {
@@ -253,7 +255,11 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
             runTimeMessage("TAVIX: " + left + " are not put in place: its data are there; both are kept");
         }
     }
-    settled.aside = asideAt(usual, path).kind == Aside::Kind::None ? usual : unforeseenAsidePath(path);
+    // The usual aside again, unless it was free.
+    const bool usualFree = found.empty() || found.end() == std::find_if(found.begin(), found.end(), [&](const Aside& a) {
+                               return a.at == usual;
+                           }) || asideAt(usual, path).kind == Aside::Kind::None;
+    settled.aside = usualFree ? usual : unforeseenAsidePath(path);
     return settled;
 }
 
