@@ -255,11 +255,10 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
             runTimeMessage("TAVIX: " + left + " are not put in place: its data are there; both are kept");
         }
     }
-    // The usual aside again, unless it was free.
-    const bool usualFree = found.empty() || found.end() == std::find_if(found.begin(), found.end(), [&](const Aside& a) {
-                               return a.at == usual;
-                           }) || asideAt(usual, path).kind == Aside::Kind::None;
-    settled.aside = usualFree ? usual : unforeseenAsidePath(path);
+    // The usual aside, unless what was found there is there still.
+    const bool taken = std::any_of(found.begin(), found.end(), [&](const Aside& aside) { return aside.at == usual; }) &&
+                       asideAt(usual, path).kind != Aside::Kind::None;
+    settled.aside = taken ? unforeseenAsidePath(path) : usual;
     return settled;
 }
 
