@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -114,35 +115,36 @@ std::string dataInTheWay(const std::string& path) {
     return "";
 }
 
-// Makes an empty folder or file at `path`, none there before, with the mode
-// made in its folder.
-bool makeEmptyData(const std::string& path, bool folder) {
-    if (folder) {
-        errno = makeFolder(path);
-        return errno == 0;
-    }
-    const FolderEntry entry(path);
-    errno = entry.opened() ? makeFileIn(entry) : entry.error();
-    return errno == 0;
+// Makes an empty folder or file at `at`, none there before, with the mode made
+// in its folder and the mark of the data at `path` from before it is found there:
+// 0, or the errno of the failure (EEXIST when something is at `at`).
+int makeEmptyData(const std::string& at, const std::string& path, bool folder) {
+    if (folder) return makeMarkedFolder(at, path);
+    const FolderEntry entry(at);
+    return entry.opened() ? makeMarkedFileIn(entry, path) : entry.error();
 }
 
-// Creates the empty data of a new entry at `at` (its aside), marked as the
-// data at `path`: the reason of a failure, empty when none.
-std::string createData(const CatalogEntry& entry, const std::string& path, const std::string& at) {
+// Creates the empty data of a new entry at `at` (its aside), marked as the data at
+// `path` from its first instant: 0, or the errno of the failure (EEXIST when
+// something is at `at`), its reason in `reason`.
+int createData(const CatalogEntry& entry, const std::string& path, const std::string& at, std::string& reason) {
     const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
     if (entry.dsorg == "IS" || isVsamOrganisation(entry.dsorg)) {
         try {
-            if (!createSqliteRecordStore(at)) return failure + std::strerror(EEXIST);
+            if (createSqliteRecordStore(at, path)) return 0;
+            reason = failure + std::strerror(EEXIST);
+            return EEXIST;
         } catch (const std::exception& thrown) {
             // Named by the data set's path, as the user knows it.
-            std::string reason = thrown.what();
+            reason = thrown.what();
             if (const std::size_t named = reason.find(at); named != std::string::npos) reason.replace(named, at.size(), path);
-            return entry.dsname + ": " + reason;
+            reason = entry.dsname + ": " + reason;
+            return EIO;
         }
-    } else if (!makeEmptyData(at, entry.dsorg == "PO")) {
-        return failure + std::strerror(errno);
     }
-    return markAside(at, path) ? "" : failure + std::strerror(errno);
+    const int error = makeEmptyData(at, path, entry.dsorg == "PO");
+    if (error != 0) reason = failure + std::strerror(error);
+    return error;
 }
 
 // Held while a define or delete makes or removes the catalog entry and the
@@ -202,36 +204,65 @@ void removeStoreCompanions(const std::string& path) {
 }
 
 // Removes what a delete left once the entry's removal is committed: a store's companion
-// files at `path` first, the data aside last (while they are there, the next user of
-// the name knows what to finish). 0, or the errno of the failure.
-int removeLeftData(const std::string& path) {
+// files at `path` first, the data at `aside` last (while they are there, the next user
+// of the name knows what to finish). 0, or the errno of the failure.
+int removeLeftData(const std::string& path, const std::string& aside) {
     removeStoreCompanions(path);
-    return removeDataError(asidePath(path));
+    return removeDataError(aside);
 }
 
-// Settles what a define or delete of dsname that ended left, the name's lock held: with
-// its entry, data aside are put in place, unless data are there (then both are kept and
-// named); without it, they are removed. The reason when something is kept, else empty.
-std::string settleName(const std::string& dsname, const std::optional<CatalogEntry>& entry) {
+// `error` of a use of `at`, with its owner and its folder's sticky bit where they forbid it.
+std::string refusalAt(const std::string& at, int error, const char* act) {
+    const std::string sticky = error == EPERM || error == EACCES ? stickyFolderRefusal(at, act) : "";
+    return std::string(std::strerror(error)) + (sticky.empty() ? "" : ": " + sticky);
+}
+
+// What settling a name found: why the define or delete of it cannot go on (empty when it
+// can), and the aside it makes or puts its data at.
+struct Settled {
+    std::string failure;
+    std::string aside;
+};
+
+// Settles what defines or deletes of dsname that ended left, the name's lock held: with its
+// entry, data proved aside are put in place while none are there; without it, they are
+// removed. What does not prove itself is kept and named, and so is what this user may not
+// remove; the next define or delete of the name then uses an aside no one foresees.
+Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>& entry) {
     const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
-    const std::string aside = asidePath(path);
-    // What a store's creation left beside it goes too.
-    removeLeftoverTemporaries(aside);
-    switch (asideOf(path)) {
-    case Aside::None: return "";
-    case Aside::Unproved:
-        return dsname + ": " + aside + " is not data it left: kept; remove it by hand or move it away";
-    case Aside::Proved: break;
+    const std::string usual = asidePath(path);
+    bool missing = entry && !somethingAt(path);
+    // What the making of data aside left beside it goes too.
+    removeLeftoverFolders(usual);
+    Settled settled;
+    const std::vector<Aside> found = asidesOf(path, missing);
+    for (const Aside& aside : found) {
+        if (aside.at != usual) removeLeftoverFolders(aside.at);
+        const std::string left = dsname + ": the data a stopped define or delete left at " + aside.at;
+        if (aside.kind == Aside::Kind::Foreign) {
+            runTimeMessage("TAVIX: " + dsname + ": " + foreignAside(aside));
+        } else if (!entry) {
+            const int error = removeLeftData(path, aside.at);
+            if (error == EPERM || error == EACCES)
+                runTimeMessage("TAVIX: " + left + " cannot be removed: " + refusalAt(aside.at, error, "remove") +
+                               ": kept");
+            else if (error != 0)
+                return {left + " cannot be removed: " + std::strerror(error), ""};
+        } else if (missing) {
+            if (const int error = renameNoReplace(aside.at, path); error != 0)
+                return {left + " cannot be put in place at " + path + ": " + refusalAt(aside.at, error, "move") +
+                            "; both are kept",
+                        ""};
+            missing = false;
+        } else {
+            runTimeMessage("TAVIX: " + left + " are not put in place: its data are there; both are kept");
+        }
     }
-    if (!entry) {
-        const int error = removeLeftData(path);
-        return error == 0 ? "" : dsname + ": the data a stopped define or delete left at " + aside +
-                                     " cannot be removed: " + std::strerror(error);
-    }
-    const int error = renameNoReplace(aside, path);
-    if (error == 0) return "";
-    return dsname + ": the data a stopped define or delete left at " + aside + " cannot be put in place at " +
-           path + ": " + std::strerror(error) + "; both are kept";
+    // The usual aside, unless what was found there is there still.
+    const bool taken = std::any_of(found.begin(), found.end(), [&](const Aside& aside) { return aside.at == usual; }) &&
+                       asideAt(usual, path).kind != Aside::Kind::None;
+    settled.aside = taken ? unforeseenAsidePath(path) : usual;
+    return settled;
 }
 
 // Why a change in `folder` is not known to be durable.
@@ -268,8 +299,8 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
     const std::string path = dataSetPath(entry);
-    if (const std::string unsettled = settleName(entry.dsname, catalog.find(entry.dsname)); !unsettled.empty())
-        return refused(VEXA_ERR_IO, unsettled, failure);
+    const Settled settled = settleName(entry.dsname, catalog.find(entry.dsname));
+    if (!settled.failure.empty()) return refused(VEXA_ERR_IO, settled.failure, failure);
     if (catalog.find(entry.dsname)) return VEXA_ERR_EXISTS;
     if (const int error = makeFolders(folderOf(path)); error != 0)
         return refused(VEXA_ERR_IO, entry.dsname + ": cannot create its data " + path + ": " + std::strerror(error),
@@ -278,11 +309,12 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         return refused(VEXA_ERR_IO, entry.dsname + ": " + there + " is there already: not replaced", failure);
     // The data are made aside, the entry committed, then the data put in place: a
     // define that ends between leaves what the next user of the name settles.
-    const std::string aside = asidePath(path);
-    if (const std::string reason = createData(entry, path, aside); !reason.empty()) {
-        removeData(aside);
-        return refused(VEXA_ERR_IO, reason, failure);
-    }
+    std::string aside = settled.aside;
+    std::string reason;
+    int made = createData(entry, path, aside, reason);
+    if (made == EEXIST && aside == asidePath(path))  // taken meanwhile
+        made = createData(entry, path, aside = unforeseenAsidePath(path), reason);
+    if (made != 0) return refused(VEXA_ERR_IO, reason, failure);
     if (const int error = syncFolder(folderOf(path)); error != 0) {
         removeData(aside);
         return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
@@ -308,8 +340,8 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
     const std::optional<CatalogEntry> entry = catalog.find(dsname);
-    if (const std::string unsettled = settleName(dsname, entry); !unsettled.empty())
-        return refused(VEXA_ERR_IO, unsettled, failure);
+    const Settled settled = settleName(dsname, entry);
+    if (!settled.failure.empty()) return refused(VEXA_ERR_IO, settled.failure, failure);
     const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
     if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
     if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
@@ -323,11 +355,18 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     }
     // The data are put aside, the entry's removal committed, then the data removed: a
     // delete that ends between leaves what the next user of the name settles.
-    const std::string aside = asidePath(path);
+    std::string aside = settled.aside;
     const bool there = somethingAt(path);
     if (there) {
-        markAside(path, path);
-        if (const int error = renameNoReplace(path, aside); error != 0)
+        // Proved aside from its first instant: marked before it is moved.
+        if (!markAside(path, path))
+            return refused(VEXA_ERR_IO, dsname + ": cannot delete it: its data " + path +
+                                            " cannot be marked as its own: " + accessRefusal(path, errno),
+                           failure);
+        int error = renameNoReplace(path, aside);
+        if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
+            error = renameNoReplace(path, aside = unforeseenAsidePath(path));
+        if (error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
         if (const int error = syncFolder(folderOf(path)); error != 0) {
@@ -346,7 +385,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
         return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged, its data kept", failure);
     }
-    if (const int error = removeLeftData(path); error != 0)
+    if (const int error = removeLeftData(path, aside); error != 0)
         return refused(VEXA_ERR_IO, dsname + ": uncataloged, but its data put aside at " + aside +
                                         " cannot be removed: " + std::strerror(error) +
                                         "; the next use of the name removes them",
@@ -358,16 +397,22 @@ std::string settleDataSet(const std::string& dsname) {
     const NameLock lock(dsname);
     if (lock.result() != 0) return lock.failure();
     const StopSignalsHeld held;
-    return settleName(dsname, processCatalog().find(dsname));
+    return settleName(dsname, processCatalog().find(dsname)).failure;
 }
 
 std::optional<CatalogEntry> findDataSet(const std::string& dsname) {
     std::optional<CatalogEntry> entry = processCatalog().find(dsname);
-    if (!entry) return entry;
-    const std::string path = dataSetPath(*entry);
-    if (somethingAt(path) || asideOf(path) == Aside::None) return entry;
+    const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
+    if (entry ? somethingAt(path) : asideAt(asidePath(path), path).kind == Aside::Kind::None) return entry;
     if (const std::string kept = settleDataSet(dsname); !kept.empty()) runTimeMessage("TAVIX: " + kept);
     return processCatalog().find(dsname);
+}
+
+void settleEveryName() {
+    const std::string volume = dataSetRoot() + "/volumes/" + kRootVolser;
+    for (const std::string& name : namesAsideIn(volume))
+        if (isValidDataSetName(name) && upperName(name) == name)
+            if (const std::string kept = settleDataSet(name); !kept.empty()) runTimeMessage("TAVIX: " + kept);
 }
 
 int catalogedAlready(const std::string& ddname, const std::string& dsname) {

@@ -50,9 +50,13 @@ int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std
 std::string settleDataSet(const std::string& dsname);
 
 // The catalog entry of dsname (validated, upper case), once what a stopped define or
-// delete left is settled when its data are missing and lie aside. Throws when the
-// catalog cannot be read.
+// delete left is settled when its data are missing, or, not cataloged, something lies
+// aside of its own data path. Throws when the catalog cannot be read.
 std::optional<CatalogEntry> findDataSet(const std::string& dsname);
+
+// Settles what stopped defines and deletes left aside of every name on the root's
+// volume, cataloged or not (DataAside.h); what is kept is said.
+void settleEveryName();
 
 // DISP=NEW of a name the catalog holds, the usual re-run of a job, at the
 // OPEN or the allocation of DD `ddname`: says so, with what a re-run does

@@ -399,11 +399,14 @@ bool CommittedFile::attachInPlace(int fd, Start start)
 bool CommittedFile::openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing)
 {
     removeLeftoverTemporaries(target_);
-    // Private from its creation; the target's permissions (or a new file's) at commit.
+    // Private from its creation (a data set's readable by its group, as it will be, so that any
+    // member proves what a stopped writer left); the target's permissions (or a new file's) at
+    // commit.
     const mode_t targetMode = existing != nullptr                 ? existing->mode & 07777
                               : writer_ == Writer::DataSetLayer ? fileModeIn(entry.folder())
                                                                 : umaskFileMode();
-    const int fd = createTemporaryBeside(target_, temporary_, targetMode & 0600);
+    const int fd =
+        createTemporaryBeside(target_, temporary_, targetMode & (writer_ == Writer::DataSetLayer ? 0640 : 0600));
     if (fd < 0) {
         failWith("cannot write " + path_,
                  "cannot create a temporary file in folder " + folderOf(target_) + ": " + std::strerror(errno));

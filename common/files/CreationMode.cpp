@@ -10,6 +10,7 @@
 
 #include "common/ProcessStatus.h"
 #include "common/files/CommittedFile.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/TemporaryFiles.h"
 
 namespace tavix {
@@ -70,9 +71,10 @@ int linkUnnamed(int fd, int folder, const std::string& name)
     return ::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-// Makes the file at the entry's name under a temporary name beside it, given `mode`, then
-// renamed to its own: 0, or the errno of the failure.
-int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
+// Makes the file at the entry's name under a temporary name beside it, given `mode` (and the
+// mark of the data at `markedAs`, when given), then renamed to its own: 0, or the errno of the
+// failure.
+int makeFileNamedLater(const FolderEntry& entry, mode_t mode, const std::string& markedAs)
 {
     std::string temporary;
     const int fd = createTemporaryBeside(entry.path(), temporary, 0600);
@@ -80,6 +82,9 @@ int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
         return errno;
     }
     ::fchmod(fd, mode);
+    if (!markedAs.empty()) {
+        markDataSetData(fd, markedAs);
+    }
     const std::string name = temporary.substr(temporary.rfind('/') + 1);
     const int error = renameNoReplaceAt(entry.folder(), name.c_str(), entry.folder(), entry.name().c_str());
     if (error == 0) {
@@ -90,6 +95,32 @@ int makeFileNamedLater(const FolderEntry& entry, mode_t mode)
         forgetTemporary(temporary);
     } else {
         removeTemporary(temporary);
+    }
+    return error;
+}
+
+// Makes the file at the entry's name without a name first: made with `creation` (less the
+// umask), given `mode` unless 0, marked as the data at `markedAs` when given, then linked at
+// its name: 0, or the errno of the failure (EEXIST when something is at the name).
+int makeFileUnnamed(const FolderEntry& entry, mode_t creation, mode_t mode, const std::string& markedAs)
+{
+    const int fd = ::openat(entry.folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, creation);
+    const mode_t named = mode != 0 ? mode : umaskFileMode();
+    if (fd < 0) {
+        // A file system (or kernel) that makes no file without a name: a temporary name then.
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? makeFileNamedLater(entry, named, markedAs)
+                                                                         : errno;
+    }
+    if (mode != 0) {
+        ::fchmod(fd, mode);
+    }
+    if (!markedAs.empty()) {
+        markDataSetData(fd, markedAs);
+    }
+    const int error = linkUnnamed(fd, entry.folder(), entry.name());
+    ::close(fd);
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        return makeFileNamedLater(entry, named, markedAs); // no /proc to name the file by
     }
     return error;
 }
@@ -127,18 +158,7 @@ mode_t folderModeIn(int folder)
 
 int makeFileWithMode(const FolderEntry& entry, mode_t mode)
 {
-    const int fd = ::openat(entry.folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // A file system (or kernel) that makes no file without a name: a temporary name then.
-        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? makeFileNamedLater(entry, mode) : errno;
-    }
-    ::fchmod(fd, mode);
-    const int error = linkUnnamed(fd, entry.folder(), entry.name());
-    ::close(fd);
-    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        return makeFileNamedLater(entry, mode); // no /proc to name the file by
-    }
-    return error;
+    return makeFileUnnamed(entry, 0600, mode, "");
 }
 
 int makeFileIn(const FolderEntry& entry)
@@ -152,6 +172,14 @@ int makeFileIn(const FolderEntry& entry)
         return errno;
     }
     return ::close(fd) == 0 ? 0 : errno;
+}
+
+int makeMarkedFileIn(const FolderEntry& entry, const std::string& markedAs)
+{
+    // Private until it has the mode of a shared folder; elsewhere the umask (or the folder's
+    // default ACL) gives its mode as it is made.
+    return sharedFolder(entry.folder()) ? makeFileUnnamed(entry, 0600, fileModeIn(entry.folder()), markedAs)
+                                        : makeFileUnnamed(entry, 0666, 0, markedAs);
 }
 
 int openMakingIn(const FolderEntry& entry, int flags)
@@ -206,6 +234,36 @@ int makeFolder(const std::string& path)
         giveFolderMode(folder, name);
         error = 0;
     }
+    return error;
+}
+
+int makeMarkedFolder(const std::string& path, const std::string& markedAs)
+{
+    const FolderEntry entry(path);
+    if (!entry.opened()) {
+        return entry.error();
+    }
+    const int folder = entry.folder();
+    const bool shared = sharedFolder(folder);
+    const std::string temporary = temporaryFolderName(entry.name());
+    if (::mkdirat(folder, temporary.c_str(), shared ? 0700 : 0777) != 0) {
+        return errno;
+    }
+    const std::string temporaryPath = folderOf(path) + "/" + temporary;
+    registerTemporary(temporaryPath);
+    if (shared) {
+        giveFolderMode(folder, temporary.c_str());
+    }
+    if (const int made = ::openat(folder, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        made >= 0) {
+        markDataSetData(made, markedAs);
+        ::close(made);
+    }
+    const int error = renameNoReplaceAt(folder, temporary.c_str(), folder, entry.name().c_str());
+    if (error != 0) {
+        ::unlinkat(folder, temporary.c_str(), AT_REMOVEDIR);
+    }
+    forgetTemporary(temporaryPath);
     return error;
 }
 

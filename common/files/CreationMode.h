@@ -40,6 +40,10 @@ int makeFileWithMode(const FolderEntry& entry, mode_t mode);
 // what is there: 0, or the errno of the failure (EEXIST when something is at the name).
 int makeFileIn(const FolderEntry& entry);
 
+// The same, the file carrying the mark of the data at `markedAs` (DataSetMark.h) from before
+// it is found at its name.
+int makeMarkedFileIn(const FolderEntry& entry, const std::string& markedAs);
+
 // Opens the entry's file with `flags` (never through a link), making it when it is missing
 // with the mode made in its folder: a descriptor, or -1 with errno.
 int openMakingIn(const FolderEntry& entry, int flags);
@@ -47,6 +51,11 @@ int openMakingIn(const FolderEntry& entry, int flags);
 // Makes the folder at `path` with the mode made in its folder: 0, or the errno of the
 // failure (EEXIST when something is at the name).
 int makeFolder(const std::string& path);
+
+// The same, the folder made under a temporary name beside it, carrying the mark of the data at
+// `markedAs` (DataSetMark.h) before it is renamed to its own; on a file system without a rename
+// that keeps what is at the name, the errno of that.
+int makeMarkedFolder(const std::string& path, const std::string& markedAs);
 
 // Makes the folder at `path` and those missing above it, each with the mode made in its
 // own folder: 0 (also when it is there), or the errno of the failure.

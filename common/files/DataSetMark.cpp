@@ -67,8 +67,9 @@ DataSetMark dataSetMarkOf(int fd)
     if (length < 0) {
         // No mark, or one too long to be a name; any other failure (a file system without
         // extended attributes, no /proc) leaves it unknown.
-        return {errno == ENODATA || errno == ERANGE ? DataSetMark::State::Unmarked : DataSetMark::State::Unreadable,
-                ""};
+        const int error = errno;
+        return {error == ENODATA || error == ERANGE ? DataSetMark::State::Unmarked : DataSetMark::State::Unreadable,
+                "", error};
     }
     std::string name(value, static_cast<std::size_t>(length));
     if (!isPlainRootName(name)) {

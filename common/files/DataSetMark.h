@@ -28,6 +28,7 @@ void markDataSetData(const std::string& path);
 struct DataSetMark {
     enum class State { Marked, Unmarked, Unreadable } state = State::Unmarked;
     std::string name; // under the root, when Marked: no "." or ".." in it, never absolute
+    int error = 0;    // Unreadable: why (ENOTSUP: the file system keeps none)
 };
 DataSetMark dataSetMarkOf(int fd);
 

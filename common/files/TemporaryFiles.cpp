@@ -235,16 +235,21 @@ enum class Leftover {
 };
 
 // Removes `name`, in the folder open on `folder`, when what is opened there proves it the
-// temporary of the dead process `owner`: a regular file of this user, with one name unless
+// temporary of the dead process `owner`: a regular file of this user (or of another, in a
+// folder others write), with one name unless
 // `ofTarget` (a temporary of the target being written, `name` of its stem) allows more, that
 // carries the mark of that name and process, or, on a file system that keeps no marks, is of
-// the target being written; that no process holds locked any more, and is still the file at
-// that name. Anything else is kept: unproved, when only its own target's writer may remove it.
+// the target being written (this user's); that no process holds locked any more, and is
+// still the file at that name. Anything else is kept: unproved, when only its own target's
+// writer may remove it.
 Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTarget)
 {
     struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Leftover::Kept;
+    }
     // Only a regular file is opened (never a device or a link).
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+    if (!S_ISREG(named.st_mode)) {
         return Leftover::Kept;
     }
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -253,9 +258,14 @@ Leftover removeIfAbandoned(int folder, const char* name, pid_t owner, bool ofTar
     }
     struct stat opened {};
     Leftover left = Leftover::Kept;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()) {
-        const bool markless = keepsNoMarks(fd);
-        const bool proved = carriesMark(fd, owner, name) || (ofTarget && markless);
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        // Another user's only in a folder others write, by its mark, which only a writer of
+        // the file sets.
+        const bool own = opened.st_uid == ::geteuid();
+        struct stat place {};
+        const bool shared = ::fstat(folder, &place) == 0 && (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool markless = own && keepsNoMarks(fd);
+        const bool proved = ((own || shared) && carriesMark(fd, owner, name)) || (ofTarget && markless);
         struct stat now {};
         if (proved && (opened.st_nlink == 1 || ofTarget)) {
             left = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -324,7 +334,8 @@ int removeLeftoversIn(Folder& folder, const std::string& folderName, std::string
         for (long at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer.get() + at);
             at += entry->length;
-            if (entry->name[0] != '.' || (entry->type != DT_REG && entry->type != DT_UNKNOWN)) {
+            if (entry->name[0] != '.' ||
+                (entry->type != DT_REG && entry->type != DT_DIR && entry->type != DT_UNKNOWN)) {
                 continue;
             }
             const std::string_view name = entry->name;
@@ -430,6 +441,7 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
     // leaves a temporary without its mark.
     const int unnamed = ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
+        ::fchmod(unnamed, mode); // `mode` whatever the umask, before it is found
         ::flock(unnamed, LOCK_EX | LOCK_NB);
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
         for (int attempt = 0; attempt < maxAttempts; ++attempt) {
@@ -518,6 +530,37 @@ void removeTemporaryFiles() noexcept
         }
         return false;
     });
+}
+
+int removeLeftoverFolders(const std::string& target)
+{
+    removeLeftoverTemporaries(target); // the folder looked through, its dead writers' names kept
+    const std::string stem = temporaryStem(target);
+    LookedThrough& done = lookedThrough();
+    const std::lock_guard<std::mutex> lock(done.changes);
+    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folder {};
+    const bool opened = fd >= 0 && ::fstat(fd, &folder) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    int removed = 0;
+    for (Folder& kept : done.folders) {
+        if (!opened || !sameFile(kept.info, folder)) {
+            continue;
+        }
+        std::erase_if(kept.kept, [&](const std::string& name) {
+            const TemporaryName temporary = temporaryName(name);
+            struct stat there {};
+            // Only an empty folder goes: nothing was put in one that never had its name.
+            const bool gone = name.compare(0, temporary.stemLength, stem) == 0 && !mayBeLive(temporary.owner, name) &&
+                              ::fstatat(kept.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISDIR(there.st_mode) && ::unlinkat(kept.fd, name.c_str(), AT_REMOVEDIR) == 0;
+            removed += gone ? 1 : 0;
+            return gone;
+        });
+    }
+    return removed;
 }
 
 int removeLeftoverTemporaries(const std::string& target)

@@ -15,7 +15,8 @@ namespace tavix {
 // The folder `path` lies in: its parent, "." for a bare name.
 std::string folderOf(const std::string& path);
 
-// Creates a temporary file beside `target` (exclusively, with `mode`) and registers it for
+// Creates a temporary file beside `target` (exclusively, with `mode`, whatever the umask where
+// the file is made without a name first) and registers it for
 // removal on a stop signal: its descriptor with its name in `path`, or -1 with errno set.
 // The file is locked while the descriptor is open, so that no other process takes it for
 // a leftover, and marked (markTemporary): where the file system makes a file without a
@@ -54,9 +55,10 @@ void installStopSignalHandlers();
 
 // Removes the temporaries that processes no longer running left in `target`'s folder; the
 // number removed. A file goes only when what was opened at its name proves it one: a regular
-// file of this user carrying the mark of that name and process, with one name (a twin of
-// `target`, its second name, may have two), not locked, and still at that name when it is
-// removed. A temporary still locked or registered by this process is kept, and so is every
+// file of this user (or of another, in a folder others write: only a writer of the file
+// marks it) carrying the mark of that name and process, with one name (a twin of `target`,
+// its second name, may have two), not locked, and still at that name when it is removed.
+// A temporary still locked or registered by this process is kept, and so is every
 // other file whatever its name. A folder is looked through once per process, for the
 // leftovers of every target in it, so that what an OPEN costs does not grow with the folder:
 // those with one name go then, a twin only when its own target is written, from among the
@@ -65,5 +67,11 @@ void installStopSignalHandlers();
 // such a file goes only when `target` is written (in this process, or a later one), and until
 // then it is named in a message when its folder is looked through.
 int removeLeftoverTemporaries(const std::string& target);
+
+// Removes the folders of the temporary form that processes no longer running left in the
+// making of `target` (makeFolder, makeMarkedFolder: CreationMode.h), each only while empty,
+// with its temporaries (removeLeftoverTemporaries): the number of folders removed. For a
+// target whose name only the data-set layer makes (an aside of its data).
+int removeLeftoverFolders(const std::string& target);
 
 } // namespace tavix

@@ -57,9 +57,10 @@ public:
 // The store in the database file `path`. Throws std::runtime_error naming
 // the file when it cannot be opened or used, is missing or is empty.
 std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path);
-// Creates an empty store at `path`, whole or not at all; false when a file is
-// there already (left as it is). Throws std::runtime_error naming the file.
-bool createSqliteRecordStore(const std::string& path);
+// Creates an empty store at `path`, whole or not at all, marked as the data at
+// `markedAs` when given (DataSetMark.h) before it is found there; false when a
+// file is there already (left as it is). Throws std::runtime_error naming the file.
+bool createSqliteRecordStore(const std::string& path, const std::string& markedAs = "");
 // Removes the store's files; false, with errno, when the file system refused.
 bool removeSqliteRecordStore(const std::string& path);
 

@@ -14,6 +14,7 @@
 #include "common/files/AccessRefusal.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
+#include "common/files/DataSetMark.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
@@ -107,10 +108,12 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
     return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true);
 }
 
-bool createSqliteFile(const std::string& file, const std::string& what, const char* schema) {
+bool createSqliteFile(const std::string& file, const std::string& what, const char* schema,
+                      const std::string& markedAs) {
     const FolderEntry entry(file);
     std::string temporary;
-    const int fd = createTemporaryBeside(file, temporary);
+    // Readable as the file will be, so that any member proves a temporary a killed maker left.
+    const int fd = createTemporaryBeside(file, temporary, fileModeIn(entry.folder()) & 0644);
     if (fd < 0) {
         const int error = errno;
         const std::string folder = refusal(folderOf(file), W_OK | X_OK);
@@ -130,6 +133,7 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     // files too (made with the database's mode, FrameWriteVfs.cpp); a file
     // system that keeps no permissions is no failure.
     ::fchmod(fd, fileModeIn(entry.folder()));
+    if (!markedAs.empty()) markDataSetData(fd, markedAs);
     ::close(fd);
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int error = errno;

@@ -15,9 +15,11 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 
 // Creates the database `file` with `schema` whole: made beside it and linked
 // into place, with the mode of a new data set (the mode made in its folder,
-// common/files/CreationMode.h) and the folder's group. False, nothing changed, when a file is at its name already;
-// throws std::runtime_error naming the file when it cannot be made.
-bool createSqliteFile(const std::string& file, const std::string& what, const char* schema);
+// common/files/CreationMode.h) and the folder's group, and the mark of the data at `markedAs`
+// (DataSetMark.h) when given, before it is found at its name. False, nothing changed, when a
+// file is at its name already; throws std::runtime_error naming the file when it cannot be made.
+bool createSqliteFile(const std::string& file, const std::string& what, const char* schema,
+                      const std::string& markedAs = "");
 
 // SQLite's reason for the last failure on `db`, the database `file`; with
 // the system's reason added for a failed read or write or a full disk ("File

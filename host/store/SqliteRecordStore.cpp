@@ -278,7 +278,9 @@ std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
     return std::make_unique<SqliteRecordStore>(path);
 }
 
-bool createSqliteRecordStore(const std::string& path) { return createSqliteFile(path, "record store", kCreateTable); }
+bool createSqliteRecordStore(const std::string& path, const std::string& markedAs) {
+    return createSqliteFile(path, "record store", kCreateTable, markedAs);
+}
 
 bool removeSqliteRecordStore(const std::string& path) {
     int refused = 0;

@@ -83,12 +83,19 @@ TEST(EnqContention, SharedRequestDoesNotWaitForASharedHolder) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
 
+// A resource a step's DEQ released is the next step's while the first still runs
+// (ENQDEQW waits for a reply after its DEQ): its ENQ is granted, it does not wait.
 TEST(EnqContention, ReleasedResourceIsFreeForTheNextStep) {
-    DataSetStep step("ENQHOLD");
-    for (int i = 0; i < 2; ++i) {
-        const RunResult run = step.run({});
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
-    }
+    const DataSetStep released("ENQDEQW");
+    const DataSetStep next("ENQHOLD");
+    const std::unique_ptr<BackgroundRun> first = released.start({});
+    ASSERT_TRUE(first->waitForOutput("RELEASED", 60));
+    const RunResult run = next.run({}, {}, {{"TAVIX_DSROOT", released.root()}});
+    EXPECT_FALSE(run.timedOut) << "the next step waited for a resource the DEQ released";
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(first->running()) << "the first step ended before the next one took the resource";
+    const RunResult ended = first->finish("GO\n");
+    EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
 }
 
 // The system ABENDs that end a step after a line naming the resource: X'738',

@@ -1,11 +1,18 @@
 // A define or a delete of a data set, killed by SIGKILL at each of its file system calls on
 // the data-set root in turn (strace's fault injection), or failing at the catalog's commit
 // or at one of its syncs, leaves both the catalog entry and the data or neither, as the next user of the name sees
-// it; once that user has run, nothing else is left under the root. Each kind of data: a file
-// (PS, a step's DISP=NEW), a folder with members (PO), a store (KSDS: ESDS and RRDS are made
-// and removed alike).
+// it; once that user has run, nothing else is left under the root. The next user is another
+// member of the root's group at another umask (where the test may run as one), who settles
+// what the killed one left. Each kind of data: a file (PS, a step's DISP=NEW), a folder with
+// members (PO), a store (KSDS: ESDS and RRDS are made and removed alike). The kill points run
+// a few at a time, each over its own copy of the root.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -14,10 +21,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "DataSetStep.h"
+#include "support/OtherUsers.h"
 #include "support/StraceLine.h"
 #include "support/VmRunnerRun.h"
 
@@ -47,6 +56,11 @@ const std::vector<std::string> kPo = {"--po", "--recfm", "FB", "--lrecl", "80"};
 const std::vector<std::string> kKsds = {"--ksds", "--keylen", "8", "--keyoff", "0", "--lrecl", "80"};
 const char* const kMembers[] = {"M1", "M2", "M3"};
 
+// The root's group, and the member who settles what the killed operation (run as root, at
+// umask 022) left, at umask 077.
+constexpr gid_t kTeam = 40000;
+const User kNextMember{40002, 40002, std::to_string(kTeam)};
+
 class DefineOrDeleteKilled : public testing::TestWithParam<Operation> {
 protected:
     void SetUp() override {
@@ -54,13 +68,26 @@ protected:
         strace_ = usableStrace();
         if (strace_.empty()) GTEST_SKIP() << "needs strace, allowed to trace";
         records_ = step_.hostFile("records.txt", "KEY00001 FIRST\nKEY00002 SECOND\n");
+        umask_ = ::umask(022);
+        if (othersCannotRun().empty()) {
+            // A root the team shares, that the member settling may write.
+            asMember_ = true;
+            fs::permissions(step_.dir().path(), fs::perms::all);
+            fs::create_directory(step_.root());
+            ASSERT_EQ(::chown(step_.root().c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(step_.root().c_str(), 02770), 0);
+        }
     }
+    void TearDown() override { ::umask(umask_); }
 
     const Operation& operation() const { return GetParam(); }
-    fs::path volume() const { return fs::path(step_.root()) / "volumes" / "TAVIX1"; }
-    fs::path data() const { return volume() / operation().dsname; }
+    static fs::path volume(const fs::path& root) { return root / "volumes" / "TAVIX1"; }
+    fs::path data(const fs::path& root) const { return volume(root) / operation().dsname; }
     // What lies in the data sets' folder, once made.
-    std::set<std::string> inVolume() const { return fs::exists(volume()) ? namesIn(volume()) : std::set<std::string>{}; }
+    static std::set<std::string> inVolume(const fs::path& root) {
+        return fs::exists(volume(root)) ? namesIn(volume(root)) : std::set<std::string>{};
+    }
+    fs::path kept() const { return step_.dir().path() / "kept-root"; }
     std::string target() const {
         return std::string(operation().dsname) + (operation().define[0] == "--po" ? "(M1)" : "");
     }
@@ -85,30 +112,43 @@ protected:
         }
     }
     // The root before the operation, as the first call made it and kept (`cp -a` keeps the
-    // marks): nothing of the name, or the data set with its records.
-    void reset() {
-        const fs::path root = step_.root();
-        const fs::path kept = step_.dir().path() / "kept-root";
-        if (!fs::exists(kept)) {
+    // marks, owners and modes): nothing of the name, or the data set with its records. At
+    // `root`, the step's own by default.
+    void reset(const fs::path& root) {
+        if (!fs::exists(kept())) {
             step_.tavixds({"list"});  // the root and its catalog
             if (operation().act == Act::Delete) {
                 defineWithRecords();
                 unloaded_ = step_.unloadBinary(target());
             }
-            ASSERT_EQ(runProgram(findInPath("cp"), {"-a", root.string(), kept.string()}).status, 0);
+            ASSERT_EQ(runProgram(findInPath("cp"), {"-a", step_.root(), kept().string()}).status, 0);
             return;
         }
         fs::remove_all(root);
-        ASSERT_EQ(runProgram(findInPath("cp"), {"-a", kept.string(), root.string()}).status, 0);
+        ASSERT_EQ(runProgram(findInPath("cp"), {"-a", kept().string(), root.string()}).status, 0);
+    }
+    void reset() { reset(step_.root()); }
+
+    // tavixds run by the next user of the name over `root`: another member at another umask
+    // where the test may run as one.
+    RunResult nextUser(const fs::path& root, const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.workDir = step_.dir().path();
+        options.env = {{"TAVIX_DSROOT", root.string()}};
+        if (!asMember_) return runProgram(builtProgram("tavixds"), args, options);
+        std::vector<std::string> shell = {"-c", "umask 077 && exec \"$0\" \"$@\"", builtProgram("tavixds")};
+        shell.insert(shell.end(), args.begin(), args.end());
+        return runProgram(findInPath("setpriv"), setprivWords(kNextMember, "/bin/sh", shell), options);
     }
 
-    // The operation, under `before` (strace and its options) when given.
-    RunResult run(const std::vector<std::string>& before = {}) const {
+    // The operation over `root`, under `before` (strace and its options) when given.
+    RunResult run(const std::vector<std::string>& before = {}) const { return run(step_.root(), before); }
+    RunResult run(const fs::path& root, const std::vector<std::string>& before) const {
         std::vector<std::string> args;
         if (operation().act == Act::Define) args = defineArgs();
         if (operation().act == Act::Delete) args = {"delete", operation().dsname};
         std::map<std::string, std::optional<std::string>> env = {
-            {"TAVIX_DSROOT", step_.root()},
+            {"TAVIX_DSROOT", root.string()},
             {"DD_SYSUT1", records_ + ",RECFM=FB,LRECL=80"},
             {"DD_SYSUT2", "DSN=" + std::string(operation().dsname) + ",DISP=NEW,DSORG=PS,RECFM=FB,LRECL=80"},
             // LeakSanitizer cannot run under ptrace.
@@ -132,7 +172,7 @@ protected:
         reset();
         run();
         step_.tavixds({"delete", operation().dsname});
-        fs::remove_all(step_.dir().path() / "kept-root");
+        fs::remove_all(kept());
         reset();
         const RunResult traced = run({"-y", "-o", trace.string(), "-e", std::string("trace=") + kFileCalls});
         EXPECT_EQ(traced.status, 0) << traced.out << traced.err;
@@ -191,34 +231,64 @@ protected:
         return syncs;
     }
 
-    // After a kill or a failure: the next user of the name finds the entry with its data
-    // whole, or neither; once it has settled the name, nothing else is under the root.
-    void expectBothOrNeither(const std::string& where) const {
+    // After a kill or a failure over `root`: the next user of the name finds the entry with
+    // its data whole, or neither; once it has settled the name, nothing else is under the
+    // root. `scratch`: a folder the next user writes.
+    void expectBothOrNeither(const std::string& where, const fs::path& root, const fs::path& scratch) const {
         SCOPED_TRACE(where);
         if (operation().act == Act::Delete) {
             // A reader is the next user: the records as they were, or no data set.
-            const fs::path out = step_.dir().path() / "next.bin";
+            const fs::path out = scratch / "next.bin";
             fs::remove(out);
-            const RunResult read = step_.tavixds({"unload", target(), out.string(), "--binary"});
+            const RunResult read = nextUser(root, {"unload", target(), out.string(), "--binary"});
             if (read.status == 0) {
                 EXPECT_TRUE(sameBytes(readFile(out), unloaded_));
                 if (operation().define[0] == "--po")
-                    for (const char* member : kMembers) EXPECT_TRUE(fs::exists(data() / member)) << member;
+                    for (const char* member : kMembers) EXPECT_TRUE(fs::exists(data(root) / member)) << member;
             } else {
                 EXPECT_NE(read.err.find("is not cataloged"), std::string::npos) << read.err;
-                EXPECT_FALSE(fs::exists(data()));
+                EXPECT_FALSE(fs::exists(data(root)));
             }
         } else {
             // Another define is the next user: the name is cataloged already with its data, or
             // it is defined now.
-            const RunResult again = step_.tavixds(defineArgs());
+            const RunResult again = nextUser(root, defineArgs());
             if (again.status != 0)
                 EXPECT_NE(again.err.find("is cataloged already"), std::string::npos) << again.err;
-            EXPECT_TRUE(fs::exists(data()));
+            EXPECT_TRUE(fs::exists(data(root)));
         }
-        const RunResult deleted = step_.tavixds({"delete", operation().dsname});
+        const RunResult deleted = nextUser(root, {"delete", operation().dsname});
         EXPECT_TRUE(deleted.status == 0 || deleted.err.find("is not cataloged") != std::string::npos) << deleted.err;
-        EXPECT_EQ(inVolume(), std::set<std::string>{});
+        EXPECT_EQ(inVolume(root), std::set<std::string>{});
+    }
+    void expectBothOrNeither(const std::string& where) const {
+        expectBothOrNeither(where, step_.root(), step_.dir().path());
+    }
+
+    // Kills the operation at each of `calls` in turn, a few at a time, each over its own copy
+    // of the root, and checks what the next user finds.
+    void killAtEach(const std::vector<std::pair<std::string, int>>& calls) {
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> running;
+        for (unsigned worker = 0; worker < workers; ++worker)
+            running.emplace_back([&, worker] {
+                const fs::path scratch = step_.dir().path() / ("worker" + std::to_string(worker));
+                fs::create_directories(scratch);
+                fs::permissions(scratch, fs::perms::all);
+                const fs::path root = scratch / "root";
+                for (std::size_t at; (at = next++) < calls.size();) {
+                    const auto& [call, number] = calls[at];
+                    const std::string where = call + " " + std::to_string(number);
+                    reset(root);
+                    const RunResult killed =
+                        run(root, {"-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                   "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(number)});
+                    EXPECT_EQ(killed.signal, SIGKILL) << where << ": " << killed.out << killed.err;
+                    expectBothOrNeither(where, root, scratch);
+                }
+            });
+        for (std::thread& thread : running) thread.join();
     }
 
     DataSetStep step_{"COPYMV"};
@@ -226,20 +296,15 @@ protected:
     std::string records_;
     std::string unloaded_;
     int catalogCommit_ = 0;  // the number of the first write of the catalog's log, its commit
+    bool asMember_ = false;  // the next user is another member of the root's group
+    mode_t umask_ = 022;
 };
 
 TEST_P(DefineOrDeleteKilled, AtEachFileSystemCallLeavesBothOrNeither) {
     if (std::string(operation().name) == "DeletePs") GTEST_SKIP() << "swept as a folder's (DeletePo)";
     const auto calls = callsUnderTheRoot();
     EXPECT_FALSE(calls.empty());
-    for (const auto& [call, number] : calls) {
-        const std::string where = call + " " + std::to_string(number);
-        reset();
-        const RunResult killed = run(
-            {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(number)});
-        EXPECT_EQ(killed.signal, SIGKILL) << where << ": " << killed.out << killed.err;
-        expectBothOrNeither(where);
-    }
+    killAtEach(calls);
 }
 
 TEST_P(DefineOrDeleteKilled, WhenTheCatalogCannotBeWrittenLeavesBothOrNeither) {

@@ -72,6 +72,8 @@ void listVerb(const Invocation& call, std::ostream& out) {
         if (!host::isValidDataSetPattern(pattern))
             throw ToolError("'" + call.operands[0] + "' is not a data-set name pattern");
     }
+    // What stopped defines and deletes left is settled first, so that nothing is left unlisted.
+    host::settleEveryName();
     const std::vector<host::CatalogEntry> entries = host::processCatalog().list(pattern);
     char header[160];
     std::snprintf(header, sizeof header, "%-44s %-5s %-5s %5s %7s %6s %6s %s\n", "NAME", "DSORG", "RECFM", "LRECL",
