@@ -92,7 +92,8 @@ public:
 
 private:
     // `text` cut to an area of `areaLength` bytes (blank-filled after it),
-    // `length` in its leading halfword, the DECB length `areaLength`; for a line
+    // `length` in its leading halfword, the DECB length `areaLength` (one record
+    // of fixed records); for a line
     // of fixed records, the text after the descriptor alone.
     void write(std::string text, int length, int areaLength) {
         if (textOnly) text.erase(0, kRdwLength);
@@ -102,7 +103,9 @@ private:
         memory.copyVirtualToTavix(area, text.data(), std::min<uint64_t>(text.size(), size));
         if (size >= 2 && !textOnly) memory.setUInt16Value(area, static_cast<uint16_t>(length));
         const uint64_t decb = dataArea.allocHeap(kDecbSize, false, AMODE_24);
-        memory.setUInt16Value(decb + kDecbLength, static_cast<uint16_t>(areaLength));
+        // A WRITE of fixed records writes whole records: one, of LRECL bytes.
+        const int blockLength = variable ? areaLength : std::min(areaLength, lrecl);
+        memory.setUInt16Value(decb + kDecbLength, static_cast<uint16_t>(blockLength));
         memory.setUInt32Value(decb + kDecbDcb, static_cast<uint32_t>(dcb));
         memory.setUInt32Value(decb + kDecbArea, static_cast<uint32_t>(area));
         r1.setUInt64Value(decb);
