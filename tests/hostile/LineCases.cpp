@@ -65,8 +65,7 @@ std::vector<HostileCase> lineCases() {
     // vm_runner ends with the step's return code.
     cases.push_back(badrecGet("EndlessLineTakesTheSynadExit", "/dev/zero", "Y", 12, "RC=12\n"));
     cases.push_back(badrecGet("EndlessLineWithoutSynadIsNamed", "/dev/zero", "N", 255,
-                              "TAVIX: DD SYSUT1: /dev/zero: a line longer than the record (LRECL 80)\n"
-                              "[ASSERT] TAVIXE4010: vexa_batch_read2() ERROR. DDNAME(SYSUT1)"));
+                              "TAVIX: ABEND=S001 DD SYSUT1: GET: a line longer than the record (LRECL 80), at X'"));
     // DDs that cannot be used: the OPEN fails (RC=8) after a line that says why.
     cases.push_back(badrecGet("RefusedDdValueIsExplained", "DSN=BAD..NAME", "Y", 8,
                               "TAVIX: DD_SYSUT1: 'BAD..NAME' is not a valid data-set name"));

@@ -1,5 +1,5 @@
 // Faults a batch program meets on data sets: record lengths that do not fit
-// (SYNAD, or the coded message of the request), missing DDs, invalid names,
+// (SYNAD, or the abend of the request), missing DDs, invalid names,
 // data sets locked for output, and addresses outside storage.
 #include <gtest/gtest.h>
 
@@ -35,9 +35,11 @@ const RecordFault kRecordFaults[] = {
     {"PutFits", "50000C0000", "Y", "", "", 0, "RC=0\n", variableRecord("RD DATA ")},
     {"PutDescriptorBelowFour", "5000030000", "Y", "", "", 12, "RC=12\n", ""},
     {"PutDescriptorAboveLrecl", "5000190000", "Y", "", "", 12, "RC=12\n", ""},
-    {"PutWithoutSynad", "5000030000", "N", "", "", 255, "ERRCODE(-2019)", ""},
+    {"PutWithoutSynad", "5000030000", "N", "", "", 255,
+     "TAVIX: ABEND=S002 DD SYSUT2: PUT of 3 bytes: a record whose descriptor word gives a length outside 4 to LRECL 24",
+     ""},
     {"GetRecordAboveLrecl", "47", "Y", kLongRecord, ",RECFM=VB,LRECL=24", 12, "RC=12\n", ""},
-    {"GetWithoutSynad", "47", "N", kLongRecord, ",RECFM=VB,LRECL=24", 255, "ERRCODE(-2019)", ""},
+    {"GetWithoutSynad", "47", "N", kLongRecord, ",RECFM=VB,LRECL=24", 255, "TAVIX: ABEND=S002 DD SYSUT1: GET: ", ""},
     // A line data set's records are 80 bytes: a longer line does not fit.
     {"GetLineAboveLrecl", "47", "Y", std::string(81, 'X') + "\n", "", 12, "RC=12\n", ""},
 };
@@ -54,6 +56,7 @@ TEST_P(DataSetRecordFault, NeverMovesARecordThatDoesNotFit) {
                                    {"--param-hex", fault.request, "--param-text", fault.synad});
     EXPECT_EQ(run.status, fault.status) << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(fault.runnerText), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.out.find("[ASSERT]"), std::string::npos) << run.out;
     EXPECT_EQ(step.read("out.dat"), fault.written);
 }
 

@@ -474,22 +474,26 @@ TEST_F(Handler, PartitionedBlockWrites) {
     }
 }
 
-TEST_F(Handler, PartitionedRequestsWithBadLengthsEndTheRun) {
+// A DECB length a partitioned data set cannot serve is the program's error:
+// refused (S001) for the routine to end the step with, nothing written.
+TEST_F(Handler, PartitionedRequestsWithBadLengthsAreRefused) {
     const struct {
         const char* name;
         uint8_t option;
         uint16_t lrecl;
-        const char* message;
-    } cases[] = {{"not a multiple of LRECL", 0x80, 300, "TAVIXE4019: WRITE: PO DATASET I/O REQUEST SIZE MUST BE"},
-                 {"length option L", 0x40, 80, "TAVIXE4015: I/O SIZE 'L' NOT SUPPORTED WHILE WRITING PO DATASET"},
-                 {"length option X'01'", 0x01, 80, "TAVIXE4014: I/O SIZE NOT SET WHILE WRITING PS DATASET"}};
+        const char* refusal;
+    } cases[] = {{"not a multiple of LRECL", 0x80, 300, "WRITE of 800 bytes: not whole records of LRECL 300"},
+                 {"length option L", 0x40, 80,
+                  "WRITE with the DECB length option X'40' ('L') of a partitioned data set: a length or 'S' serves it"},
+                 {"length option X'01'", 0x01, 80,
+                  "WRITE with the DECB length option X'01' of a partitioned data set: a length or 'S' serves it"}};
     for (const auto& c : cases) {
-        expectRunEnds(c.name, [&] {
-            NVSAMHandler& h =
-                opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = c.lrecl, .blksize = 800}, 15);
-            decb(c.option, 0);
-            h.Write(kDecb);
-        }, c.message);
+        NVSAMHandler& h = opened({.dsorg = DCBWrapper::kDsorgPO, .recfm = 0x90, .lrecl = c.lrecl, .blksize = 800}, 15);
+        decb(c.option, 0);
+        EXPECT_EQ(h.Write(kDecb), NVSAMHandler::kRefused) << c.name;
+        EXPECT_STREQ(h.RequestRefusal().code, "S001") << c.name;
+        EXPECT_EQ(h.RequestRefusal().what, c.refusal) << c.name;
+        EXPECT_TRUE(fakeHost().writes.empty()) << c.name;
     }
 }
 

@@ -127,7 +127,8 @@ TEST(BsamBlock, AWriteWritesTheBlockItNamesWholeOrEndsTheStepNamingTheLength) {
     }
 }
 
-// A V record too long for the data set written ends the step naming the record's length.
+// A V record too long for the data set written ends the step naming the record's length: an
+// invalid record, S002.
 TEST(BsamBlock, AVariableRecordLongerThanTheDataSetTakesEndsTheStepNamingItsLength) {
     DataSetStep step("BSAMBLK");
     const RunResult run = step.run({{"IN", step.hostFile("in.dat", variableRecords(kVariable)) + kVB},
@@ -135,7 +136,7 @@ TEST(BsamBlock, AVariableRecordLongerThanTheDataSetTakesEndsTheStepNamingItsLeng
                                     {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
                                    {"--param-text", "CR"});
     EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE(run.out.find(abendLine("ABEND=S001 DD OUT: WRITE of 64 bytes: a record whose descriptor word gives a "
+    EXPECT_NE(run.out.find(abendLine("ABEND=S002 DD OUT: WRITE of 64 bytes: a record whose descriptor word gives a "
                                      "length outside 4 to LRECL 40")),
               std::string::npos)
         << run.out << run.err;

@@ -20,13 +20,16 @@ namespace {
 const std::string kOld = fixedRecord("OLD FIRST", 80) + fixedRecord("OLD SECOND", 80) + fixedRecord("OLD THIRD", 80);
 const std::string kBefore = fixedRecord("REPORT BEFORE", 80);
 
-enum class Data { HostFile, Library, Direct };
+// DATA: kOld as FB 80, a host file of one 100-byte line (a line data set of
+// LRECL 80), kOld as VB 80, JOB.PDS without a member, JOB.DA.
+enum class Data { HostFile, LongLine, Variable, Library, Direct };
 
 struct Row {
     const char* name;
     const char* param;  // DCBFIELD's: DCB, option, field, value '.', requests '.'
     Data data;
     const char* abend;  // the start of the line after "TAVIX: ", or nullptr when served
+    const char* said = nullptr;  // a served run's one warning line
 };
 
 const Row kRows[] = {
@@ -67,6 +70,20 @@ const Row kRows[] = {
     // A direct data set's blocks are BLKSIZE long: a READ of 80 of a 100 block.
     {"DirectReadOfAnotherLength", "RID2000.R.", Data::Direct,
      "ABEND=S002 DD DATA: a request of 80 bytes, not the BLKSIZE 100"},
+    // A record that does not fit its place, no SYNAD exit: a wrong-length
+    // record (S001), or a V record's descriptor word outside 4 to LRECL (S002,
+    // NEWREC's first bytes "NE" giving 20037).
+    {"GetOfALineLongerThanLrecl", "GI-.G.", Data::LongLine,
+     "ABEND=S001 DD DATA: GET: a line longer than the record (LRECL 80)"},
+    {"ReadOfALineLongerThanLrecl", "RI-.R.", Data::LongLine,
+     "ABEND=S001 DD DATA: READ: a line longer than the record (LRECL 80)"},
+    {"PutOfAVariableRecordAboveLrecl", "PO-.P.", Data::Variable,
+     "ABEND=S002 DD DATA: PUT of 20037 bytes: a record whose descriptor word gives a length outside 4 to LRECL 80"},
+    {"WriteOfAVariableRecordAboveLrecl", "WO-.W.", Data::Variable,
+     "ABEND=S002 DD DATA: WRITE of 20037 bytes: a record whose descriptor word gives a length outside 4 to LRECL 80"},
+    // A CLOSE list whose entry lacks the end mark: the zeros after it end it.
+    {"CloseListWithoutEndMark", "GI-.GC.", Data::HostFile, nullptr,
+     "TAVIX: WARNING, CLOSE list entry 2 names no DCB; entry 1 has no end mark X'80'\n"},
 };
 
 TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport) {
@@ -80,9 +97,11 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
         SCOPED_TRACE(std::string(row.name) + " " + row.param);
         const std::string data = "data-" + std::to_string(i) + ".dat";
         const std::string report = "report-" + std::to_string(i) + ".dat";
-        const std::string dd = row.data == Data::Library  ? "DSN=JOB.PDS"
-                               : row.data == Data::Direct ? "DSN=JOB.DA"
-                                                          : step.hostFile(data, kOld) + ",RECFM=FB,LRECL=80";
+        const std::string dd = row.data == Data::Library    ? "DSN=JOB.PDS"
+                               : row.data == Data::Direct   ? "DSN=JOB.DA"
+                               : row.data == Data::LongLine ? step.hostFile(data, std::string(100, 'L') + "\n")
+                               : row.data == Data::Variable ? step.hostFile(data, kOld) + ",RECFM=VB,LRECL=80"
+                                                            : step.hostFile(data, kOld) + ",RECFM=FB,LRECL=80";
         const RunResult run = step.run({{"DATA", dd}, {"REPORT", step.hostFile(report) + ",RECFM=FB,LRECL=80"}},
                                        {"--param-text", row.param});
         EXPECT_FALSE(run.timedOut);
@@ -91,6 +110,11 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
         if (row.abend == nullptr) {
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             EXPECT_EQ(step.read(report), kBefore + fixedRecord("OLD FIRST", 80));
+            const std::size_t said = row.said != nullptr ? run.out.find(row.said) : std::string::npos;
+            if (row.said != nullptr) EXPECT_NE(said, std::string::npos) << run.out << run.err;
+            const std::size_t after = said == std::string::npos ? 0 : said + std::string(row.said).size();
+            EXPECT_EQ(run.out.find("WARNING", after), std::string::npos)
+                << "one warning at most\n" << run.out;
             continue;
         }
         EXPECT_EQ(run.status, 255) << run.out << run.err;
@@ -100,18 +124,6 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
             EXPECT_NE(run.out.substr(at, run.out.find('\n', at) - at).find(", at X'"), std::string::npos) << run.out;
         EXPECT_EQ(step.read(report), kBefore) << "the record put before the failure kept";
     }
-}
-
-// A record that does not fit and no SYNAD exit: the step ends with the
-// record-length message as the program's abend, the report kept.
-TEST(DcbField, ARecordLengthFaultWithoutSynadKeepsTheReport) {
-    DataSetStep step("DCBFIELD");
-    const RunResult run = step.run({{"DATA", step.hostFile("long.txt", std::string(100, 'L') + "\n")},
-                                    {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
-                                   {"--param-text", "GI-.G."});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE(run.out.find("a line longer than the record (LRECL 80)"), std::string::npos) << run.out;
-    EXPECT_EQ(step.read("report.dat"), kBefore);
 }
 
 } // namespace

@@ -109,9 +109,11 @@ TEST(Put, ARecordLengthFaultWithoutSynadEndsTheRun) {
     const RunResult r = run.run({"RECIO", "SYNADV", "--param-hex", "000200", "--param-len", "12"},
                                 {{"DD1", out + ",RECFM=VB,LRECL=20,BLKSIZE=24"}});
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.out.find("[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(DD1), HANDLE("), std::string::npos)
+    EXPECT_NE(r.out.find("TAVIX: ABEND=S002 DD DD1: PUT of 2 bytes: a record whose descriptor word gives a length "
+                         "outside 4 to LRECL 20, at X'"),
+              std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("ERRCODE(-2019)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[ASSERT]"), std::string::npos) << r.out;
 }
 
 TEST(Put, AValidVariableRecordIsWrittenWithItsRdw) {

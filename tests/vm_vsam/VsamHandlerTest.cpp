@@ -298,7 +298,7 @@ TEST_F(Vsam, EraseBeforeAnyKeyIsRefused) {
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("4026"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("erase=" + std::to_string(VSAMOperation::kEraseWithoutRecord) + " feedback=92 calls=0"),
+    EXPECT_NE(r.output.find("erase=" + std::to_string(VSAMOperation::kNoRecordForUpdate) + " feedback=92 calls=0"),
               std::string::npos)
         << r.output;
 }
@@ -311,12 +311,8 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
         std::vector<Answer> answers;
         const char* message;
     } cases[] = {
-        {"update PUT right after a POINT", 2, {{Point, KEY | SEQ, "20"}, {Put, KEY | SEQ | UPD, "", 0, "A20", 0, 3}}, {},
-         "4027"},
         {"a host failure of PUT", 2, {{Put, KEY | SEQ, "", 0, "A20", 0, 3}}, {{VEXA_ERR_IO}}, "4009"},
         {"a host failure of GET", 2, {{Get}}, {{VEXA_ERR_IO}}, "4010"},
-        {"POINT of an entry-sequenced cluster", 1, {{Point, KEY | SEQ, "20"}}, {}, "4025"},
-        {"ERASE of a relative-record cluster", 4, {{Erase}}, {}, "4025"},
         {"PUT without RECLEN and AREALEN", 2, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}}, {},
          "TAVIX: DD KSDS: USER.CLUSTER: no record length given: RECLEN and AREALEN of the RPL are both 0\n"},
         {"PUT of a record that ends inside the key", 2, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}}, {},
@@ -330,6 +326,57 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
         });
         EXPECT_EQ(r.status, 255) << c.name;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+// Requests the machine does not serve are logical errors, as on the
+// mainframe: the request's result, its feedback code (register 15 = 8 and the
+// error exit in the request routine), a line naming the DD, the cluster and
+// the request, no host call, and the run goes on.
+TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
+    const struct {
+        const char* name;
+        int vsamType;
+        std::vector<Step> steps;  // the last is refused
+        int result, feedback;
+        const char* message;
+    } cases[] = {
+        {"update PUT right after a POINT", VSAMHandler::VSAM_KSDS,
+         {{Point, KEY | SEQ, "20"}, {Put, KEY | SEQ | UPD, "", 0, "A20", 0, 3}}, VSAMOperation::kNoRecordForUpdate, 92,
+         "PUT for update with no GET for update before it (register 15 = 8, feedback X'5C')"},
+        {"update PUT of an entry-sequenced cluster before any GET", VSAMHandler::VSAM_ESDS,
+         {{Put, ADR | SEQ | UPD, "", 0, "E1", 0, 2}}, VSAMOperation::kNoRecordForUpdate, 92,
+         "PUT for update with no GET for update before it"},
+        {"update PUT of a relative-record cluster before any GET", VSAMHandler::VSAM_RRDS,
+         {{Put, KEY | SEQ | UPD, "", 0, "R1", 0, 2}}, VSAMOperation::kNoRecordForUpdate, 92,
+         "PUT for update with no GET for update before it"},
+        {"POINT of an entry-sequenced cluster", VSAMHandler::VSAM_ESDS, {{Point, KEY | SEQ, "20"}},
+         VSAMOperation::kRequestNotServed, 104,
+         "POINT is not served for an entry-sequenced cluster (register 15 = 8, feedback X'68')"},
+        {"POINT of a relative-record cluster", VSAMHandler::VSAM_RRDS, {{Point, KEY | SEQ, "20"}},
+         VSAMOperation::kRequestNotServed, 104, "POINT is not served for a relative-record cluster"},
+        {"ERASE of a relative-record cluster", VSAMHandler::VSAM_RRDS, {{Erase}}, VSAMOperation::kRequestNotServed,
+         104, "ERASE is not served for a relative-record cluster (register 15 = 8, feedback X'68')"},
+        {"ERASE of an entry-sequenced cluster", VSAMHandler::VSAM_ESDS, {{Erase}},
+         VSAMOperation::kEraseOfEntrySequenced, 80,
+         "ERASE of an entry-sequenced cluster, whose records are never erased (register 15 = 8, feedback X'50')"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            VSAMHandler& h = opened(c.vsamType);
+            for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) run(c.steps[i]);
+            const std::size_t before = vsamHost().calls.size();
+            const int result = run(c.steps.back());
+            std::printf("result=%d feedback=%d calls=%zu\n", result, h.GetLastError(), vsamHost().calls.size() - before);
+        });
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
+        EXPECT_EQ(r.output.find("[ASSERT]"), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find(std::string("TAVIX: DD KSDS: USER.CLUSTER: ") + c.message), std::string::npos)
+            << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("result=" + std::to_string(c.result) + " feedback=" + std::to_string(c.feedback) +
+                                " calls=0\n"),
+                  std::string::npos)
+            << c.name << ": " << r.output;
     }
 }
 

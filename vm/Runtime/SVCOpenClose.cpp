@@ -294,13 +294,26 @@ void SVCRuntime::SVC19() {
     }
 }
 
+// An entry whose address is 0 ends the list, with one warning: the list
+// reads no further into the storage after an entry without its end mark.
 void SVCRuntime::SVC20() {
     for (int index = 0;; ++index) {
         const ListEntry entry = listEntry(index);
+        if (entry.block == 0) {
+            std::string what = "TAVIX: WARNING, CLOSE list entry " + std::to_string(index + 1) + " names no DCB";
+            if (index > 0) what += "; entry " + std::to_string(index) + " has no end mark X'80'";
+            runTimeMessage(what);
+            return;
+        }
         uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
         IOHandler* handler = IOHandlerFactory::FindIOHandler(block);
         if (handler != nullptr) {
             const int rc = handler->Close();
+            if (rc == NVSAMHandler::kRefused && handler->GetIOHandlerType() == IOHANDLER_NVSAM) {
+                const NVSAMHandler::Refusal& refusal = static_cast<NVSAMHandler*>(handler)->RequestRefusal();
+                endByDataSetAbend(*interpreter, refusal.code, handler->GetDDNAME(), refusal.what,
+                                  static_cast<uint64_t>(psw->getPC()) + kSvcLength);
+            }
             dropHandler(handler, block);
             gpr[15]->setInt64Value(rc);
         } else {

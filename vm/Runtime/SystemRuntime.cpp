@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/files/StepEnd.h"
 #include "host/HostCall.h"
@@ -17,7 +18,6 @@
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/ProgramAbend.h"
-#include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
@@ -132,7 +132,7 @@ void SystemRuntime::refuseRequest(NVSAMHandler* handler) {
     endByDataSetAbend(*interpreter, refusal.code, handler->GetDDNAME(), refusal.what, gpr[14]->getUInt64Value());
 }
 
-void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code) {
+void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, const char* request) {
     const uint64_t synad = interpreter->maskAddress(handler->GetDCB().GetSYNAD());
     if (synad > kLastNonExitAddress) {
         gpr[1]->setUInt64Value(dcbAddr);
@@ -141,12 +141,18 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         return;
     }
     // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
-    if (code == VM_IO_WRITE_ERROR && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
-    handler->TellCause(handler->RecordLengthCause(code == VM_IO_GET_ERROR || code == VM_IO_READ_ERROR));
-    // The program's record, not the machine: its abend keeps the outputs.
-    markStepAbended();
-    ioAssert(static_cast<TavixErrorCode>(code), handler->GetDDNAME(), handler->GetFD(),
-             static_cast<int>(VEXA_ERR_RECORD_LENGTH));
+    const std::string_view name = request;
+    const bool writing = name == "PUT" || name == "WRITE";
+    if (name == "WRITE" && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
+    // A V record whose descriptor word is wrong is an invalid record (S002); a
+    // record longer than its place a wrong-length record (S001).
+    const bool variable = DCBWrapper::IsVariable(handler->GetDCB().GetRECFM());
+    std::string what = request;
+    if (writing && variable && handler->buf != nullptr && handler->buf_length >= 4)
+        what += " of " + std::to_string(block::halfAt(handler->buf, 0)) + " bytes";
+    what += ": " + handler->RecordLengthCause(!writing);
+    endByDataSetAbend(*interpreter, variable ? "S002" : "S001", handler->GetDDNAME(), what,
+                      gpr[14]->getUInt64Value());
 }
 
 // Queued output. Locate mode: the record the program built in the buffer is
@@ -165,7 +171,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     } else {
         handler->SetBuffered();
     }
-    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_PUT_ERROR);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "PUT");
     if (buffer != 0) {
         memory->set(buffer, 0, handler->GetDCB().GetLRECL());
         gpr[1]->setUInt64Value(buffer);
@@ -189,7 +195,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     }
     int result = handler->Get(area);
     if (result == NVSAMHandler::kRefused) refuseRequest(handler);
-    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_GET_ERROR);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "GET");
     if (result == VEXA_ERR_END_OF_DATA) {
         if (handler->GetDCB().GetEODAD() <= kLastNonExitAddress) endWithoutEodad(handler);
         result = 0;
@@ -205,7 +211,7 @@ void SystemRuntime::WRITE() {
     if (!handler->GetVEXA().OpenForOutput()) refuseDirection(handler, "WRITE");
     const int result = handler->Write(decb);
     if (result == NVSAMHandler::kRefused) refuseRequest(handler);
-    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_WRITE_ERROR);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "WRITE");
     // Opened UPDAT, a WRITE rewrites the block last READ: without one it is the program's error.
     if (result == VEXA_ERR_BAD_REQUEST)
         abendAtRequest("TAVIX: ABEND=S001 DD " + handler->GetDDNAME() +
@@ -220,7 +226,7 @@ void SystemRuntime::READ() {
     if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "READ");
     const int result = handler->Read(decb);
     if (result == NVSAMHandler::kRefused) refuseRequest(handler);
-    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, VM_IO_READ_ERROR);
+    if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "READ");
     if (result == VEXA_ERR_END_OF_DATA) takeEndOfData(handler);
     if (result == 0 || result == VEXA_ERR_END_OF_DATA) memory->setUInt8Value(decb, kEventComplete);
 }

@@ -94,10 +94,11 @@ private:
     // Ends the step at the request as the handler's refusal says (its
     // completion code and what was asked), the outputs kept.
     [[noreturn, gnu::cold, gnu::noinline]] void refuseRequest(NVSAMHandler* handler);
-    // A record-length fault (-2019) of a request of the DCB at `dcbAddr`: its
-    // SYNAD when set, else the coded message `code` and status 255 as the
-    // program's abend (the outputs kept).
-    void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, int code);
+    // A record-length fault (-2019) of `request` (PUT, GET, WRITE, READ) of
+    // the DCB at `dcbAddr`: its SYNAD when set, else ABEND S002 for a V
+    // record's descriptor word and S001 for any other length, naming the
+    // request and the length (the outputs kept).
+    void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, const char* request);
 
     Interpreter* interpreter;
     Memory* memory;

@@ -281,9 +281,13 @@ int NVSAMHandler::Close() {
     if (!open_flag) return 4;
     if (write_buffer_flag) {
         write_buffer_flag = false;
-        const int r = Put(GetBuffer());
-        // No exit can be taken inside CLOSE: a pending record that does not fit ends the run.
-        if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
+        // No exit can be taken inside CLOSE: a pending record that does not fit
+        // is refused (the caller ends the step, the records before it kept).
+        if (Put(GetBuffer()) == VEXA_ERR_RECORD_LENGTH) {
+            const bool variable = DCBWrapper::IsVariable(dcb_data.GetRECFM());
+            return Refuse(variable ? "S002" : "S001", "PUT at CLOSE of the record built in the buffer: " +
+                                                          RecordLengthCause(false));
+        }
     }
     open_flag = false;
     dcb_data.SetOFLGS(DCBWrapper::kOpenFlag);

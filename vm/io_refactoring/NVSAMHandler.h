@@ -30,7 +30,8 @@ public:
 
     // 0 when the data set is open, -1 otherwise (the DD entry is then released).
     int Open(int option) override;
-    // 0; 4 when not open or the host close or DD release failed.
+    // 0; 4 when not open or the host close or DD release failed; kRefused
+    // when the locate-mode record pending does not fit (RequestRefusal).
     int Close() override;
     std::string GetDSORGString() override { return dcb_data.GetDSORGString(); }
     uint16_t GetDSORG() override { return dcb_data.GetDSORG(); }

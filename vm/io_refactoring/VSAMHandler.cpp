@@ -32,7 +32,7 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 10> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 12> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
@@ -40,7 +40,9 @@ constexpr std::array<Feedback, 10> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_RECORD_LENGTH, 12},
                                              {kNoDdEntry, 128},
                                              {VEXA_ERR_NO_DD, 128},
-                                             {VSAMOperation::kEraseWithoutRecord, 92},
+                                             {VSAMOperation::kNoRecordForUpdate, 92},
+                                             {VSAMOperation::kRequestNotServed, 104},
+                                             {VSAMOperation::kEraseOfEntrySequenced, 80},
                                              {VSAMHandler::kNotOpenForOutput, 68}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
@@ -163,7 +165,7 @@ int VSAMHandler::Put(uint64_t rpl) {
     if (!vexa_data.OpenForOutput()) return RefuseOutput(PUT);
     const int r = io_operation->Put(rpl);
     SetError(r, PUT);
-    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE) return r;
+    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VSAMOperation::kNoRecordForUpdate) return r;
     if (r == VEXA_ERR_RECORD_LENGTH) {
         int longest = 0, scratch = 0;
         TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(TAVIX_HOST_CALL(lorn_get_dcbs)(handle), &longest, &scratch);

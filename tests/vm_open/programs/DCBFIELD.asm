@@ -5,7 +5,9 @@
 * third character (up to a '.') into the field that character names, *
 * opens DATA and makes the requests the characters after the '.'      *
 * name, up to a second '.': G a GET into AREA, R a READ of 80 bytes   *
-* into AREA (each then PUT to REPORT); P a PUT, W a WRITE of NEWREC.  *
+* into AREA (each then PUT to REPORT); P a PUT, W a WRITE of NEWREC;  *
+* C closes DATA through a list whose entry lacks its end mark X'80'   *
+* (the zeros after it follow) and ends the requests.                  *
 *   DCB: G (GM)  P (PM)  R (R)  W (W)  B (RP,WP)                      *
 *   option: I INPUT  O OUTPUT  E EXTEND  N INOUT  T OUTIN  U UPDAT    *
 *   field: - none  R RECFM  D DSORG  M MACRF  L LRECL  B BLKSIZE      *
@@ -88,6 +90,8 @@ NEXTREQ  CLI   0(2),C'.'
          BE    DOPUT
          CLI   0(2),C'W'
          BE    DOWRITE
+         CLI   0(2),C'C'
+         BE    DOCLOSE
          B     UNKNOWN
 DOGET    GET   (3),AREA
          PUT   REPORT,AREA
@@ -102,14 +106,18 @@ DOWRITE  WRITE WDECB,SF,(3),NEWREC,80
          CHECK WDECB
 NEXTCHAR LA    2,1(,2)
          B     NEXTREQ
+DOCLOSE  CLOSE ((3)),MF=(E,CLIST)
+         B     ENDREP
 DONE     CLOSE ((3))
-         CLOSE (REPORT)
+ENDREP   CLOSE (REPORT)
          RETURN (14,12),RC=0
 FAIL     RETURN (14,12),RC=8
 UNKNOWN  RETURN (14,12),RC=12
 NIBBLE   DC    F'15'
 OLIST    DC    X'80',AL3(0)
          DC    XL8'00'             A LIST WITHOUT ITS END GOES ON
+CLIST    DC    X'00',AL3(0)        NO END MARK
+         DC    XL8'00'
          DS    0F
 DCBS     DC    C'G',XL3'00',A(GDCB)
          DC    C'P',XL3'00',A(PDCB)

@@ -1,6 +1,8 @@
 #include "vm/io_refactoring/nvsam/NVSAMPO.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/Vexa.h"
 #include "vm/Memory.h"
@@ -18,17 +20,25 @@ constexpr int kBlockReadFlags = 0x40;
 bool isReadAnswer(int r) { return r >= 0 || r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_NOT_FOUND; }
 } // namespace
 
-int NVSAMPO::SetReadArgs(uint64_t decb) { return SetBlockArgs(decb); }
+int NVSAMPO::SetReadArgs(uint64_t decb) { return SetBlockArgs(decb, "READ"); }
 
-int NVSAMPO::SetWriteArgs(uint64_t decb) { return SetBlockArgs(decb); }
+int NVSAMPO::SetWriteArgs(uint64_t decb) { return SetBlockArgs(decb, "WRITE"); }
 
-int NVSAMPO::SetBlockArgs(uint64_t decb) {
+// The DECB's length option: a length (LRECL bytes) or 'S' (BLKSIZE); any
+// other is refused (S001).
+int NVSAMPO::SetBlockArgs(uint64_t decb, const char* request) {
     int length = 0;
-    switch (memory->getUInt8Value(decb + kDecbLengthOption)) {
+    const uint8_t option = memory->getUInt8Value(decb + kDecbLengthOption);
+    switch (option) {
     case kLengthLRECL: length = dcb_data.GetLRECL(); break;
     case kLengthBLKSIZE: length = dcb_data.GetBLKSIZE(); break;
-    case kLengthRecord: ioAssert(VM_IO_NOT_SUPPORT_WRITE);
-    default: ioAssert(VM_IO_IO_SIZE_UNSET);
+    default: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "X'%02X'", option);
+        return nvsam_handler.Refuse("S001", std::string(request) + " with the DECB length option " + hex +
+                                                (option == kLengthRecord ? " ('L')" : "") +
+                                                " of a partitioned data set: a length or 'S' serves it");
+    }
     }
     nvsam_handler.RRN = 0;
     SetArea(DecbArea(decb), length);
@@ -37,7 +47,7 @@ int NVSAMPO::SetBlockArgs(uint64_t decb) {
 
 int NVSAMPO::Read(uint64_t decb) {
     Log("NVSAMPO::Read()");
-    SetReadArgs(decb);
+    if (SetReadArgs(decb) != 0) return NVSAMHandler::kRefused;
     const int r = nvsam_handler.buf_length;
     const int blksize = dcb_data.GetBLKSIZE();
     const uint8_t recfm = dcb_data.GetRECFM();
@@ -65,7 +75,11 @@ int NVSAMPO::Read(uint64_t decb) {
             if (length < r) std::memset(area + o + length, kBlank, static_cast<size_t>(r - length));
         }
     } else {
-        ioAssert(VM_IO_NOT_SUPPORT_RECFM, static_cast<int>(recfm));
+        // OPEN refuses the other formats: the program changed the DCB since.
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "X'%02X'", recfm);
+        return nvsam_handler.Refuse("S001", std::string("READ of a DCB whose RECFM is now ") + hex +
+                                                ": a partitioned data set holds F or V records");
     }
     nvsam_handler.SetError(result);
     if (result == VEXA_ERR_END_OF_DATA || result == VEXA_ERR_RECORD_LENGTH) return result;
@@ -76,11 +90,13 @@ int NVSAMPO::Read(uint64_t decb) {
 
 int NVSAMPO::Write(uint64_t decb) {
     Log("NVSAMPO::Write()");
-    SetWriteArgs(decb);
+    if (SetWriteArgs(decb) != 0) return NVSAMHandler::kRefused;
     const int r = nvsam_handler.buf_length;
     const int lrecl = dcb_data.GetLRECL();
     const int blksize = dcb_data.GetBLKSIZE();
-    if (lrecl == 0 || r % lrecl != 0) ioAssert(VM_IO_WRITE_REQUEST_SIZE);
+    if (lrecl == 0 || r % lrecl != 0)
+        return nvsam_handler.Refuse("S001", "WRITE of " + std::to_string(r) + " bytes: not whole records of LRECL " +
+                                                std::to_string(lrecl));
     if (r <= 0 || blksize <= 0) {
         nvsam_handler.SetError(VEXA_ERR_RECORD_LENGTH);
         return VEXA_ERR_RECORD_LENGTH;

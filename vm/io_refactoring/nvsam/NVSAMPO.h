@@ -17,7 +17,7 @@ public:
     int SetWriteArgs(uint64_t decb) override;
 
 private:
-    int SetBlockArgs(uint64_t decb);
+    int SetBlockArgs(uint64_t decb, const char* request);
 };
 
 } // namespace tavix::vm

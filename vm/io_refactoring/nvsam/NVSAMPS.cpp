@@ -139,8 +139,9 @@ int NVSAMPS::WriteBlock(bool rewrite) {
     const auto write = rewrite ? TAVIX_HOST_CALL(vexa_batch_rewrite) : TAVIX_HOST_CALL(vexa_batch_write);
     if (IsVariable()) {
         const int r = WriteRecord(rewrite, area, length, true, nullptr, 0, 0);
+        // A descriptor word outside 4 to LRECL: an invalid record (S002).
         if (r == VEXA_ERR_RECORD_LENGTH)
-            nvsam_handler.Refuse("S001", "WRITE of " +
+            nvsam_handler.Refuse("S002", "WRITE of " +
                                              std::to_string(length >= kRdwLength ? block::halfAt(area, 0) : length) +
                                              " bytes: " + nvsam_handler.RecordLengthCause(false));
         return r;

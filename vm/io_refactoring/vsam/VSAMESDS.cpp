@@ -13,7 +13,7 @@ constexpr int kRbaLength = 4;
 } // namespace
 
 int VSAMESDS::SetPutArgs(uint64_t rpl) {
-    VSAMOperation::SetPutArgs(rpl);
+    if (const int r = VSAMOperation::SetPutArgs(rpl); r < 0) return r;
     vsam_handler.key = &vsam_handler.RBA;
     return 0;
 }
@@ -30,7 +30,7 @@ int VSAMESDS::SetGetArgs(uint64_t rpl) {
 // Adds at the end, or (UPD) rewrites the record the last GET read.
 int VSAMESDS::Put(uint64_t rpl) {
     Log("VSAMESDS::Put()");
-    SetPutArgs(rpl);
+    if (const int prepared = SetPutArgs(rpl); prepared < 0) return prepared;
     VSAMHandler& h = vsam_handler;
     const bool update = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD);
     AddOption(update ? VEXA_VSAM_ESDS : VEXA_VSAM_ESDS | VEXA_VSAM_APPEND);

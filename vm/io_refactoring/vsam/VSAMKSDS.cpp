@@ -37,7 +37,7 @@ int VSAMKSDS::PlaceKey(bool fromArgument) {
 // An insert takes its key from the record; a direct update PUT from the
 // search argument.
 int VSAMKSDS::SetPutArgs(uint64_t rpl) {
-    VSAMOperation::SetPutArgs(rpl);
+    if (const int r = VSAMOperation::SetPutArgs(rpl); r < 0) return r;
     const bool update = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD);
     return PlaceKey(update && rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_DIR));
 }
@@ -116,7 +116,7 @@ int VSAMKSDS::SetDeleteArgs(uint64_t rpl) {
     VSAMHandler& h = vsam_handler;
     if (h.key == nullptr) {
         ioMessage(VM_IO_KEY_ERROR);
-        return kEraseWithoutRecord;
+        return kNoRecordForUpdate;
     }
     if (h.is_read || h.key == h.buf) {
         h.key = h.buf;

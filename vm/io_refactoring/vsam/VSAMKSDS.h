@@ -27,7 +27,7 @@ public:
     int SetPutArgs(uint64_t rpl) override;
     int SetGetArgs(uint64_t rpl) override;
     int SetPointArgs(uint64_t rpl) override;
-    // kEraseWithoutRecord (message 4026) when no request has named a key yet.
+    // kNoRecordForUpdate (message 4026) when no request has named a key yet.
     int SetDeleteArgs(uint64_t rpl) override;
 
     void StoreReadPosition(const uint8_t* key, int length);

@@ -1,11 +1,13 @@
 #include "vm/io_refactoring/vsam/VSAMOperation.h"
 
+#include <cstdio>
+#include <string>
+
 #include "host/HostCall.h"
 #include "host/Vexa.h"
 #include "vm/DataArea.h"
 #include "vm/Logger.h"
 #include "vm/Memory.h"
-#include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/VSAMHandler.h"
 
 namespace tavix::vm {
@@ -19,10 +21,40 @@ VSAMOperation::VSAMOperation(VSAMHandler* handler, Memory* memory, DataArea* dat
     : acb_data(handler->GetACB()), vsam_handler(*handler), memory(memory), logger(Logger::getInstance()),
       data_area_(dataArea) {}
 
-int VSAMOperation::Put(uint64_t) { ioAssert(VM_IO_NOT_SUPPORT_OPERATION); }
-int VSAMOperation::Get(uint64_t) { ioAssert(VM_IO_NOT_SUPPORT_OPERATION); }
-int VSAMOperation::Point(uint64_t) { ioAssert(VM_IO_NOT_SUPPORT_OPERATION); }
-int VSAMOperation::Delete(uint64_t) { ioAssert(VM_IO_NOT_SUPPORT_OPERATION); }
+namespace {
+const char* clusterName(int vsamType) {
+    switch (vsamType) {
+    case VSAMHandler::VSAM_ESDS: return "an entry-sequenced cluster";
+    case VSAMHandler::VSAM_RRDS: return "a relative-record cluster";
+    default: return "a key-sequenced cluster";
+    }
+}
+} // namespace
+
+int VSAMOperation::RefuseRequest(const std::string& what, int result) const {
+    vsam_handler.SetError(result, VSAMHandler::OPEN);
+    char feedback[48];
+    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')",
+                  static_cast<unsigned>(vsam_handler.GetLastError()));
+    vsam_handler.TellCause(what + feedback);
+    return result;
+}
+
+int VSAMOperation::Put(uint64_t) { return Unserved("PUT"); }
+int VSAMOperation::Get(uint64_t) { return Unserved("GET"); }
+int VSAMOperation::Point(uint64_t) { return Unserved("POINT"); }
+
+int VSAMOperation::Delete(uint64_t) {
+    if (vsam_handler.GetVSAMType() == VSAMHandler::VSAM_ESDS)
+        return RefuseRequest("ERASE of an entry-sequenced cluster, whose records are never erased",
+                             kEraseOfEntrySequenced);
+    return Unserved("ERASE");
+}
+
+int VSAMOperation::Unserved(const char* request) const {
+    return RefuseRequest(std::string(request) + " is not served for " + clusterName(vsam_handler.GetVSAMType()),
+                         kRequestNotServed);
+}
 
 // The record to write: RECLEN bytes of the area (the area length when RECLEN is 0).
 int VSAMOperation::SetPutArgs(uint64_t) {
@@ -31,7 +63,8 @@ int VSAMOperation::SetPutArgs(uint64_t) {
     h.buf = HostPtr(rpl_data->GetBuf(), length);
     h.buf_length = static_cast<int>(length);
     h.key = h.buf;
-    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD) && !h.is_read) ioAssert(VM_IO_LAST_IO_NOT_READ);
+    if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD) && !h.is_read)
+        return RefuseRequest("PUT for update with no GET for update before it", kNoRecordForUpdate);
     h.is_read = false;
     return 0;
 }

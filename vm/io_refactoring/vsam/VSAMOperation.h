@@ -3,13 +3,14 @@
 // (VSAMESDS, VSAMKSDS, VSAMRRDS). Each request reads the RPL the handler
 // points it at, builds the option word of the host call in the handler's
 // vexa_optcd_flag, calls the host and writes the outputs back into the RPL and
-// the program's fields. Requests a type does not serve assert
-// VM_IO_NOT_SUPPORT_OPERATION.
+// the program's fields. A request a type does not serve is a logical error of
+// the request (kRequestNotServed), the cluster untouched.
 //
 // Record areas, search arguments and the program's fields are range-checked
 // once when a request is prepared; a request outside the storage ends the run
 // with the protection message.
 #include <cstdint>
+#include <string>
 
 namespace tavix::vm {
 
@@ -43,11 +44,23 @@ public:
 
     // Bytes of the locate-mode buffer.
     static constexpr int kLocateBufferLength = 32760;
-    // ERASE with no record to erase (no GET for update, no key before it): a
-    // logical error of the request, feedback code 92 (X'5C').
-    static constexpr int kEraseWithoutRecord = -8205;
+    // PUT for update or ERASE with no record held for update (no GET for
+    // update, no key before it): a logical error of the request, feedback
+    // code 92 (X'5C').
+    static constexpr int kNoRecordForUpdate = -8205;
+    // A request the cluster's type does not serve (POINT and ERASE of
+    // entry-sequenced and relative-record clusters): a logical error,
+    // feedback code 104 (X'68'); an ERASE of an entry-sequenced cluster,
+    // whose records are never erased, feedback code 80 (X'50').
+    static constexpr int kRequestNotServed = -8207;
+    static constexpr int kEraseOfEntrySequenced = -8208;
 
 protected:
+    // A logical error of the request: `what` told on a line naming the DD
+    // and the cluster; `result`.
+    int RefuseRequest(const std::string& what, int result) const;
+    // `request` not served for this cluster's type: kRequestNotServed.
+    int Unserved(const char* request) const;
     // `length` bytes at the VM address, range-checked.
     uint8_t* HostPtr(uint64_t address, uint64_t length) const;
     // The program's word at the search-argument address (ESDS RBA, RRDS number).

@@ -13,7 +13,7 @@ constexpr int kRrnLength = 4;
 // Direct: the number in the search-argument word; sequential: the slot after
 // the position (from slot 1 before the first GET).
 int VSAMRRDS::SetPutArgs(uint64_t rpl) {
-    VSAMOperation::SetPutArgs(rpl);
+    if (const int r = VSAMOperation::SetPutArgs(rpl); r < 0) return r;
     VSAMHandler& h = vsam_handler;
     h.key = &h.RRN;
     SetNumber(h.RRN, VEXA_VSAM_RRDS, h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT);
@@ -31,7 +31,7 @@ int VSAMRRDS::SetGetArgs(uint64_t rpl) {
 
 int VSAMRRDS::Put(uint64_t rpl) {
     Log("VSAMRRDS::Put()");
-    SetPutArgs(rpl);
+    if (const int prepared = SetPutArgs(rpl); prepared < 0) return prepared;
     AddOption(VEXA_VSAM_RRDS);
     VSAMHandler& h = vsam_handler;
     const auto write = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD) ? TAVIX_HOST_CALL(vexa_batch_rewrite)
