@@ -38,12 +38,13 @@ BackgroundRun::BackgroundRun(const std::string& program, const std::vector<std::
     input_ = in[1];
 }
 
+// Killed before its input closes: a program waiting on a reply would go on at the end of input.
 BackgroundRun::~BackgroundRun() {
-    if (input_ >= 0) close(input_);
     if (running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
     }
+    if (input_ >= 0) close(input_);
 }
 
 bool BackgroundRun::running() {
