@@ -92,7 +92,7 @@ int vexa_dcb_vsamtype(lorn_dcbs*, int, int* vsamType, int* attributes) {
     return 0;
 }
 int vexa_dcb_maxlrecl(lorn_dcbs*, int* maxLrecl, int* minLrecl) {
-    *maxLrecl = 100;
+    *maxLrecl = vsamHost().lrecl;
     *minLrecl = 1;
     return 0;
 }

@@ -313,10 +313,6 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
     } cases[] = {
         {"a host failure of PUT", 2, {{Put, KEY | SEQ, "", 0, "A20", 0, 3}}, {{VEXA_ERR_IO}}, "4009"},
         {"a host failure of GET", 2, {{Get}}, {{VEXA_ERR_IO}}, "4010"},
-        {"PUT without RECLEN and AREALEN", 2, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}}, {},
-         "TAVIX: DD KSDS: USER.CLUSTER: no record length given: RECLEN and AREALEN of the RPL are both 0\n"},
-        {"PUT of a record that ends inside the key", 2, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}}, {},
-         "TAVIX: DD KSDS: USER.CLUSTER: a record of 2 bytes, too short for the key, which ends at byte 3\n"},
     };
     for (const auto& c : cases) {
         const auto r = runInChild([&] {
@@ -332,7 +328,8 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
 // Requests the machine does not serve are logical errors, as on the
 // mainframe: the request's result, its feedback code (register 15 = 8 and the
 // error exit in the request routine), a line naming the DD, the cluster and
-// the request, no host call, and the run goes on.
+// the request, no host call (or the one host call that refused it, nothing
+// stored), and the run goes on.
 TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
     const struct {
         const char* name;
@@ -340,7 +337,25 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
         std::vector<Step> steps;  // the last is refused
         int result, feedback;
         const char* message;
+        std::vector<Answer> answers{};
+        std::size_t calls = 0;  // by the last step
     } cases[] = {
+        {"PUT without RECLEN and AREALEN", VSAMHandler::VSAM_KSDS, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}},
+         VSAMHandler::kLengthRefused, 108,
+         "no record length given: RECLEN and AREALEN of the RPL are both 0 (register 15 = 8, feedback X'6C')"},
+        {"PUT of a record that ends inside the key", VSAMHandler::VSAM_KSDS, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}},
+         VSAMHandler::kLengthRefused, 108, "a record of 2 bytes, too short for the key, which ends at byte 3"},
+        {"PUT of a record longer than the cluster's", VSAMHandler::VSAM_KSDS,
+         {{Put, KEY | SEQ, "", 0, "A20", 120, 120}}, VSAMHandler::kLengthRefused, 108,
+         "a record of 120 bytes, more than the 100 of the cluster's records (register 15 = 8, feedback X'6C')",
+         {{VEXA_ERR_RECORD_LENGTH}}, 1},
+        {"relative-record PUT shorter than the fixed length", VSAMHandler::VSAM_RRDS,
+         {{Put, KEY | DIR, "", 5, "s5", 0, 2}}, VSAMHandler::kLengthRefused, 108,
+         "a record of 2 bytes, not the 100 every record of a relative-record cluster holds"},
+        {"entry-sequenced update PUT changing the length", VSAMHandler::VSAM_ESDS,
+         {{Get, ADR | DIR | UPD, "", 300}, {Put, ADR | DIR | UPD, "", 300, "ddd", 0, 3}}, VSAMHandler::kLengthRefused,
+         108, "a record of 3 bytes for update, not the length of the record it replaces", {{0, "dd", 300},
+         {VEXA_ERR_RECORD_LENGTH}}, 1},
         {"update PUT right after a POINT", VSAMHandler::VSAM_KSDS,
          {{Point, KEY | SEQ, "20"}, {Put, KEY | SEQ | UPD, "", 0, "A20", 0, 3}}, VSAMOperation::kNoRecordForUpdate, 92,
          "PUT for update with no GET for update before it (register 15 = 8, feedback X'5C')"},
@@ -364,6 +379,7 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
     for (const auto& c : cases) {
         const auto r = runInChild([&] {
             VSAMHandler& h = opened(c.vsamType);
+            vsamHost().answers.assign(c.answers.begin(), c.answers.end());
             for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) run(c.steps[i]);
             const std::size_t before = vsamHost().calls.size();
             const int result = run(c.steps.back());
@@ -374,7 +390,7 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
         EXPECT_NE(r.output.find(std::string("TAVIX: DD KSDS: USER.CLUSTER: ") + c.message), std::string::npos)
             << c.name << ": " << r.output;
         EXPECT_NE(r.output.find("result=" + std::to_string(c.result) + " feedback=" + std::to_string(c.feedback) +
-                                " calls=0\n"),
+                                " calls=" + std::to_string(c.calls) + "\n"),
                   std::string::npos)
             << c.name << ": " << r.output;
     }
@@ -461,6 +477,7 @@ TEST_F(Vsam, RelativeRecordRequestsMakeTheseHostCallsAndGiveTheNumber) {
     run({Get, KEY | SEQ, "", 0});
     EXPECT_EQ(mem().getInt32Value(kArg), 3) << "sequential GETs give each record's number";
     resetVsamHost();
+    vsamHost().lrecl = 2;
     opened(VSAMHandler::VSAM_RRDS);
     vsamHost().answers = {{0, "", 1}, {0}};
     run({Put, KEY | SEQ, "", 0, "s1", 0, 2});

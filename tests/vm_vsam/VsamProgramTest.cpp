@@ -107,18 +107,21 @@ TEST(VsamKsds, EraseWithoutAGetForUpdateIsALogicalError) {
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
 }
 
-// A PUT of a length the cluster refuses ends the run with a line naming the
-// DD, the cluster and the cause before the 4009 line; nothing is stored.
-// KSLOAD puts 20-byte records; PUTNOLEN's RPL gives no length at all.
-TEST(VsamKsds, ARecordOfALengthTheClusterRefusesEndsTheRunNamingTheCause) {
+// A PUT of a length the cluster refuses is a logical error: a line naming the
+// DD, the cluster and the cause, register 15 = 8 and feedback X'6C', the
+// error exit when the ACB has one; nothing is stored and the program goes on.
+// KSLOAD puts 20-byte records and counts its error exits in its return code;
+// PUTNOLEN's RPL gives no length at all.
+TEST(VsamKsds, ARecordOfALengthTheClusterRefusesIsALogicalErrorNamingTheCause) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     const struct {
         const char* program;
         const char* lrecl;
         std::string cause;
+        int rc;
     } cases[] = {
-        {"KSLOAD", "10", "a record of 20 bytes, more than the 10 of the cluster's records"},
-        {"PUTNOLEN", "20", "no record length given: RECLEN and AREALEN of the RPL are both 0"},
+        {"KSLOAD", "10", "a record of 20 bytes, more than the 10 of the cluster's records", 1},
+        {"PUTNOLEN", "20", "no record length given: RECLEN and AREALEN of the RPL are both 0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -128,11 +131,11 @@ TEST(VsamKsds, ARecordOfALengthTheClusterRefusesEndsTheRunNamingTheCause) {
             0);
         const RunResult run =
             step.run({{"SYSIN", step.hostFile("in.txt", lines({"010 ALPHA"}))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
-        EXPECT_EQ(run.status, 255) << run.out << run.err;
-        EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: " + c.cause +
-                               "\n[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(KSDS)"),
+        expectRc(run, c.rc);
+        EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: " + c.cause + " (register 15 = 8, feedback X'6C')\n"),
                   std::string::npos)
             << run.out << run.err;
+        EXPECT_EQ(run.out.find("[ASSERT]"), std::string::npos) << run.out;
         EXPECT_EQ(unload(step, "JOB.KSDS"), "");
     }
 }

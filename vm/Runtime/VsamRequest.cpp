@@ -33,7 +33,7 @@ constexpr int kEndOfDataExit = 0, kErrorExit = 2;
 constexpr uint64_t kFailed = 8;
 
 // Logical errors: the program's error exit, register 15 = 8.
-constexpr std::array<int, 9> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
+constexpr std::array<int, 10> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VEXA_ERR_NO_SPACE,
                                             VEXA_ERR_NOT_FOUND,
                                             VEXA_ERR_DUPLICATE,
@@ -41,7 +41,8 @@ constexpr std::array<int, 9> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VSAMOperation::kNoRecordForUpdate,
                                             VSAMOperation::kRequestNotServed,
                                             VSAMOperation::kEraseOfEntrySequenced,
-                                            VSAMHandler::kNotOpenForOutput};
+                                            VSAMHandler::kNotOpenForOutput,
+                                            VSAMHandler::kLengthRefused};
 
 const VsamRequest* findRequest(int code) {
     for (const VsamRequest& request : kRequests)

@@ -32,12 +32,7 @@ const char* clusterName(int vsamType) {
 } // namespace
 
 int VSAMOperation::RefuseRequest(const std::string& what, int result) const {
-    vsam_handler.SetError(result, VSAMHandler::OPEN);
-    char feedback[48];
-    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')",
-                  static_cast<unsigned>(vsam_handler.GetLastError()));
-    vsam_handler.TellCause(what + feedback);
-    return result;
+    return vsam_handler.LogicalError(what, result, VSAMHandler::OPEN);
 }
 
 int VSAMOperation::Put(uint64_t) { return Unserved("PUT"); }
