@@ -117,7 +117,10 @@ int vexa_batch_read2(int, int, const void* key, int keyLength, void* area, int* 
     vsamHost().calls.push_back({"read2", tavix::test::keyText(key, keyLength, area, flags), keyLength, flags, ""});
     const auto a = tavix::test::next({VEXA_ERR_END_OF_DATA, "", -1});
     if (a.result < 0) return a.result;
-    if (static_cast<int>(a.record.size()) > *length) return VEXA_ERR_RECORD_LENGTH;
+    if (static_cast<int>(a.record.size()) > *length) {
+        *length = static_cast<int>(a.record.size());
+        return VEXA_ERR_RECORD_LENGTH;
+    }
     std::memcpy(area, a.record.data(), a.record.size());
     *length = static_cast<int>(a.record.size());
     tavix::test::giveNumber(key, flags, a.number);

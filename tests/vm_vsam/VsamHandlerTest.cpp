@@ -339,6 +339,7 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
         const char* message;
         std::vector<Answer> answers{};
         std::size_t calls = 0;  // by the last step
+        uint32_t recLen = 0;    // the RPL's RECLEN after it, when not 0
     } cases[] = {
         {"PUT without RECLEN and AREALEN", VSAMHandler::VSAM_KSDS, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}},
          VSAMHandler::kLengthRefused, 108,
@@ -349,6 +350,12 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
          {{Put, KEY | SEQ, "", 0, "A20", 120, 120}}, VSAMHandler::kLengthRefused, 108,
          "a record of 120 bytes, more than the 100 of the cluster's records (register 15 = 8, feedback X'6C')",
          {{VEXA_ERR_RECORD_LENGTH}}, 1},
+        {"GET of a record longer than the area", VSAMHandler::VSAM_KSDS, {{Get, KEY | SEQ, "", 0, "", 0, 0, 3}},
+         VSAMHandler::kAreaTooShort, 44,
+         "a record of 5 bytes, longer than its area of 3 bytes (register 15 = 8, feedback X'2C')", {{0, "A1234"}}, 1,
+         5},
+        {"GET into an area that ends inside the key", VSAMHandler::VSAM_KSDS, {{Get, KEY | SEQ, "", 0, "", 0, 0, 2}},
+         VSAMHandler::kAreaTooShort, 44, "an area of 2 bytes, too short for the key, which ends at byte 3"},
         {"relative-record PUT shorter than the fixed length", VSAMHandler::VSAM_RRDS,
          {{Put, KEY | DIR, "", 5, "s5", 0, 2}}, VSAMHandler::kLengthRefused, 108,
          "a record of 2 bytes, not the 100 every record of a relative-record cluster holds"},
@@ -384,7 +391,9 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
             const std::size_t before = vsamHost().calls.size();
             const int result = run(c.steps.back());
             std::printf("result=%d feedback=%d calls=%zu\n", result, h.GetLastError(), vsamHost().calls.size() - before);
+            std::printf("reclen=%u\n", mem().getUInt32Value(kRpl + 48));
         });
+        if (c.recLen != 0) EXPECT_NE(r.output.find("reclen=" + std::to_string(c.recLen) + "\n"), std::string::npos) << c.name;
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
         EXPECT_EQ(r.output.find("[ASSERT]"), std::string::npos) << c.name << ": " << r.output;
         EXPECT_NE(r.output.find(std::string("TAVIX: DD KSDS: USER.CLUSTER: ") + c.message), std::string::npos)

@@ -140,6 +140,23 @@ TEST(VsamKsds, ARecordOfALengthTheClusterRefusesIsALogicalErrorNamingTheCause) {
     }
 }
 
+// A GET into an area shorter than the record is a logical error with
+// feedback X'2C': the record's length in RECLEN, nothing written past the
+// area, and the record stays next for a GET with a larger area.
+TEST(VsamKsds, AGetIntoAShortAreaGivesTheRecordLengthForARetry) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSSHORT");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: a record of 9 bytes, longer than its area of 5 bytes "
+                           "(register 15 = 8, feedback X'2C')\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(step.read("out.txt"), lines({"GET RC 08 RECLEN 00009 GUARD G", "010 ALPHA"}));
+}
+
 // A direct keyed PUT adds the record under the key in the record, whatever
 // the search argument (another field, or none).
 TEST(VsamKsds, ADirectPutStoresTheRecordUnderItsOwnKey) {

@@ -33,7 +33,7 @@ constexpr int kEndOfDataExit = 0, kErrorExit = 2;
 constexpr uint64_t kFailed = 8;
 
 // Logical errors: the program's error exit, register 15 = 8.
-constexpr std::array<int, 10> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
+constexpr std::array<int, 11> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VEXA_ERR_NO_SPACE,
                                             VEXA_ERR_NOT_FOUND,
                                             VEXA_ERR_DUPLICATE,
@@ -42,7 +42,8 @@ constexpr std::array<int, 10> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VSAMOperation::kRequestNotServed,
                                             VSAMOperation::kEraseOfEntrySequenced,
                                             VSAMHandler::kNotOpenForOutput,
-                                            VSAMHandler::kLengthRefused};
+                                            VSAMHandler::kLengthRefused,
+                                            VSAMHandler::kAreaTooShort};
 
 const VsamRequest* findRequest(int code) {
     for (const VsamRequest& request : kRequests)

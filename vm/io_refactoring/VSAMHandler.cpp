@@ -32,7 +32,7 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 13> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 14> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
@@ -44,7 +44,8 @@ constexpr std::array<Feedback, 13> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VSAMOperation::kRequestNotServed, 104},
                                              {VSAMOperation::kEraseOfEntrySequenced, 80},
                                              {VSAMHandler::kNotOpenForOutput, 68},
-                                             {VSAMHandler::kLengthRefused, 108}}};
+                                             {VSAMHandler::kLengthRefused, 108},
+                                             {VSAMHandler::kAreaTooShort, 44}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
@@ -191,15 +192,26 @@ int VSAMHandler::LogicalError(const std::string& what, int result, IOOperationTy
     return result;
 }
 
+// A record longer than the area is a logical error: its length goes into the
+// RPL's RECLEN and it stays the next record, for a GET with a larger area.
 int VSAMHandler::Get(uint64_t rpl) {
     Prepare("VSAMHandler::Get()", rpl);
+    record_length = 0;
     const int r = io_operation->Get(rpl);
-    SetError(r, GET);
     first_read = false;
+    if (r == VEXA_ERR_RECORD_LENGTH) return LogicalError(GetLengthCause(), kAreaTooShort, GET);
+    SetError(r, GET);
     if (r >= 0) return 0;
     if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_NOT_FOUND) return r;
-    if (r == VEXA_ERR_RECORD_LENGTH) TellCause("a record longer than its area of " + std::to_string(buf_length) + " bytes");
     ioAssert(VM_IO_GET_ERROR, ddname, fd, r);
+}
+
+std::string VSAMHandler::GetLengthCause() const {
+    const std::string area = std::to_string(buf_length) + " bytes";
+    if (record_length > buf_length)
+        return "a record of " + std::to_string(record_length) + " bytes, longer than its area of " + area;
+    const int keyEnd = vexa_data.vexa_key_offset + vexa_data.vexa_key_length;
+    return "an area of " + area + ", too short for the key, which ends at byte " + std::to_string(keyEnd);
 }
 
 int VSAMHandler::RefuseOutput(IOOperationType operation) {

@@ -30,6 +30,10 @@ public:
     // cluster, or an entry-sequenced update changing the record's length): a
     // logical error, feedback code 108 (X'6C'), nothing stored.
     static constexpr int kLengthRefused = -8209;
+    // GET into an area shorter than the record (or than the key's end): a
+    // logical error, feedback code 44 (X'2C'), the RPL's RECLEN the record's
+    // length, nothing written.
+    static constexpr int kAreaTooShort = -8210;
 
     // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
     VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
@@ -45,7 +49,7 @@ public:
 
     // Requests described by the RPL at that VM address, only after a
     // successful Open. Put: 0, -2002 / -2001 (duplicate key, occupied
-    // slot) or kLengthRefused. Get: 0, -2004 or -2003. Point, Delete: the record operation's
+    // slot) or kLengthRefused. Get: 0, -2004, -2003 or kAreaTooShort. Point, Delete: the record operation's
     // result. Put and Delete without OUT: kNotOpenForOutput.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
@@ -77,6 +81,8 @@ public:
     int key_length = 0;
     uint8_t* buf = nullptr;
     int buf_length = 0;
+    // The length of the record the last read found, also when longer than the area.
+    int record_length = 0;
     int RRN = 1;
     int RBA = 0;
     bool is_read = false;
@@ -89,6 +95,7 @@ private:
     // A write request through an ACB opened for input only: kNotOpenForOutput.
     int RefuseOutput(IOOperationType operation);
     std::string PutLengthCause() const;
+    std::string GetLengthCause() const;
 
     ACBWrapper acb_data;
     std::unique_ptr<RPLWrapper> rpl_data;

@@ -128,7 +128,11 @@ void VSAMOperation::Log(const char* name) const { logger->printLog(name, Logger:
 int VSAMOperation::ReadRecord(const void* key, int keyLength) {
     int length = vsam_handler.buf_length;
     const int r = TAVIX_HOST_CALL(vexa_batch_read2)(FD(), -1, key, keyLength, vsam_handler.buf, &length, Options());
-    if (r >= 0) SetRecordLength(length);
+    const bool tooLong = r == VEXA_ERR_RECORD_LENGTH && length > vsam_handler.buf_length;
+    if (r >= 0 || tooLong) {
+        vsam_handler.record_length = length;
+        SetRecordLength(length);
+    }
     return r;
 }
 

@@ -77,7 +77,8 @@ protected:
     int Options() const;
     int FD() const;
     void Log(const char* name) const;
-    // The read into the handler's area; a record read sets the RPL's RECLEN.
+    // The read into the handler's area; a record read, or one longer than
+    // the area, sets the RPL's RECLEN and the handler's record_length.
     int ReadRecord(const void* key, int keyLength);
 
     ACBWrapper& acb_data;
