@@ -178,6 +178,18 @@ TEST(VsamKsds, AnAcbWithAnExitListOpensAndTakesItsEodadExit) {
     expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}}), 5);
 }
 
+// Logical errors take the LERAD exit of an exit list that has one, not its
+// SYNAD exit (a list without LERAD: SYNAD, as RRDSNO shows).
+TEST(VsamKsds, LogicalErrorsTakeTheLeradExit) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSLERAD");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}, {"SYSUT2", out}}), 0);
+    EXPECT_EQ(step.read("out.txt"), lines({"LERAD 08", "LERAD 08"}));
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
+}
+
 TEST(VsamKsds, LocateModeReadsThroughOneBuffer) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("KSLOC");

@@ -29,10 +29,12 @@ constexpr std::array<VsamRequest, 5> kRequests{{{0, &VSAMHandler::Get},
                                                 {4, nullptr},
                                                 {5, &VSAMHandler::Delete}}};
 
-constexpr int kEndOfDataExit = 0, kErrorExit = 2;
+// Exit-list entries: EODAD, LERAD, SYNAD.
+constexpr int kEndOfDataExit = 0, kLogicalErrorExit = 1, kErrorExit = 2;
 constexpr uint64_t kFailed = 8;
 
-// Logical errors: the program's error exit, register 15 = 8.
+// Logical errors: register 15 = 8 and the LERAD exit, or without one the
+// SYNAD exit.
 constexpr std::array<int, 11> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VEXA_ERR_NO_SPACE,
                                             VEXA_ERR_NOT_FOUND,
@@ -68,16 +70,16 @@ void SystemRuntime::VsamIo() {
         endStepByFailure();
     }
     const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
-    int exit = -1;
-    if (result == VEXA_ERR_END_OF_DATA)
-        exit = kEndOfDataExit;
-    else if (isLogicalError(result))
-        exit = kErrorExit;
-    if (exit < 0) {
+    uint32_t address = 0;
+    if (result == VEXA_ERR_END_OF_DATA) {
+        address = handler->GetExitAddr(kEndOfDataExit);
+    } else if (isLogicalError(result)) {
+        address = handler->GetExitAddr(kLogicalErrorExit);
+        if (address == 0) address = handler->GetExitAddr(kErrorExit);
+    } else {
         gpr[15]->setUInt64Value(0);
         return;
     }
-    const uint32_t address = handler->GetExitAddr(exit);
     if (address != 0) psw->setPC(address);
     gpr[15]->setUInt64Value(kFailed);
 }
