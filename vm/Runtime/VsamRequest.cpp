@@ -35,7 +35,7 @@ constexpr uint64_t kFailed = 8;
 
 // Logical errors: register 15 = 8 and the LERAD exit, or without one the
 // SYNAD exit.
-constexpr std::array<int, 11> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
+constexpr std::array<int, 13> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VEXA_ERR_NO_SPACE,
                                             VEXA_ERR_NOT_FOUND,
                                             VEXA_ERR_DUPLICATE,
@@ -45,7 +45,9 @@ constexpr std::array<int, 11> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VSAMOperation::kEraseOfEntrySequenced,
                                             VSAMHandler::kNotOpenForOutput,
                                             VSAMHandler::kLengthRefused,
-                                            VSAMHandler::kAreaTooShort};
+                                            VSAMHandler::kAreaTooShort,
+                                            VSAMHandler::kLengthChanged,
+                                            VSAMOperation::kKeyLengthRefused};
 
 const VsamRequest* findRequest(int code) {
     for (const VsamRequest& request : kRequests)

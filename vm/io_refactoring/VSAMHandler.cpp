@@ -32,7 +32,7 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 14> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 16> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
@@ -45,7 +45,9 @@ constexpr std::array<Feedback, 14> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VSAMOperation::kEraseOfEntrySequenced, 80},
                                              {VSAMHandler::kNotOpenForOutput, 68},
                                              {VSAMHandler::kLengthRefused, 108},
-                                             {VSAMHandler::kAreaTooShort, 44}}};
+                                             {VSAMHandler::kAreaTooShort, 44},
+                                             {VSAMHandler::kLengthChanged, 100},
+                                             {VSAMOperation::kKeyLengthRefused, 112}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
@@ -158,7 +160,7 @@ int VSAMHandler::Put(uint64_t rpl) {
     Prepare("VSAMHandler::Put()", rpl);
     if (!vexa_data.OpenForOutput()) return RefuseOutput(PUT);
     const int r = io_operation->Put(rpl);
-    if (r == VEXA_ERR_RECORD_LENGTH) return LogicalError(PutLengthCause(), kLengthRefused, PUT);
+    if (r == VEXA_ERR_RECORD_LENGTH) return RefusePutLength();
     SetError(r, PUT);
     if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VSAMOperation::kNoRecordForUpdate) return r;
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
@@ -172,16 +174,25 @@ int VSAMHandler::LongestRecord() const {
 }
 
 // Why the record of buf_length bytes was refused.
-std::string VSAMHandler::PutLengthCause() const {
-    if (buf_length == 0) return "no record length given: RECLEN and AREALEN of the RPL are both 0";
+int VSAMHandler::RefusePutLength() {
+    if (buf_length == 0)
+        return LogicalError("no record length given: RECLEN and AREALEN of the RPL are both 0", kLengthRefused, PUT);
     const int longest = LongestRecord();
     const int keyEnd = vsam_type == VSAM_KSDS ? vexa_data.vexa_key_offset + vexa_data.vexa_key_length : 0;
     const std::string record = "a record of " + std::to_string(buf_length) + " bytes";
-    if (buf_length < keyEnd) return record + ", too short for the key, which ends at byte " + std::to_string(keyEnd);
-    if (buf_length > longest) return record + ", more than the " + std::to_string(longest) + " of the cluster's records";
+    if (buf_length < keyEnd)
+        return LogicalError(record + ", too short for the key, which ends at byte " + std::to_string(keyEnd),
+                            kLengthRefused, PUT);
+    if (buf_length > longest)
+        return LogicalError(record + ", more than the " + std::to_string(longest) + " of the cluster's records",
+                            kLengthRefused, PUT);
     if (vsam_type == VSAM_RRDS)
-        return record + ", not the " + std::to_string(longest) + " every record of a relative-record cluster holds";
-    return record + " for update, not the length of the record it replaces (an entry-sequenced record keeps its length)";
+        return LogicalError(
+            record + ", not the " + std::to_string(longest) + " every record of a relative-record cluster holds",
+            kLengthRefused, PUT);
+    return LogicalError(
+        record + " for update, not the length of the record it replaces (an entry-sequenced record keeps its length)",
+        kLengthChanged, PUT);
 }
 
 int VSAMHandler::LogicalError(const std::string& what, int result, IOOperationType operation) {

@@ -27,13 +27,15 @@ public:
     static constexpr int kNotOpenForOutput = -8206;
     // PUT of a length the cluster refuses (none at all, past its longest
     // record, short of the key's end, not the fixed length of a relative-record
-    // cluster, or an entry-sequenced update changing the record's length): a
-    // logical error, feedback code 108 (X'6C'), nothing stored.
+    // cluster): a logical error, feedback code 108 (X'6C'), nothing stored.
     static constexpr int kLengthRefused = -8209;
     // GET into an area shorter than the record (or than the key's end): a
     // logical error, feedback code 44 (X'2C'), the RPL's RECLEN the record's
     // length, nothing written.
     static constexpr int kAreaTooShort = -8210;
+    // Entry-sequenced update PUT of another length than the record's: a
+    // logical error, feedback code 100 (X'64'), nothing stored.
+    static constexpr int kLengthChanged = -8211;
 
     // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
     VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
@@ -49,7 +51,7 @@ public:
 
     // Requests described by the RPL at that VM address, only after a
     // successful Open. Put: 0, -2002 / -2001 (duplicate key, occupied
-    // slot) or kLengthRefused. Get: 0, -2004, -2003 or kAreaTooShort. Point, Delete: the record operation's
+    // slot), kLengthRefused or kLengthChanged. Get: 0, -2004, -2003 or kAreaTooShort. Point, Delete: the record operation's
     // result. Put and Delete without OUT: kNotOpenForOutput.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
@@ -94,7 +96,8 @@ private:
     void Prepare(const char* name, uint64_t rpl);
     // A write request through an ACB opened for input only: kNotOpenForOutput.
     int RefuseOutput(IOOperationType operation);
-    std::string PutLengthCause() const;
+    // A PUT the host refused for its length: the logical error and its cause.
+    int RefusePutLength();
     std::string GetLengthCause() const;
 
     ACBWrapper acb_data;

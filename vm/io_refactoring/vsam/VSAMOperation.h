@@ -54,6 +54,9 @@ public:
     // whose records are never erased, feedback code 80 (X'50').
     static constexpr int kRequestNotServed = -8207;
     static constexpr int kEraseOfEntrySequenced = -8208;
+    // POINT with an RPL key length longer than the cluster's key: a logical
+    // error, feedback code 112 (X'70').
+    static constexpr int kKeyLengthRefused = -8212;
 
 protected:
     // A logical error of the request: `what` told on a line naming the DD
