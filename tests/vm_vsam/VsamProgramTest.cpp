@@ -212,15 +212,21 @@ TEST(VsamKsds, ARecordAreaPastTheStorageEndsTheRunWithAMessage) {
 }
 
 // End of data without an exit list goes on after the GET with register 15 =
-// 8; request code 4 does nothing; code 2 ends the run.
+// 8; request code 4 does nothing; codes the machine does not serve (2, 255)
+// are logical errors with feedback X'68', and the program goes on.
 TEST(VsamRequest, EndOfDataWithoutExitsAndTheRequestCodes) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("VSREQ");
     defineKsds(step, kNames);
     const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    expectRc(run, 0);
     EXPECT_NE(run.out.find("CODE 4 DONE\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("TAVIX: while VSAM I/O, not supported I/O type\n"), std::string::npos) << run.out;
+    for (const char* code : {"2", "255"})
+        EXPECT_NE(run.out.find(std::string("TAVIX: DD KSDS: JOB.KSDS: request code ") + code +
+                               " is not served: GET 0, PUT 1, POINT 3, ENDREQ 4, ERASE 5 (register 15 = 8, "
+                               "feedback X'68')\n"),
+                  std::string::npos)
+            << run.out;
 }
 
 TEST(VsamEsds, AddsRecordsAndReadsOneBackByItsAddress) {

@@ -3,9 +3,8 @@
 // register 15 and, for end of data and the logical errors, a branch to the
 // exit of the ACB's exit list.
 #include <array>
+#include <string>
 
-#include "common/RunTimeMessage.h"
-#include "common/files/StepEnd.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
@@ -18,7 +17,8 @@ namespace tavix::vm {
 
 namespace {
 
-// Request codes; code 4 has nothing to do.
+// Request codes; code 4 (ENDREQ) has nothing to do. Any other code is a
+// logical error of the request.
 struct VsamRequest {
     int code;
     int (VSAMHandler::*operation)(uint64_t);
@@ -66,12 +66,15 @@ bool isLogicalError(int result) {
 void SystemRuntime::VsamIo() {
     const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
     VSAMHandler* handler = requireAcbHandler(*memory, *logger, RPLWrapper(rpl, memory).GetACB());
-    const VsamRequest* request = findRequest(static_cast<int>(gpr[0]->getUInt64Value() & 0xFF));
-    if (request == nullptr) {
-        runTimeMessage("TAVIX: while VSAM I/O, not supported I/O type");
-        endStepByFailure();
-    }
-    const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
+    const int code = static_cast<int>(gpr[0]->getUInt64Value() & 0xFF);
+    const VsamRequest* request = findRequest(code);
+    int result = 0;
+    if (request == nullptr)
+        result = handler->LogicalError("request code " + std::to_string(code) +
+                                           " is not served: GET 0, PUT 1, POINT 3, ENDREQ 4, ERASE 5",
+                                       VSAMOperation::kRequestNotServed, VSAMHandler::OPEN);
+    else if (request->operation != nullptr)
+        result = (handler->*request->operation)(rpl);
     uint32_t address = 0;
     if (result == VEXA_ERR_END_OF_DATA) {
         address = handler->GetExitAddr(kEndOfDataExit);
