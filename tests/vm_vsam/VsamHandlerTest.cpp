@@ -303,6 +303,33 @@ TEST_F(Vsam, EraseBeforeAnyKeyIsRefused) {
         << r.output;
 }
 
+// A PUT the cluster answers with no record at the number given (a relative
+// record number below 1, an update of a record gone) or with no space left
+// is a logical error: its feedback code, and the run goes on.
+TEST_F(Vsam, PutResultsOfTheClusterAreLogicalErrors) {
+    const struct {
+        int vsamType;
+        Step put;
+        int answer, feedback;
+    } cases[] = {
+        {VSAMHandler::VSAM_RRDS, {Put, KEY | DIR, "", 0, "R0", 0, 2}, VEXA_ERR_NOT_FOUND, 16},
+        {VSAMHandler::VSAM_ESDS, {Put, ADR | SEQ, "", 0, "E1", 0, 2}, VEXA_ERR_NO_SPACE, 28},
+    };
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            vsamHost().lrecl = 2;
+            VSAMHandler& h = opened(c.vsamType);
+            vsamHost().answers = {{c.answer}};
+            const int result = run(c.put);
+            std::printf("result=%d feedback=%d\n", result, h.GetLastError());
+        });
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("result=" + std::to_string(c.answer) + " feedback=" + std::to_string(c.feedback)),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
 TEST_F(Vsam, RequestsThatEndTheRun) {
     const struct {
         const char* name;

@@ -153,16 +153,19 @@ void VSAMHandler::Prepare(const char* name, uint64_t rpl) {
     vexa_data.vexa_optcd_flag = 0;
 }
 
-// A duplicate key (or occupied slot) and a length the cluster refuses are
-// logical errors the program sees in its feedback code; any other failure
-// ends the run.
+// A duplicate key (or occupied slot), no record at the number given (or none
+// to update), a full cluster and a length the cluster refuses are logical
+// errors the program sees in its feedback code; any other failure ends the
+// run.
 int VSAMHandler::Put(uint64_t rpl) {
     Prepare("VSAMHandler::Put()", rpl);
     if (!vexa_data.OpenForOutput()) return RefuseOutput(PUT);
     const int r = io_operation->Put(rpl);
     if (r == VEXA_ERR_RECORD_LENGTH) return RefusePutLength();
     SetError(r, PUT);
-    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VSAMOperation::kNoRecordForUpdate) return r;
+    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VEXA_ERR_NOT_FOUND || r == VEXA_ERR_NO_SPACE ||
+        r == VSAMOperation::kNoRecordForUpdate)
+        return r;
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
     return 0;
 }
