@@ -390,6 +390,10 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
          {{Get, ADR | DIR | UPD, "", 300}, {Put, ADR | DIR | UPD, "", 300, "ddd", 0, 3}}, VSAMHandler::kLengthChanged,
          100, "a record of 3 bytes for update, not the length of the record it replaces", {{0, "dd", 300},
          {VEXA_ERR_RECORD_LENGTH}}, 1},
+        {"ERASE after a generic POINT", VSAMHandler::VSAM_KSDS, {{Point, KEY | SEQ, "2", 0, "", 1}, {Erase}},
+         VSAMOperation::kNoRecordForUpdate, 92,
+         "ERASE with no record held for update: the last key was generic, 1 of the key's 2 bytes (register 15 = 8, "
+         "feedback X'5C')"},
         {"POINT with a key length longer than the cluster's key", VSAMHandler::VSAM_KSDS,
          {{Point, KEY | SEQ, "200", 0, "", 3}}, VSAMOperation::kKeyLengthRefused, 112,
          "KEYLEN 3 of the RPL, longer than the cluster's key of 2 bytes (register 15 = 8, feedback X'70')"},

@@ -123,11 +123,18 @@ int VSAMKSDS::SetDeleteArgs(uint64_t rpl) {
         ioMessage(VM_IO_KEY_ERROR);
         return kNoRecordForUpdate;
     }
+    const int keyLength = h.GetVEXA().vexa_key_length;
     if (h.is_read || h.key == h.buf) {
         h.key = h.buf;
-        h.key_length = h.GetVEXA().vexa_key_length;
+        h.key_length = keyLength;
         AddOption(VEXA_VSAM_KEY_IN_RECORD);
         if (!KeyFits()) return VEXA_ERR_RECORD_LENGTH;
+    } else if (h.key_length != keyLength) {
+        // A generic POINT names no one record.
+        return RefuseRequest("ERASE with no record held for update: the last key was generic, " +
+                                 std::to_string(h.key_length) + " of the key's " + std::to_string(keyLength) +
+                                 " bytes",
+                             kNoRecordForUpdate);
     }
     return 0;
 }
