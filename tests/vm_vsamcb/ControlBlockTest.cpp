@@ -113,6 +113,24 @@ TEST(Showcb, RplFieldsNeedRoomInTheOutputArea) {
                                  "(register 15 = 4, reason code 9 in register 0)\n"));
 }
 
+// SHOWCB of an ACB with a LENGTH too short for the fields asked stores
+// nothing: register 15 = 4, reason code 9.
+TEST(Showcb, AcbFieldsNeedRoomInTheOutputArea) {
+    ServiceStep program("         GENCB BLK=ACB,DDNAME=NOSUCH\n"
+                        "         LR    2,1\n"
+                        "         SHOWCB ACB=(2),AREA=OUT,LENGTH=4,FIELDS=(ERROR,KEYLEN)\n"
+                        "         SLL   15,4\n"
+                        "         AR    15,0\n"
+                        "         CLC   OUT,=8X'FF'\n"
+                        "         BE    DONE\n"
+                        "         LA    15,1\n"
+                        "DONE     DS    0H\n",
+                        "OUT      DC    8X'FF'\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.status, 4 * 16 + 9) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("LENGTH 4 holds no 8 bytes (register 15 = 4, reason code 9 in register 0)\n"));
+}
+
 // Without an open cluster: SHOWCB ACB shows 0 with the 3019 message, SHOWCB
 // of the record length gives 4, TESTCB gives condition code 2.
 TEST(Showcb, AcbWithoutAnOpenClusterShowsZeros) {

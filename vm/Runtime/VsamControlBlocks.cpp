@@ -258,11 +258,15 @@ public:
         throw Refusal{kBadKeyword, std::string(message) + ": elementID = " + std::to_string(code)};
     }
 
-    // The number of element blocks of the list at `list`.
-    uint64_t elementCount(uint64_t list) const {
-        uint64_t count = 0;
-        forEachElement(list, [&count](uint64_t) { ++count; });
-        return count;
+    // SHOWCB: the output area's LENGTH (header+12) holds a word for each
+    // field the list asks.
+    void checkOutputLength(uint64_t header, uint64_t list) const {
+        const uint16_t length = memory.getUInt16Value(header + kHeaderShowLength);
+        uint64_t needed = 0;
+        forEachElement(list, [&needed](uint64_t) { needed += 4; });
+        if (length < needed)
+            throw Refusal{kAreaTooShort, "please to make sure the length field in SHOWCB: LENGTH " +
+                                             std::to_string(length) + " holds no " + std::to_string(needed) + " bytes"};
     }
 
     // The GENCB work area: WAREA, or a new 24-bit heap block when it is 0.
@@ -395,6 +399,7 @@ void SystemRuntime::SHOWCBACB40() {
             if (findCode(kAcbShown, std::size(kAcbShown), code) == nullptr)
                 ControlBlockCall::unlistedElement(code, "not supported element found in SHOWCB (BLK=ACB)");
         });
+        call.checkOutputLength(header, list);
         call.forEachElement(list, [&](uint64_t element) {
             const AcbShown* field = findCode(kAcbShown, std::size(kAcbShown), memory->getUInt16Value(element));
             uint32_t value = 0;
@@ -417,7 +422,6 @@ void SystemRuntime::SHOWCBRPL44() {
         const uint64_t header = call.addressAt(list);
         const uint64_t rpl = call.addressAt(header + kHeaderBlock);
         const uint64_t output = call.addressAt(header + kHeaderLength);
-        const uint16_t length = memory->getUInt16Value(header + kHeaderShowLength);
         VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(rpl + 24));
         call.forEachElement(list, [&](uint64_t element) {
             const uint16_t code = memory->getUInt16Value(element);
@@ -426,9 +430,7 @@ void SystemRuntime::SHOWCBRPL44() {
             if (findCode(kRplShown, std::size(kRplShown), code) == nullptr)
                 ControlBlockCall::unlistedElement(code, "not supported element found in SHOWCB");
         });
-        if (const uint64_t needed = 4 * call.elementCount(list); length < needed)
-            throw Refusal{kAreaTooShort, "please to make sure the length field in SHOWCB: LENGTH " +
-                                             std::to_string(length) + " holds no " + std::to_string(needed) + " bytes"};
+        call.checkOutputLength(header, list);
         uint64_t n = 0;
         call.forEachElement(list, [&](uint64_t element) {
             const ShownField* field = findCode(kRplShown, std::size(kRplShown), memory->getUInt16Value(element));
