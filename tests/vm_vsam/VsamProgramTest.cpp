@@ -190,6 +190,15 @@ TEST(VsamKsds, LogicalErrorsTakeTheLeradExit) {
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
 }
 
+// OPEN takes a block whose first byte is X'A0' as an ACB whatever its DSORG
+// field holds: the cluster is read through it.
+TEST(VsamKsds, AnAcbWithoutItsDsorgOpensAsAnAcb) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSDSORG");
+    defineKsds(step, kNames);
+    expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}}), 5);
+}
+
 TEST(VsamKsds, LocateModeReadsThroughOneBuffer) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("KSLOC");

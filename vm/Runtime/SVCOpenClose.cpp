@@ -248,12 +248,13 @@ uint8_t* SVCRuntime::openListBlock(int index, const ListEntry& entry) {
 // Stores the routine addresses into an opened block.
 void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine) {
     const int64_t block = static_cast<int64_t>(blockAddr);
-    const uint16_t dsorg = handler->GetDSORG();
-    if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
-    if (dsorg == ACBWrapper::kDsorgACB) {
+    // An ACB, whatever its DSORG field holds.
+    if (handler->GetIOHandlerType() != IOHANDLER_NVSAM) {
         loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_VSAM_IO);
         return;
     }
+    const uint16_t dsorg = handler->GetDSORG();
+    if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
     auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
     loader->copySystemProgramAddress(block, dcbRoutine.routine);
     if (dcbRoutine.locateBuffer)
@@ -406,7 +407,8 @@ void SVCRuntime::SVC64() {
             }
             putPadded(memory, jfcb + kJfcbDsname, dsname, kJfcbDsnameLength);
             memory->setUInt16Value(jfcb + kJfcbDsorg, handler->GetDSORG());
-            memory->setUInt8Value(jfcb + kJfcbRecfm, static_cast<NVSAMHandler*>(handler)->GetDCB().GetRECFM());
+            const bool dcb = handler->GetIOHandlerType() == IOHANDLER_NVSAM;
+            memory->setUInt8Value(jfcb + kJfcbRecfm, dcb ? static_cast<NVSAMHandler*>(handler)->GetDCB().GetRECFM() : 0);
             int blockSize = 0;
             int recordLength = 0;
             TAVIX_HOST_CALL(vexa_dcb_cisize)(dcbs, 0, &blockSize, &recordLength);
