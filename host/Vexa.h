@@ -19,7 +19,9 @@ TAVIX_HOST_WEAK int vexa_batch_default_naix(int fd, int aixIndex);
 
 // x: 0 non-VSAM, -1 VSAM. key: null with keyLength 0, the key bytes, or a
 // 4-byte host int (relative record number or byte address).
-// read2: *length holds the capacity on entry, the record length on return.
+// read2: *length holds the capacity on entry, the record length on return
+// (for a cluster's record longer than the capacity too, with
+// VEXA_ERR_RECORD_LENGTH; that record stays the next one).
 TAVIX_HOST_WEAK int vexa_batch_read2(int fd, int x, const void* key, int keyLength, void* area, int* length,
                                      int flags);
 TAVIX_HOST_WEAK int vexa_batch_write(int fd, int x, const void* key, int keyLength, const void* data, int length,

@@ -158,17 +158,7 @@ void Interpreter::callRuntime(uint64_t pc, uint64_t address) {
     switch (ioType) {
     case SYSTEM_RUNTIME_PUT: systemRuntime->PUT(); break;
     case SYSTEM_RUNTIME_GET: systemRuntime->GET(); break;
-    case SYSTEM_RUNTIME_WRITE_READ: {
-        // The request type of the DECB that register 1 addresses.
-        const uint8_t request = memory->getUInt8Value(gpr[1]->getUInt64Value() + 5);
-        if (request == 0x20 || request == 0x40)
-            systemRuntime->WRITE();
-        else if (request == 0x48 || request == 0x80)
-            systemRuntime->READ();
-        else
-            fatal("not supported");
-        break;
-    }
+    case SYSTEM_RUNTIME_WRITE_READ: systemRuntime->READWRITE(); break;
     case SYSTEM_RUNTIME_CHECK: systemRuntime->CHECK(); break;
     case SYSTEM_RUNTIME_SETL: systemRuntime->SETL(); break;
     case SYSTEM_RUNTIME_NOTE: systemRuntime->NOTE(); break;

@@ -120,11 +120,20 @@ int VsamCluster::read(const void* key, int keyLength, void* area, int* length, i
     const StoredRecord* record = nullptr;
     if (has(flags, VEXA_VSAM_FIRST | VEXA_VSAM_NEXT | VEXA_VSAM_PREVIOUS)) {
         const Place place = place_;
-        const std::string position = peek ? key_ : std::string();
+        const std::string position = key_;
         if (has(flags, VEXA_VSAM_FIRST)) moveTo(Place::BeforeFirst, "");
+        const Place from = place_;
+        const std::string fromKey = key_;
         record = sequential(has(flags, VEXA_VSAM_PREVIOUS), peek);
         if (peek && has(flags, VEXA_VSAM_FIRST)) moveTo(place, position);
         if (record == nullptr) return VEXA_ERR_END_OF_DATA;
+        // A record longer than the area stays the next one: the program may
+        // ask again with a larger area.
+        if (record->data.size() > static_cast<std::size_t>(*length)) {
+            *length = static_cast<int>(record->data.size());
+            if (!peek) moveTo(from, fromKey);
+            return VEXA_ERR_RECORD_LENGTH;
+        }
     } else {
         if (keyed() && key == nullptr && has(flags, VEXA_VSAM_KEY_IN_RECORD) &&
             *length < shape_.keyOffset + shape_.keyLength)
@@ -134,11 +143,13 @@ int VsamCluster::read(const void* key, int keyLength, void* area, int* length, i
         if (result < 0) return result;
         record = lookup(wanted, keyed() && keyLength < shape_.keyLength, has(flags, VEXA_VSAM_KGE));
         if (record == nullptr) return VEXA_ERR_NOT_FOUND;
+        if (record->data.size() > static_cast<std::size_t>(*length)) {
+            *length = static_cast<int>(record->data.size());
+            return VEXA_ERR_RECORD_LENGTH;
+        }
         if (!peek) moveTo(Place::After, record->key);
     }
     if (!keyed()) giveNumber(key, keyLength, record->key);
-    // A record longer than the area is passed over.
-    if (record->data.size() > static_cast<std::size_t>(*length)) return VEXA_ERR_RECORD_LENGTH;
     std::memcpy(area, record->data.data(), record->data.size());
     *length = static_cast<int>(record->data.size());
     return 0;

@@ -224,7 +224,8 @@ TEST_F(VsamIo, RecordLengthsOutsideTheClusterOrTheAreaAreRefused) {
                      {Call::Rewrite, IN_RECORD, "", "1 AAA 456789012345678", VEXA_ERR_RECORD_LENGTH},
                      {Call::Read, NEXT, "", "1 AAA", 0},
                      {Call::Read, NEXT, "", "2 AB", VEXA_ERR_RECORD_LENGTH},  // an area of 4 bytes
-                     {Call::Read, NEXT, "", "3 ABC long", 0},                // the long one was passed
+                     {Call::Read, NEXT, "", "2 ABB", 0},  // the long one stays next, for a larger area
+                     {Call::Read, NEXT, "", "3 ABC long", 0},
                      {Call::Read, IN_RECORD, "BBB", "2 AB", VEXA_ERR_RECORD_LENGTH},  // no room for the key
                  });
     play("ESDS", {

@@ -73,6 +73,12 @@ const Row kRows[] = {
      false, {"OLD FIRST", "OLD SECOND"}},
     {"BothUpdatWithoutRead", "B", "(RP,WP)", "U", "UPDAT", "W.",
      "ABEND=S001 DD DATA: WRITE in update with no block READ to rewrite", true, kOld, false, {}},
+    {"ReadThenGet", "R", "(R)", "I", "INPUT", "RG.",
+     "ABEND=S001 DD DATA: GET or PUT on a DCB opened for READ and WRITE (BSAM): its routine serves READ and WRITE",
+     false, kOld, false, {"OLD FIRST"}},
+    {"ReadThenABadDecb", "R", "(R)", "I", "INPUT", "RX.",
+     "ABEND=S001 DD DATA: a DECB of request type X'00', which names no READ or WRITE", false, kOld, false,
+     {"OLD FIRST"}},
 };
 
 enum class Storage { Lines, FixedHostFile, Cataloged, HeldFixedHostFile };

@@ -140,22 +140,38 @@ TEST(OpenExit, AnExitThatEndsTheRunEndsIt) {
     EXPECT_FALSE(r.timedOut);
 }
 
-TEST(OpenExit, AListOfFourteenEntriesWithoutEndMarkEndsTheRun) {
+TEST(OpenExit, AListOfFourteenEntriesWithoutEndMarkEndsTheStepAsAbendS013) {
     OpenRun run;
     const std::string data = run.file("data.txt", "LINE\n");
     const RunResult r = run.run({"EXITS", "LONGX"}, {{"DD1", data}});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "exlst is over 10\n");
+    EXPECT_NE(r.out.find("TAVIX: ABEND=S013 DD DD1: the exit list at X'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("' has no end mark X'80' in its 14 entries, at "), std::string::npos) << r.out;
 }
 
 TEST(OpenTypeJ, TakesTheRecordAttributesOfTheJfcb) {
-    // The catalog says FB 80/800; the JFCB's F 80/80 reach the DCB.
+    // The catalog says FB 80/800; the JFCB's F 80/80 reach the DCB, also past
+    // an inactive entry (code 0) before the JFCB's.
+    for (const char* entry : {"TYPEJ", "TYPEJ0"}) {
+        OpenRun run;
+        const std::string data = run.file("data.dat", std::string(160, 'X'));
+        const RunResult r =
+            run.run({"EXITS", entry, "--param-len", "9"}, {{"DD1", data + ",RECFM=FB,LRECL=80,BLKSIZE=800"}});
+        ASSERT_EQ(r.status, 0) << entry << r.out << r.err;
+        EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 9), "00000000" "80" "0050" "0050") << entry;
+    }
+}
+
+// An exit-list entry OPEN TYPE=J does not serve ends the step as the
+// mainframe's OPEN ends it.
+TEST(OpenTypeJ, AnEntryItDoesNotServeEndsTheStepAsAbendS013) {
     OpenRun run;
     const std::string data = run.file("data.dat", std::string(160, 'X'));
-    const RunResult r =
-        run.run({"EXITS", "TYPEJ", "--param-len", "9"}, {{"DD1", data + ",RECFM=FB,LRECL=80,BLKSIZE=800"}});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(hexOf(paramBytes(r.out, 0), 0, 9), "00000000" "80" "0050" "0050");
+    const RunResult r = run.run({"EXITS", "TYPEJX"}, {{"DD1", data + ",RECFM=FB,LRECL=80,BLKSIZE=800"}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.out.find("TAVIX: ABEND=S013 DD DD1: OPEN TYPE=J does not serve EXLST entry code 10"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("[ASSERT]"), std::string::npos) << r.out;
 }
 
 std::string jfcbBlanks(std::size_t length) {

@@ -92,7 +92,7 @@ int vexa_dcb_vsamtype(lorn_dcbs*, int, int* vsamType, int* attributes) {
     return 0;
 }
 int vexa_dcb_maxlrecl(lorn_dcbs*, int* maxLrecl, int* minLrecl) {
-    *maxLrecl = 100;
+    *maxLrecl = vsamHost().lrecl;
     *minLrecl = 1;
     return 0;
 }
@@ -117,7 +117,10 @@ int vexa_batch_read2(int, int, const void* key, int keyLength, void* area, int* 
     vsamHost().calls.push_back({"read2", tavix::test::keyText(key, keyLength, area, flags), keyLength, flags, ""});
     const auto a = tavix::test::next({VEXA_ERR_END_OF_DATA, "", -1});
     if (a.result < 0) return a.result;
-    if (static_cast<int>(a.record.size()) > *length) return VEXA_ERR_RECORD_LENGTH;
+    if (static_cast<int>(a.record.size()) > *length) {
+        *length = static_cast<int>(a.record.size());
+        return VEXA_ERR_RECORD_LENGTH;
+    }
     std::memcpy(area, a.record.data(), a.record.size());
     *length = static_cast<int>(a.record.size());
     tavix::test::giveNumber(key, flags, a.number);

@@ -16,6 +16,7 @@ struct VsamFakeHost {
     int vsamType = 2;
     int keyOffset = 1;
     int keyLength = 2;
+    int lrecl = 100;
     int openResult = 3;
     int openMode = -1;
     // Answers of the record calls in turn: the result, the record a read

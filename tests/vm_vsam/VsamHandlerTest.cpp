@@ -303,6 +303,33 @@ TEST_F(Vsam, EraseBeforeAnyKeyIsRefused) {
         << r.output;
 }
 
+// A PUT the cluster answers with no record at the number given (a relative
+// record number below 1, an update of a record gone) or with no space left
+// is a logical error: its feedback code, and the run goes on.
+TEST_F(Vsam, PutResultsOfTheClusterAreLogicalErrors) {
+    const struct {
+        int vsamType;
+        Step put;
+        int answer, feedback;
+    } cases[] = {
+        {VSAMHandler::VSAM_RRDS, {Put, KEY | DIR, "", 0, "R0", 0, 2}, VEXA_ERR_NOT_FOUND, 16},
+        {VSAMHandler::VSAM_ESDS, {Put, ADR | SEQ, "", 0, "E1", 0, 2}, VEXA_ERR_NO_SPACE, 28},
+    };
+    for (const auto& c : cases) {
+        const auto r = runInChild([&] {
+            vsamHost().lrecl = 2;
+            VSAMHandler& h = opened(c.vsamType);
+            vsamHost().answers = {{c.answer}};
+            const int result = run(c.put);
+            std::printf("result=%d feedback=%d\n", result, h.GetLastError());
+        });
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("result=" + std::to_string(c.answer) + " feedback=" + std::to_string(c.feedback)),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
 TEST_F(Vsam, RequestsThatEndTheRun) {
     const struct {
         const char* name;
@@ -313,10 +340,6 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
     } cases[] = {
         {"a host failure of PUT", 2, {{Put, KEY | SEQ, "", 0, "A20", 0, 3}}, {{VEXA_ERR_IO}}, "4009"},
         {"a host failure of GET", 2, {{Get}}, {{VEXA_ERR_IO}}, "4010"},
-        {"PUT without RECLEN and AREALEN", 2, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}}, {},
-         "TAVIX: DD KSDS: USER.CLUSTER: no record length given: RECLEN and AREALEN of the RPL are both 0\n"},
-        {"PUT of a record that ends inside the key", 2, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}}, {},
-         "TAVIX: DD KSDS: USER.CLUSTER: a record of 2 bytes, too short for the key, which ends at byte 3\n"},
     };
     for (const auto& c : cases) {
         const auto r = runInChild([&] {
@@ -332,7 +355,8 @@ TEST_F(Vsam, RequestsThatEndTheRun) {
 // Requests the machine does not serve are logical errors, as on the
 // mainframe: the request's result, its feedback code (register 15 = 8 and the
 // error exit in the request routine), a line naming the DD, the cluster and
-// the request, no host call, and the run goes on.
+// the request, no host call (or the one host call that refused it, nothing
+// stored), and the run goes on.
 TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
     const struct {
         const char* name;
@@ -340,7 +364,39 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
         std::vector<Step> steps;  // the last is refused
         int result, feedback;
         const char* message;
+        std::vector<Answer> answers{};
+        std::size_t calls = 0;  // by the last step
+        uint32_t recLen = 0;    // the RPL's RECLEN after it, when not 0
     } cases[] = {
+        {"PUT without RECLEN and AREALEN", VSAMHandler::VSAM_KSDS, {{Put, KEY | SEQ, "", 0, "", 0, 0, 0}},
+         VSAMHandler::kLengthRefused, 108,
+         "no record length given: RECLEN and AREALEN of the RPL are both 0 (register 15 = 8, feedback X'6C')"},
+        {"PUT of a record that ends inside the key", VSAMHandler::VSAM_KSDS, {{Put, KEY | SEQ, "", 0, "A2", 0, 2}},
+         VSAMHandler::kLengthRefused, 108, "a record of 2 bytes, too short for the key, which ends at byte 3"},
+        {"PUT of a record longer than the cluster's", VSAMHandler::VSAM_KSDS,
+         {{Put, KEY | SEQ, "", 0, "A20", 120, 120}}, VSAMHandler::kLengthRefused, 108,
+         "a record of 120 bytes, more than the 100 of the cluster's records (register 15 = 8, feedback X'6C')",
+         {{VEXA_ERR_RECORD_LENGTH}}, 1},
+        {"GET of a record longer than the area", VSAMHandler::VSAM_KSDS, {{Get, KEY | SEQ, "", 0, "", 0, 0, 3}},
+         VSAMHandler::kAreaTooShort, 44,
+         "a record of 5 bytes, longer than its area of 3 bytes (register 15 = 8, feedback X'2C')", {{0, "A1234"}}, 1,
+         5},
+        {"GET into an area that ends inside the key", VSAMHandler::VSAM_KSDS, {{Get, KEY | SEQ, "", 0, "", 0, 0, 2}},
+         VSAMHandler::kAreaTooShort, 44, "an area of 2 bytes, too short for the key, which ends at byte 3"},
+        {"relative-record PUT shorter than the fixed length", VSAMHandler::VSAM_RRDS,
+         {{Put, KEY | DIR, "", 5, "s5", 0, 2}}, VSAMHandler::kLengthRefused, 108,
+         "a record of 2 bytes, not the 100 every record of a relative-record cluster holds"},
+        {"entry-sequenced update PUT changing the length", VSAMHandler::VSAM_ESDS,
+         {{Get, ADR | DIR | UPD, "", 300}, {Put, ADR | DIR | UPD, "", 300, "ddd", 0, 3}}, VSAMHandler::kLengthChanged,
+         100, "a record of 3 bytes for update, not the length of the record it replaces", {{0, "dd", 300},
+         {VEXA_ERR_RECORD_LENGTH}}, 1},
+        {"ERASE after a generic POINT", VSAMHandler::VSAM_KSDS, {{Point, KEY | SEQ, "2", 0, "", 1}, {Erase}},
+         VSAMOperation::kNoRecordForUpdate, 92,
+         "ERASE with no record held for update: the last key was generic, 1 of the key's 2 bytes (register 15 = 8, "
+         "feedback X'5C')"},
+        {"POINT with a key length longer than the cluster's key", VSAMHandler::VSAM_KSDS,
+         {{Point, KEY | SEQ, "200", 0, "", 3}}, VSAMOperation::kKeyLengthRefused, 112,
+         "KEYLEN 3 of the RPL, longer than the cluster's key of 2 bytes (register 15 = 8, feedback X'70')"},
         {"update PUT right after a POINT", VSAMHandler::VSAM_KSDS,
          {{Point, KEY | SEQ, "20"}, {Put, KEY | SEQ | UPD, "", 0, "A20", 0, 3}}, VSAMOperation::kNoRecordForUpdate, 92,
          "PUT for update with no GET for update before it (register 15 = 8, feedback X'5C')"},
@@ -364,17 +420,20 @@ TEST_F(Vsam, RequestsNotServedAreLogicalErrors) {
     for (const auto& c : cases) {
         const auto r = runInChild([&] {
             VSAMHandler& h = opened(c.vsamType);
+            vsamHost().answers.assign(c.answers.begin(), c.answers.end());
             for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) run(c.steps[i]);
             const std::size_t before = vsamHost().calls.size();
             const int result = run(c.steps.back());
             std::printf("result=%d feedback=%d calls=%zu\n", result, h.GetLastError(), vsamHost().calls.size() - before);
+            std::printf("reclen=%u\n", mem().getUInt32Value(kRpl + 48));
         });
+        if (c.recLen != 0) EXPECT_NE(r.output.find("reclen=" + std::to_string(c.recLen) + "\n"), std::string::npos) << c.name;
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
         EXPECT_EQ(r.output.find("[ASSERT]"), std::string::npos) << c.name << ": " << r.output;
         EXPECT_NE(r.output.find(std::string("TAVIX: DD KSDS: USER.CLUSTER: ") + c.message), std::string::npos)
             << c.name << ": " << r.output;
         EXPECT_NE(r.output.find("result=" + std::to_string(c.result) + " feedback=" + std::to_string(c.feedback) +
-                                " calls=0\n"),
+                                " calls=" + std::to_string(c.calls) + "\n"),
                   std::string::npos)
             << c.name << ": " << r.output;
     }
@@ -461,6 +520,7 @@ TEST_F(Vsam, RelativeRecordRequestsMakeTheseHostCallsAndGiveTheNumber) {
     run({Get, KEY | SEQ, "", 0});
     EXPECT_EQ(mem().getInt32Value(kArg), 3) << "sequential GETs give each record's number";
     resetVsamHost();
+    vsamHost().lrecl = 2;
     opened(VSAMHandler::VSAM_RRDS);
     vsamHost().answers = {{0, "", 1}, {0}};
     run({Put, KEY | SEQ, "", 0, "s1", 0, 2});

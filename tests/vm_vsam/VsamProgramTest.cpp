@@ -107,18 +107,21 @@ TEST(VsamKsds, EraseWithoutAGetForUpdateIsALogicalError) {
     EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
 }
 
-// A PUT of a length the cluster refuses ends the run with a line naming the
-// DD, the cluster and the cause before the 4009 line; nothing is stored.
-// KSLOAD puts 20-byte records; PUTNOLEN's RPL gives no length at all.
-TEST(VsamKsds, ARecordOfALengthTheClusterRefusesEndsTheRunNamingTheCause) {
+// A PUT of a length the cluster refuses is a logical error: a line naming the
+// DD, the cluster and the cause, register 15 = 8 and feedback X'6C', the
+// error exit when the ACB has one; nothing is stored and the program goes on.
+// KSLOAD puts 20-byte records and counts its error exits in its return code;
+// PUTNOLEN's RPL gives no length at all.
+TEST(VsamKsds, ARecordOfALengthTheClusterRefusesIsALogicalErrorNamingTheCause) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     const struct {
         const char* program;
         const char* lrecl;
         std::string cause;
+        int rc;
     } cases[] = {
-        {"KSLOAD", "10", "a record of 20 bytes, more than the 10 of the cluster's records"},
-        {"PUTNOLEN", "20", "no record length given: RECLEN and AREALEN of the RPL are both 0"},
+        {"KSLOAD", "10", "a record of 20 bytes, more than the 10 of the cluster's records", 1},
+        {"PUTNOLEN", "20", "no record length given: RECLEN and AREALEN of the RPL are both 0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -128,13 +131,30 @@ TEST(VsamKsds, ARecordOfALengthTheClusterRefusesEndsTheRunNamingTheCause) {
             0);
         const RunResult run =
             step.run({{"SYSIN", step.hostFile("in.txt", lines({"010 ALPHA"}))}, {"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
-        EXPECT_EQ(run.status, 255) << run.out << run.err;
-        EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: " + c.cause +
-                               "\n[ASSERT] TAVIXE4009: vexa_batch_write() ERROR. DDNAME(KSDS)"),
+        expectRc(run, c.rc);
+        EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: " + c.cause + " (register 15 = 8, feedback X'6C')\n"),
                   std::string::npos)
             << run.out << run.err;
+        EXPECT_EQ(run.out.find("[ASSERT]"), std::string::npos) << run.out;
         EXPECT_EQ(unload(step, "JOB.KSDS"), "");
     }
+}
+
+// A GET into an area shorter than the record is a logical error with
+// feedback X'2C': the record's length in RECLEN, nothing written past the
+// area, and the record stays next for a GET with a larger area.
+TEST(VsamKsds, AGetIntoAShortAreaGivesTheRecordLengthForARetry) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSSHORT");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}, {"SYSUT2", out}});
+    expectRc(run, 0);
+    EXPECT_NE(run.out.find("TAVIX: DD KSDS: JOB.KSDS: a record of 9 bytes, longer than its area of 5 bytes "
+                           "(register 15 = 8, feedback X'2C')\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(step.read("out.txt"), lines({"GET RC 08 RECLEN 00009 GUARD G", "010 ALPHA"}));
 }
 
 // A direct keyed PUT adds the record under the key in the record, whatever
@@ -154,6 +174,27 @@ TEST(VsamKsds, ADirectPutStoresTheRecordUnderItsOwnKey) {
 TEST(VsamKsds, AnAcbWithAnExitListOpensAndTakesItsEodadExit) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("KSEXLST");
+    defineKsds(step, kNames);
+    expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}}), 5);
+}
+
+// Logical errors take the LERAD exit of an exit list that has one, not its
+// SYNAD exit (a list without LERAD: SYNAD, as RRDSNO shows).
+TEST(VsamKsds, LogicalErrorsTakeTheLeradExit) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSLERAD");
+    defineKsds(step, kNames);
+    const std::string out = step.hostFile("out.txt");
+    expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}, {"SYSUT2", out}}), 0);
+    EXPECT_EQ(step.read("out.txt"), lines({"LERAD 08", "LERAD 08"}));
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
+}
+
+// OPEN takes a block whose first byte is X'A0' as an ACB whatever its DSORG
+// field holds: the cluster is read through it.
+TEST(VsamKsds, AnAcbWithoutItsDsorgOpensAsAnAcb) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("KSDSORG");
     defineKsds(step, kNames);
     expectRc(step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}}), 5);
 }
@@ -180,15 +221,21 @@ TEST(VsamKsds, ARecordAreaPastTheStorageEndsTheRunWithAMessage) {
 }
 
 // End of data without an exit list goes on after the GET with register 15 =
-// 8; request code 4 does nothing; code 2 ends the run.
+// 8; request code 4 does nothing; codes the machine does not serve (2, 255)
+// are logical errors with feedback X'68', and the program goes on.
 TEST(VsamRequest, EndOfDataWithoutExitsAndTheRequestCodes) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("VSREQ");
     defineKsds(step, kNames);
     const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    expectRc(run, 0);
     EXPECT_NE(run.out.find("CODE 4 DONE\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("TAVIX: while VSAM I/O, not supported I/O type\n"), std::string::npos) << run.out;
+    for (const char* code : {"2", "255"})
+        EXPECT_NE(run.out.find(std::string("TAVIX: DD KSDS: JOB.KSDS: request code ") + code +
+                               " is not served: GET 0, PUT 1, POINT 3, ENDREQ 4, ERASE 5 (register 15 = 8, "
+                               "feedback X'68')\n"),
+                  std::string::npos)
+            << run.out;
 }
 
 TEST(VsamEsds, AddsRecordsAndReadsOneBackByItsAddress) {

@@ -90,21 +90,45 @@ TEST(Modcb, ChangesTheNamedOptionsAndFields) {
                          Bytes(8).text(0, "FILEB   ").dump() + "RC=0\n");
 }
 
-// SHOWCB of an RPL stores a word a field while LENGTH has room for it.
+// SHOWCB of an RPL stores a word a field when LENGTH has room for all of
+// them; otherwise it stores none and returns register 15 = 4, reason code 9.
 TEST(Showcb, RplFieldsNeedRoomInTheOutputArea) {
     ServiceStep program(std::string("         GENCB BLK=RPL,WAREA=MYRPL,AREALEN=80,KEYLEN=8\n") +
                             continued({"SHOWCB RPL=MYRPL,AREA=OUT,LENGTH=12,", "FIELDS=(AREALEN,KEYLEN,RPLLEN)"}) +
                             "         TVXDBGMEM OUT(12),0\n"
                             "         XC    OUT,OUT\n" +
                             continued({"SHOWCB RPL=MYRPL,AREA=OUT,LENGTH=8,", "FIELDS=(AREALEN,KEYLEN,RPLLEN)"}) +
-                            "         WTO   'AFTER'\n",
+                            "         SLL   15,4\n"
+                            "         AR    15,0\n"
+                            "         OC    OUT,OUT\n"
+                            "         BZ    DONE\n"
+                            "         LA    15,1\n"
+                            "DONE     DS    0H\n",
                         "MYRPL    DS    XL76\n"
                         "OUT      DS    XL12\n");
     const RunResult r = program.run();
-    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    EXPECT_EQ(r.status, 4 * 16 + 9) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr(Bytes(12).put(3, {80}).put(7, {8}).put(11, {76}).dump()));
-    EXPECT_THAT(r.out, HasSubstr("TAVIX: please to make sure the length field in SHOWCB\n"));
-    EXPECT_THAT(r.out, Not(HasSubstr("AFTER")));
+    EXPECT_THAT(r.out, HasSubstr("TAVIX: please to make sure the length field in SHOWCB: LENGTH 8 holds no 12 bytes "
+                                 "(register 15 = 4, reason code 9 in register 0)\n"));
+}
+
+// SHOWCB of an ACB with a LENGTH too short for the fields asked stores
+// nothing: register 15 = 4, reason code 9.
+TEST(Showcb, AcbFieldsNeedRoomInTheOutputArea) {
+    ServiceStep program("         GENCB BLK=ACB,DDNAME=NOSUCH\n"
+                        "         LR    2,1\n"
+                        "         SHOWCB ACB=(2),AREA=OUT,LENGTH=4,FIELDS=(ERROR,KEYLEN)\n"
+                        "         SLL   15,4\n"
+                        "         AR    15,0\n"
+                        "         CLC   OUT,=8X'FF'\n"
+                        "         BE    DONE\n"
+                        "         LA    15,1\n"
+                        "DONE     DS    0H\n",
+                        "OUT      DC    8X'FF'\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.status, 4 * 16 + 9) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("LENGTH 4 holds no 8 bytes (register 15 = 4, reason code 9 in register 0)\n"));
 }
 
 // Without an open cluster: SHOWCB ACB shows 0 with the 3019 message, SHOWCB
@@ -133,7 +157,8 @@ TEST(Showcb, AcbWithoutAnOpenClusterShowsZeros) {
 }
 
 // A LENGTH below the fixed 76 bytes: without WAREA the block still has 76
-// bytes (the next block does not overlap it); with WAREA it is refused.
+// bytes (the next block does not overlap it); with WAREA it is refused with
+// register 15 = 4 and reason code 9, the area untouched.
 TEST(Gencb, LengthBelowTheFixedFieldsNeverWritesPastTheBlock) {
     ServiceStep enlarged("         GENCB BLK=ACB,LENGTH=40\n"
                          "         LR    2,1\n"
@@ -153,12 +178,19 @@ TEST(Gencb, LengthBelowTheFixedFieldsNeverWritesPastTheBlock) {
                      "not supported block length with out WAREA for GENCB\n"
                      "RC=0\n");
 
-    ServiceStep refused("         GENCB BLK=ACB,WAREA=MYACB,LENGTH=40\n",
-                        "MYACB    DS    XL40\n"
+    ServiceStep refused("         GENCB BLK=ACB,WAREA=MYACB,LENGTH=40\n"
+                        "         SLL   15,4\n"
+                        "         AR    15,0\n"
+                        "         CLC   MYACB,=40X'EE'\n"
+                        "         BE    DONE\n"
+                        "         LA    15,1\n"
+                        "DONE     DS    0H\n",
+                        "MYACB    DC    40X'EE'\n"
                         "GUARD    DC    CL36'GUARD'\n");
     const RunResult s = refused.run();
-    EXPECT_EQ(s.status, 255) << s.out << s.err;
-    EXPECT_THAT(s.out, HasSubstr("GENCB: LENGTH 40 IS BELOW THE 76 BYTES OF THE BLOCK\n"));
+    EXPECT_EQ(s.status, 4 * 16 + 9) << s.out << s.err;
+    EXPECT_THAT(s.out, HasSubstr("GENCB: LENGTH 40 IS BELOW THE 76 BYTES OF THE BLOCK (register 15 = 4, reason code 9 "
+                                 "in register 0)\n"));
 }
 
 // A list flagged as ended on its header word still has its first element.
@@ -181,6 +213,7 @@ struct RefusedList {
     int routine;        // offset from the routine base
     const char* header; // type and function bytes
     int code;           // the one element's code
+    int reason;         // register 0 with register 15 = 4
     const char* message;
 };
 
@@ -192,34 +225,45 @@ std::string headerFields(const RefusedList& c) {
     return show ? ",H'0',A(AREA),A(OUT),H'16',H'0'" : ",H'0',A(AREA),H'0',H'0',F'0'";
 }
 
-// Lists the routines refuse end the run with status 255 and a message.
-TEST(ControlBlockLists, RefusedListsEndTheRunWithTheirMessage) {
+// Lists the routines do not serve change nothing and return register 15 = 4
+// with the mainframe's reason code in register 0 (1 function, 2 block type,
+// 3 keyword); the program goes on.
+TEST(ControlBlockLists, RefusedListsReturnTheReasonCodeAndChangeNothing) {
     const RefusedList cases[] = {
-        {"GENCB ACB code", 8, "A001", 77, "elementID = 77\n"},
-        {"GENCB ACB code text", 8, "A001", 77, "not supported element found in GENCB (BLK=ACB)\n"},
-        {"MODCB ACB code", 24, "A002", 52, "not supported element found in GENCB (BLK=ACB)\n"},
-        {"GENCB RPL code", 12, "C001", 9, "not supported element found in GENCB (BLK=RPL)\n"},
-        {"MODCB RPL code", 28, "C002", 18, "not supported element found in GENCB (BLK=RPL)\n"},
-        {"SHOWCB ACB code", 40, "A003", 12, "not supported element found in SHOWCB (BLK=ACB)\n"},
-        {"SHOWCB RPL code", 44, "C003", 54, "not supported element found in SHOWCB\n"},
-        {"SHOWCB RPL TRANSID", 44, "C003", 95, "TAVIX: TRANSID is not implemented in SHOWCB\n"},
-        {"SHOWCB RPL FTNCD", 44, "C003", 99, "TAVIX: FTNCD is not implemented in SHOWCB\n"},
-        {"GENCB ACB block type", 8, "C001", 9, "not supported block type for GENCB (BLK=ACB)\n"},
-        {"SHOWCB ACB block type", 40, "C003", 11, "not supported block type for GENCB (BLK=ACB)\n"},
-        {"MODCB RPL block type", 28, "A002", 43, "not supported block type for GENCB (BLK=RPL)\n"},
-        {"GENCB ACB function", 8, "A002", 9,
-         "not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)\n"},
-        {"SHOWCB ACB function", 40, "A001", 11,
-         "not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)\n"},
-        {"TESTCB code", 56, "A004", 2, "3018: TESTCB: FIELDS NOT SUPPORTED. 2\n"},
-        {"SHOWCB form 0", 0, "C003", 53, "TAVIX: SHOWCB (BLK=RPL) not supported\n"},
+        {"GENCB ACB code", 8, "A001", 77, 3, "not supported element found in GENCB (BLK=ACB): elementID = 77"},
+        {"MODCB ACB code", 24, "A002", 52, 3, "not supported element found in GENCB (BLK=ACB): elementID = 52"},
+        {"GENCB RPL code", 12, "C001", 9, 3, "not supported element found in GENCB (BLK=RPL): elementID = 9"},
+        {"MODCB RPL code", 28, "C002", 18, 3, "not supported element found in GENCB (BLK=RPL)"},
+        {"SHOWCB ACB code", 40, "A003", 12, 3, "not supported element found in SHOWCB (BLK=ACB): elementID = 12"},
+        {"SHOWCB RPL code", 44, "C003", 54, 3, "not supported element found in SHOWCB: elementID = 54"},
+        {"SHOWCB RPL TRANSID", 44, "C003", 95, 3, "TAVIX: TRANSID is not implemented in SHOWCB"},
+        {"SHOWCB RPL FTNCD", 44, "C003", 99, 3, "TAVIX: FTNCD is not implemented in SHOWCB"},
+        {"GENCB ACB block type", 8, "C001", 9, 2, "not supported block type for GENCB (BLK=ACB)"},
+        {"SHOWCB ACB block type", 40, "C003", 11, 2, "not supported block type for GENCB (BLK=ACB)"},
+        {"MODCB RPL block type", 28, "A002", 43, 2, "not supported block type for GENCB (BLK=RPL)"},
+        {"GENCB ACB function", 8, "A002", 9, 1,
+         "not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)"},
+        {"SHOWCB ACB function", 40, "A001", 11, 1,
+         "not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)"},
+        {"TESTCB code", 56, "A004", 2, 3, "TESTCB: FIELDS NOT SUPPORTED. 2"},
     };
     for (const RefusedList& c : cases) {
+        // The status: 16 times register 15 plus register 0, 1 when AREA or OUT changed.
         ServiceStep program("         LA    1,PLIST\n"
                             "         VCBCALL " +
                                 std::to_string(c.routine) +
                                 "\n"
-                                "         WTO   'AFTER'\n",
+                                "         LR    2,15\n"
+                                "         SLL   2,4\n"
+                                "         AR    2,0\n"
+                                "         WTO   'AFTER'\n"
+                                "         LR    15,2\n"
+                                "         CLC   AREA,AREA0\n"
+                                "         BNE   CHANGED\n"
+                                "         CLC   OUT,OUT0\n"
+                                "         BE    DONE\n"
+                                "CHANGED  LA    15,1\n"
+                                "DONE     DS    0H\n",
                             "PLIST    DC    A(HDR),A(X'80000000'+ELEM)\n"
                             "HDR      DC    X'" +
                                 std::string(c.header) + "'" + headerFields(c) +
@@ -227,23 +271,44 @@ TEST(ControlBlockLists, RefusedListsEndTheRunWithTheirMessage) {
                                 "ELEM     DC    H'" +
                                 std::to_string(c.code) +
                                 "',H'0',F'0',F'0'\n"
-                                "AREA     DS    XL76\n"
-                                "OUT      DS    XL16\n");
+                                "AREA     DC    76X'EE'\n"
+                                "AREA0    DC    76X'EE'\n"
+                                "OUT      DC    16X'EE'\n"
+                                "OUT0     DC    16X'EE'\n");
         const RunResult r = program.run();
-        EXPECT_EQ(r.status, 255) << c.name << "\n" << r.out << r.err;
-        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.name;
-        EXPECT_THAT(r.out, Not(HasSubstr("AFTER"))) << c.name;
+        EXPECT_EQ(r.status, 4 * 16 + c.reason) << c.name << "\n" << r.out << r.err;
+        EXPECT_THAT(r.out, HasSubstr(std::string(c.message))) << c.name;
+        EXPECT_THAT(r.out, HasSubstr("(register 15 = 4, reason code " + std::to_string(c.reason) + " in register 0)\n"))
+            << c.name;
+        EXPECT_THAT(r.out, HasSubstr("AFTER")) << c.name;
+        EXPECT_THAT(r.out, Not(HasSubstr("[ASSERT]"))) << c.name;
     }
 }
 
-// GENCB RPL without WAREA takes no LENGTH.
-TEST(Gencb, RplWithoutWorkAreaRefusesALength) {
-    ServiceStep program("         GENCB BLK=RPL,LENGTH=100\n"
-                        "         WTO   'AFTER'\n");
+// A list the routine does not serve at all (SHOWCB form 0) ends the run.
+TEST(ControlBlockLists, ShowcbFormZeroEndsTheRun) {
+    ServiceStep program("         LA    1,PLIST\n"
+                        "         VCBCALL 0\n"
+                        "         WTO   'AFTER'\n",
+                        "PLIST    DC    A(HDR),A(X'80000000'+ELEM)\n"
+                        "HDR      DC    X'C003',H'0',A(AREA),A(OUT),H'16',H'0'\n"
+                        "ELEM     DC    H'53',H'0',F'0',F'0'\n"
+                        "AREA     DS    XL76\n"
+                        "OUT      DS    XL16\n");
     const RunResult r = program.run();
     EXPECT_EQ(r.status, 255) << r.out << r.err;
-    EXPECT_THAT(r.out, HasSubstr("not supported block length with out WAREA for GENCB\n"));
+    EXPECT_THAT(r.out, HasSubstr("TAVIX: SHOWCB (BLK=RPL) not supported\n"));
     EXPECT_THAT(r.out, Not(HasSubstr("AFTER")));
+}
+
+// GENCB RPL without WAREA takes no LENGTH: register 15 = 4, reason code 9.
+TEST(Gencb, RplWithoutWorkAreaRefusesALength) {
+    ServiceStep program("         GENCB BLK=RPL,LENGTH=100\n"
+                        "         SLL   15,4\n"
+                        "         AR    15,0\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.status, 4 * 16 + 9) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("not supported block length with out WAREA for GENCB (register 15 = 4, reason code 9"));
 }
 
 } // namespace

@@ -169,12 +169,16 @@ SVCRuntime::ListEntry SVCRuntime::listEntry(int index) const {
 }
 
 template <typename Visit>
-void SVCRuntime::walkExitList(uint64_t exlst, Visit visit) {
+void SVCRuntime::walkExitList(const IOHandler& handler, uint64_t exlst, Visit visit) {
     for (uint64_t offset = 0;; offset += 4) {
         const uint32_t entry = memory->getUInt32Value(exlst + offset);
         if (!visit(static_cast<uint8_t>((entry >> 24) & kExitCodeMask), entry & kMask24)) return;
         if ((entry >> 24) & kLastEntry) return;
-        if (offset >= kLastExitOffset) endWithLine("exlst is over 10");
+        if (offset >= kLastExitOffset)
+            endByDataSetAbend(*interpreter, "S013", handler.GetDDNAME(),
+                              "the exit list at " + hex(exlst, 6) + " has no end mark X'80' in its " +
+                                  std::to_string(offset / 4 + 1) + " entries",
+                              static_cast<uint64_t>(psw->getPC()) + kSvcLength);
     }
 }
 
@@ -244,12 +248,13 @@ uint8_t* SVCRuntime::openListBlock(int index, const ListEntry& entry) {
 // Stores the routine addresses into an opened block.
 void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine) {
     const int64_t block = static_cast<int64_t>(blockAddr);
-    const uint16_t dsorg = handler->GetDSORG();
-    if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
-    if (dsorg == ACBWrapper::kDsorgACB) {
+    // An ACB, whatever its DSORG field holds.
+    if (handler->GetIOHandlerType() != IOHANDLER_NVSAM) {
         loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_VSAM_IO);
         return;
     }
+    const uint16_t dsorg = handler->GetDSORG();
+    if (dsorg == DCBWrapper::kDsorgPO) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_NOTE);
     auto* dcbHandler = static_cast<NVSAMHandler*>(handler);
     loader->copySystemProgramAddress(block, dcbRoutine.routine);
     if (dcbRoutine.locateBuffer)
@@ -271,7 +276,7 @@ void SVCRuntime::SVC19() {
         const uint64_t exlst = handler->GetIOHandlerType() == IOHANDLER_NVSAM ? handler->GetEXLST() : 0;
         bool running = true;
         if (exlst != 0)
-            walkExitList(exlst, [&](uint8_t code, uint64_t addr) {
+            walkExitList(*handler, exlst, [&](uint8_t code, uint64_t addr) {
                 if (code == kOpenExit) running = runExit(addr);
                 return running;
             });
@@ -333,17 +338,24 @@ void SVCRuntime::SVC22() {
     uint8_t* block = openListBlock(0, {0, blockAddr});
     IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
     if (handler == nullptr) return setReturnCode(kOpenFailed);
-    if (handler->GetIOHandlerType() != IOHANDLER_NVSAM) endWithLine("VSAM doesn't support SVC 22");
+    // An ACB has no JFCB to take.
+    if (handler->GetIOHandlerType() != IOHANDLER_NVSAM)
+        endByDataSetAbend(*interpreter, "S013", handler->GetDDNAME(), "OPEN TYPE=J of an ACB is not served",
+                          static_cast<uint64_t>(psw->getPC()) + kSvcLength);
 
+    // Inactive entries (code 0) and the exits OPEN takes without effect are
+    // passed over.
     uint64_t jfcb = 0;
     const uint64_t exlst = handler->GetEXLST();
     if (exlst != 0)
-        walkExitList(exlst, [&](uint8_t code, uint64_t addr) {
+        walkExitList(*handler, exlst, [&](uint8_t code, uint64_t addr) {
             if (code == kJfcbExit) {
                 jfcb = addr;
-            } else if (code != 1 && code != kOpenExit && code != 6 && code != 17) {
-                runTimeMessage("TAVIX: EXLST TYPE =[" + std::to_string(code) + "]");
-                endWithLine("TAVIX: NOT SUPPORT CASE FOR SVC22 (OPEN TYPE=J)");
+            } else if (code != 0 && code != 1 && code != kOpenExit && code != 6 && code != 17) {
+                endByDataSetAbend(*interpreter, "S013", handler->GetDDNAME(),
+                                  "OPEN TYPE=J does not serve EXLST entry code " + std::to_string(code) +
+                                      " (EXLST TYPE =[" + std::to_string(code) + "])",
+                                  static_cast<uint64_t>(psw->getPC()) + kSvcLength);
             }
             return true;
         });
@@ -383,7 +395,7 @@ void SVCRuntime::SVC64() {
     bool nameFailed = false;
     const uint64_t exlst = handler->GetEXLST();
     if (exlst != 0)
-        walkExitList(exlst, [&](uint8_t code, uint64_t jfcb) {
+        walkExitList(*handler, exlst, [&](uint8_t code, uint64_t jfcb) {
             if (code != kJfcbExit) return true;
             char dsname[65] = {};
             const int rc = TAVIX_HOST_CALL(vexa_dcb_dsname)(dcbs, 0, dsname);
@@ -395,7 +407,8 @@ void SVCRuntime::SVC64() {
             }
             putPadded(memory, jfcb + kJfcbDsname, dsname, kJfcbDsnameLength);
             memory->setUInt16Value(jfcb + kJfcbDsorg, handler->GetDSORG());
-            memory->setUInt8Value(jfcb + kJfcbRecfm, static_cast<NVSAMHandler*>(handler)->GetDCB().GetRECFM());
+            const bool dcb = handler->GetIOHandlerType() == IOHANDLER_NVSAM;
+            memory->setUInt8Value(jfcb + kJfcbRecfm, dcb ? static_cast<NVSAMHandler*>(handler)->GetDCB().GetRECFM() : 0);
             int blockSize = 0;
             int recordLength = 0;
             TAVIX_HOST_CALL(vexa_dcb_cisize)(dcbs, 0, &blockSize, &recordLength);

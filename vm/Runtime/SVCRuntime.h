@@ -98,11 +98,12 @@ private:
         uint64_t block;
     };
     ListEntry listEntry(int index) const;
-    // Calls visit(code, 24-bit address) for each exit-list entry up to the end
-    // mark or until visit answers false; a fourteenth entry without the end
-    // mark ends the process.
+    // Calls visit(code, 24-bit address) for each exit-list entry of the
+    // handler's block up to the end mark or until visit answers false; a
+    // fourteenth entry without the end mark ends the step at the OPEN as the
+    // program's abend S013.
     template <typename Visit>
-    void walkExitList(uint64_t exlst, Visit visit);
+    void walkExitList(const IOHandler& handler, uint64_t exlst, Visit visit);
     // Runs an open exit until it returns through register 14; false when the
     // program's run ended inside it.
     bool runExit(uint64_t exit);

@@ -29,7 +29,19 @@ namespace {
 // Exit addresses up to this value are defaults (an EODAD of 1), not exits.
 constexpr uint64_t kLastNonExitAddress = 8191;
 // DECB fields.
+constexpr uint64_t kDecbType = 5;
 constexpr uint64_t kDecbDcb = 8;
+// DECB request types: WRITE SF and SD, READ SB and SF.
+constexpr uint8_t kWriteTypes[] = {0x20, 0x40};
+constexpr uint8_t kReadTypes[] = {0x48, 0x80};
+
+bool isOneOf(uint8_t type, const uint8_t (&types)[2]) { return type == types[0] || type == types[1]; }
+
+std::string hexText(uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "X'%0*llX'", digits, static_cast<unsigned long long>(value));
+    return text;
+}
 constexpr uint8_t kEventComplete = 0x7F;
 // Register 15 at entry to a SYNAD exit: the request failed (register 1 holds
 // the DCB address, register 14 still the request's return address).
@@ -202,6 +214,23 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         takeEndOfData(handler);
     }
     gpr[15]->setInt64Value(result);
+}
+
+void SystemRuntime::READWRITE() {
+    const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
+    const uint8_t type = memory->getUInt8Value(decb + kDecbType);
+    if (isOneOf(type, kWriteTypes)) return WRITE();
+    if (isOneOf(type, kReadTypes)) return READ();
+    // GET and PUT of a DCB opened for READ and WRITE reach this routine with the DCB itself.
+    const IOHandler* own = IOHandlerFactory::FindRegistered(IOHandlerFactory::GetBlockPtr(*memory, decb));
+    if (own != nullptr && own->GetBlock() == memory->getBase() + decb)
+        endByDataSetAbend(*interpreter, "S001", own->GetDDNAME(),
+                          "GET or PUT on a DCB opened for READ and WRITE (BSAM): its routine serves READ and WRITE",
+                          gpr[14]->getUInt64Value());
+    NVSAMHandler* handler = handlerOf(memory->getUInt32Value(decb + kDecbDcb));
+    endByDataSetAbend(*interpreter, "S001", handler->GetDDNAME(),
+                      "a DECB of request type " + hexText(type, 2) + ", which names no READ or WRITE",
+                      gpr[14]->getUInt64Value());
 }
 
 void SystemRuntime::WRITE() {

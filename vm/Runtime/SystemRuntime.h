@@ -48,6 +48,11 @@ public:
     // The record path, called directly within the library.
     TAVIX_LIBRARY_LOCAL void PUT();
     TAVIX_LIBRARY_LOCAL void GET();
+    // The READ and WRITE routine of a BSAM DCB: the request the DECB at
+    // register 1 names (its type byte), WRITE or READ. A type byte that names
+    // neither, or a GET or PUT branching here with the DCB itself at register
+    // 1, ends the step as ABEND S001 naming the DD.
+    void READWRITE();
     void WRITE();
     void READ();
     void CHECK();

@@ -2,6 +2,10 @@
 // parameter list: the header block's address, then the addresses of the
 // element blocks, the last one flagged with X'80000000'. Each element block
 // has its code as the halfword at 0 and its operand from offset 4.
+//
+// A list a routine does not serve changes nothing: the whole list is checked
+// before any block or output area is touched, and the routine returns with
+// register 15 = 4 and the mainframe's reason code in register 0.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -31,6 +35,16 @@ constexpr uint8_t kGencb = 1, kModcb = 2, kShowcb = 3;
 // Length of a block GENCB builds; the bytes an RPL's fields reach.
 constexpr uint16_t kBlockLength = 76;
 constexpr uint32_t kLastElement = 0x80000000u;
+
+// Reason codes in register 0 with register 15 = 4.
+constexpr uint32_t kBadFunction = 1, kBadBlockType = 2, kBadKeyword = 3, kAreaTooShort = 9;
+constexpr uint64_t kRefused = 4;
+
+// A list the routine does not serve: the reason code and what is told.
+struct Refusal {
+    uint32_t reason;
+    std::string what;
+};
 
 // Header block fields.
 constexpr uint64_t kHeaderFunction = 1;
@@ -119,8 +133,8 @@ struct RefusedField {
     uint16_t code;
     const char* message;
 };
-constexpr RefusedField kRplRefused[] = {{95, "TAVIX: TRANSID is not implemented in SHOWCB"},
-                                        {99, "TAVIX: FTNCD is not implemented in SHOWCB"}};
+constexpr RefusedField kRplRefused[] = {{95, "TRANSID is not implemented in SHOWCB"},
+                                        {99, "FTNCD is not implemented in SHOWCB"}};
 
 // SHOWCB of an ACB: the values the open cluster gives.
 enum class AcbValue { RecordAvailable, Feedback, KeyLength, MaxRecordLength, KeyOffset };
@@ -205,10 +219,29 @@ public:
     // block type and function the routine serves.
     uint64_t header(const BlockKind& kind, uint8_t function) const {
         const uint64_t header = memory.getUInt32Value(listAddress());
-        if (memory.getUInt8Value(header) != kind.type) interpreter.fatal(kind.typeMessage);
+        if (memory.getUInt8Value(header) != kind.type) throw Refusal{kBadBlockType, kind.typeMessage};
         if (memory.getUInt8Value(header + kHeaderFunction) != function)
-            interpreter.fatal("not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)");
+            throw Refusal{kBadFunction,
+                          "not supported function type for GENCB (1 : GENCB, 2 : MODCB, 3 : SHOWCB, 4 : TESTCB)"};
         return header;
+    }
+
+    // Runs the routine's `body`; a refused list returns register 15 = 4 with
+    // the reason code in register 0, at register 14 when `toRegister14`, else
+    // after the calling branch.
+    template <typename Body>
+    void serve(bool toRegister14, Body body) const {
+        try {
+            body();
+        } catch (const Refusal& refusal) {
+            runTimeMessage("TAVIX: " + refusal.what + " (register 15 = 4, reason code " +
+                           std::to_string(refusal.reason) + " in register 0)");
+            gpr[0]->setUInt64Value(refusal.reason);
+            if (toRegister14)
+                returnToCaller(kRefused);
+            else
+                gpr[15]->setUInt64Value(kRefused);
+        }
     }
 
     // Calls `each` with the address of every element block of the list at `list`.
@@ -221,9 +254,19 @@ public:
         }
     }
 
-    [[noreturn]] void unlistedElement(uint16_t code, const char* message) const {
-        std::printf("elementID = %u\n", static_cast<unsigned>(code));
-        interpreter.fatal(message);
+    [[noreturn]] static void unlistedElement(uint16_t code, const char* message) {
+        throw Refusal{kBadKeyword, std::string(message) + ": elementID = " + std::to_string(code)};
+    }
+
+    // SHOWCB: the output area's LENGTH (header+12) holds a word for each
+    // field the list asks.
+    void checkOutputLength(uint64_t header, uint64_t list) const {
+        const uint16_t length = memory.getUInt16Value(header + kHeaderShowLength);
+        uint64_t needed = 0;
+        forEachElement(list, [&needed](uint64_t) { needed += 4; });
+        if (length < needed)
+            throw Refusal{kAreaTooShort, "please to make sure the length field in SHOWCB: LENGTH " +
+                                             std::to_string(length) + " holds no " + std::to_string(needed) + " bytes"};
     }
 
     // The GENCB work area: WAREA, or a new 24-bit heap block when it is 0.
@@ -234,25 +277,32 @@ public:
         const uint16_t length = memory.getUInt16Value(header + kHeaderLength);
         if (area != 0) {
             if (length != 0 && length < kBlockLength)
-                interpreter.fatal("GENCB: LENGTH " + std::to_string(length) + " IS BELOW THE " +
-                                  std::to_string(kBlockLength) + " BYTES OF THE BLOCK");
+                throw Refusal{kAreaTooShort, "GENCB: LENGTH " + std::to_string(length) + " IS BELOW THE " +
+                                                 std::to_string(kBlockLength) + " BYTES OF THE BLOCK"};
             return area;
         }
         if (length != 0) {
             constexpr const char* kNoLength = "not supported block length with out WAREA for GENCB";
-            if (kind.type == kRplBlock) interpreter.fatal(kNoLength);
+            if (kind.type == kRplBlock) throw Refusal{kAreaTooShort, kNoLength};
             std::printf("%s\n", kNoLength);
             std::fflush(stdout);
         }
         return dataArea.allocHeap(std::max(length, kBlockLength), false, AMODE_24);
     }
 
+    // Every element code of the list is one of the block's.
+    void checkElements(uint64_t list, const BlockKind& kind) const {
+        forEachElement(list, [&](uint64_t element) {
+            const uint16_t code = memory.getUInt16Value(element);
+            if (findCode(kind.elements, kind.elementCount, code) == nullptr) unlistedElement(code, kind.elementMessage);
+        });
+    }
+
+    // After checkElements.
     void applyElements(uint64_t list, const BlockKind& kind, uint8_t* block, MaskUse use) const {
         forEachElement(list, [&](uint64_t element) {
             const uint16_t code = memory.getUInt16Value(element);
-            const ElementField* field = findCode(kind.elements, kind.elementCount, code);
-            if (field == nullptr) unlistedElement(code, kind.elementMessage);
-            apply(*field, block, element, use);
+            apply(*findCode(kind.elements, kind.elementCount, code), block, element, use);
         });
     }
 
@@ -280,7 +330,9 @@ public:
 
     void generate(const BlockKind& kind) const {
         const uint64_t list = listAddress();
-        const uint64_t area = workArea(header(kind, kGencb), kind);
+        const uint64_t head = header(kind, kGencb);
+        checkElements(list, kind);
+        const uint64_t area = workArea(head, kind);
         uint8_t* block = memory.getCheckedPtr(area, kBlockLength);
         for (std::size_t n = 0; n < kind.fixedCount; ++n) {
             const FixedField& f = kind.fixed[n];
@@ -297,6 +349,7 @@ public:
     void modify(const BlockKind& kind) const {
         const uint64_t list = listAddress();
         const uint64_t address = memory.getUInt32Value(header(kind, kModcb) + kHeaderBlock);
+        checkElements(list, kind);
         applyElements(list, kind, memory.getCheckedPtr(address, kind.reach), MaskUse::Modify);
         returnToCaller(0);
     }
@@ -316,67 +369,90 @@ public:
 
 } // namespace
 
-void SystemRuntime::GENCBACB8() { ControlBlockCall(interpreter).generate(kAcbKind); }
-void SystemRuntime::GENCBRPL12() { ControlBlockCall(interpreter).generate(kRplKind); }
-void SystemRuntime::MODCBACB24() { ControlBlockCall(interpreter).modify(kAcbKind); }
-void SystemRuntime::MODCBRPL28() { ControlBlockCall(interpreter).modify(kRplKind); }
-
-void SystemRuntime::SHOWCBACB40() {
-    const ControlBlockCall call = ControlBlockCall(interpreter);
-    const uint64_t list = call.listAddress();
-    const uint64_t header = call.header(kAcbKind, kShowcb);
-    const uint64_t acb = memory->getUInt32Value(header + kHeaderBlock);
-    uint64_t output = memory->getUInt32Value(header + kHeaderLength);
-    VSAMHandler* handler = findAcbHandler(*memory, acb);
-    call.forEachElement(list, [&](uint64_t element) {
-        const uint16_t code = memory->getUInt16Value(element);
-        const AcbShown* field = findCode(kAcbShown, std::size(kAcbShown), code);
-        if (field == nullptr) call.unlistedElement(code, "not supported element found in SHOWCB (BLK=ACB)");
-        uint32_t value = 0;
-        if (handler == nullptr || (field->needsDDEntry && handler->GetHandle() < 0))
-            ioMessage(VM_SHOWCB_ERROR);
-        else
-            value = acbValue(*handler, field->value);
-        memory->setUInt32Value(output, value);
-        output += 4;
-    });
-    call.returnToCaller(0);
+void SystemRuntime::GENCBACB8() {
+    const ControlBlockCall call(interpreter);
+    call.serve(true, [&] { call.generate(kAcbKind); });
+}
+void SystemRuntime::GENCBRPL12() {
+    const ControlBlockCall call(interpreter);
+    call.serve(true, [&] { call.generate(kRplKind); });
+}
+void SystemRuntime::MODCBACB24() {
+    const ControlBlockCall call(interpreter);
+    call.serve(true, [&] { call.modify(kAcbKind); });
+}
+void SystemRuntime::MODCBRPL28() {
+    const ControlBlockCall call(interpreter);
+    call.serve(true, [&] { call.modify(kRplKind); });
 }
 
-void SystemRuntime::SHOWCBRPL44() {
-    const ControlBlockCall call = ControlBlockCall(interpreter);
-    const uint64_t list = call.listAddress();
-    const uint64_t header = call.addressAt(list);
-    const uint64_t rpl = call.addressAt(header + kHeaderBlock);
-    const uint64_t output = call.addressAt(header + kHeaderLength);
-    const uint16_t length = memory->getUInt16Value(header + kHeaderShowLength);
-    VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(rpl + 24));
-    uint64_t n = 0;
-    call.forEachElement(list, [&](uint64_t element) {
-        if (length < n + 4) interpreter->fatal("TAVIX: please to make sure the length field in SHOWCB");
-        const uint16_t code = memory->getUInt16Value(element);
-        if (const RefusedField* refused = findCode(kRplRefused, std::size(kRplRefused), code))
-            interpreter->fatal(refused->message);
-        const ShownField* field = findCode(kRplShown, std::size(kRplShown), code);
-        if (field == nullptr) call.unlistedElement(code, "not supported element found in SHOWCB");
-        uint32_t value = 0;
-        const uint64_t at = rpl + static_cast<uint64_t>(field->offset);
-        switch (field->width) {
-        case Shown::Byte: value = memory->getUInt8Value(at); break;
-        case Shown::Half: value = memory->getUInt16Value(at); break;
-        case Shown::Word: value = memory->getUInt32Value(at); break;
-        case Shown::Address: value = static_cast<uint32_t>(call.addressAt(at)); break;
-        case Shown::Feedback:
-            if (handler == nullptr)
+void SystemRuntime::SHOWCBACB40() {
+    const ControlBlockCall call(interpreter);
+    call.serve(true, [&] {
+        const uint64_t list = call.listAddress();
+        const uint64_t header = call.header(kAcbKind, kShowcb);
+        const uint64_t acb = memory->getUInt32Value(header + kHeaderBlock);
+        uint64_t output = memory->getUInt32Value(header + kHeaderLength);
+        VSAMHandler* handler = findAcbHandler(*memory, acb);
+        call.forEachElement(list, [&](uint64_t element) {
+            const uint16_t code = memory->getUInt16Value(element);
+            if (findCode(kAcbShown, std::size(kAcbShown), code) == nullptr)
+                ControlBlockCall::unlistedElement(code, "not supported element found in SHOWCB (BLK=ACB)");
+        });
+        call.checkOutputLength(header, list);
+        call.forEachElement(list, [&](uint64_t element) {
+            const AcbShown* field = findCode(kAcbShown, std::size(kAcbShown), memory->getUInt16Value(element));
+            uint32_t value = 0;
+            if (handler == nullptr || (field->needsDDEntry && handler->GetHandle() < 0))
                 ioMessage(VM_SHOWCB_ERROR);
             else
-                value = static_cast<uint32_t>(handler->GetLastError());
-            break;
-        }
-        memory->setUInt32Value(output + n, value);
-        n += 4;
+                value = acbValue(*handler, field->value);
+            memory->setUInt32Value(output, value);
+            output += 4;
+        });
+        call.returnToCaller(0);
     });
-    gpr[15]->setUInt64Value(0);
+}
+
+// The output area holds a word for each field asked.
+void SystemRuntime::SHOWCBRPL44() {
+    const ControlBlockCall call(interpreter);
+    call.serve(false, [&] {
+        const uint64_t list = call.listAddress();
+        const uint64_t header = call.addressAt(list);
+        const uint64_t rpl = call.addressAt(header + kHeaderBlock);
+        const uint64_t output = call.addressAt(header + kHeaderLength);
+        VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(rpl + 24));
+        call.forEachElement(list, [&](uint64_t element) {
+            const uint16_t code = memory->getUInt16Value(element);
+            if (const RefusedField* refused = findCode(kRplRefused, std::size(kRplRefused), code))
+                throw Refusal{kBadKeyword, refused->message + std::string(": elementID = ") + std::to_string(code)};
+            if (findCode(kRplShown, std::size(kRplShown), code) == nullptr)
+                ControlBlockCall::unlistedElement(code, "not supported element found in SHOWCB");
+        });
+        call.checkOutputLength(header, list);
+        uint64_t n = 0;
+        call.forEachElement(list, [&](uint64_t element) {
+            const ShownField* field = findCode(kRplShown, std::size(kRplShown), memory->getUInt16Value(element));
+            uint32_t value = 0;
+            const uint64_t at = rpl + static_cast<uint64_t>(field->offset);
+            switch (field->width) {
+            case Shown::Byte: value = memory->getUInt8Value(at); break;
+            case Shown::Half: value = memory->getUInt16Value(at); break;
+            case Shown::Word: value = memory->getUInt32Value(at); break;
+            case Shown::Address: value = static_cast<uint32_t>(call.addressAt(at)); break;
+            case Shown::Feedback:
+                if (handler == nullptr)
+                    ioMessage(VM_SHOWCB_ERROR);
+                else
+                    value = static_cast<uint32_t>(handler->GetLastError());
+                break;
+            }
+            memory->setUInt32Value(output + n, value);
+            n += 4;
+        });
+        gpr[15]->setUInt64Value(0);
+    });
 }
 
 void SystemRuntime::SHOWCBRPL76() {
@@ -395,20 +471,23 @@ void SystemRuntime::SHOWCBRPL0() { interpreter->fatal("TAVIX: SHOWCB (BLK=RPL) n
 // TESTCB ATRB: condition code 0 when the cluster is of a type the mask names.
 // An ACB without an open cluster has no attributes: condition code 2.
 void SystemRuntime::TESTCBACB56() {
-    const ControlBlockCall call = ControlBlockCall(interpreter);
-    const uint64_t list = call.listAddress();
-    const uint64_t header = call.addressAt(list);
-    const VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(header + kHeaderBlock));
-    const uint64_t element = memory->getUInt32Value(list + 4) & ~kLastElement;
-    const uint16_t code = memory->getUInt16Value(element);
-    const uint32_t mask = memory->getUInt32Value(element + kElementOperand);
-    if (code != kTestAttributes) ioAssert(VM_FIELD_NOT_SUPPORTED_TESTCB, static_cast<int>(code));
-    const bool holds = handler != nullptr && std::any_of(std::begin(kAttributeBits), std::end(kAttributeBits),
-                                                         [&](const AttributeBit& a) {
-                                                             return (mask >> a.bit & 1u) != 0 &&
-                                                                    handler->GetVSAMType() == a.vsamType;
-                                                         });
-    psw->setCC(holds ? kConditionHolds : kConditionFails);
+    const ControlBlockCall call(interpreter);
+    call.serve(false, [&] {
+        const uint64_t list = call.listAddress();
+        const uint64_t header = call.addressAt(list);
+        const VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(header + kHeaderBlock));
+        const uint64_t element = memory->getUInt32Value(list + 4) & ~kLastElement;
+        const uint16_t code = memory->getUInt16Value(element);
+        const uint32_t mask = memory->getUInt32Value(element + kElementOperand);
+        if (code != kTestAttributes) throw Refusal{kBadKeyword, "TESTCB: FIELDS NOT SUPPORTED. " + std::to_string(code)};
+        const bool holds = handler != nullptr && std::any_of(std::begin(kAttributeBits), std::end(kAttributeBits),
+                                                             [&](const AttributeBit& a) {
+                                                                 return (mask >> a.bit & 1u) != 0 &&
+                                                                        handler->GetVSAMType() == a.vsamType;
+                                                             });
+        psw->setCC(holds ? kConditionHolds : kConditionFails);
+    });
 }
+
 
 } // namespace tavix::vm

@@ -3,9 +3,8 @@
 // register 15 and, for end of data and the logical errors, a branch to the
 // exit of the ACB's exit list.
 #include <array>
+#include <string>
 
-#include "common/RunTimeMessage.h"
-#include "common/files/StepEnd.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
@@ -18,7 +17,8 @@ namespace tavix::vm {
 
 namespace {
 
-// Request codes; code 4 has nothing to do.
+// Request codes; code 4 (ENDREQ) has nothing to do. Any other code is a
+// logical error of the request.
 struct VsamRequest {
     int code;
     int (VSAMHandler::*operation)(uint64_t);
@@ -29,11 +29,13 @@ constexpr std::array<VsamRequest, 5> kRequests{{{0, &VSAMHandler::Get},
                                                 {4, nullptr},
                                                 {5, &VSAMHandler::Delete}}};
 
-constexpr int kEndOfDataExit = 0, kErrorExit = 2;
+// Exit-list entries: EODAD, LERAD, SYNAD.
+constexpr int kEndOfDataExit = 0, kLogicalErrorExit = 1, kErrorExit = 2;
 constexpr uint64_t kFailed = 8;
 
-// Logical errors: the program's error exit, register 15 = 8.
-constexpr std::array<int, 9> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
+// Logical errors: register 15 = 8 and the LERAD exit, or without one the
+// SYNAD exit.
+constexpr std::array<int, 13> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VEXA_ERR_NO_SPACE,
                                             VEXA_ERR_NOT_FOUND,
                                             VEXA_ERR_DUPLICATE,
@@ -41,7 +43,11 @@ constexpr std::array<int, 9> kLogicalErrors{VEXA_ERR_RECORD_LENGTH,
                                             VSAMOperation::kNoRecordForUpdate,
                                             VSAMOperation::kRequestNotServed,
                                             VSAMOperation::kEraseOfEntrySequenced,
-                                            VSAMHandler::kNotOpenForOutput};
+                                            VSAMHandler::kNotOpenForOutput,
+                                            VSAMHandler::kLengthRefused,
+                                            VSAMHandler::kAreaTooShort,
+                                            VSAMHandler::kLengthChanged,
+                                            VSAMOperation::kKeyLengthRefused};
 
 const VsamRequest* findRequest(int code) {
     for (const VsamRequest& request : kRequests)
@@ -60,22 +66,25 @@ bool isLogicalError(int result) {
 void SystemRuntime::VsamIo() {
     const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
     VSAMHandler* handler = requireAcbHandler(*memory, *logger, RPLWrapper(rpl, memory).GetACB());
-    const VsamRequest* request = findRequest(static_cast<int>(gpr[0]->getUInt64Value() & 0xFF));
-    if (request == nullptr) {
-        runTimeMessage("TAVIX: while VSAM I/O, not supported I/O type");
-        endStepByFailure();
-    }
-    const int result = request->operation == nullptr ? 0 : (handler->*request->operation)(rpl);
-    int exit = -1;
-    if (result == VEXA_ERR_END_OF_DATA)
-        exit = kEndOfDataExit;
-    else if (isLogicalError(result))
-        exit = kErrorExit;
-    if (exit < 0) {
+    const int code = static_cast<int>(gpr[0]->getUInt64Value() & 0xFF);
+    const VsamRequest* request = findRequest(code);
+    int result = 0;
+    if (request == nullptr)
+        result = handler->LogicalError("request code " + std::to_string(code) +
+                                           " is not served: GET 0, PUT 1, POINT 3, ENDREQ 4, ERASE 5",
+                                       VSAMOperation::kRequestNotServed, VSAMHandler::OPEN);
+    else if (request->operation != nullptr)
+        result = (handler->*request->operation)(rpl);
+    uint32_t address = 0;
+    if (result == VEXA_ERR_END_OF_DATA) {
+        address = handler->GetExitAddr(kEndOfDataExit);
+    } else if (isLogicalError(result)) {
+        address = handler->GetExitAddr(kLogicalErrorExit);
+        if (address == 0) address = handler->GetExitAddr(kErrorExit);
+    } else {
         gpr[15]->setUInt64Value(0);
         return;
     }
-    const uint32_t address = handler->GetExitAddr(exit);
     if (address != 0) psw->setPC(address);
     gpr[15]->setUInt64Value(kFailed);
 }

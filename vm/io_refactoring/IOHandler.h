@@ -38,6 +38,8 @@ public:
     int GetHandle() const { return handle; }
     int GetLastError() const { return reason_code; }
     const char* GetDSNAME() const { return dsname; }
+    // Host pointer of the handler's DCB or ACB.
+    const uint8_t* GetBlock() const { return cb_ptr; }
     // The block's DD name up to the first blank (a NUL before it is fatal, 4000).
     std::string GetDDNAME() const;
     // Before a fatal message about the open data set: a line naming the DD, the

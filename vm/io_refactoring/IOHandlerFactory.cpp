@@ -47,10 +47,14 @@ IOHandler* IOHandlerFactory::CreateIOHandler(uint8_t* block, Memory* memory, Dat
 }
 
 IOHandler* IOHandlerFactory::FindIOHandler(const uint8_t* block) {
-    const auto it = Lookup(KeyWord(block));
-    if (it != io_handlers.end()) return it->handler.get();
+    if (IOHandler* handler = FindRegistered(block)) return handler;
     ioMessage(VM_IO_INVALID_DCB);
     return nullptr;
+}
+
+IOHandler* IOHandlerFactory::FindRegistered(const uint8_t* block) {
+    const auto it = Lookup(KeyWord(block));
+    return it != io_handlers.end() ? it->handler.get() : nullptr;
 }
 
 bool IOHandlerFactory::InsertIOHandler(const uint8_t* block, IOHandler* handler) {

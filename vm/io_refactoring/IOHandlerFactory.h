@@ -27,6 +27,8 @@ public:
     // The handler registered under the block's key; none prints
     // VM_IO_INVALID_DCB (4024) and gives null.
     static IOHandler* FindIOHandler(const uint8_t* block);
+    // The handler registered under the block's key, or null, without a message.
+    static IOHandler* FindRegistered(const uint8_t* block);
     // Takes ownership and registers; false (nothing registered, the handler
     // is destroyed) when the key is present.
     static bool InsertIOHandler(const uint8_t* block, IOHandler* handler);

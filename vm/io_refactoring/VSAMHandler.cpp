@@ -32,7 +32,7 @@ struct Feedback {
     int code;
 };
 constexpr int kNoDdEntry = -8201;
-constexpr std::array<Feedback, 12> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
+constexpr std::array<Feedback, 16> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VEXA_ERR_NOT_FOUND, 16},
                                              {VEXA_ERR_DUPLICATE, 8},
                                              {VEXA_ERR_KEY_SEQUENCE, 8},
@@ -43,19 +43,14 @@ constexpr std::array<Feedback, 12> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VSAMOperation::kNoRecordForUpdate, 92},
                                              {VSAMOperation::kRequestNotServed, 104},
                                              {VSAMOperation::kEraseOfEntrySequenced, 80},
-                                             {VSAMHandler::kNotOpenForOutput, 68}}};
+                                             {VSAMHandler::kNotOpenForOutput, 68},
+                                             {VSAMHandler::kLengthRefused, 108},
+                                             {VSAMHandler::kAreaTooShort, 44},
+                                             {VSAMHandler::kLengthChanged, 100},
+                                             {VSAMOperation::kKeyLengthRefused, 112}}};
 
 // Exit list: the length halfword at 2, entry k's address at 6 + 5 k.
 constexpr uint64_t kExitListLength = 2, kExitFirst = 6, kExitEntry = 5;
-
-// Why a record of `length` bytes was refused, given where the key ends (0:
-// no key) and the longest record of the cluster.
-std::string putLengthCause(int length, int keyEnd, int longest) {
-    if (length == 0) return "no record length given: RECLEN and AREALEN of the RPL are both 0";
-    const std::string record = "a record of " + std::to_string(length) + " bytes";
-    if (length < keyEnd) return record + ", too short for the key, which ends at byte " + std::to_string(keyEnd);
-    return record + ", more than the " + std::to_string(longest) + " of the cluster's records";
-}
 
 } // namespace
 
@@ -158,33 +153,79 @@ void VSAMHandler::Prepare(const char* name, uint64_t rpl) {
     vexa_data.vexa_optcd_flag = 0;
 }
 
-// A duplicate key (or occupied slot) is a logical error the program sees in
-// its feedback code; any other failure ends the run.
+// A duplicate key (or occupied slot), no record at the number given (or none
+// to update), a full cluster and a length the cluster refuses are logical
+// errors the program sees in its feedback code; any other failure ends the
+// run.
 int VSAMHandler::Put(uint64_t rpl) {
     Prepare("VSAMHandler::Put()", rpl);
     if (!vexa_data.OpenForOutput()) return RefuseOutput(PUT);
     const int r = io_operation->Put(rpl);
+    if (r == VEXA_ERR_RECORD_LENGTH) return RefusePutLength();
     SetError(r, PUT);
-    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VSAMOperation::kNoRecordForUpdate) return r;
-    if (r == VEXA_ERR_RECORD_LENGTH) {
-        int longest = 0, scratch = 0;
-        TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(TAVIX_HOST_CALL(lorn_get_dcbs)(handle), &longest, &scratch);
-        const int keyEnd = vsam_type == VSAM_KSDS ? vexa_data.vexa_key_offset + vexa_data.vexa_key_length : 0;
-        TellCause(putLengthCause(buf_length, keyEnd, longest));
-    }
+    if (r == VEXA_ERR_DUPLICATE || r == VEXA_ERR_KEY_SEQUENCE || r == VEXA_ERR_NOT_FOUND || r == VEXA_ERR_NO_SPACE ||
+        r == VSAMOperation::kNoRecordForUpdate)
+        return r;
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, ddname, fd, r);
     return 0;
 }
 
+int VSAMHandler::LongestRecord() const {
+    int longest = 0, shortest = 0;
+    TAVIX_HOST_CALL(vexa_dcb_maxlrecl)(TAVIX_HOST_CALL(lorn_get_dcbs)(handle), &longest, &shortest);
+    return longest;
+}
+
+// Why the record of buf_length bytes was refused.
+int VSAMHandler::RefusePutLength() {
+    if (buf_length == 0)
+        return LogicalError("no record length given: RECLEN and AREALEN of the RPL are both 0", kLengthRefused, PUT);
+    const int longest = LongestRecord();
+    const int keyEnd = vsam_type == VSAM_KSDS ? vexa_data.vexa_key_offset + vexa_data.vexa_key_length : 0;
+    const std::string record = "a record of " + std::to_string(buf_length) + " bytes";
+    if (buf_length < keyEnd)
+        return LogicalError(record + ", too short for the key, which ends at byte " + std::to_string(keyEnd),
+                            kLengthRefused, PUT);
+    if (buf_length > longest)
+        return LogicalError(record + ", more than the " + std::to_string(longest) + " of the cluster's records",
+                            kLengthRefused, PUT);
+    if (vsam_type == VSAM_RRDS)
+        return LogicalError(
+            record + ", not the " + std::to_string(longest) + " every record of a relative-record cluster holds",
+            kLengthRefused, PUT);
+    return LogicalError(
+        record + " for update, not the length of the record it replaces (an entry-sequenced record keeps its length)",
+        kLengthChanged, PUT);
+}
+
+int VSAMHandler::LogicalError(const std::string& what, int result, IOOperationType operation) {
+    SetError(result, operation);
+    char feedback[48];
+    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')", static_cast<unsigned>(reason_code));
+    TellCause(what + feedback);
+    return result;
+}
+
+// A record longer than the area is a logical error: its length goes into the
+// RPL's RECLEN and it stays the next record, for a GET with a larger area.
 int VSAMHandler::Get(uint64_t rpl) {
     Prepare("VSAMHandler::Get()", rpl);
+    record_length = 0;
     const int r = io_operation->Get(rpl);
-    SetError(r, GET);
     first_read = false;
+    if (r == VEXA_ERR_RECORD_LENGTH) return LogicalError(GetLengthCause(), kAreaTooShort, GET);
+    SetError(r, GET);
     if (r >= 0) return 0;
     if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_NOT_FOUND) return r;
-    if (r == VEXA_ERR_RECORD_LENGTH) TellCause("a record longer than its area of " + std::to_string(buf_length) + " bytes");
     ioAssert(VM_IO_GET_ERROR, ddname, fd, r);
+}
+
+std::string VSAMHandler::GetLengthCause() const {
+    const std::string area = std::to_string(buf_length) + " bytes";
+    if (record_length > buf_length)
+        return "a record of " + std::to_string(record_length) + " bytes, longer than its area of " + area;
+    const int keyEnd = vexa_data.vexa_key_offset + vexa_data.vexa_key_length;
+    return "an area of " + area + ", too short for the key, which ends at byte " + std::to_string(keyEnd);
 }
 
 int VSAMHandler::RefuseOutput(IOOperationType operation) {

@@ -25,6 +25,17 @@ public:
     // PUT or ERASE through an ACB opened without OUT: a logical error of the
     // request, feedback code 68 (X'44'), the cluster untouched.
     static constexpr int kNotOpenForOutput = -8206;
+    // PUT of a length the cluster refuses (none at all, past its longest
+    // record, short of the key's end, not the fixed length of a relative-record
+    // cluster): a logical error, feedback code 108 (X'6C'), nothing stored.
+    static constexpr int kLengthRefused = -8209;
+    // GET into an area shorter than the record (or than the key's end): a
+    // logical error, feedback code 44 (X'2C'), the RPL's RECLEN the record's
+    // length, nothing written.
+    static constexpr int kAreaTooShort = -8210;
+    // Entry-sequenced update PUT of another length than the record's: a
+    // logical error, feedback code 100 (X'64'), nothing stored.
+    static constexpr int kLengthChanged = -8211;
 
     // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
     VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
@@ -39,8 +50,8 @@ public:
     uint32_t GetEXLST() override { return acb_data.GetEXLST(); }
 
     // Requests described by the RPL at that VM address, only after a
-    // successful Open. Put: 0, or -2002 / -2001 (duplicate key, occupied
-    // slot). Get: 0, -2004 or -2003. Point, Delete: the record operation's
+    // successful Open. Put: 0, -2002 / -2001 (duplicate key, occupied
+    // slot), kLengthRefused or kLengthChanged. Get: 0, -2004, -2003 or kAreaTooShort. Point, Delete: the record operation's
     // result. Put and Delete without OUT: kNotOpenForOutput.
     int Put(uint64_t rpl);
     int Get(uint64_t rpl);
@@ -61,12 +72,19 @@ public:
     void SetError(int result, IOOperationType operation);
     // Creates the record operation of vsam_type.
     void Init();
+    // A logical error of the request: `what` told on a line naming the DD and
+    // the cluster, with register 15 and the feedback code of `result`; `result`.
+    int LogicalError(const std::string& what, int result, IOOperationType operation);
+    // The longest record of the cluster (its LRECL).
+    int LongestRecord() const;
 
     // The current request, set by the record operations.
     const void* key = nullptr;
     int key_length = 0;
     uint8_t* buf = nullptr;
     int buf_length = 0;
+    // The length of the record the last read found, also when longer than the area.
+    int record_length = 0;
     int RRN = 1;
     int RBA = 0;
     bool is_read = false;
@@ -78,6 +96,9 @@ private:
     void Prepare(const char* name, uint64_t rpl);
     // A write request through an ACB opened for input only: kNotOpenForOutput.
     int RefuseOutput(IOOperationType operation);
+    // A PUT the host refused for its length: the logical error and its cause.
+    int RefusePutLength();
+    std::string GetLengthCause() const;
 
     ACBWrapper acb_data;
     std::unique_ptr<RPLWrapper> rpl_data;

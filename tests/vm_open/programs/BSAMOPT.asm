@@ -4,6 +4,8 @@
 * its second character names, and makes the requests the characters  *
 * after them name, up to a '.': R a READ of one record into AREA,     *
 * then a PUT of AREA to REPORT; W a WRITE of NEWREC. Each is CHECKed. *
+* G a GET into AREA through the DCB; X a READ whose DECB's request    *
+* type byte is X'00'.                                                 *
 * The DCBs give no record format, length or block size: OPEN takes    *
 * them from the data set.                                             *
 *   DCB: R (R)  W (W)  B (RP,WP)                                      *
@@ -45,6 +47,10 @@ NEXTREQ  CLI   0(2),C'.'
          BE    DOREAD
          CLI   0(2),C'W'
          BE    DOWRITE
+         CLI   0(2),C'G'
+         BE    DOGET
+         CLI   0(2),C'X'
+         BE    DOBAD
          B     UNKNOWN
 DOREAD   READ  RDECB,SF,(3),AREA,80
          CHECK RDECB
@@ -52,6 +58,11 @@ DOREAD   READ  RDECB,SF,(3),AREA,80
          B     NEXTCHAR
 DOWRITE  WRITE WDECB,SF,(3),NEWREC,80
          CHECK WDECB
+         B     NEXTCHAR
+DOGET    GET   (3),AREA
+         B     NEXTCHAR
+DOBAD    MVI   XDECB+5,X'00'
+         READ  XDECB,SF,(3),AREA,80
 NEXTCHAR LA    2,1(,2)
          B     NEXTREQ
 DONE     CLOSE ((3))

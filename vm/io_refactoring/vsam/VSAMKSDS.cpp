@@ -85,12 +85,17 @@ int VSAMKSDS::Get(uint64_t rpl) {
 }
 
 // The search argument itself, RPL key length bytes (generic when shorter
-// than the cluster's key; the whole key when 0).
+// than the cluster's key; the whole key when 0; never longer).
 int VSAMKSDS::SetPointArgs(uint64_t rpl) {
     VSAMOperation::SetPointArgs(rpl);
     VSAMHandler& h = vsam_handler;
     const int length = rpl_data->GetKeyLen();
-    h.key_length = length != 0 ? length : h.GetVEXA().vexa_key_length;
+    const int keyLength = h.GetVEXA().vexa_key_length;
+    if (length > keyLength)
+        return RefuseRequest("KEYLEN " + std::to_string(length) + " of the RPL, longer than the cluster's key of " +
+                                 std::to_string(keyLength) + " bytes",
+                             kKeyLengthRefused);
+    h.key_length = length != 0 ? length : keyLength;
     h.key = HostPtr(rpl_data->GetKey(), h.key_length);
     const bool kge = rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_KGE) || SkipSequential();
     AddOption(kge ? VEXA_VSAM_KGE : VEXA_VSAM_KEQ);
@@ -100,7 +105,7 @@ int VSAMKSDS::SetPointArgs(uint64_t rpl) {
 
 int VSAMKSDS::Point(uint64_t rpl) {
     Log("VSAMKSDS::Point()");
-    SetPointArgs(rpl);
+    if (const int prepared = SetPointArgs(rpl); prepared < 0) return prepared;
     VSAMHandler& h = vsam_handler;
     const int r = TAVIX_HOST_CALL(vexa_batch_start)(FD(), -1, h.key, h.key_length, Options());
     if (r >= 0) StoreReadPosition(static_cast<const uint8_t*>(h.key), h.key_length);
@@ -118,11 +123,18 @@ int VSAMKSDS::SetDeleteArgs(uint64_t rpl) {
         ioMessage(VM_IO_KEY_ERROR);
         return kNoRecordForUpdate;
     }
+    const int keyLength = h.GetVEXA().vexa_key_length;
     if (h.is_read || h.key == h.buf) {
         h.key = h.buf;
-        h.key_length = h.GetVEXA().vexa_key_length;
+        h.key_length = keyLength;
         AddOption(VEXA_VSAM_KEY_IN_RECORD);
         if (!KeyFits()) return VEXA_ERR_RECORD_LENGTH;
+    } else if (h.key_length != keyLength) {
+        // A generic POINT names no one record.
+        return RefuseRequest("ERASE with no record held for update: the last key was generic, " +
+                                 std::to_string(h.key_length) + " of the key's " + std::to_string(keyLength) +
+                                 " bytes",
+                             kNoRecordForUpdate);
     }
     return 0;
 }

@@ -32,12 +32,7 @@ const char* clusterName(int vsamType) {
 } // namespace
 
 int VSAMOperation::RefuseRequest(const std::string& what, int result) const {
-    vsam_handler.SetError(result, VSAMHandler::OPEN);
-    char feedback[48];
-    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')",
-                  static_cast<unsigned>(vsam_handler.GetLastError()));
-    vsam_handler.TellCause(what + feedback);
-    return result;
+    return vsam_handler.LogicalError(what, result, VSAMHandler::OPEN);
 }
 
 int VSAMOperation::Put(uint64_t) { return Unserved("PUT"); }
@@ -133,7 +128,11 @@ void VSAMOperation::Log(const char* name) const { logger->printLog(name, Logger:
 int VSAMOperation::ReadRecord(const void* key, int keyLength) {
     int length = vsam_handler.buf_length;
     const int r = TAVIX_HOST_CALL(vexa_batch_read2)(FD(), -1, key, keyLength, vsam_handler.buf, &length, Options());
-    if (r >= 0) SetRecordLength(length);
+    const bool tooLong = r == VEXA_ERR_RECORD_LENGTH && length > vsam_handler.buf_length;
+    if (r >= 0 || tooLong) {
+        vsam_handler.record_length = length;
+        SetRecordLength(length);
+    }
     return r;
 }
 

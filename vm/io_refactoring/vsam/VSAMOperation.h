@@ -54,6 +54,9 @@ public:
     // whose records are never erased, feedback code 80 (X'50').
     static constexpr int kRequestNotServed = -8207;
     static constexpr int kEraseOfEntrySequenced = -8208;
+    // POINT with an RPL key length longer than the cluster's key: a logical
+    // error, feedback code 112 (X'70').
+    static constexpr int kKeyLengthRefused = -8212;
 
 protected:
     // A logical error of the request: `what` told on a line naming the DD
@@ -77,7 +80,8 @@ protected:
     int Options() const;
     int FD() const;
     void Log(const char* name) const;
-    // The read into the handler's area; a record read sets the RPL's RECLEN.
+    // The read into the handler's area; a record read, or one longer than
+    // the area, sets the RPL's RECLEN and the handler's record_length.
     int ReadRecord(const void* key, int keyLength);
 
     ACBWrapper& acb_data;

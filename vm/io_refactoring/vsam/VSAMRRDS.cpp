@@ -12,9 +12,11 @@ constexpr int kRrnLength = 4;
 
 // Direct: the number in the search-argument word; sequential: the slot after
 // the position (from slot 1 before the first GET).
+// Every record holds the cluster's LRECL bytes.
 int VSAMRRDS::SetPutArgs(uint64_t rpl) {
     if (const int r = VSAMOperation::SetPutArgs(rpl); r < 0) return r;
     VSAMHandler& h = vsam_handler;
+    if (h.buf_length != h.LongestRecord()) return VEXA_ERR_RECORD_LENGTH;
     h.key = &h.RRN;
     SetNumber(h.RRN, VEXA_VSAM_RRDS, h.first_read ? VEXA_VSAM_FIRST : VEXA_VSAM_NEXT);
     if (rpl_data->TestOPTCD(RPLWrapper::TAVIX_OPTCD_UPD)) AddOption(VEXA_VSAM_UPDATE);
