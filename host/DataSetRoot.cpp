@@ -1,5 +1,7 @@
 #include "host/DataSetRoot.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -53,6 +55,16 @@ std::string dataSetPath(const CatalogEntry& entry) {
     if (!tavix::liesBeneathDataSetRoot(root, entry.dataPath))
         throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
     return root + "/" + entry.dataPath;
+}
+
+std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what) {
+    const std::string root = dataSetRoot() + "/";
+    if (!path.starts_with(root)) return std::nullopt;
+    const std::string name = path.substr(root.size());
+    const std::optional<FileKey> proved = tavix::provedDataSetData(root, name);
+    if (proved) return proved;
+    if (tavix::liesBeneathDataSetRoot(root, name)) throw std::runtime_error(what + " " + path + ": " + std::strerror(ENOENT));
+    throw std::runtime_error(what + " " + path + ": leads out of the data-set root: not opened");
 }
 
 CatalogStore& processCatalog() {

@@ -197,7 +197,11 @@ std::string folderPart(const std::string& name)
 
 } // namespace
 
-bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
+namespace {
+
+// Whether `name` lies beneath `root` (liesBeneathDataSetRoot); `data` gets what is at the
+// name itself when it is there.
+bool proveBeneath(const std::string& root, const std::string& name, std::optional<FileKey>* data)
 {
     if (!isPlainRootName(name)) {
         return false;
@@ -220,6 +224,10 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
                 const DataSetMark mark = dataSetMarkOf(found.fd);
                 beneath = mark.state == DataSetMark::State::Marked && mark.name == at;
             }
+            struct stat dataInfo {};
+            if (beneath && data != nullptr && at == name && ::fstat(found.fd, &dataInfo) == 0) {
+                *data = keyOf(dataInfo);
+            }
             ::close(found.fd);
             break;
         }
@@ -232,6 +240,19 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
     }
     ::close(rootFd);
     return beneath;
+}
+
+} // namespace
+
+bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
+{
+    return proveBeneath(root, name, nullptr);
+}
+
+std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name)
+{
+    std::optional<FileKey> data;
+    return proveBeneath(root, name, &data) ? data : std::nullopt;
 }
 
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match)
