@@ -9,6 +9,7 @@
 
 #include "common/files/DataSetRootPath.h"
 #include "host/DataSetPattern.h"
+#include "host/DataSetRoot.h"
 #include "host/store/CatalogStore.h"
 #include "host/store/SqliteFile.h"
 
@@ -108,9 +109,7 @@ sqlite3* openCatalog(const std::string& root, const std::string& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) createSqliteFile(file, "catalog", kCreateTable);
     const std::optional<FileKey> proved = provedDataSetData(root, kCatalogFile);
-    if (!proved)
-        throw std::runtime_error("catalog " + file + ": not found under the data-set root (missing, or a link "
-                                 "another user made that leads out of it): not opened");
+    if (!proved) throw std::runtime_error("catalog " + file + ": " + notProvedCause(errno));
     return openSqliteFile(file, "catalog", kCreateTable, proved);
 }
 
