@@ -1,5 +1,8 @@
 #include "host/DataSetRoot.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -53,6 +56,34 @@ std::string dataSetPath(const CatalogEntry& entry) {
     if (!tavix::liesBeneathDataSetRoot(root, entry.dataPath))
         throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
     return root + "/" + entry.dataPath;
+}
+
+std::string notProvedCause(int error) {
+    return error == EXDEV ? "leads out of the data-set root (a link another user made): not opened"
+                          : std::strerror(error);
+}
+
+std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what) {
+    const std::string root = dataSetRoot() + "/";
+    if (!path.starts_with(root)) return std::nullopt;
+    const std::string name = path.substr(root.size());
+    const std::optional<FileKey> proved = tavix::provedDataSetData(root, name);
+    if (proved) return proved;
+    throw std::runtime_error(what + " " + path + ": " + notProvedCause(errno));
+}
+
+int openDataSetFolder(const std::string& path) {
+    constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const std::string root = dataSetRoot() + "/";
+    if (!path.starts_with(root)) return ::open(path.c_str(), kFolder | O_NOFOLLOW);
+    const int proved = tavix::openProvedDataSetData(root, path.substr(root.size()));
+    if (proved < 0) return -1;
+    // The very folder proved, now open for its names.
+    const int fd = ::openat(proved, ".", kFolder);
+    const int error = errno;
+    ::close(proved);
+    errno = error;
+    return fd;
 }
 
 CatalogStore& processCatalog() {

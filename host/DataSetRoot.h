@@ -1,7 +1,10 @@
 #pragma once
 // The folder under which cataloged data sets live: TAVIX_DSROOT, else
 // $XDG_DATA_HOME/tavix/datasets, else $HOME/.local/share/tavix/datasets.
+#include <optional>
 #include <string>
+
+#include "common/files/FileIdentity.h"
 
 #include "host/store/CatalogStore.h"
 
@@ -23,6 +26,17 @@ std::string newDataPath(const std::string& dsname);
 // std::runtime_error naming the entry when its data lie outside the root
 // (tavix::liesBeneathDataSetRoot): nothing there is opened because it says so.
 std::string dataSetPath(const CatalogEntry& entry);
+// What the data set's file at `path` (a path dataSetPath gave) is, proved under the root
+// now: the file an open by that name must find. None for a path not under the root (a host
+// file). Throws std::runtime_error naming `what` and the path when nothing is there or the
+// path leads out of the root.
+std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what);
+// Why a name under the root was not proved, from the errno the proof left (DataSetRootPath.h).
+std::string notProvedCause(int error);
+// Opens the folder at `path` (a PO data set's, as dataSetPath gave it) for reading its names,
+// proved under the root (a path not under the root: opened without following a link at its
+// end): a descriptor, or -1 with errno (ENOENT, ENOTDIR, EXDEV when it leads out of the root).
+int openDataSetFolder(const std::string& path);
 
 // The process's catalog over dataSetRoot(), opened on first use.
 CatalogStore& processCatalog();

@@ -108,15 +108,29 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
-int syncFolder(const std::string& folder)
+namespace {
+
+// Syncs the folder open on `fd` (closed here): 0 or the errno of a sync that failed.
+int syncAndClose(int fd)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
     }
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return error;
+}
+
+} // namespace
+
+int syncFolder(const std::string& folder)
+{
+    return syncAndClose(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+int syncFolderAt(int folder)
+{
+    return syncAndClose(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int writeAll(int fd, const char* data, std::size_t size)
@@ -168,8 +182,14 @@ bool CommittedFile::open(Start start)
         return openInPlace(start);
     }
     // What is checked is where the output goes: the target's folder, opened, and what is
-    // at its name in it.
-    const FolderEntry entry(target_);
+    // at its name in it; held open, the temporary takes the name in that folder.
+    folder_ = FolderEntry(target_);
+    const FolderEntry& entry = folder_;
+    if (requiredFolder_ && entry.opened() && !(entry.folderKey() == *requiredFolder_)) {
+        failWith("cannot write " + path_, "its folder " + folderOf(target_) +
+                                              " is no longer the data set's folder (it was replaced meanwhile)");
+        return false;
+    }
     const std::optional<FileIdentity> existing = entry.identity();
     if (!existing && errno != ENOENT) {
         failWith("cannot write " + path_, std::strerror(errno));
@@ -334,7 +354,7 @@ bool CommittedFile::refusedUnderRoot(const FolderEntry* entry, const FileIdentit
 
 bool CommittedFile::refusedAtCommit(const std::string& target)
 {
-    const FolderEntry entry(target);
+    const FolderEntry entry = inFolder(target) ? folder_.sibling(nameIn(target), target) : FolderEntry(target);
     const std::optional<FileIdentity> there = entry.identity();
     return refusedUnderRoot(&entry, there ? &*there : nullptr, RootMatch::ByName, target);
 }
@@ -498,6 +518,16 @@ void CommittedFile::close()
     }
 }
 
+bool CommittedFile::inFolder(const std::string& file) const
+{
+    return folder_.opened() && folderOf(file) == folderOf(target_);
+}
+
+std::string CommittedFile::nameIn(const std::string& file)
+{
+    return file.substr(file.rfind('/') + 1);
+}
+
 bool CommittedFile::commit()
 {
     return commitAs(target_);
@@ -526,8 +556,12 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
     close();
     // What is at the target now decides: it may have become a data set's since the open.
     if (!failed() && !temporary_.empty() && !refusedAtCommit(target)) {
-        const int renamed = existing == Existing::Keep ? renameNoReplace(temporary_, target)
-                            : ::rename(temporary_.c_str(), target.c_str()) == 0 ? 0 : errno;
+        // In the folder that was checked when the target lies there, not one put at its path since.
+        const int folder = inFolder(target) ? folder_.folder() : AT_FDCWD;
+        const std::string from = folder == AT_FDCWD ? temporary_ : nameIn(temporary_);
+        const std::string to = folder == AT_FDCWD ? target : nameIn(target);
+        const int renamed = existing == Existing::Keep ? renameNoReplaceAt(folder, from.c_str(), folder, to.c_str())
+                            : ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
         if (renamed == 0) {
             forgetTemporary(temporary_);
             temporary_.clear();
@@ -535,7 +569,8 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
             if ((mode_ & S_IWUSR) == 0) {
                 ::fchmod(placed, mode_);
             }
-            if (const int error = syncFolder(folderOf(target)); error != 0) {
+            if (const int error = folder == AT_FDCWD ? syncFolder(folderOf(target)) : syncFolderAt(folder);
+                error != 0) {
                 // In place, but a crash may yet bring back what was there.
                 failWith("wrote " + target + ", but cannot sync the folder " + folderOf(target),
                          std::strerror(error));
@@ -567,7 +602,13 @@ void CommittedFile::abandon()
         stream_ = nullptr;
     }
     if (!temporary_.empty()) {
-        removeTemporary(temporary_);
+        // From the folder it was made in, never through a folder put at its path since.
+        if (folder_.opened()) {
+            ::unlinkat(folder_.folder(), nameIn(temporary_).c_str(), 0);
+            forgetTemporary(temporary_);
+        } else {
+            removeTemporary(temporary_);
+        }
         temporary_.clear();
     }
     if (copied_ >= 0) {

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -67,6 +68,9 @@ public:
 
     // Prepares the output: true, or false with the failure kept.
     bool open(Start start = Start::Empty);
+    // Before open: the output is written only in the folder `folder` (device and inode, as
+    // its data set's folder was opened); a target whose folder is another by then is refused.
+    void requireFolder(const FileKey& folder) { requiredFolder_ = folder; }
 
     // Buffered writes at the current position. The first failure is kept and later
     // writes are skipped.
@@ -113,6 +117,10 @@ private:
                           const std::string& shown);
     // The same for what is at `target` as it is about to be replaced.
     bool refusedAtCommit(const std::string& target);
+    // True when `file` lies in the target's folder held open (folder_).
+    bool inFolder(const std::string& file) const;
+    // The last name of `file`.
+    static std::string nameIn(const std::string& file);
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
@@ -133,6 +141,8 @@ private:
     WriteBackPace writeBack_; // the temporary's; counts nothing when written in place
     std::shared_ptr<ExtensionRecordStore> extensionRecords_; // outlives extension_
     FileExtension extension_; // active while a regular file is extended in place
+    FolderEntry folder_;      // the target's folder, held open while written through a temporary
+    std::optional<FileKey> requiredFolder_;
     int copied_ = -1;         // the file extended on a copy, held open until commit
     struct stat copiedAs_ {}; // what it was when copied
     bool targetKept_ = false;    // commitAs found its target there and kept it
@@ -158,6 +168,8 @@ bool noRenameWithoutReplace(int error);
 // folder that cannot be opened for it, or whose file system syncs no folder (EINVAL), is
 // no failure.
 int syncFolder(const std::string& folder);
+// The same for the folder held open on `folder` (O_PATH will do).
+int syncFolderAt(int folder);
 
 // Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process.
 void ignoreFileSizeSignal();

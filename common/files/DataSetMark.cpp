@@ -16,10 +16,25 @@ namespace tavix {
 
 namespace {
 
-// The descriptor's own path in /proc: the attribute calls take no O_PATH descriptor.
+// The descriptor's own path in /proc, which leads to the open file itself: the attribute
+// calls take no O_PATH descriptor (EBADF).
 std::string procPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+ssize_t readMark(int fd, char* value, std::size_t size)
+{
+    const ssize_t length = ::fgetxattr(fd, kDataSetMarkAttribute, value, size);
+    return length >= 0 || errno != EBADF ? length
+                                         : ::getxattr(procPath(fd).c_str(), kDataSetMarkAttribute, value, size);
+}
+
+void writeMark(int fd, const std::string& name)
+{
+    if (::fsetxattr(fd, kDataSetMarkAttribute, name.data(), name.size(), 0) != 0 && errno == EBADF) {
+        ::setxattr(procPath(fd).c_str(), kDataSetMarkAttribute, name.data(), name.size(), 0);
+    }
 }
 
 // `path`'s name under the root; empty when it lies elsewhere.
@@ -44,16 +59,18 @@ void markDataSetData(int fd, const std::string& path)
     }
     const DataSetMark mark = dataSetMarkOf(fd);
     if (mark.state == DataSetMark::State::Unmarked || (mark.state == DataSetMark::State::Marked && mark.name != name)) {
-        ::setxattr(procPath(fd).c_str(), kDataSetMarkAttribute, name.data(), name.size(), 0);
+        writeMark(fd, name);
     }
 }
 
 void markDataSetData(const std::string& path)
 {
-    if (nameUnderRoot(path).empty()) {
+    const std::string name = nameUnderRoot(path);
+    if (name.empty()) {
         return;
     }
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    // What the root's descriptor proves lies at the name, never what another user's link leads to.
+    const int fd = openProvedDataSetData(dataSetRootPath(), name);
     if (fd >= 0) {
         markDataSetData(fd, path);
         ::close(fd);
@@ -63,7 +80,7 @@ void markDataSetData(const std::string& path)
 DataSetMark dataSetMarkOf(int fd)
 {
     char value[PATH_MAX];
-    const ssize_t length = ::getxattr(procPath(fd).c_str(), kDataSetMarkAttribute, value, sizeof value);
+    const ssize_t length = readMark(fd, value, sizeof value);
     if (length < 0) {
         // No mark, or one too long to be a name; any other failure (a file system without
         // extended attributes, no /proc) leaves it unknown.

@@ -20,7 +20,8 @@ inline constexpr const char* kDataSetMarkAttribute = "user.tavix.dataset";
 // elsewhere. A mark already there is not written again; a file system that keeps no
 // extended attributes, or a file the process may not change, stays unmarked.
 void markDataSetData(int fd, const std::string& path);
-// The same for what `path` leads to.
+// The same for what lies at `path`, proved from the root's descriptor (DataSetRootPath.h):
+// nothing a link another user made leads to out of the root is marked.
 void markDataSetData(const std::string& path);
 
 // What the file open on `fd` (any descriptor, O_PATH too) says of itself: Unreadable where

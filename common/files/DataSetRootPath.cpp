@@ -197,7 +197,11 @@ std::string folderPart(const std::string& name)
 
 } // namespace
 
-bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
+namespace {
+
+// Whether `name` lies beneath `root` (liesBeneathDataSetRoot); `data` gets a descriptor
+// (O_PATH) of what is at the name itself when it is there, else `failure` why not.
+bool proveBeneath(const std::string& root, const std::string& name, int* data, int* failure = nullptr)
 {
     if (!isPlainRootName(name)) {
         return false;
@@ -220,8 +224,15 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
                 const DataSetMark mark = dataSetMarkOf(found.fd);
                 beneath = mark.state == DataSetMark::State::Marked && mark.name == at;
             }
-            ::close(found.fd);
+            if (beneath && data != nullptr && at == name) {
+                *data = found.fd;
+            } else {
+                ::close(found.fd);
+            }
             break;
+        }
+        if (failure != nullptr && (at == name || found.error != ENOENT)) {
+            *failure = found.error;
         }
         if (found.error != ENOENT) {
             // A link that leads nowhere leads out; any other failure meets the user's own
@@ -232,6 +243,40 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
     }
     ::close(rootFd);
     return beneath;
+}
+
+} // namespace
+
+bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
+{
+    return proveBeneath(root, name, nullptr);
+}
+
+std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name)
+{
+    const int fd = openProvedDataSetData(root, name);
+    struct stat info {};
+    const bool found = fd >= 0 && ::fstat(fd, &info) == 0;
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    errno = error;
+    return found ? std::optional<FileKey>(keyOf(info)) : std::nullopt;
+}
+
+int openProvedDataSetData(const std::string& root, const std::string& name)
+{
+    int data = -1;
+    int failure = ENOENT;
+    if (!proveBeneath(root, name, &data, &failure)) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (data < 0) {
+        errno = failure != 0 ? failure : ENOENT;
+    }
+    return data;
 }
 
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match)

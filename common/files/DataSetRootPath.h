@@ -13,6 +13,7 @@
 // every output but that root's data-set layer's too. Names are spelled
 // from the root's resolved path: <root>/volumes/<volser>/.... The process reads the root's
 // folders once (DataSetRootIndex.h), again when the variables name another root.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ bool isPlainRootName(std::string_view name);
 // is there yet, the nearest folder above it that is there decides; a link that leads
 // nowhere leads out. The root itself may be reached through any links.
 bool liesBeneathDataSetRoot(const std::string& root, const std::string& name);
+// The device and inode of what is at `name` when it lies beneath the root `root`, proved as
+// above; none, with errno (EXDEV: it leads out of the root; ENOENT: nothing is there), when it
+// cannot be proved. What is opened by the name afterwards is the data only when it is this file.
+std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name);
+// The same proof, giving a descriptor (O_PATH) of what is at `name`: -1 with errno as above.
+int openProvedDataSetData(const std::string& root, const std::string& name);
 
 // Why a file is no output but the data-set layer's, `where` it lies found: "it lies under
 // the data-set root <root>", and " as <name>" when `shown` (the path that reached it) is not

@@ -124,6 +124,17 @@ std::optional<FileIdentity> FolderEntry::identityOf(int fd) const
     return identity;
 }
 
+FolderEntry FolderEntry::sibling(const std::string& name, const std::string& path) const
+{
+    FolderEntry entry;
+    entry.path_ = path;
+    entry.name_ = name;
+    entry.folderKey_ = folderKey_;
+    entry.folder_ = opened() ? ::fcntl(folder_, F_DUPFD_CLOEXEC, 0) : -1;
+    entry.error_ = entry.folder_ >= 0 ? 0 : opened() ? errno : error_;
+    return entry;
+}
+
 FolderEntry entryOfDescriptor(int fd)
 {
     const std::string path = pathOfDescriptor(fd);

@@ -81,6 +81,8 @@ public:
     int open(int flags, mode_t mode = 0) const;
     // What the descriptor `fd`, opened by open(), is, with this folder.
     std::optional<FileIdentity> identityOf(int fd) const;
+    // Another name in the same open folder (not opened() when the folder cannot be held).
+    FolderEntry sibling(const std::string& name, const std::string& path) const;
 
 private:
     void close();

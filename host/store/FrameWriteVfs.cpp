@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "common/files/CreationMode.h"
+#include "common/files/FileIdentity.h"
 #include "common/files/WriteBackPace.h"
 
 namespace tavix::host {
@@ -46,6 +47,28 @@ sqlite3_file* realOf(sqlite3_file* file) { return fileOf(file)->real; }
 sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
 thread_local int lastError = 0;
+
+// The file the main database opened on this thread must be (ExpectedMainFile), while
+// SQLite opens it; whether the last one opened was another.
+thread_local const FileKey* expectedMain = nullptr;
+thread_local bool checkingMain = false;
+thread_local bool mainReplaced = false;
+
+// The default VFS's open, and the one put in its place: while a main database opens, what
+// the name led to is read from the descriptor and refused when it is not the expected file.
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+
+int checkedOpen(const char* path, int flags, int mode) {
+    const int fd = systemOpen(path, flags, mode);
+    if (fd < 0 || !checkingMain || expectedMain == nullptr) return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && keyOf(info) == *expectedMain) return fd;
+    ::close(fd);
+    mainReplaced = true;
+    errno = ESTALE;
+    return -1;
+}
 
 // A failed call's errno is kept for lastFileError().
 int noted(int rc) {
@@ -207,7 +230,9 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);
+    checkingMain = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);
+    checkingMain = false;
     // Without the default file's methods SQLite calls none of ours either.
     if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
         file->base.pMethods = &kMethods;
@@ -246,6 +271,11 @@ sqlite3_vfs makeVfs() {
             return realVfs(v)->xCurrentTimeInt64(realVfs(v), t);
         };
     if (vfs.iVersion > 2) vfs.iVersion = 2;  // no system-call overrides through this VFS
+    if (real->iVersion >= 3 && real->xGetSystemCall != nullptr) {
+        systemOpen = reinterpret_cast<OpenCall>(real->xGetSystemCall(real, "open"));
+        if (systemOpen != nullptr)
+            real->xSetSystemCall(real, "open", reinterpret_cast<sqlite3_syscall_ptr>(checkedOpen));
+    }
     return vfs;
 }
 
@@ -262,5 +292,14 @@ const char* frameWriteVfs() {
 }
 
 int lastFileError() { return lastError; }
+
+ExpectedMainFile::ExpectedMainFile(const FileKey& file) : previous_(expectedMain) {
+    expectedMain = &file;
+    mainReplaced = false;
+}
+
+ExpectedMainFile::~ExpectedMainFile() { expectedMain = previous_; }
+
+bool ExpectedMainFile::replaced() const { return mainReplaced; }
 
 } // namespace tavix::host

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/FileIdentity.h"
+
 namespace tavix::host {
 
 struct StoredRecord {
@@ -54,9 +56,11 @@ public:
     virtual void freshReads() = 0;
 };
 
-// The store in the database file `path`. Throws std::runtime_error naming
-// the file when it cannot be opened or used, is missing or is empty.
-std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path);
+// The store in the database file `path`; with `proved`, only when the name leads to that
+// file (SqliteFile.h). Throws std::runtime_error naming the file when it cannot be opened or
+// used, is missing or is empty.
+std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path,
+                                                   const std::optional<FileKey>& proved = std::nullopt);
 // Creates an empty store at `path`, whole or not at all, marked as the data at
 // `markedAs` when given (DataSetMark.h) before it is found there; false when a
 // file is there already (left as it is). Throws std::runtime_error naming the file.

@@ -7,7 +7,9 @@
 
 #include <stdexcept>
 
+#include "common/files/DataSetRootPath.h"
 #include "host/DataSetPattern.h"
+#include "host/DataSetRoot.h"
 #include "host/store/CatalogStore.h"
 #include "host/store/SqliteFile.h"
 
@@ -102,16 +104,19 @@ private:
 
 // The catalog file, created whole on first use; one that exists is never
 // made anew (an empty one is refused).
-sqlite3* openCatalog(const std::string& file) {
+// Opened only where the root's descriptor proves it (DataSetRootPath.h).
+sqlite3* openCatalog(const std::string& root, const std::string& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) createSqliteFile(file, "catalog", kCreateTable);
-    return openSqliteFile(file, "catalog", kCreateTable);
+    const std::optional<FileKey> proved = provedDataSetData(root, kCatalogFile);
+    if (!proved) throw std::runtime_error("catalog " + file + ": " + notProvedCause(errno));
+    return openSqliteFile(file, "catalog", kCreateTable, proved);
 }
 
 class SqliteCatalogStore : public CatalogStore {
 public:
     explicit SqliteCatalogStore(const std::string& root)
-        : file_(root + "/" + kCatalogFile), db_(openCatalog(file_)) {}
+        : file_(root + "/" + kCatalogFile), db_(openCatalog(root, file_)) {}
     ~SqliteCatalogStore() override { sqlite3_close(db_); }
 
     std::optional<CatalogEntry> find(const std::string& dsname) override {

@@ -70,14 +70,19 @@ std::string accessCause(const std::string& file) {
 // writing: one who may only read it (or its log or shared-memory file) is
 // refused before anything is made beside it, since the log and
 // shared-memory file a reader made would shut the file's writers out.
-sqlite3* openWithSchema(const std::string& file, const std::string& label, const char* schema, bool wal) {
+// With `proved`, the file opened must be that file (ExpectedMainFile).
+sqlite3* openWithSchema(const std::string& file, const std::string& label, const char* schema, bool wal,
+                        const std::optional<FileKey>& proved = std::nullopt) {
     if (const std::string cause = accessCause(file); !cause.empty())
         throw std::runtime_error(label + ": " + kNotWritable + cause);
     // A store that outgrows the file-size limit fails its write with EFBIG.
     ignoreFileSizeSignal();
     sqlite3* db = nullptr;
     std::string message;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, frameWriteVfs()) == SQLITE_OK) {
+    const char* vfs = frameWriteVfs();
+    std::optional<ExpectedMainFile> expected;
+    if (proved) expected.emplace(*proved);
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, vfs) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
         // SQLite opens a file it may not write for reading instead.
         if (sqlite3_db_readonly(db, "main") == 1) {
@@ -87,6 +92,9 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
             return db;
         }
     }
+    if (expected && expected->replaced())
+        message = "not opened: what its name led to was no longer the file found under the data-set root "
+                  "(a folder or the file was replaced meanwhile)";
     if (message.empty()) message = db != nullptr ? sqliteFailure(db, file) : "out of memory";
     sqlite3_close(db);
     throw std::runtime_error(label + ": " + message);
@@ -104,8 +112,9 @@ const std::string& existingDatabaseFile(const std::string& file, const std::stri
 }
 } // namespace
 
-sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema) {
-    return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true);
+sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema,
+                        const std::optional<FileKey>& proved) {
+    return openWithSchema(existingDatabaseFile(file, what), what + " " + file, schema, true, proved);
 }
 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema,

@@ -2,16 +2,21 @@
 // Opening and creating the SQLite database files of the stores.
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
+
+#include "common/files/FileIdentity.h"
 
 namespace tavix::host {
 
 // Opens the existing database `file` in WAL mode through frameWriteVfs(),
 // waiting on other writers, and runs `schema` (statements that create what is
 // missing). Never creates the file: a missing or empty file, or one the
-// process may not write, is refused. Throws std::runtime_error
-// "<what> <file>: <reason>" when it cannot.
-sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema);
+// process may not write, is refused; with `proved`, so is any file but that one (the file
+// proved under the data-set root, DataSetRootPath.h), whatever its name leads to now. Throws
+// std::runtime_error "<what> <file>: <reason>" when it cannot.
+sqlite3* openSqliteFile(const std::string& file, const std::string& what, const char* schema,
+                        const std::optional<FileKey>& proved = std::nullopt);
 
 // Creates the database `file` with `schema` whole: made beside it and linked
 // into place, with the mode of a new data set (the mode made in its folder,

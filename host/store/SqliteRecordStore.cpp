@@ -48,8 +48,8 @@ constexpr const char* kCreateTable =
 
 class SqliteRecordStore : public RecordStore {
 public:
-    explicit SqliteRecordStore(const std::string& path)
-        : file_(path), db_(openSqliteFile(file_, "record store", kCreateTable)) {
+    SqliteRecordStore(const std::string& path, const std::optional<FileKey>& proved)
+        : file_(path), db_(openSqliteFile(file_, "record store", kCreateTable, proved)) {
         try {
             // NORMAL keeps every commit across a process end; only a power
             // loss may take the last ones.
@@ -274,8 +274,8 @@ std::optional<StoredRecord> RecordStore::first(Seek seek, std::string_view key) 
     return std::move(found[0]);
 }
 
-std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path) {
-    return std::make_unique<SqliteRecordStore>(path);
+std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path, const std::optional<FileKey>& proved) {
+    return std::make_unique<SqliteRecordStore>(path, proved);
 }
 
 bool createSqliteRecordStore(const std::string& path, const std::string& markedAs) {

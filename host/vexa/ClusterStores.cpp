@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/RunTimeMessage.h"
+#include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "host/VexaCodes.h"
 
@@ -68,7 +69,7 @@ int useClusterStore(const std::string& path, bool writer, std::unique_ptr<Cluste
     }
     std::shared_ptr<RecordStore> store = shared.store.lock();
     try {
-        if (!store) store = openSqliteRecordStore(path);
+        if (!store) store = openSqliteRecordStore(path, provedDataSetFile(path, "record store"));
         shared.store = store;
         // Reads from before the lock may miss another writer's last changes.
         if (writer && shared.writers == 0) store->freshReads();

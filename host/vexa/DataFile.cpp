@@ -46,13 +46,7 @@ int openForReading(const std::string& path) {
 // extension in progress; anything else as it is. A standard input the process
 // was started without is refused (EBADF), never read as empty; so is a directory
 // (EISDIR). `extensionRecords`: see DataFile::open.
-std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensionRecords) {
-    if (!closedAtStartCause(path).empty()) {
-        errno = EBADF;
-        return nullptr;
-    }
-    const int fd = openForReading(path);
-    if (fd < 0) return nullptr;
+std::FILE* openCommittedAt(int fd, const std::string& path, ExtensionRecordStore* extensionRecords) {
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
@@ -75,6 +69,15 @@ std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensio
     }
     return file;
 }
+
+std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensionRecords) {
+    if (!closedAtStartCause(path).empty()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int fd = openForReading(path);
+    return fd < 0 ? nullptr : openCommittedAt(fd, path, extensionRecords);
+}
 } // namespace
 
 bool isSpecialFile(const std::string& path) {
@@ -85,8 +88,19 @@ bool isSpecialFile(const std::string& path) {
 
 DataFile::~DataFile() { abandon(); }
 
+int DataFile::openInput(int fd, const std::string& path, bool sequential) {
+    abandon();
+    access_ = FileAccess::Read;
+    lastUse_ = LastUse::None;
+    end_ = -1;
+    file_ = openCommittedAt(fd, path, nullptr);
+    if (file_ == nullptr) return VEXA_ERR_IO;
+    if (sequential) attachBuffer();
+    return 0;
+}
+
 int DataFile::open(const std::string& path, FileAccess access, bool sequential, CommittedFile::Writer writer,
-                   std::shared_ptr<ExtensionRecordStore> extensionRecords) {
+                   std::shared_ptr<ExtensionRecordStore> extensionRecords, const std::optional<FileKey>& folder) {
     abandon();
     access_ = access;
     lastUse_ = LastUse::None;
@@ -112,6 +126,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
         return VEXA_ERR_IO;
     }
     output_ = std::make_unique<CommittedFile>(path, writer, std::move(extensionRecords));
+    if (folder) output_->requireFolder(*folder);
     reported_ = false;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();

@@ -10,6 +10,7 @@
 // run-time message, naming the file and the cause.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/files/CommittedFile.h"
@@ -40,9 +41,13 @@ public:
     // `extensionRecords`: where the record of an extension of a cataloged data set's file
     // is kept when its file system keeps no extended attributes (its catalog entry,
     // host/store/CatalogExtensionRecords.h); none for other files.
+    // `folder`: an output is written only in that folder (CommittedFile::requireFolder).
     int open(const std::string& path, FileAccess access, bool sequential = false,
              CommittedFile::Writer writer = CommittedFile::Writer::DataSetLayer,
-             std::shared_ptr<ExtensionRecordStore> extensionRecords = nullptr);
+             std::shared_ptr<ExtensionRecordStore> extensionRecords = nullptr,
+             const std::optional<FileKey>& folder = std::nullopt);
+    // Input from the file open on `fd` (taken over), `path` its name: as open() reads.
+    int openInput(int fd, const std::string& path, bool sequential);
     // The stream, ready for a read at the current position (a stream
     // switching from writing to reading needs a positioning call).
     std::FILE* readFile() {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/RunTimeMessage.h"
+#include "host/DataSetRoot.h"
 #include "host/VexaCodes.h"
 
 namespace tavix::host {
@@ -13,7 +14,7 @@ IndexedDataSet::IndexedDataSet(std::string path, RecordLayout format, int keyLen
 
 int IndexedDataSet::start() {
     try {
-        store_ = openSqliteRecordStore(path_);
+        store_ = openSqliteRecordStore(path_, provedDataSetFile(path_, "record store"));
         if (access_ == FileAccess::Replace) store_->replaceAll({});
         return 0;
     } catch (const std::exception& error) {

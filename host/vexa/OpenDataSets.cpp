@@ -182,8 +182,11 @@ int makeDataSet(lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, FileAccess acce
         return result;
     }
     if (dataSet.dsorg == "PO" && dataSet.dd->member.empty()) {
-        out = std::make_unique<PartitionedDataSet>(dataSet.path, dataSet.format(), access);
-        return 0;
+        auto partitioned = std::make_unique<PartitionedDataSet>(dataSet.path, dataSet.format(), access);
+        // A library whose folder is missing is refused now, not at its first FIND or STOW.
+        const int result = partitioned->start();
+        out = std::move(partitioned);
+        return result < 0 ? fileFailure(dcbs, dataSet, dataSet.path, result) : result;
     }
     if (dataSet.dsorg == "DA") {
         auto direct = std::make_unique<DirectDataSet>(dataSet.path, dataSetOfFile(dataSet), dataSet.format(), access);

@@ -1,17 +1,19 @@
 #include "host/vexa/PartitionedDataSet.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "common/files/CommittedFile.h"
 #include "host/DataSetName.h"
+#include "host/DataSetRoot.h"
 #include "host/FieldText.h"
 #include "host/VexaCodes.h"
-
-namespace fs = std::filesystem;
 
 namespace tavix::host {
 namespace {
@@ -26,26 +28,54 @@ std::string memberText(const char* text, std::size_t size) { return upperName(fi
 // Renames a member's file unless the new name is taken, in one step, so that
 // a member another writer makes meanwhile is never replaced: 0, stowNotFound,
 // stowExists or VEXA_ERR_IO.
-int renameMember(const std::string& from, const std::string& to) {
-    const int error = renameNoReplace(from, to);
+int renameMember(int folder, const std::string& from, const std::string& to) {
+    const int error = renameNoReplaceAt(folder, from.c_str(), folder, to.c_str());
     return error == 0 ? 0 : error == ENOENT ? stowNotFound : error == EEXIST ? stowExists : VEXA_ERR_IO;
 }
 
 } // namespace
 
-std::vector<std::string> memberNames(const std::string& folder) {
+std::vector<std::string> memberNames(int folder) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(folder, error)) {
-        const std::string name = item.path().filename().string();
-        if (item.is_regular_file(error) && isValidMemberName(name) && name == upperName(name)) names.push_back(name);
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (dir == nullptr) {
+        if (listed >= 0) ::close(listed);
+        return names;
     }
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        struct stat info {};
+        if (isValidMemberName(name) && name == upperName(name) &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 PartitionedDataSet::PartitionedDataSet(std::string folder, RecordLayout format, FileAccess access)
     : folder_(std::move(folder)), format_(format), access_(access) {}
+
+PartitionedDataSet::~PartitionedDataSet() {
+    member_.abandon();
+    pending_.abandon();
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+int PartitionedDataSet::start() {
+    folderFd_ = openDataSetFolder(folder_);
+    struct stat info {};
+    if (folderFd_ < 0 || ::fstat(folderFd_, &info) != 0) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
+    folderKey_ = keyOf(info);
+    return 0;
+}
+
+bool PartitionedDataSet::isMember(const std::string& member) const {
+    struct stat info {};
+    return ::fstatat(folderFd_, member.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
 
 int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
@@ -59,7 +89,8 @@ int PartitionedDataSet::write(const void* key, int keyLength, const void* data, 
     const HostRecord record(format_, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
     if (record.size() < 0) return record.size();
     if (!pending_.isOpen()) {
-        const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace, true);
+        const int opened = pending_.open(memberPath(".pending"), FileAccess::Replace, true,
+                                         CommittedFile::Writer::DataSetLayer, nullptr, folderKey_);
         if (opened < 0) return opened;
     }
     return pending_.writeEnd(record.data(), static_cast<std::size_t>(record.size()));
@@ -74,7 +105,7 @@ int PartitionedDataSet::find(const void* member, int mode) {
     } else if (mode == 2) {
         int ttr = 0;
         std::memcpy(&ttr, member, sizeof ttr);
-        const auto names = memberNames(folder_);
+        const auto names = memberNames(folderFd_);
         if (ttr < 1 || static_cast<std::size_t>(ttr) > names.size()) return VEXA_ERR_NOT_FOUND;
         name = names[ttr - 1];
     } else {
@@ -82,12 +113,20 @@ int PartitionedDataSet::find(const void* member, int mode) {
     }
     if (!isValidMemberName(name)) return VEXA_ERR_NOT_FOUND;
     member_.abandon();
-    return member_.open(memberPath(name), FileAccess::Read, true);
+    // In the folder opened at OPEN; a link is no member.
+    const int fd = ::openat(folderFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool missing = fd < 0 ? errno == ENOENT || errno == ELOOP : true;
+        if (fd >= 0) ::close(fd);
+        return missing ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
+    }
+    return member_.openInput(fd, memberPath(name), true);
 }
 
 int PartitionedDataSet::bldl(vexa_bldl_list* list) {
     if (list == nullptr) return VEXA_ERR_BAD_REQUEST;
-    const auto names = memberNames(folder_);
+    const auto names = memberNames(folderFd_);
     bldlRecords_.assign(std::max<std::size_t>(names.size(), 1) * VEXA_BLDL_RECORD_SIZE, '\0');
     for (std::size_t i = 0; i < names.size(); ++i)
         std::memcpy(&bldlRecords_[i * VEXA_BLDL_RECORD_SIZE], names[i].c_str(), names[i].size());
@@ -98,11 +137,12 @@ int PartitionedDataSet::bldl(vexa_bldl_list* list) {
 
 int PartitionedDataSet::store(const std::string& member, bool replace) {
     if (!isValidMemberName(member)) return VEXA_ERR_INVALID_NAME;
-    std::error_code error;
-    if (!replace && fs::exists(memberPath(member), error)) return stowExists;
+    struct stat there {};
+    if (!replace && ::fstatat(folderFd_, member.c_str(), &there, 0) == 0) return stowExists;
     if (!pending_.isOpen()) {
         // STOW without records written: an empty member.
-        const int opened = pending_.open(memberPath(member), FileAccess::Replace, true);
+        const int opened = pending_.open(memberPath(member), FileAccess::Replace, true,
+                                         CommittedFile::Writer::DataSetLayer, nullptr, folderKey_);
         if (opened < 0) return opened;
     }
     // A member made after the check above is kept as well.
@@ -117,15 +157,13 @@ int PartitionedDataSet::change(const std::string& text) {
     const std::string from = memberText(text.c_str(), slash);
     const std::string to = memberText(text.c_str() + slash + 1, 8);
     if (!isValidMemberName(from) || !isValidMemberName(to)) return VEXA_ERR_INVALID_NAME;
-    return renameMember(memberPath(from), memberPath(to));
+    if (!isMember(from)) return stowNotFound;
+    return renameMember(folderFd_, from, to);
 }
 
 int PartitionedDataSet::initialize() {
-    std::error_code error;
-    for (const std::string& name : memberNames(folder_)) {
-        fs::remove(memberPath(name), error);
-        if (error) return VEXA_ERR_IO;
-    }
+    for (const std::string& name : memberNames(folderFd_))
+        if (::unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT) return VEXA_ERR_IO;
     return 0;
 }
 
@@ -140,8 +178,8 @@ int PartitionedDataSet::stow(const char* text, int code) {
     case VEXA_STOW_DELETE: {
         const std::string member = memberText(text, 8);
         if (!isValidMemberName(member)) return VEXA_ERR_INVALID_NAME;
-        std::error_code error;
-        return fs::remove(memberPath(member), error) ? 0 : error ? VEXA_ERR_IO : stowNotFound;
+        if (!isMember(member)) return stowNotFound;
+        return ::unlinkat(folderFd_, member.c_str(), 0) == 0 ? 0 : errno == ENOENT ? stowNotFound : VEXA_ERR_IO;
     }
     default: return VEXA_ERR_BAD_REQUEST;
     }

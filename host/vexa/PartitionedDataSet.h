@@ -5,18 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "common/files/FileIdentity.h"
+
 #include "host/vexa/DataFile.h"
 #include "host/vexa/OpenDataSet.h"
 #include "host/vexa/RecordIo.h"
 
 namespace tavix::host {
 
-// The member names of `folder`, in ascending order.
-std::vector<std::string> memberNames(const std::string& folder);
+// The member names in the folder open on `folder`, in ascending order: its regular files
+// with a member's name (a symbolic link is no member).
+std::vector<std::string> memberNames(int folder);
 
 class PartitionedDataSet : public OpenDataSet {
 public:
     PartitionedDataSet(std::string folder, RecordLayout format, FileAccess access);
+    ~PartitionedDataSet() override;
+    PartitionedDataSet(const PartitionedDataSet&) = delete;
+    PartitionedDataSet& operator=(const PartitionedDataSet&) = delete;
+
+    // Opens the folder once (DataSetRoot.h openDataSetFolder); every request then works in
+    // it, whatever is put at its path since. 0, or VEXA_ERR_NOT_FOUND / VEXA_ERR_IO with errno.
+    int start();
 
     int read(const void* key, int keyLength, void* area, int* length, int flags) override;
     int write(const void* key, int keyLength, const void* data, int length, int flags) override;
@@ -30,8 +40,12 @@ private:
     int store(const std::string& member, bool replace);
     int change(const std::string& text);
     int initialize();
+    // The member's regular file is there (a link is not followed).
+    bool isMember(const std::string& member) const;
 
     std::string folder_;
+    int folderFd_ = -1;
+    FileKey folderKey_;
     RecordLayout format_;
     FileAccess access_;
     DataFile member_;   // the member FIND chose

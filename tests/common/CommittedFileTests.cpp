@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -768,6 +769,51 @@ TEST(CommittedFile, OpeningRemovesLeftoversOfKilledWriters)
     ASSERT_TRUE(file.commit()) << file.failure();
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.txt", held}));
     ::close(lock);
+}
+
+// A mark set by a data set's name goes on what the root's descriptor proves lies there: put
+// in place of the data or of a folder on the way, another member's link to a file outside
+// the root leaves that file unmarked.
+TEST(DataSetMarkByName, MarksOnlyWhatTheRootProves)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make a link of another member";
+    }
+    const std::pair<const char*, std::function<void(const fs::path& root, const fs::path& outside)>> swaps[] = {
+        {"TheData",
+         [](const fs::path& root, const fs::path& outside) {
+             fs::create_symlink(outside / "MY.PS", root / "volumes/TAVIX1/MY.PS");
+             ASSERT_EQ(::lchown((root / "volumes/TAVIX1/MY.PS").c_str(), 1, 1), 0);
+         }},
+        {"ItsFolder",
+         [](const fs::path& root, const fs::path& outside) {
+             fs::remove(root / "volumes/TAVIX1");
+             fs::create_symlink(outside, root / "volumes/TAVIX1");
+             ASSERT_EQ(::lchown((root / "volumes/TAVIX1").c_str(), 1, 1), 0);
+         }},
+    };
+    char value[64];
+    for (const auto& [name, swap] : swaps) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const fs::path root = dir.path() / "root";
+        const fs::path outside = dir.path() / "home2";
+        fs::create_directories(root / "volumes/TAVIX1");
+        fs::create_directories(outside);
+        std::ofstream(outside / "MY.PS") << "PRIVATE";
+        const DataSetRootSet rootSet(root);
+        swap(root, outside);
+        tavix::markDataSetData((root / "volumes/TAVIX1/MY.PS").string());
+        EXPECT_LT(::getxattr((outside / "MY.PS").c_str(), tavix::kDataSetMarkAttribute, value, sizeof value), 0)
+            << "the file outside was marked";
+        fs::remove_all(root / "volumes/TAVIX1"); // the link, not what it leads to
+        fs::create_directories(root / "volumes/TAVIX1");
+        std::ofstream(root / "volumes/TAVIX1/MY.PS") << "DATA";
+        tavix::markDataSetData((root / "volumes/TAVIX1/MY.PS").string());
+        const ssize_t length =
+            ::getxattr((root / "volumes/TAVIX1/MY.PS").c_str(), tavix::kDataSetMarkAttribute, value, sizeof value);
+        EXPECT_EQ(std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0), "volumes/TAVIX1/MY.PS");
+    }
 }
 
 } // namespace

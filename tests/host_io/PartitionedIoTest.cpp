@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "HostIoTest.h"
 #include "support/TempDir.h"
@@ -150,6 +152,59 @@ TEST_F(PartitionedIo, StowAddNeverReplacesWhatIsAtTheName) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "/TAKEN"));
     EXPECT_EQ(filesInFolder(), 1u);
     EXPECT_EQ(vexa_batch_close(out, 0), 0);
+}
+
+// The library's folder is opened once at OPEN: put in its place afterwards, a link to another
+// folder (a member's private files) is never listed, read, written, renamed or emptied, and
+// a link in the folder is no member; a library whose folder is missing is refused at OPEN.
+TEST_F(PartitionedIo, RequestsStayInTheFolderOpenedAtOpen) {
+    TempDir outside;
+    const std::filesystem::path home = outside.path();
+    using Request = std::function<void(int fd)>;
+    const std::pair<const char*, Request> requests[] = {
+        {"BLDL", [](int fd) { EXPECT_EQ(bldl(fd), std::vector<std::string>{"MEM"}); }},
+        {"FIND", [](int fd) {
+             ASSERT_EQ(find(fd, "MEM"), 0);
+             EXPECT_EQ(readAll(fd), std::vector<std::string>{"OURS"});
+             EXPECT_EQ(find(fd, "SECRET"), VEXA_ERR_NOT_FOUND);
+             EXPECT_EQ(find(fd, "LINKED"), VEXA_ERR_NOT_FOUND);
+         }},
+        // A member is written beside its name in the folder: one no longer at its path is refused.
+        {"STOW ADD", [](int fd) {
+             EXPECT_EQ(write(fd, "NEWS"), VEXA_ERR_IO);
+             EXPECT_EQ(vexa_batch_stow(fd, "MEM2", VEXA_STOW_ADD), VEXA_ERR_IO);
+         }},
+        {"STOW REPLACE", [](int fd) { EXPECT_EQ(vexa_batch_stow(fd, "SECRET", VEXA_STOW_REPLACE), VEXA_ERR_IO); }},
+        {"STOW CHANGE", [](int fd) { EXPECT_EQ(vexa_batch_stow(fd, "SECRET  /OTHER   ", VEXA_STOW_CHANGE), 8); }},
+        {"STOW DELETE", [](int fd) { EXPECT_EQ(vexa_batch_stow(fd, "SECRET  ", VEXA_STOW_DELETE), 8); }},
+        {"STOW INIT", [](int fd) { EXPECT_EQ(vexa_batch_stow(fd, nullptr, VEXA_STOW_INIT), 0); }},
+    };
+    setDd("LIB", "DSN=LIB.SRC");
+    const std::string moved = folder_ + ".moved";
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(moved);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ + "/MEM") << "OURS";
+        std::filesystem::create_symlink(home / "SECRET", folder_ + "/LINKED");
+        std::ofstream(home / "SECRET") << "KEEP";
+        std::ofstream(home / "MEM") << "KEEP";
+        const int fd = open("LIB", std::string(name).starts_with("STOW") ? kOutput : kInput);
+        ASSERT_GE(fd, 0);
+        std::filesystem::rename(folder_, moved);
+        std::filesystem::create_symlink(home, folder_);
+        request(fd);
+        EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+        EXPECT_EQ(namesIn(home), (std::set<std::string>{"MEM", "SECRET"}));
+        EXPECT_EQ(readFile(home / "SECRET"), "KEEP");
+        EXPECT_EQ(readFile(home / "MEM"), "KEEP");
+        std::filesystem::remove(folder_);
+        std::filesystem::rename(moved, folder_);
+    }
+    std::filesystem::remove_all(folder_);
+    const int missing = open("LIB", kInput);
+    EXPECT_EQ(missing, VEXA_ERR_NOT_FOUND);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ToolError.h"
+#include "host/DataSetRoot.h"
 #include "host/store/NumberKey.h"
 #include "host/store/RecordStore.h"
 
@@ -44,12 +45,12 @@ void StoreLoad::commit() {
     std::vector<host::StoredRecord> records;
     records.reserve(records_.size());
     for (auto& [key, data] : records_) records.push_back({key, std::move(data)});
-    host::openSqliteRecordStore(target_.path)->replaceAll(records);
+    host::openSqliteRecordStore(target_.path, host::provedDataSetFile(target_.path, "record store"))->replaceAll(records);
 }
 
 void forEachStoreRecord(const DataSetTarget& target,
                         const std::function<void(std::string_view, long)>& onRecord) {
-    const std::unique_ptr<host::RecordStore> store = host::openSqliteRecordStore(target.path);
+    const std::unique_ptr<host::RecordStore> store = host::openSqliteRecordStore(target.path, host::provedDataSetFile(target.path, "record store"));
     const bool indexedV = !target.cluster && target.layout.kind == host::RecordKind::Variable;
     const std::size_t skip = indexedV ? host::kRdwLength : 0;
     const bool numbered = target.entry.dsorg == "RRDS";

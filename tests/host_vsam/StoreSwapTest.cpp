@@ -1,0 +1,87 @@
+// A store is opened only as the file proved under the data-set root: a folder or the file
+// swapped for a link to a member's private store between the proof and SQLite's open by
+// name is refused, and nothing outside the root is opened, written or made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "common/files/DataSetRootPath.h"
+#include "host/store/RecordStore.h"
+#include "support/TempDir.h"
+
+namespace tavix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Swap {
+    const char* name;
+    const char* data;  // the store's name under the root
+    // Puts a link to `outside` (a folder holding a store of the same last name) in the place
+    // of the store or of a folder on its way.
+    std::function<void(const fs::path& root, const fs::path& outside)> swap;
+};
+
+const Swap kSwaps[] = {
+    {"TheStoreForALink", "volumes/TAVIX1/MY.KSDS",
+     [](const fs::path& root, const fs::path& outside) {
+         fs::rename(root / "volumes/TAVIX1/MY.KSDS", root / "MY.KSDS.kept");
+         fs::create_symlink(outside / "MY.KSDS", root / "volumes/TAVIX1/MY.KSDS");
+     }},
+    {"ItsFolderForALink", "volumes/TAVIX1/MY.KSDS",
+     [](const fs::path& root, const fs::path& outside) {
+         fs::rename(root / "volumes/TAVIX1", root / "volumes/kept");
+         fs::create_symlink(outside, root / "volumes/TAVIX1");
+     }},
+    {"TheCatalogForALink", "catalog.db",
+     [](const fs::path& root, const fs::path& outside) {
+         fs::rename(root / "catalog.db", root / "catalog.kept");
+         fs::create_symlink(outside / "catalog.db", root / "catalog.db");
+     }},
+};
+
+TEST(StoreSwap, AStoreSwappedForALinkAfterItsProofIsRefusedAndNothingOutsideIsTouched) {
+    for (const Swap& swap : kSwaps) {
+        SCOPED_TRACE(swap.name);
+        TempDir dir;
+        const fs::path root = dir.path() / "root";
+        const fs::path outside = dir.path() / "home2";
+        const std::string last = fs::path(swap.data).filename();
+        fs::create_directories(root / "volumes/TAVIX1");
+        fs::create_directories(outside);
+        ASSERT_TRUE(host::createSqliteRecordStore((root / swap.data).string()));
+        ASSERT_TRUE(host::createSqliteRecordStore((outside / last).string()));
+        host::openSqliteRecordStore((outside / last).string())->add("K", "PRIVATE");
+        const std::string secret = readFile(outside / last);
+        const auto proved = provedDataSetData(root.string(), swap.data);
+        ASSERT_TRUE(proved);
+        swap.swap(root, outside);
+        try {
+            host::openSqliteRecordStore((root / swap.data).string(), proved)->add("K2", "WRITTEN");
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("no longer the file found under the data-set root"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(namesIn(outside), std::set<std::string>{last});
+        EXPECT_TRUE(readFile(outside / last) == secret) << "the store outside was written";
+    }
+}
+
+TEST(StoreSwap, TheProvedStoreOpens) {
+    TempDir dir;
+    const fs::path root = dir.path() / "root";
+    fs::create_directories(root / "volumes/TAVIX1");
+    ASSERT_TRUE(host::createSqliteRecordStore((root / "volumes/TAVIX1/MY.KSDS").string()));
+    const auto proved = provedDataSetData(root.string(), "volumes/TAVIX1/MY.KSDS");
+    ASSERT_TRUE(proved);
+    host::openSqliteRecordStore((root / "volumes/TAVIX1/MY.KSDS").string(), proved)->add("K", "DATA");
+    EXPECT_EQ(host::openSqliteRecordStore((root / "volumes/TAVIX1/MY.KSDS").string())->find("K")->data, "DATA");
+}
+
+} // namespace
+} // namespace tavix::test
