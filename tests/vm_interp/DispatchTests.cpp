@@ -269,8 +269,9 @@ TEST(BranchRouting, StubAreaTargetsRunTheirRoutineOrEndTheRun) {
         });
         EXPECT_EQ(r.status, 255) << c.target;
         EXPECT_TRUE(contains(r.output, c.message)) << c.target << "\n" << r.output;
+        // The READ and WRITE routine looks for the DECB's DCB, here at address 0.
         if (c.target == writeReadStub) {
-            EXPECT_TRUE(contains(r.output, "]\nnot supported\n")) << r.output;
+            EXPECT_TRUE(contains(r.output, "4024: INVALID DCB ADDRESS\n")) << r.output;
         }
     }
 }
