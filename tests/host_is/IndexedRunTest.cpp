@@ -32,5 +32,22 @@ TEST(IndexedDataSet, KeyedPutThenKeyedGetOfAProgram) {
     EXPECT_EQ(hexOf(result, 30, 3), "030002") << "KEYLEN and KEYOFF from the catalog";
 }
 
+TEST(IndexedDataSet, PutOfAKeyAlreadyStoredEndsAsAbendS001KeepingTheRecordsBefore) {
+    OpenRun run;
+    const RunResult put = run.run({"ISKEYED", "ISDUP"},
+                                  {{"DD1", "DSN=PAY.KEYED,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10,KEYLEN=3,KEYOFF=2"}});
+    EXPECT_NE(put.status, 0);
+    EXPECT_NE(put.out.find("ABEND=S001 DD DD1: PUT of a key the data set holds already"), std::string::npos)
+        << put.out << put.err;
+    EXPECT_EQ(put.out.find("ASSERT"), std::string::npos) << put.out;
+
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = run.path("root");
+    const RunResult unloaded =
+        runProgram(builtProgram("tavixds"), {"unload", "PAY.KEYED", run.path("out.txt")}, options);
+    ASSERT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n") << "the record before the duplicate is kept";
+}
+
 } // namespace
 } // namespace tavix::test

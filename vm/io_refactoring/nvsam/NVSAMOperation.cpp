@@ -84,6 +84,7 @@ int NVSAMOperation::PutRecord(const void* key, int keyLength) {
                               keyLength, 0);
     nvsam_handler.SetError(r);
     if (r == VEXA_ERR_RECORD_LENGTH) return r;
+    if (r == VEXA_ERR_DUPLICATE) return nvsam_handler.Refuse("S001", "PUT of a key the data set holds already");
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, DDName(), FD(), r);
     return 0;
 }
