@@ -49,5 +49,17 @@ TEST(IndexedDataSet, PutOfAKeyAlreadyStoredEndsAsAbendS001KeepingTheRecordsBefor
     EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n") << "the record before the duplicate is kept";
 }
 
+TEST(IndexedDataSet, GetByAKeyNotStoredEndsAsAbendS001) {
+    OpenRun run;
+    const RunResult put = run.run({"ISKEYED", "ISPUT"},
+                                  {{"DD1", "DSN=PAY.KEYED,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10,KEYLEN=3,KEYOFF=2"}});
+    ASSERT_EQ(put.status, 0) << put.out << put.err;
+    const RunResult get = run.run({"ISKEYED", "ISMISS"}, {{"DD1", "DSN=PAY.KEYED"}});
+    EXPECT_NE(get.status, 0);
+    EXPECT_NE(get.out.find("ABEND=S001 DD DD1: GET of a key the data set does not hold"), std::string::npos)
+        << get.out << get.err;
+    EXPECT_EQ(get.out.find("ASSERT"), std::string::npos) << get.out;
+}
+
 } // namespace
 } // namespace tavix::test
