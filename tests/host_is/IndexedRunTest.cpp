@@ -32,9 +32,12 @@ TEST(IndexedDataSet, KeyedPutThenKeyedGetOfAProgram) {
     EXPECT_EQ(hexOf(result, 30, 3), "030002") << "KEYLEN and KEYOFF from the catalog";
 }
 
-TEST(IndexedDataSet, PutOfAKeyAlreadyStoredEndsAsAbendS001KeepingTheRecordsBefore) {
+// ISDUP in move mode, ISDUPL in locate mode (the duplicate written at CLOSE).
+class IndexedDuplicate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IndexedDuplicate, PutOfAKeyAlreadyStoredEndsAsAbendS001KeepingTheRecordsBefore) {
     OpenRun run;
-    const RunResult put = run.run({"ISKEYED", "ISDUP"},
+    const RunResult put = run.run({"ISKEYED", GetParam()},
                                   {{"DD1", "DSN=PAY.KEYED,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10,KEYLEN=3,KEYOFF=2"}});
     EXPECT_NE(put.status, 0);
     EXPECT_NE(put.out.find("ABEND=S001 DD DD1: PUT of a key the data set holds already"), std::string::npos)
@@ -48,6 +51,8 @@ TEST(IndexedDataSet, PutOfAKeyAlreadyStoredEndsAsAbendS001KeepingTheRecordsBefor
     ASSERT_EQ(unloaded.status, 0) << unloaded.err;
     EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n") << "the record before the duplicate is kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(IndexedDataSet, IndexedDuplicate, ::testing::Values("ISDUP", "ISDUPL"));
 
 TEST(IndexedDataSet, GetByAKeyNotStoredEndsAsAbendS001) {
     OpenRun run;
