@@ -183,6 +183,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     } else {
         handler->SetBuffered();
     }
+    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "PUT");
     if (buffer != 0) {
         memory->set(buffer, 0, handler->GetDCB().GetLRECL());

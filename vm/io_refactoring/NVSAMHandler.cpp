@@ -282,8 +282,10 @@ int NVSAMHandler::Close() {
     if (write_buffer_flag) {
         write_buffer_flag = false;
         // No exit can be taken inside CLOSE: a pending record that does not fit
-        // is refused (the caller ends the step, the records before it kept).
-        if (Put(GetBuffer()) == VEXA_ERR_RECORD_LENGTH) {
+        // or is refused is the step's end (the records before it kept).
+        const int put = Put(GetBuffer());
+        if (put == kRefused) return kRefused;
+        if (put == VEXA_ERR_RECORD_LENGTH) {
             const bool variable = DCBWrapper::IsVariable(dcb_data.GetRECFM());
             return Refuse(variable ? "S002" : "S001", "PUT at CLOSE of the record built in the buffer: " +
                                                           RecordLengthCause(false));
