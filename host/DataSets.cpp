@@ -47,6 +47,16 @@ int renameBeside(const std::string& from, const std::string& to) {
     return error;
 }
 
+// Flushes the names of the folder `path` lies in, that folder as the root proves it
+// (openFolderOf): 0 or the errno.
+int syncFolderOf(const std::string& path) {
+    const int folder = openFolderOf(path);
+    if (folder < 0) return errno;
+    const int error = syncFolderAt(folder);
+    ::close(folder);
+    return error;
+}
+
 constexpr int kMaxBlock = 32760;
 constexpr int kHalfTrack = 27998;
 constexpr int kMaxKeyLength = 255;
@@ -328,7 +338,7 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     if (made == EEXIST && aside == asidePath(path))  // taken meanwhile
         made = createData(entry, path, aside = unforeseenAsidePath(path), reason);
     if (made != 0) return refused(VEXA_ERR_IO, reason, failure);
-    if (const int error = syncFolder(folderOf(path)); error != 0) {
+    if (const int error = syncFolderOf(path); error != 0) {
         removeData(aside);
         return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
     }
@@ -392,7 +402,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         if (error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
-        if (const int error = syncFolder(folderOf(path)); error != 0) {
+        if (const int error = syncFolderOf(path); error != 0) {
             const bool back = renameBeside(aside, path) == 0;
             return refused(VEXA_ERR_IO,
                            dsname + ": " + unsynced(folderOf(path), error) + "; it stays cataloged, its data " +
