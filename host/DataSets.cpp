@@ -218,12 +218,17 @@ Outcome changeCatalog(Change change, Took took, std::string& cause) {
     }
 }
 
-// Removes a store's log and shared-memory files left at `path` once its database went.
+// Removes a store's log and shared-memory files left at `path` once its database went, in
+// the folder the root proves (openFolderOf).
 void removeStoreCompanions(const std::string& path) {
-    if (somethingAt(path)) return;
-    std::error_code ignored;
-    for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
-        std::filesystem::remove(path + companion, ignored);
+    const int folder = openFolderOf(path);
+    if (folder < 0) return;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
+            ::unlinkat(folder, (name + companion).c_str(), 0);
+    ::close(folder);
 }
 
 // Removes what a delete left once the entry's removal is committed: a store's companion
@@ -462,7 +467,7 @@ int removeDataError(const std::string& path) {
     const std::string name = path.substr(path.rfind('/') + 1);
     int error = removeTreeAt(folder, name);
     // Temporaries that stopped writers left beside the data go too.
-    removeLeftoverTemporaries(path);
+    removeLeftoverTemporariesAt(folder, path);
     // The journal files of a record store go with it ("-readers" held the open-store marks
     // of earlier versions).
     for (const char* companion : {"-wal", "-shm", "-readers"})
