@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -51,11 +52,19 @@ std::string dataSetRoot() {
 
 std::string newDataPath(const std::string& dsname) { return std::string("volumes/") + kRootVolser + "/" + dsname; }
 
-std::string dataSetPath(const CatalogEntry& entry) {
+std::optional<std::string> provedDataSetPath(const CatalogEntry& entry) {
     const std::string root = dataSetRoot();
-    if (!tavix::liesBeneathDataSetRoot(root, entry.dataPath))
-        throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
+    if (!tavix::liesBeneathDataSetRoot(root, entry.dataPath)) return std::nullopt;
     return root + "/" + entry.dataPath;
+}
+
+bool dataLieUnderRoot(const CatalogEntry& entry) { return provedDataSetPath(entry).has_value(); }
+
+std::string dataSetPath(const CatalogEntry& entry) {
+    std::optional<std::string> path = provedDataSetPath(entry);
+    if (!path)
+        throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
+    return std::move(*path);
 }
 
 std::string notProvedCause(int error) {
@@ -64,7 +73,8 @@ std::string notProvedCause(int error) {
 }
 
 std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what) {
-    const std::string root = dataSetRoot() + "/";
+    // The root is there: the path was spelt from it.
+    const std::string root = tavix::dataSetRootPath() + "/";
     if (!path.starts_with(root)) return std::nullopt;
     const std::string name = path.substr(root.size());
     const std::optional<FileKey> proved = tavix::provedDataSetData(root, name);
@@ -74,7 +84,7 @@ std::optional<FileKey> provedDataSetFile(const std::string& path, const std::str
 
 int openDataSetFolder(const std::string& path) {
     constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    const std::string root = dataSetRoot() + "/";
+    const std::string root = tavix::dataSetRootPath() + "/";
     if (!path.starts_with(root)) return ::open(path.c_str(), kFolder | O_NOFOLLOW);
     const int proved = tavix::openProvedDataSetData(root, path.substr(root.size()));
     if (proved < 0) return -1;
@@ -83,6 +93,21 @@ int openDataSetFolder(const std::string& path) {
     const int error = errno;
     ::close(proved);
     errno = error;
+    return fd;
+}
+
+int openFolderOf(const std::string& path) {
+    const std::string root = tavix::dataSetRootPath() + "/";
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!path.starts_with(root) || slash < root.size()) return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = tavix::openProvedDataSetData(root, folder.substr(root.size()));
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) {
+        ::close(fd);
+        errno = ENOTDIR;
+        return -1;
+    }
     return fd;
 }
 

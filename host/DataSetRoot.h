@@ -26,6 +26,10 @@ std::string newDataPath(const std::string& dsname);
 // std::runtime_error naming the entry when its data lie outside the root
 // (tavix::liesBeneathDataSetRoot): nothing there is opened because it says so.
 std::string dataSetPath(const CatalogEntry& entry);
+// The same, or none when the entry's data do not lie under the root.
+std::optional<std::string> provedDataSetPath(const CatalogEntry& entry);
+// True when the entry's data lie under the root (tavix::liesBeneathDataSetRoot).
+bool dataLieUnderRoot(const CatalogEntry& entry);
 // What the data set's file at `path` (a path dataSetPath gave) is, proved under the root
 // now: the file an open by that name must find. None for a path not under the root (a host
 // file). Throws std::runtime_error naming `what` and the path when nothing is there or the
@@ -37,6 +41,10 @@ std::string notProvedCause(int error);
 // proved under the root (a path not under the root: opened without following a link at its
 // end): a descriptor, or -1 with errno (ENOENT, ENOTDIR, EXDEV when it leads out of the root).
 int openDataSetFolder(const std::string& path);
+// The folder `path` (a name under the root as dataSetPath spells it) lies in, opened (O_PATH)
+// as the root's descriptor proves it, so that what is done at the name relative to it stays
+// under the root; a path elsewhere: its folder as it is. -1 with errno.
+int openFolderOf(const std::string& path);
 
 // The process's catalog over dataSetRoot(), opened on first use.
 CatalogStore& processCatalog();

@@ -20,6 +20,7 @@
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
+#include "common/files/RemoveTree.h"
 #include "common/files/StopSignals.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/DataAside.h"
@@ -33,6 +34,28 @@
 namespace tavix::host {
 
 namespace {
+
+// Renames `from` to `to`, two names in one folder, unless `to` is taken, relative to that
+// folder as the root proves it (openFolderOf), never through a link put on the way: 0 or
+// the errno.
+int renameBeside(const std::string& from, const std::string& to) {
+    const int folder = openFolderOf(to);
+    if (folder < 0) return errno;
+    const auto last = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    const int error = renameNoReplaceAt(folder, last(from).c_str(), folder, last(to).c_str());
+    ::close(folder);
+    return error;
+}
+
+// Flushes the names of the folder `path` lies in, that folder as the root proves it
+// (openFolderOf): 0 or the errno.
+int syncFolderOf(const std::string& path) {
+    const int folder = openFolderOf(path);
+    if (folder < 0) return errno;
+    const int error = syncFolderAt(folder);
+    ::close(folder);
+    return error;
+}
 
 constexpr int kMaxBlock = 32760;
 constexpr int kHalfTrack = 27998;
@@ -195,12 +218,17 @@ Outcome changeCatalog(Change change, Took took, std::string& cause) {
     }
 }
 
-// Removes a store's log and shared-memory files left at `path` once its database went.
+// Removes a store's log and shared-memory files left at `path` once its database went, in
+// the folder the root proves (openFolderOf).
 void removeStoreCompanions(const std::string& path) {
-    if (somethingAt(path)) return;
-    std::error_code ignored;
-    for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
-        std::filesystem::remove(path + companion, ignored);
+    const int folder = openFolderOf(path);
+    if (folder < 0) return;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        for (const char* companion : {"-wal", "-shm", "-readers", "-journal"})
+            ::unlinkat(folder, (name + companion).c_str(), 0);
+    ::close(folder);
 }
 
 // Removes what a delete left once the entry's removal is committed: a store's companion
@@ -249,7 +277,7 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
             else if (error != 0)
                 return {left + " cannot be removed: " + std::strerror(error), ""};
         } else if (missing) {
-            if (const int error = renameNoReplace(aside.at, path); error != 0)
+            if (const int error = renameBeside(aside.at, path); error != 0)
                 return {left + " cannot be put in place at " + path + ": " + refusalAt(aside.at, error, "move") +
                             "; both are kept",
                         ""};
@@ -315,7 +343,7 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     if (made == EEXIST && aside == asidePath(path))  // taken meanwhile
         made = createData(entry, path, aside = unforeseenAsidePath(path), reason);
     if (made != 0) return refused(VEXA_ERR_IO, reason, failure);
-    if (const int error = syncFolder(folderOf(path)); error != 0) {
+    if (const int error = syncFolderOf(path); error != 0) {
         removeData(aside);
         return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
     }
@@ -327,22 +355,32 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         if (added == Outcome::Refused) return VEXA_ERR_EXISTS;
         return refused(VEXA_ERR_IO, entry.dsname + ": " + cause, failure);
     }
-    if (const int error = renameNoReplace(aside, path); error != 0)
+    if (const int error = renameBeside(aside, path); error != 0)
         return refused(VEXA_ERR_IO, entry.dsname + ": cannot put its data in place at " + path + ": " +
                                         std::strerror(error) + "; the next use of the name does",
                        failure);
     return 0;
 }
 
-int deleteDataSet(const std::string& dsname, std::string* failure, std::string* leftover) {
+int deleteDataSet(const std::string& dsname, std::string* failure, std::string* leftover, std::string* leftAlone) {
     const NameLock lock(dsname);
     if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
     const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
     const std::optional<CatalogEntry> entry = catalog.find(dsname);
+    const std::optional<std::string> proved = entry ? provedDataSetPath(*entry) : std::nullopt;
+    if (entry && leftAlone != nullptr && !proved) {
+        std::string cause;
+        const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
+                                              [&] { return !catalog.find(dsname).has_value(); }, cause);
+        if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
+        if (removed != Outcome::Committed) return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged", failure);
+        *leftAlone = entry->dataPath;
+        return 0;
+    }
     const Settled settled = settleName(dsname, entry);
     if (!settled.failure.empty()) return refused(VEXA_ERR_IO, settled.failure, failure);
-    const std::string path = entry ? dataSetPath(*entry) : ownDataPath(dsname);
+    const std::string path = entry ? (proved ? *proved : dataSetPath(*entry)) : ownDataPath(dsname);
     if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
     if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
         return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + cause, failure);
@@ -363,14 +401,14 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
             return refused(VEXA_ERR_IO, dsname + ": cannot delete it: its data " + path +
                                             " cannot be marked as its own: " + accessRefusal(path, errno),
                            failure);
-        int error = renameNoReplace(path, aside);
+        int error = renameBeside(path, aside);
         if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
-            error = renameNoReplace(path, aside = unforeseenAsidePath(path));
+            error = renameBeside(path, aside = unforeseenAsidePath(path));
         if (error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
-        if (const int error = syncFolder(folderOf(path)); error != 0) {
-            const bool back = renameNoReplace(aside, path) == 0;
+        if (const int error = syncFolderOf(path); error != 0) {
+            const bool back = renameBeside(aside, path) == 0;
             return refused(VEXA_ERR_IO,
                            dsname + ": " + unsynced(folderOf(path), error) + "; it stays cataloged, its data " +
                                (back ? "kept" : "put aside at " + aside + ", which the next use of the name puts back"),
@@ -381,7 +419,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
                                           [&] { return !catalog.find(dsname).has_value(); }, cause);
     if (removed != Outcome::Committed) {
-        if (there) renameNoReplace(aside, path);
+        if (there) renameBeside(aside, path);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
         return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged, its data kept", failure);
     }
@@ -423,13 +461,19 @@ int catalogedAlready(const std::string& ddname, const std::string& dsname) {
 }
 
 int removeDataError(const std::string& path) {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
+    // In the folder the root proves, by descriptors: never through a link put on the way.
+    const int folder = openFolderOf(path);
+    if (folder < 0) return errno == ENOENT ? 0 : errno;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    int error = removeTreeAt(folder, name);
     // Temporaries that stopped writers left beside the data go too.
-    removeLeftoverTemporaries(path);
-    if (error) return error.value();
-    // The journal files of a record store go with it.
-    return removeSqliteRecordStore(path) ? 0 : errno;
+    removeLeftoverTemporariesAt(folder, path);
+    // The journal files of a record store go with it ("-readers" held the open-store marks
+    // of earlier versions).
+    for (const char* companion : {"-wal", "-shm", "-readers"})
+        if (const int failed = removeTreeAt(folder, name + companion); failed != 0 && error == 0) error = failed;
+    ::close(folder);
+    return error;
 }
 
 bool removeData(const std::string& path) { return removeDataError(path) == 0; }

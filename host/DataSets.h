@@ -40,8 +40,11 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure = nullptr);
 // has those removed: 0, their path in `leftover` when given. 0,
 // VEXA_ERR_NOT_CATALOGED (nothing there), VEXA_ERR_LOCKED or VEXA_ERR_IO (the
 // entry and its data kept, unless the reason says the removal was committed); the
-// reason of the last two, with its cause, in `failure`.
-int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std::string* leftover = nullptr);
+// reason of the last two, with its cause, in `failure`. With `leftAlone`, an entry whose data
+// lie outside the root (dataLieUnderRoot) is only uncataloged, nothing outside touched: 0, its
+// data path in `leftAlone`; without, it is refused as dataSetPath refuses it.
+int deleteDataSet(const std::string& dsname, std::string* failure = nullptr, std::string* leftover = nullptr,
+                  std::string* leftAlone = nullptr);
 
 // Settles what a define or delete of dsname that was stopped left (its data aside
 // put in place, or removed, as its catalog entry says), waiting briefly for one

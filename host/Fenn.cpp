@@ -1,9 +1,9 @@
 #include "host/Fenn.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <unistd.h>
 
 #include "host/DataSetName.h"
 #include "host/DataSetRoot.h"
@@ -13,7 +13,6 @@
 #include "host/VexaCodes.h"
 #include "host/dd/DdTable.h"
 
-namespace fs = std::filesystem;
 using tavix::host::DdDataSet;
 using tavix::host::Disp;
 
@@ -50,8 +49,14 @@ int deleteAllocated(const DdDataSet& dataSet) {
     if (dataSet.member.empty()) return tavix::host::deleteDataSet(dataSet.dsname);
     const auto entry = tavix::host::processCatalog().find(dataSet.dsname);
     if (!entry) return VEXA_ERR_NOT_CATALOGED;
-    std::error_code error;
-    return fs::remove(tavix::host::dataSetPath(*entry) + "/" + dataSet.member, error) ? 0 : VEXA_ERR_NOT_FOUND;
+    // In the library's folder as the root proves it: never through a link put in its place.
+    const int folder = tavix::host::openDataSetFolder(tavix::host::dataSetPath(*entry));
+    if (folder < 0) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
+    const int removed = ::unlinkat(folder, dataSet.member.c_str(), 0);
+    const int error = errno;
+    ::close(folder);
+    if (removed == 0) return 0;
+    return error == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
 }
 
 // A DD entry for the allocation; its index or a VEXA_ERR_ code.

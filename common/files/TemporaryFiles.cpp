@@ -500,6 +500,34 @@ void forgetTemporary(const std::string& path)
     });
 }
 
+namespace {
+
+// What removeLeftoverTemporaries does, in the folder open at `fd` (taken; -1: nothing there).
+int removeLeftoversOf(int fd, const std::string& target)
+{
+    struct stat folder {};
+    if (fd < 0 || ::fstat(fd, &folder) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return 0;
+    }
+    // A target's own leftovers that only its writer removes (a twin: one of its names; one
+    // without a mark) are looked for each time, among those the one look through kept.
+    const std::string stem = temporaryStem(target);
+    LookedThrough& done = lookedThrough();
+    const std::lock_guard<std::mutex> lock(done.changes);
+    Folder* now = nullptr;
+    Folder* before = lookedThroughBefore(done, fd, folder, now);
+    if (before == nullptr) {
+        return removeLeftoversIn(*now, folderOf(target), stem);
+    }
+    ::close(fd);
+    return removeKeptOf(*before, stem);
+}
+
+} // namespace
+
 void removeTemporary(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0 && errno == EISDIR) {
@@ -565,26 +593,12 @@ int removeLeftoverFolders(const std::string& target)
 
 int removeLeftoverTemporaries(const std::string& target)
 {
-    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat folder {};
-    if (fd < 0 || ::fstat(fd, &folder) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return 0;
-    }
-    // A target's own leftovers that only its writer removes (a twin: one of its names; one
-    // without a mark) are looked for each time, among those the one look through kept.
-    const std::string stem = temporaryStem(target);
-    LookedThrough& done = lookedThrough();
-    const std::lock_guard<std::mutex> lock(done.changes);
-    Folder* now = nullptr;
-    Folder* before = lookedThroughBefore(done, fd, folder, now);
-    if (before == nullptr) {
-        return removeLeftoversIn(*now, folderOf(target), stem);
-    }
-    ::close(fd);
-    return removeKeptOf(*before, stem);
+    return removeLeftoversOf(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), target);
+}
+
+int removeLeftoverTemporariesAt(int folder, const std::string& target)
+{
+    return removeLeftoversOf(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), target);
 }
 
 } // namespace tavix

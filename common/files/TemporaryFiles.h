@@ -67,6 +67,9 @@ void installStopSignalHandlers();
 // such a file goes only when `target` is written (in this process, or a later one), and until
 // then it is named in a message when its folder is looked through.
 int removeLeftoverTemporaries(const std::string& target);
+// The same in the folder open at `folder` (any descriptor of it, O_PATH too), the one `target`
+// names: never in what a link put at the folder's name leads to.
+int removeLeftoverTemporariesAt(int folder, const std::string& target);
 
 // Removes the folders of the temporary form that processes no longer running left in the
 // making of `target` (makeFolder, makeMarkedFolder: CreationMode.h), each only while empty,

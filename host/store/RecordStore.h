@@ -65,7 +65,5 @@ std::unique_ptr<RecordStore> openSqliteRecordStore(const std::string& path,
 // `markedAs` when given (DataSetMark.h) before it is found there; false when a
 // file is there already (left as it is). Throws std::runtime_error naming the file.
 bool createSqliteRecordStore(const std::string& path, const std::string& markedAs = "");
-// Removes the store's files; false, with errno, when the file system refused.
-bool removeSqliteRecordStore(const std::string& path);
 
 } // namespace tavix::host

@@ -282,16 +282,4 @@ bool createSqliteRecordStore(const std::string& path, const std::string& markedA
     return createSqliteFile(path, "record store", kCreateTable, markedAs);
 }
 
-bool removeSqliteRecordStore(const std::string& path) {
-    int refused = 0;
-    // "-readers" held the open-store marks of earlier versions.
-    for (const std::string& file : {path, path + "-wal", path + "-shm", path + "-readers"}) {
-        std::error_code error;
-        std::filesystem::remove(file, error);
-        if (error && refused == 0) refused = error.value();
-    }
-    errno = refused;
-    return refused == 0;
-}
-
 } // namespace tavix::host

@@ -1,6 +1,10 @@
 // New data sets: attribute checks and defaults, and the catalog row made and
 // removed together with the data.
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +213,38 @@ TEST_F(DefineDataSet, DataThatCannotBeMadeLeavesNoRow) {
     root_.write("volumes", "a file where the volume folders go");
     EXPECT_EQ(defineDataSet(entry), VEXA_ERR_IO);
     EXPECT_FALSE(processCatalog().find("NO.ROOM"));
+}
+
+// Data are removed by descriptors from the folder the root proves: a folder on the way swapped
+// for another member's link to a folder outside the root, or a link inside the data, leads
+// the removal nowhere outside.
+using RemoveData = tavix::test::TempRootTest;
+
+TEST_F(RemoveData, NothingOutsideTheRootIsRemovedThroughALink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a link of another member";
+    const fs::path root = rootPath();
+    tavix::test::TempDir outside;
+    const fs::path home = outside.path();
+    fs::create_directories(home / "MY.PO");
+    for (const char* file : {"MY.PO/MEM", "MY.PS", "MY.PS-wal"}) std::ofstream(home / file) << "PRIVATE";
+    const auto othersLink = [](const fs::path& target, const fs::path& at) {
+        fs::create_symlink(target, at);
+        ASSERT_EQ(::lchown(at.c_str(), 1, 1), 0);
+    };
+    // The volume folder swapped for a link out.
+    fs::create_directories(root / "volumes");
+    othersLink(home, root / "volumes/TAVIX1");
+    for (const char* dsname : {"MY.PS", "MY.PO"})
+        EXPECT_NE(removeDataError((root / "volumes/TAVIX1" / dsname).string()), 0) << dsname;
+    // A link inside the data is removed itself.
+    fs::remove(root / "volumes/TAVIX1");
+    fs::create_directories(root / "volumes/TAVIX1/MY.PO");
+    std::ofstream(root / "volumes/TAVIX1/MY.PO/OURS") << "OURS";
+    othersLink(home / "MY.PO", root / "volumes/TAVIX1/MY.PO/LINKED");
+    EXPECT_EQ(removeDataError((root / "volumes/TAVIX1/MY.PO").string()), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "volumes/TAVIX1/MY.PO")));
+    EXPECT_EQ(tavix::test::namesIn(home), (std::set<std::string>{"MY.PO", "MY.PS", "MY.PS-wal"}));
+    EXPECT_EQ(tavix::test::namesIn(home / "MY.PO"), std::set<std::string>{"MEM"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // its disposition is applied when it is released.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "HostIoTest.h"
 #include "host/DataSetRoot.h"
@@ -82,6 +83,28 @@ TEST_F(Allocation, MemberDeleteRemovesOnlyTheMemberAndPutCanRename) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/KEEP"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/GONE"));
     EXPECT_TRUE(host::processCatalog().find("PAY.LIB"));
+    EXPECT_EQ(fenn_unallocate(handle, 0, 4), 0);
+}
+
+// The library's folder put elsewhere and another member's link out of the root put in its place
+// after the allocation: the member of that name outside is left alone and the delete is refused.
+TEST_F(Allocation, MemberDeleteNeverRemovesThroughALinkPutForTheLibrary) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a link of another member";
+    TempDir outside;
+    const std::filesystem::path home = outside.path();
+    { std::ofstream(home / "GONE") << "keep"; }
+    const std::string folder = define("PAY.LIB", "PO", "FB", 80);
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder + "/GONE") << "g"; }
+    const fenn_request old = request(DISP_STATUS_OLD, DISP_TERM_DELETE);
+    const int handle = fenn_allocate("TEMP", "PAY.LIB(GONE)", &old, sizeof old);
+    ASSERT_GE(handle, 0);
+    std::filesystem::rename(folder, folder + ".moved");
+    std::filesystem::create_symlink(home, folder);
+    ASSERT_EQ(::lchown(folder.c_str(), 1, 1), 0);
+    EXPECT_EQ(fenn_dispose(handle, 0, 2), VEXA_ERR_IO);
+    EXPECT_EQ(readFile(home / "GONE"), "keep");
+    EXPECT_TRUE(std::filesystem::exists(folder + ".moved/GONE"));
     EXPECT_EQ(fenn_unallocate(handle, 0, 4), 0);
 }
 

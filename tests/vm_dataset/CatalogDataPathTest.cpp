@@ -1,7 +1,8 @@
 // A catalog entry's data lie under its root: an entry whose data path leaves it (`..`, an
 // absolute path, a link another member made that leads out, at the data or at a folder on
-// the way) is refused by every user of the name, naming the entry, and the file outside
-// (a member's private file) is neither read, replaced, extended nor removed.
+// the way) is refused by every user of the name, naming the entry, but a delete, which only
+// uncatalogs it, saying its data were left alone; the file outside (a member's private file)
+// is neither read, replaced, extended nor removed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,10 +60,12 @@ const WayOut kWaysOut[] = {
     {"PartitionedDotDot", "MY.PO", [](const fs::path&) { return std::string("../home2"); }, true},
 };
 
-// One use of the name: a label, and how it runs.
+// One use of the name: a label, and how it runs; a delete uncatalogs the entry (status 0)
+// and says its data were left alone.
 struct Use {
     const char* name;
     std::function<RunResult(const DataSetStep&, const std::string& dsname)> run;
+    bool uncatalogs = false;
 };
 
 // The data set, or its member MEM.
@@ -74,7 +77,6 @@ const Use kUses[] = {
      [](const DataSetStep& step, const std::string& ds) {
          return step.tavixds({"load", named(ds), step.hostFile("new.txt", "NEW RECORD\n")});
      }},
-    {"delete", [](const DataSetStep& step, const std::string& ds) { return step.tavixds({"delete", ds}); }},
     {"DISP=OLD",
      [](const DataSetStep& step, const std::string& ds) {
          return step.run({{"OUT", "DSN=" + named(ds) + ",DISP=OLD"}}, {"--param-text", "E"});
@@ -83,6 +85,7 @@ const Use kUses[] = {
      [](const DataSetStep& step, const std::string& ds) {
          return step.run({{"OUT", "DSN=" + named(ds) + ",DISP=MOD"}}, {"--param-text", "E"});
      }},
+    {"delete", [](const DataSetStep& step, const std::string& ds) { return step.tavixds({"delete", ds}); }, true},
 };
 
 TEST(CatalogDataPath, AnEntryWhoseDataLeaveTheRootIsRefusedAndNothingOutsideIsTouched) {
@@ -117,13 +120,22 @@ TEST(CatalogDataPath, AnEntryWhoseDataLeaveTheRootIsRefusedAndNothingOutsideIsTo
             if (!way.everyUse && use.name != std::string("print") && use.name != std::string("DISP=MOD")) continue;
             SCOPED_TRACE(use.name);
             const RunResult run = use.run(step, way.dsname);
-            EXPECT_NE(run.status, 0) << run.out << run.err;
-            EXPECT_NE((run.out + run.err).find(refusal), std::string::npos) << run.out << run.err;
+            if (use.uncatalogs) {
+                EXPECT_EQ(run.status, 0) << run.out << run.err;
+                EXPECT_NE(run.out.find(std::string(way.dsname) + " is uncataloged: its catalog entry named data outside "
+                                       "the data-set root (" + entry->dataPath + "), which were left alone"),
+                          std::string::npos)
+                    << run.out << run.err;
+            } else {
+                EXPECT_NE(run.status, 0) << run.out << run.err;
+                EXPECT_NE((run.out + run.err).find(refusal), std::string::npos) << run.out << run.err;
+            }
             EXPECT_EQ(namesIn(home), (std::set<std::string>{"MEM", "notes.txt"}));
             EXPECT_EQ(readFile(home / "notes.txt"), kSecret);
             EXPECT_EQ(readFile(home / "MEM"), kSecret);
         }
-        EXPECT_EQ(step.tavixds({"list"}).out.find(way.dsname) != std::string::npos, true) << "still cataloged";
+        EXPECT_EQ(step.tavixds({"list"}).out.find(way.dsname) != std::string::npos, !way.everyUse)
+            << "cataloged until a delete";
     }
 }
 

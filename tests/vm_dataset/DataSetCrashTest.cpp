@@ -193,7 +193,7 @@ TEST_P(StepKilled, ItsDataIsSyncedBeforeItIsKeptAndWhatKeepsItBeforeTheStepEnds)
     const fs::path trace = step_.dir().path() / "order.txt";
     reset();
     const RunResult traced = step(straced({"-y", "-o", trace.string(), "-e",
-                                           "trace=write,pwrite64,fsync,fdatasync,fremovexattr,rename,renameat2,"
+                                           "trace=write,pwrite64,fsync,fdatasync,fremovexattr,rename,renameat,renameat2,"
                                            "exit_group"}));
     ASSERT_EQ(traced.status, 0) << traced.out << traced.err;
     // Each call strace began: its name, the descriptor it was made on as -y shows it
@@ -223,8 +223,11 @@ TEST_P(StepKilled, ItsDataIsSyncedBeforeItIsKeptAndWhatKeepsItBeforeTheStepEnds)
     const bool inCatalog = GetParam().withoutAttributes;
     // What keeps the data, and what makes that durable.
     const auto keeps = [&](const Call& call) {
-        if (!extends) return (call.name == "rename" || call.name == "renameat2") &&
-                             call.line.find(", \"" + data().string() + "\"") != std::string::npos;
+        // By its path, or by its name in the folder's descriptor.
+        if (!extends)
+            return (call.name == "rename" || call.name == "renameat" || call.name == "renameat2") &&
+                   (call.line.find(", \"" + data().string() + "\"") != std::string::npos ||
+                    call.line.find("<" + folder + ">, \"" + data().filename().string() + "\"") != std::string::npos);
         if (inCatalog) return isWrite(call) && call.descriptor.find("/catalog.db") != std::string::npos;
         return call.name == "fremovexattr" && call.descriptor == written;
     };

@@ -232,7 +232,7 @@ std::vector<std::pair<std::string, int>> callsFrom(const std::string& log, const
 TEST_F(DataSetExtendCopy, AStepKilledAtEachFileSystemCallLeavesTheOldBytesOrTheNew) {
     const std::string strace = findInPath("strace");
     if (strace.empty()) GTEST_SKIP() << "needs strace";
-    const std::string traced = "trace=openat,copy_file_range,pread64,write,fchown,fchmod,fsync,fdatasync,rename,"
+    const std::string traced = "trace=openat,copy_file_range,pread64,write,fchown,fchmod,fsync,fdatasync,rename,renameat,"
                                "renameat2,unlink,unlinkat,ftruncate,getdents64,flock";
     const RunOptions options =
         vmRunnerOptions(step_.dir().path().string(), {{"TAVIX_DSROOT", step_.root()}, {"DD_OUT", dd(file_)}});

@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The calls through which a define or a delete changes files.
-const char* const kFileCalls = "write,pwrite64,fsetxattr,fsync,fdatasync,ftruncate,rename,renameat2,unlink,unlinkat,"
+const char* const kFileCalls = "write,pwrite64,fsetxattr,fsync,fdatasync,ftruncate,rename,renameat,renameat2,unlink,unlinkat,"
                                "link,linkat,mkdir,mkdirat,rmdir,fchmod";
 
 enum class Act { Define, Delete, NewStep };

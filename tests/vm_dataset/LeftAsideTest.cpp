@@ -131,7 +131,8 @@ protected:
             {"pwrite64", 1, joined({"define", "C.PS"}, kPs), wal},               // a file aside, not cataloged
             {"renameat2", 1, joined({"define", "D.PO"}, kPo), ""},               // a folder's temporary, marked
             {"renameat2", 2, joined({"define", "E.PO"}, kPo), ""},               // a folder aside, cataloged
-            {"unlink,unlinkat", 1, {"delete", "F.PS"}, (volume() / ".F.PS.tavix-aside").string()},  // deleted
+            // deleted: its data aside are removed relative to the volume folder
+            {"unlink,unlinkat", 1, {"delete", "F.PS"}, volume().string()},
             // a store's temporary (last: the next process's look through the folder removes it)
             {"link", 1, joined({"define", "A.KS"}, kKsds), ""},
         };

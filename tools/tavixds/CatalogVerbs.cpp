@@ -83,17 +83,22 @@ void listVerb(const Invocation& call, std::ostream& out) {
 }
 
 // Data left at the name's own path while it is not cataloged are removed
-// too, and said so.
+// too, and said so; an entry whose data lie outside the root is only
+// uncataloged, and said so.
 void deleteVerb(const Invocation& call, std::ostream& out) {
     const std::string dsname = checkedName(call.operands[0]);
     const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
-    const std::string path = entry ? host::dataSetPath(*entry) : host::ownDataPath(dsname);
+    const std::optional<std::string> proved = entry ? host::provedDataSetPath(*entry) : std::nullopt;
+    const std::string path = proved ? *proved : host::ownDataPath(dsname);
     const OutputLock lock(dsname, path);
-    std::string failure, leftover;
-    const int rc = host::deleteDataSet(dsname, &failure, &leftover);
+    std::string failure, leftover, leftAlone;
+    const int rc = host::deleteDataSet(dsname, &failure, &leftover, &leftAlone);
     if (rc == VEXA_ERR_NOT_CATALOGED) throw ToolError(dsname + " is not cataloged");
     if (rc != 0) throw ToolError(failure);
     if (!leftover.empty()) out << dsname << " was not cataloged: the data left at " << leftover << " are removed\n";
+    if (!leftAlone.empty())
+        out << dsname << " is uncataloged: its catalog entry named data outside the data-set root (" << leftAlone
+            << "), which were left alone\n";
 }
 
 } // namespace tavix::ds
