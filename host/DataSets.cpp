@@ -47,6 +47,15 @@ int renameBeside(const std::string& from, const std::string& to) {
     return error;
 }
 
+// Removes the folders stopped makers of `target` left (removeLeftoverFoldersAt), in the folder
+// the root proves (openFolderOf).
+void removeLeftoverFoldersBeside(const std::string& target) {
+    const int folder = openFolderOf(target);
+    if (folder < 0) return;
+    removeLeftoverFoldersAt(folder, target);
+    ::close(folder);
+}
+
 // Flushes the names of the folder `path` lies in, that folder as the root proves it
 // (openFolderOf): 0 or the errno.
 int syncFolderOf(const std::string& path) {
@@ -261,11 +270,11 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
     const std::string usual = asidePath(path);
     bool missing = entry && !somethingAt(path);
     // What the making of data aside left beside it goes too.
-    removeLeftoverFolders(usual);
+    removeLeftoverFoldersBeside(usual);
     Settled settled;
     const std::vector<Aside> found = asidesOf(path, missing);
     for (const Aside& aside : found) {
-        if (aside.at != usual) removeLeftoverFolders(aside.at);
+        if (aside.at != usual) removeLeftoverFoldersBeside(aside.at);
         const std::string left = dsname + ": the data a stopped define or delete left at " + aside.at;
         if (aside.kind == Aside::Kind::Foreign) {
             runTimeMessage("TAVIX: " + dsname + ": " + foreignAside(aside));

@@ -560,18 +560,14 @@ void removeTemporaryFiles() noexcept
     });
 }
 
-int removeLeftoverFolders(const std::string& target)
+int removeLeftoverFoldersAt(int fd, const std::string& target)
 {
-    removeLeftoverTemporaries(target); // the folder looked through, its dead writers' names kept
+    removeLeftoverTemporariesAt(fd, target); // the folder looked through, its dead writers' names kept
     const std::string stem = temporaryStem(target);
     LookedThrough& done = lookedThrough();
     const std::lock_guard<std::mutex> lock(done.changes);
-    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat folder {};
     const bool opened = fd >= 0 && ::fstat(fd, &folder) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
     int removed = 0;
     for (Folder& kept : done.folders) {
         if (!opened || !sameFile(kept.info, folder)) {

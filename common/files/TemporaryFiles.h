@@ -74,7 +74,8 @@ int removeLeftoverTemporariesAt(int folder, const std::string& target);
 // Removes the folders of the temporary form that processes no longer running left in the
 // making of `target` (makeFolder, makeMarkedFolder: CreationMode.h), each only while empty,
 // with its temporaries (removeLeftoverTemporaries): the number of folders removed. For a
-// target whose name only the data-set layer makes (an aside of its data).
-int removeLeftoverFolders(const std::string& target);
+// target whose name only the data-set layer makes (an aside of its data), in its folder open at
+// `fd` (any descriptor of it, O_PATH too): never in what a link put at the folder's name leads to.
+int removeLeftoverFoldersAt(int fd, const std::string& target);
 
 } // namespace tavix
