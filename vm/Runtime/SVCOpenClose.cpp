@@ -13,6 +13,7 @@
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
 #include "vm/Runtime/DcbFieldCheck.h"
+#include "vm/Runtime/HexText.h"
 #include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
@@ -143,11 +144,6 @@ std::string macrfText(uint16_t macrf) {
     return hex;
 }
 
-std::string hex(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "X'%0*llX'", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 
 // `text` cut at `length` and blank-padded to it.
 void putPadded(Memory* memory, uint64_t addr, const char* text, std::size_t length) {
@@ -176,7 +172,7 @@ void SVCRuntime::walkExitList(const IOHandler& handler, uint64_t exlst, Visit vi
         if ((entry >> 24) & kLastEntry) return;
         if (offset >= kLastExitOffset)
             endByDataSetAbend(*interpreter, "S013", handler.GetDDNAME(),
-                              "the exit list at " + hex(exlst, 6) + " has no end mark X'80' in its " +
+                              "the exit list at " + hexText(exlst, 6) + " has no end mark X'80' in its " +
                                   std::to_string(offset / 4 + 1) + " entries",
                               static_cast<uint64_t>(psw->getPC()) + kSvcLength);
     }
@@ -218,7 +214,7 @@ SVCRuntime::DcbRoutine SVCRuntime::chooseDcbRoutine(NVSAMHandler& handler, uint8
     if (!served->queued && dcb.GetDSORG() == DCBWrapper::kDsorgIS)
         refuseOpen(handler, "DSORG=IS is not served by " + macrfText(macrf) + " (GET and PUT only)");
     const OpenOption* named = findOpenOption(option);
-    if (named == nullptr) refuseOpen(handler, "OPEN option " + hex(option, 2) + " names no option");
+    if (named == nullptr) refuseOpen(handler, "OPEN option " + hexText(option, 2) + " names no option");
     if (!named->served) refuseOpen(handler, std::string("OPEN ") + named->name + " is not served");
     const uint8_t openedAs = (served->queued ? named->queued : named->basic)[requestsOf(macrf)];
     if (openedAs == kRefused) refuseOpen(handler, macrfText(macrf) + " has no routine for OPEN " + named->name);
@@ -240,7 +236,7 @@ uint8_t* SVCRuntime::openListBlock(int index, const ListEntry& entry) {
     if (entry.block != 0 && block::hasDdname(block)) return block;
     std::string what = "TAVIX: ABEND=S013 OPEN list entry " + std::to_string(index + 1) + " names no DCB: ";
     what += entry.block == 0 ? std::string("its address is 0")
-                             : "the DDNAME field at " + hex(entry.block + block::kDDNameOffset, 6) + " holds X'00'";
+                             : "the DDNAME field at " + hexText(entry.block + block::kDDNameOffset, 6) + " holds X'00'";
     if (index > 0) what += "; entry " + std::to_string(index) + " has no end mark X'80'";
     endByAbendAt(*interpreter, what, static_cast<uint64_t>(psw->getPC()) + kSvcLength);
 }

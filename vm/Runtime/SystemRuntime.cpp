@@ -17,6 +17,7 @@
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
+#include "vm/Runtime/HexText.h"
 #include "vm/Runtime/ProgramAbend.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
@@ -37,11 +38,6 @@ constexpr uint8_t kReadTypes[] = {0x48, 0x80};
 
 bool isOneOf(uint8_t type, const uint8_t (&types)[2]) { return type == types[0] || type == types[1]; }
 
-std::string hexText(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "X'%0*llX'", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 constexpr uint8_t kEventComplete = 0x7F;
 // Register 15 at entry to a SYNAD exit: the request failed (register 1 holds
 // the DCB address, register 14 still the request's return address).
