@@ -1,7 +1,8 @@
 // BSAM by the block, end to end: programs/BSAMBLK.asm, compiled by tavix
 // with samples/maclib, READs each block of DD IN ('S') and WRITEs it to DD
 // OUT with the length a row names ('S', the length the READ gave by its
-// residual count, or a number), or rewrites each block of DD DATA in place
+// residual count, or a number; or READs each with a length and WRITEs what
+// it gave), or rewrites each block of DD DATA in place
 // (UPDAT), or opens a DD of RECFM=U for GET or PUT. A WRITE writes the block
 // it names whole; a length the data set cannot take ends the step as ABEND
 // S001 naming the DD and the length, the blocks written before kept; U blocks
@@ -99,6 +100,12 @@ const CopyRow kCopyRows[] = {
      undefinedBlocks({fixedRecord(kBlocks[0], 100), kBlocks[1], fixedRecord(kBlocks[2], 100)})},
     {"UndefinedTooLong", "CN00101", kU, undefinedBlocks(kBlocks), {10},
      "ABEND=S001 DD OUT: WRITE of 101 bytes: more than BLKSIZE 100", ""},
+    // A READ with a length reads one block, the length being its area's size.
+    {"BlockedReadByLength", "L-08000", kFB8000, numberedRecords(200), {8000, 8000}, nullptr, numberedRecords(200)},
+    {"BlockedReadByLengthShortBlock", "L-00240", kFB, kFive, {240, 160}, nullptr, kFive},
+    {"BlockedReadByLongerLength", "L-08200", kFB, kFive, {240, 160}, nullptr, kFive},
+    // An area shorter than the block takes the whole records it holds, never more.
+    {"BlockedReadIntoAShortArea", "L-00080", kFB, kFive, {80, 80, 80, 80, 80}, nullptr, kFive},
 };
 
 std::string abendLine(const char* abend) { return std::string("TAVIX: ") + abend + ", at X'"; }

@@ -1,7 +1,9 @@
 *---------------------------------------------------------------------*
 * BSAMBLK: BSAM block by block. Parameter 1: a mode, a length kind    *
-* and, for kind N, five digits.                                       *
+* and, for kind N and mode L, five digits.                            *
 *   mode C: READ each block of DD IN ('S') and WRITE it to DD OUT;    *
+*   mode L: as C, but each READ has the five digits as its length     *
+*           and each WRITE the length the READ gave (kind unused);    *
 *   mode U: open DD DATA UPDAT, READ each block ('S'), put a '*' in   *
 *           its first byte and WRITE it back;                         *
 *   mode G or P: put 'QSAM' to DD REPORT, then open DD IN for GET (G) *
@@ -24,10 +26,12 @@ BSAMBLK  CSECT
          OPEN  (REPORT,(OUTPUT))
          LTR   15,15
          BNZ   FAIL
+         CLI   0(2),C'L'
+         BE    DIGITS
          CLI   1(2),C'N'
          BNE   MODE
-         PACK  DW,2(5,2)
-         CVB   6,DW                THE LENGTH TO WRITE
+DIGITS   PACK  DW,2(5,2)
+         CVB   6,DW                THE LENGTH TO WRITE (L: TO READ)
 MODE     CLI   0(2),C'U'
          BE    UPDATE
          CLI   0(2),C'G'
@@ -50,10 +54,18 @@ NEXT     LA    8,BUF               BLANK THE AREA
          SR    10,10
          L     11,PADBLANK
          MVCL  8,10
+         CLI   0(2),C'L'
+         BE    READL
          READ  RDECB,SF,(4),BUF,'S'
          CHECK RDECB
-         LH    5,RDECB+6           THE REQUEST
-         L     1,RDECB+16          THE STATUS AREA
+         LA    7,RDECB
+         B     READLEN
+READL    STH   6,LDECB+6
+         READ  LDECB,SF,(4),BUF,1
+         CHECK LDECB
+         LA    7,LDECB
+READLEN  LH    5,6(,7)             THE REQUEST
+         L     1,16(,7)            THE STATUS AREA
          SH    5,14(,1)            LESS THE RESIDUAL COUNT
          CVD   5,DW
          UNPK  LINE+5(5),DW
@@ -63,7 +75,9 @@ NEXT     LA    8,BUF               BLANK THE AREA
          CLI   0(2),C'U'
          BNE   KIND
          MVI   BUF,C'*'
-KIND     CLI   1(2),C'S'
+KIND     CLI   0(2),C'L'
+         BE    WRITEL
+         CLI   1(2),C'S'
          BE    WRITES
          CLI   1(2),C'R'
          BNE   WRITEN
@@ -71,6 +85,10 @@ KIND     CLI   1(2),C'S'
 WRITEN   STH   6,WDECBN+6
          WRITE WDECBN,SF,(3),BUF,1
          CHECK WDECBN
+         B     NEXT
+WRITEL   STH   5,WDECBL+6
+         WRITE WDECBL,SF,(3),BUF,1
+         CHECK WDECBL
          B     NEXT
 WRITES   WRITE WDECBS,SF,(3),BUF,'S'
          CHECK WDECBS

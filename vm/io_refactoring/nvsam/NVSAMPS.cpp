@@ -1,5 +1,6 @@
 #include "vm/io_refactoring/nvsam/NVSAMPS.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,12 +24,16 @@ constexpr uint32_t kAddressMask = 0x7FFFFFFF;
 
 bool NVSAMPS::Updating() const { return (nvsam_handler.GetOpenOperation() & 0x0F) == kUpdateOption; }
 
+// A READ reads one block into its area: 'S' names BLKSIZE bytes, a length
+// the area's size. F records: those of one block the area holds whole.
 int NVSAMPS::SetReadArgs(uint64_t decb) {
-    int length = dcb_data.GetLRECL();
-    if ((memory->getUInt8Value(decb + kDecbLengthOption) & kLengthBLKSIZE) != 0)
-        length = dcb_data.GetBLKSIZE();
-    else if (DCBWrapper::IsUndefined(dcb_data.GetRECFM()))
+    const int blksize = dcb_data.GetBLKSIZE();
+    int length = blksize;
+    if ((memory->getUInt8Value(decb + kDecbLengthOption) & kLengthBLKSIZE) == 0) {
         length = memory->getUInt16Value(decb + kDecbLength);
+        if (DCBWrapper::IsFixed(dcb_data.GetRECFM()))
+            length = std::min(length, std::max<int>(blksize, dcb_data.GetLRECL()));
+    }
     nvsam_handler.RRN = 0;
     SetArea(DecbArea(decb), length);
     return 0;
