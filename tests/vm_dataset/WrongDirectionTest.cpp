@@ -2,10 +2,10 @@
 // a DCB it ends the step as an abend (a line naming the DD and the cause,
 // status 255): at the OPEN (S013) for a DCB whose MACRF has no GET or PUT
 // routine for the direction opened, at the request (S001) for a READ or
-// WRITE, as does a request through a DCB or ACB that is not open; the records
-// put before are kept and the data set the request named is not touched.
+// WRITE, as does a request through a DCB that is not open; the records put
+// before are kept and the data set the request named is not touched.
 // Through an ACB it is the request's logical error: register 15 = 8, feedback
-// code 68, the error exit.
+// code 68, the error exit (none when the ACB is not open).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -40,7 +40,8 @@ const WrongDirection kCases[] = {
     {"ReadNotOpen", "N", false, 255, "4024: INVALID DCB ADDRESS\n", false},
     {"VsamPutOnInput", "V", true, 68, "RC=68\n", false},
     {"VsamEraseOnInput", "E", true, 68, "RC=68\n", false},
-    {"VsamGetAfterClose", "C", true, 255, "4024: INVALID DCB ADDRESS\n", false},
+    {"VsamGetAfterClose", "C", true, 0,
+     "TAVIX: DD KSDS: GET through an ACB that is not open (register 15 = 8, feedback X'44')\n", false},
     // GET and PUT share the routine field: OPEN stores the one of the direction opened.
     {"PutWithGetAndPutOnOutput", "B", false, 0, nullptr, true},
 };

@@ -238,6 +238,25 @@ TEST(VsamRequest, EndOfDataWithoutExitsAndTheRequestCodes) {
             << run.out;
 }
 
+// A request through an RPL whose ACB is not open (closed again) is a logical
+// error: a line naming the DD and the request, register 15 = 8 with feedback
+// X'44', no exit taken, and the program goes on; the cluster is untouched.
+TEST(VsamRequest, ARequestThroughAnAcbNotOpenIsALogicalError) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("VSCLOSED");
+    defineKsds(step, kNames);
+    const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=OLD"}});
+    expectRc(run, 0);
+    EXPECT_NE(run.out.find("WENT ON\n"), std::string::npos) << run.out;
+    for (const char* request : {"GET", "PUT", "POINT", "ERASE", "ENDREQ"})
+        EXPECT_NE(run.out.find(std::string("TAVIX: DD KSDS: ") + request +
+                               " through an ACB that is not open (register 15 = 8, feedback X'44')\n"),
+                  std::string::npos)
+            << run.out;
+    EXPECT_EQ(run.out.find("4024"), std::string::npos) << run.out;
+    EXPECT_EQ(unload(step, "JOB.KSDS"), lines(kNames));
+}
+
 TEST(VsamEsds, AddsRecordsAndReadsOneBackByItsAddress) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("ESDSRT");

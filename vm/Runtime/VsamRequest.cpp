@@ -5,10 +5,12 @@
 #include <array>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/SystemRuntime.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/VSAMHandler.h"
 #include "vm/io_refactoring/vsam/VSAMOperation.h"
 #include "vm/io_refactoring/wrapper/RPLWrapper.h"
@@ -21,13 +23,14 @@ namespace {
 // logical error of the request.
 struct VsamRequest {
     int code;
+    const char* name;
     int (VSAMHandler::*operation)(uint64_t);
 };
-constexpr std::array<VsamRequest, 5> kRequests{{{0, &VSAMHandler::Get},
-                                                {1, &VSAMHandler::Put},
-                                                {3, &VSAMHandler::Point},
-                                                {4, nullptr},
-                                                {5, &VSAMHandler::Delete}}};
+constexpr std::array<VsamRequest, 5> kRequests{{{0, "GET", &VSAMHandler::Get},
+                                                {1, "PUT", &VSAMHandler::Put},
+                                                {3, "POINT", &VSAMHandler::Point},
+                                                {4, "ENDREQ", nullptr},
+                                                {5, "ERASE", &VSAMHandler::Delete}}};
 
 // Exit-list entries: EODAD, LERAD, SYNAD.
 constexpr int kEndOfDataExit = 0, kLogicalErrorExit = 1, kErrorExit = 2;
@@ -65,9 +68,19 @@ bool isLogicalError(int result) {
 
 void SystemRuntime::VsamIo() {
     const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
-    VSAMHandler* handler = requireAcbHandler(*memory, *logger, RPLWrapper(rpl, memory).GetACB());
+    const uint64_t acb = RPLWrapper(rpl, memory).GetACB();
     const int code = static_cast<int>(gpr[0]->getUInt64Value() & 0xFF);
     const VsamRequest* request = findRequest(code);
+    // An ACB not open (closed again) serves no request: a logical error, no exit taken.
+    uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, acb);
+    if (IOHandlerFactory::FindRegistered(block) == nullptr) {
+        const std::string name = request != nullptr ? request->name : "request code " + std::to_string(code);
+        runTimeMessage("TAVIX: DD " + ACBWrapper(block).GetDDNAME() + ": " + name +
+                       " through an ACB that is not open" + VSAMHandler::FeedbackText(VSAMHandler::kNotOpenFeedback));
+        gpr[15]->setUInt64Value(kFailed);
+        return;
+    }
+    VSAMHandler* handler = requireAcbHandler(*memory, *logger, acb);
     int result = 0;
     if (request == nullptr)
         result = handler->LogicalError("request code " + std::to_string(code) +

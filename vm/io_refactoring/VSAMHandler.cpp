@@ -43,7 +43,7 @@ constexpr std::array<Feedback, 16> kFeedback{{{VEXA_ERR_END_OF_DATA, 4},
                                              {VSAMOperation::kNoRecordForUpdate, 92},
                                              {VSAMOperation::kRequestNotServed, 104},
                                              {VSAMOperation::kEraseOfEntrySequenced, 80},
-                                             {VSAMHandler::kNotOpenForOutput, 68},
+                                             {VSAMHandler::kNotOpenForOutput, VSAMHandler::kNotOpenFeedback},
                                              {VSAMHandler::kLengthRefused, 108},
                                              {VSAMHandler::kAreaTooShort, 44},
                                              {VSAMHandler::kLengthChanged, 100},
@@ -198,11 +198,15 @@ int VSAMHandler::RefusePutLength() {
         kLengthChanged, PUT);
 }
 
+std::string VSAMHandler::FeedbackText(int code) {
+    char feedback[48];
+    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')", static_cast<unsigned>(code));
+    return feedback;
+}
+
 int VSAMHandler::LogicalError(const std::string& what, int result, IOOperationType operation) {
     SetError(result, operation);
-    char feedback[48];
-    std::snprintf(feedback, sizeof feedback, " (register 15 = 8, feedback X'%02X')", static_cast<unsigned>(reason_code));
-    TellCause(what + feedback);
+    TellCause(what + FeedbackText(reason_code));
     return result;
 }
 

@@ -36,6 +36,9 @@ public:
     // Entry-sequenced update PUT of another length than the record's: a
     // logical error, feedback code 100 (X'64'), nothing stored.
     static constexpr int kLengthChanged = -8211;
+    // Feedback code of a request through an ACB that is not open: no type of
+    // processing was opened, 68 (X'44') as for a write through an input ACB.
+    static constexpr int kNotOpenFeedback = 68;
 
     // `acb`: host pointer of the ACB, range-checked for ACBWrapper::kLength bytes.
     VSAMHandler(uint8_t* acb, Memory* memory, DataArea* dataArea);
@@ -75,6 +78,8 @@ public:
     // A logical error of the request: `what` told on a line naming the DD and
     // the cluster, with register 15 and the feedback code of `result`; `result`.
     int LogicalError(const std::string& what, int result, IOOperationType operation);
+    // The text a logical error's line ends with: register 15 and the feedback code.
+    static std::string FeedbackText(int code);
     // The longest record of the cluster (its LRECL).
     int LongestRecord() const;
 
