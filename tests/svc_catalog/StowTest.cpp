@@ -48,31 +48,35 @@ TEST_F(StowStep, InitEmptiesTheDirectory) {
     EXPECT_FALSE(memberExists(step, "M3"));
 }
 
-// Register 0 zero with register 1 negative is no STOW operation.
-TEST_F(StowStep, InvalidOptionEndsTheStep) {
-    const RunResult run = step.run(kPdsDd, {"--param-text", param('X')});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find("3009"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out << run.err;
-}
-
-// The host refuses a STOW on a data set open for input: the line names the
-// operation and the DD, and the step ends.
-TEST_F(StowStep, HostFailureEndsTheStepWithALine) {
-    const RunResult run = step.run(kPdsDd, {"--param-text", param('R')});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE(run.err.find("STOW ADD ERROR. ddname(PDS), handle("), std::string::npos) << run.out << run.err;
-    EXPECT_FALSE(memberExists(step, "M1"));
-}
-
-// A DCB without a data-set handler: the handler message, the instruction
-// count, status 255.
-TEST_F(StowStep, UnopenedDcbEndsTheStep) {
-    const RunResult run = step.run(kPdsDd, {"--param-text", param('Z')});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find("4024"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("EXECUTED INSTRUCTION COUNT = ["), std::string::npos) << run.out << run.err;
-    EXPECT_FALSE(memberExists(step, "M1"));
+// A STOW, FIND or BLDL the directory cannot serve answers as on the mainframe
+// and the program goes on, with a line naming the request: STOW through a DCB
+// not open for output to a partitioned data set (never opened, none in
+// register 1, open for input) register 15 = 20; a REPLACE whose register 0
+// names no member 8; FIND and BLDL through a DCB never opened register 15 = 8
+// with reason code 8 in register 0 (CATSVC's RC: register 15 + 10 x register 0).
+TEST_F(StowStep, RequestsTheDirectoryCannotServeAnswerAndTheProgramGoesOn) {
+    const struct {
+        char letter;
+        int rc;
+        const char* line;
+    } rows[] = {
+        {'Z', 20, "TAVIX: STOW DD PDS: the DCB is not open (register 15 = 20)\n"},
+        {'Q', 20, "TAVIX: STOW: register 1 names no DCB (register 15 = 20)\n"},
+        {'R', 20, "TAVIX: STOW ADD DD PDS: the DCB is not open for output to a partitioned data set (register 15 = "
+                  "20)\n"},
+        {'X', 8, "TAVIX: STOW REPLACE DD PDS: register 0 names no member (register 15 = 8)\n"},
+        {'F', 88, "TAVIX: FIND DD PDS: the DCB is not open (register 15 = 8, reason code 8)\n"},
+        {'B', 88, "TAVIX: BLDL DD PDS: the DCB is not open (register 15 = 8, reason code 8)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.letter);
+        const RunResult run = step.run(kPdsDd, {"--param-text", param(row.letter)});
+        EXPECT_EQ(run.status, row.rc) << run.out << run.err;
+        EXPECT_NE(run.out.find("RC=" + std::to_string(row.rc) + "\n"), std::string::npos) << run.out << run.err;
+        EXPECT_NE(run.out.find(row.line), std::string::npos) << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("[ASSERT]"), std::string::npos) << run.out << run.err;
+        EXPECT_FALSE(memberExists(step, "M1"));
+    }
 }
 
 } // namespace

@@ -47,6 +47,12 @@ NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t d
     return static_cast<NVSAMHandler*>(requireHandler(memory, logger, dcbAddr, IOHANDLER_NVSAM));
 }
 
+NVSAMHandler* findOpenDcbHandler(const Memory& memory, uint64_t dcbAddr) {
+    IOHandler* handler = IOHandlerFactory::FindRegistered(IOHandlerFactory::GetBlockPtr(memory, dcbAddr));
+    if (handler == nullptr || handler->GetIOHandlerType() != IOHANDLER_NVSAM) return nullptr;
+    return static_cast<NVSAMHandler*>(handler);
+}
+
 VSAMHandler* findAcbHandler(const Memory& memory, uint64_t acbAddr) {
     return static_cast<VSAMHandler*>(findHandler(memory, acbAddr, IOHANDLER_VSAM));
 }

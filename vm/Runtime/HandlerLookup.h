@@ -15,6 +15,10 @@ class VSAMHandler;
 // instruction-count line and status 255, as the program's abend (the outputs kept).
 NVSAMHandler* requireDcbHandler(Memory& memory, const Logger& logger, uint64_t dcbAddr);
 
+// The non-VSAM handler registered for the DCB at `dcbAddr` (the DCB's range
+// is checked first); none, or an ACB's handler: null, without a message.
+NVSAMHandler* findOpenDcbHandler(const Memory& memory, uint64_t dcbAddr);
+
 // The VSAM handler registered for the ACB at `acbAddr` (the ACB's range is
 // checked first); none, or a DCB's handler: the 4024 message and null.
 VSAMHandler* findAcbHandler(const Memory& memory, uint64_t acbAddr);

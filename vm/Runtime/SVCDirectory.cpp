@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
@@ -14,7 +15,9 @@
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/Runtime/StoredProgramName.h"
 #include "common/CommUtils.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
 
@@ -23,6 +26,8 @@ constexpr std::size_t kNameLength = 8;
 constexpr uint64_t kEntriesOffset = 4;
 constexpr uint64_t kTtrOffset = 8;
 constexpr int kFindByName = 1;
+// Registers 15 and 0 for a DCB that is not open: an invalid DEB on the mainframe.
+constexpr uint64_t kInvalidDcb = 8;
 
 // The member directory of an open data set, names blank-padded to 8 bytes.
 class Directory {
@@ -67,9 +72,21 @@ void SVCRuntime::SVC18() {
     searchProgram(gpr[0]->getUInt32Value());
 }
 
+NVSAMHandler* SVCRuntime::directoryDcb(uint64_t dcbAddr, const char* request) {
+    NVSAMHandler* handler = findOpenDcbHandler(*memory, dcbAddr);
+    if (handler != nullptr) return handler;
+    runTimeMessage(std::string("TAVIX: ") + request + " DD " +
+                   block::ddnameOf(IOHandlerFactory::GetBlockPtr(*memory, dcbAddr)) +
+                   ": the DCB is not open (register 15 = 8, reason code 8)");
+    gpr[0]->setUInt64Value(kInvalidDcb);
+    setReturnCode(kInvalidDcb);
+    return nullptr;
+}
+
 // FIND: positions the data set at the member named at register 0.
 void SVCRuntime::find(uint64_t dcbAddr) {
-    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    NVSAMHandler* handler = directoryDcb(dcbAddr, "FIND");
+    if (handler == nullptr) return;
     std::string name = readName(*memory, gpr[0]->getUInt32Value());
     for (char& c : name)
         if (c == ' ') c = '\0';
@@ -82,7 +99,8 @@ void SVCRuntime::find(uint64_t dcbAddr) {
 // served up to FF or the first blank name; names match in full; an entry
 // without its member ends the process.
 void SVCRuntime::bldl(uint64_t dcbAddr, uint64_t list) {
-    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    NVSAMHandler* handler = directoryDcb(dcbAddr, "BLDL");
+    if (handler == nullptr) return;
     const uint16_t entries = memory->getUInt16Value(list);
     const uint16_t entryLength = memory->getUInt16Value(list + 2);
     const Directory directory(handler->GetFD());
@@ -110,7 +128,8 @@ void SVCRuntime::bldl(uint64_t dcbAddr, uint64_t list) {
 // Directory listing: up to FF members after the start name (from the first
 // member when it is blank); unfilled entries end with an X'FF' name.
 void SVCRuntime::listDirectory(uint64_t dcbAddr, uint64_t list) {
-    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
+    NVSAMHandler* handler = directoryDcb(dcbAddr, "BLDL");
+    if (handler == nullptr) return;
     const uint16_t entries = memory->getUInt16Value(list);
     const uint16_t entryLength = memory->getUInt16Value(list + 2);
     const std::string start = readName(*memory, list + kEntriesOffset);

@@ -121,6 +121,11 @@ private:
     uint8_t* openListBlock(int index, const ListEntry& entry);
     // Stores the access-method routine addresses into a block OPEN opened.
     void storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine);
+    // The open DCB a FIND, BLDL or listing names; none: register 15 = 8 and
+    // register 0 = 8 (an invalid DCB, as on the mainframe) with a line, and null.
+    NVSAMHandler* directoryDcb(uint64_t dcbAddr, const char* request);
+    // A STOW the directory cannot take: `what` on a line, register 15 = `rc`, register 0 = 0.
+    void refuseStow(const std::string& what, uint64_t rc);
     // SVC 18 forms: FIND, BLDL, the directory listing and the program search.
     void find(uint64_t dcbAddr);
     void bldl(uint64_t dcbAddr, uint64_t list);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/files/StepEnd.h"
-#include "error/TavixErrorHandler.h"
+#include "common/RunTimeMessage.h"
 #include "host/HostCall.h"
 #include "host/Vexa.h"
 #include "vm/Logger.h"
@@ -14,12 +14,17 @@
 #include "vm/Register.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/SVCRuntime.h"
+#include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
+#include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
 
 namespace {
 constexpr std::size_t kMemberLength = 8;
+// Register 15: the name (or old name) not found, or the new one exists; the
+// DCB not open for output to a partitioned data set.
+constexpr uint64_t kNameRefused = 8, kNotOpenForOutput = 20;
 
 struct StowOperation {
     const char* word; // in the failure line
@@ -47,22 +52,34 @@ std::string changeText(const Memory& memory, uint64_t area) {
 }
 } // namespace
 
+// What the directory cannot take from this request answers as on the
+// mainframe, with a line: a DCB that is not open for output to a partitioned
+// data set (none in register 1 included) register 15 = 20, a REPLACE whose
+// register 0 names no member register 15 = 8 (name not found).
 void SVCRuntime::SVC21() {
     const int32_t r0 = gpr[0]->getInt32Value();
     const int32_t r1 = gpr[1]->getInt32Value();
-    const StowOperation* operation = nullptr;
-    if (r0 > 0) operation = r1 > 0 ? &kAdd : r1 < 0 ? &kReplace : nullptr;
-    else if (r0 < 0) operation = r1 > 0 ? &kDelete : r1 < 0 ? &kChange : nullptr;
-    else if (r1 > 0) operation = &kInit;
+    if (r1 == 0) return refuseStow("STOW: register 1 names no DCB", kNotOpenForOutput);
+    NVSAMHandler* handler = findOpenDcbHandler(*memory, magnitude(r1));
+    if (handler == nullptr)
+        return refuseStow("STOW DD " + block::ddnameOf(IOHandlerFactory::GetBlockPtr(*memory, magnitude(r1))) +
+                              ": the DCB is not open",
+                          kNotOpenForOutput);
+    const StowOperation* operation = r0 > 0   ? (r1 > 0 ? &kAdd : &kReplace)
+                                     : r0 < 0 ? (r1 > 0 ? &kDelete : &kChange)
+                                              : (r1 > 0 ? &kInit : nullptr);
     if (operation == nullptr)
-        TavixErrorHandler::getErrorHandler()->assertNow(VM_INVALID_STOW_OPTION, 255, "", logger->getInstCount());
+        return refuseStow("STOW REPLACE DD " + handler->GetDDNAME() + ": register 0 names no member", kNameRefused);
 
-    NVSAMHandler* handler = requireDcbHandler(*memory, *logger, magnitude(r1));
     std::string text;
     if (operation == &kChange) text = changeText(*memory, magnitude(r0));
     else if (operation != &kInit) text = memberBytes(*memory, magnitude(r0));
     const int answer = TAVIX_HOST_CALL(vexa_batch_stow)(handler->GetFD(), operation == &kInit ? nullptr : text.c_str(),
                                                          operation->code);
+    if (answer == VEXA_ERR_BAD_REQUEST)
+        return refuseStow(std::string("STOW ") + operation->word + " DD " + handler->GetDDNAME() +
+                              ": the DCB is not open for output to a partitioned data set",
+                          kNotOpenForOutput);
     if (answer < 0) {
         std::fprintf(stderr, "STOW %s ERROR. ddname(%s), handle(%d), errcode(%d)\n", operation->word,
                      handler->GetDDNAME().substr(0, kMemberLength).c_str(), handler->GetFD(), answer);
@@ -70,7 +87,13 @@ void SVCRuntime::SVC21() {
         endStepByFailure();
     }
     gpr[0]->setUInt64Value(0);
-    setReturnCode(answer != 0 ? 8 : 0);
+    setReturnCode(answer != 0 ? kNameRefused : 0);
+}
+
+void SVCRuntime::refuseStow(const std::string& what, uint64_t rc) {
+    runTimeMessage("TAVIX: " + what + " (register 15 = " + std::to_string(rc) + ")");
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(rc);
 }
 
 } // namespace tavix::vm

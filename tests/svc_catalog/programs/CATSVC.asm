@@ -10,9 +10,13 @@
 *  T  STOW add, replace, delete and change on DD PDS, then BLDL: RC 0 *
 *     when every answer was as expected, else the step's number (90+) *
 *  I  STOW INIT on DD PDS: register 15 as RC                          *
-*  X  STOW with register 0 = 0 and register 1 negative                *
-*  R  STOW add on DD PDS open for input                               *
-*  Z  STOW add on a DCB that was never opened                         *
+*  X  STOW with register 0 = 0 and register 1 negative, DD PDS open   *
+*     for output: register 15 as RC                                   *
+*  R  STOW add on DD PDS open for input: register 15 as RC            *
+*  Z  STOW add on a DCB that was never opened: register 15 as RC      *
+*  Q  STOW add with register 1 = 0: register 15 as RC                 *
+*  F  FIND on a DCB that was never opened, B BLDL on it: register 15  *
+*     plus 10 times register 0 as RC                                  *
 *  W  SCRATCH of the name with a volume count of 2                    *
 * The area starts as 96 bytes X'EE'.                                  *
 *---------------------------------------------------------------------*
@@ -46,6 +50,9 @@ CASES    DC    C'U',AL3(0),A(CATU)
          DC    C'X',AL3(0),A(STOWX)
          DC    C'R',AL3(0),A(STOWR)
          DC    C'Z',AL3(0),A(STOWZ)
+         DC    C'Q',AL3(0),A(STOWQ)
+         DC    C'F',AL3(0),A(FINDF)
+         DC    C'B',AL3(0),A(BLDLB)
          DC    C'W',AL3(0),A(SCRW)
          DC    F'0'
 CATU     CATALOG UNCAT
@@ -65,19 +72,29 @@ SCRW     MVC   VOLLIST(2),=H'2'
          LA    15,90
          B     EXIT
 STOWZ    STOW  PDS,M1,A
-         LA    15,90
+         B     EXIT
+STOWQ    LA    0,M1
+         SR    1,1
+         SVC   21
+         B     EXIT
+FINDF    FIND  PDS,M1,D
+         B     PLUSR0
+BLDLB    BLDL  PDS,BLIST
+PLUSR0   MH    0,=H'10'
+         AR    15,0
          B     EXIT
 STOWR    OPEN  (PDSIN,(INPUT))
          LTR   15,15
          BNZ   BAD
          STOW  PDSIN,M1,A
-         LA    15,90
          B     EXIT
-STOWX    SR    0,0
+STOWX    OPEN  (PDS,(OUTPUT))
+         LTR   15,15
+         BNZ   BAD
+         SR    0,0
          LA    1,PDS
          LCR   1,1
          SVC   21
-         LA    15,90
          B     EXIT
 STOWI    OPEN  (PDS,(OUTPUT))
          LTR   15,15
