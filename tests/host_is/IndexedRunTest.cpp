@@ -66,5 +66,27 @@ TEST(IndexedDataSet, GetByAKeyNotStoredEndsAsAbendS001) {
     EXPECT_EQ(get.out.find("ASSERT"), std::string::npos) << get.out;
 }
 
+// A DCB with a SYNAD routine takes it for a key the data set refuses, as for
+// the other exceptional conditions (register 1 the DCB, register 15 = 8),
+// and the program goes on after the request: no abend. RC: the routine's entries.
+TEST(IndexedDataSet, AKeyRefusedTakesTheSynadRoutineOfTheDcb) {
+    OpenRun run;
+    const RunResult put = run.run({"ISKEYED", "ISDUPS"},
+                                  {{"DD1", "DSN=PAY.KEYED,DISP=NEW,DSORG=IS,RECFM=F,LRECL=10,KEYLEN=3,KEYOFF=2"}});
+    EXPECT_EQ(put.status, 1) << put.out << put.err;
+    EXPECT_EQ(put.out.find("ABEND"), std::string::npos) << put.out;
+
+    RunOptions options;
+    options.env["TAVIX_DSROOT"] = run.path("root");
+    const RunResult unloaded =
+        runProgram(builtProgram("tavixds"), {"unload", "PAY.KEYED", run.path("out.txt")}, options);
+    ASSERT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(run.read("out.txt"), "2 AAA x   \n") << "the duplicate is not stored";
+
+    const RunResult get = run.run({"ISKEYED", "ISMISSS"}, {{"DD1", "DSN=PAY.KEYED"}});
+    EXPECT_EQ(get.status, 1) << get.out << get.err;
+    EXPECT_EQ(get.out.find("ABEND"), std::string::npos) << get.out;
+}
+
 } // namespace
 } // namespace tavix::test

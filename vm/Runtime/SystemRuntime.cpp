@@ -140,14 +140,22 @@ void SystemRuntime::refuseRequest(NVSAMHandler* handler) {
     endByDataSetAbend(*interpreter, refusal.code, handler->GetDDNAME(), refusal.what, gpr[14]->getUInt64Value());
 }
 
-void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, const char* request) {
+bool SystemRuntime::takeSynad(NVSAMHandler* handler, uint64_t dcbAddr) {
     const uint64_t synad = interpreter->maskAddress(handler->GetDCB().GetSYNAD());
-    if (synad > kLastNonExitAddress) {
-        gpr[1]->setUInt64Value(dcbAddr);
-        gpr[15]->setUInt64Value(kSynadReturnCode);
-        psw->setPC(static_cast<int64_t>(synad));
-        return;
-    }
+    if (synad <= kLastNonExitAddress) return false;
+    gpr[1]->setUInt64Value(dcbAddr);
+    gpr[15]->setUInt64Value(kSynadReturnCode);
+    psw->setPC(static_cast<int64_t>(synad));
+    return true;
+}
+
+void SystemRuntime::refuseOrTakeSynad(NVSAMHandler* handler, uint64_t dcbAddr) {
+    if (handler->RequestRefusal().synad && takeSynad(handler, dcbAddr)) return;
+    refuseRequest(handler);
+}
+
+void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, const char* request) {
+    if (takeSynad(handler, dcbAddr)) return;
     // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
     const std::string_view name = request;
     const bool writing = name == "PUT" || name == "WRITE";
@@ -179,7 +187,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     } else {
         handler->SetBuffered();
     }
-    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
+    if (result == NVSAMHandler::kRefused) return refuseOrTakeSynad(handler, dcbAddr);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "PUT");
     if (buffer != 0) {
         memory->set(buffer, 0, handler->GetDCB().GetLRECL());
@@ -203,7 +211,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
         area = gpr[0]->getUInt64Value() & mask;
     }
     int result = handler->Get(area);
-    if (result == NVSAMHandler::kRefused) refuseRequest(handler);
+    if (result == NVSAMHandler::kRefused) return refuseOrTakeSynad(handler, dcbAddr);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "GET");
     if (result == VEXA_ERR_END_OF_DATA) {
         if (handler->GetDCB().GetEODAD() <= kLastNonExitAddress) endWithoutEodad(handler);

@@ -99,6 +99,12 @@ private:
     // Ends the step at the request as the handler's refusal says (its
     // completion code and what was asked), the outputs kept.
     [[noreturn, gnu::cold, gnu::noinline]] void refuseRequest(NVSAMHandler* handler);
+    // Continues at the DCB's SYNAD routine when it has one (register 1 the
+    // DCB, register 15 = 8, register 14 the request's return); false without one.
+    bool takeSynad(NVSAMHandler* handler, uint64_t dcbAddr);
+    // A request the data set refuses: an exceptional condition takes the
+    // DCB's SYNAD routine when it has one; otherwise as refuseRequest.
+    void refuseOrTakeSynad(NVSAMHandler* handler, uint64_t dcbAddr);
     // A record-length fault (-2019) of `request` (PUT, GET, WRITE, READ) of
     // the DCB at `dcbAddr`: its SYNAD when set, else ABEND S002 for a V
     // record's descriptor word and S001 for any other length, naming the

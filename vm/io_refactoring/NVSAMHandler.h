@@ -71,9 +71,16 @@ public:
         refusal = {code, std::move(what)};
         return kRefused;
     }
+    // The same for an exceptional condition, which the DCB's SYNAD routine
+    // takes when it has one (a key an indexed data set refuses).
+    int RefuseCondition(const char* code, std::string what) {
+        refusal = {code, std::move(what), true};
+        return kRefused;
+    }
     struct Refusal {
         const char* code = "";
         std::string what;
+        bool synad = false;
     };
     const Refusal& RequestRefusal() const { return refusal; }
     // What a record-length fault (-2019) of a read or a write means for this data set.

@@ -84,7 +84,8 @@ int NVSAMOperation::PutRecord(const void* key, int keyLength) {
                               keyLength, 0);
     nvsam_handler.SetError(r);
     if (r == VEXA_ERR_RECORD_LENGTH) return r;
-    if (r == VEXA_ERR_DUPLICATE) return nvsam_handler.Refuse("S001", "PUT of a key the data set holds already");
+    if (r == VEXA_ERR_DUPLICATE)
+        return nvsam_handler.RefuseCondition("S001", "PUT of a key the data set holds already");
     if (r < 0) ioAssert(VM_IO_PUT_ERROR, DDName(), FD(), r);
     return 0;
 }
@@ -100,7 +101,7 @@ int NVSAMOperation::GetRecord(const void* key, int keyLength, int flags) {
     if (r == VEXA_ERR_END_OF_DATA || r == VEXA_ERR_RECORD_LENGTH) return r;
     if (r == VEXA_ERR_BAD_REQUEST) return RefuseRead("GET");
     if (r == VEXA_ERR_NOT_FOUND && key != nullptr)
-        return nvsam_handler.Refuse("S001", "GET of a key the data set does not hold");
+        return nvsam_handler.RefuseCondition("S001", "GET of a key the data set does not hold");
     ioAssert(VM_IO_GET_ERROR, DDName(), FD(), r);
 }
 
