@@ -19,13 +19,14 @@ struct WtoCase {
 };
 
 // The length field counts itself and the flags; the text is cut at 511 bytes;
-// a field below 4 is refused.
+// a field below 4 ends the step as ABEND D23.
 TEST(Wto, ShowsTheTextOfTheList) {
     const WtoCase cases[] = {
         {"text", "         DC    AL2(17),AL2(0),C'HELLO CONSOLE'\n", 0, "HELLO CONSOLE\nRC=0\n"},
         {"empty", "         DC    AL2(4),AL2(0)\n", 0, "\nRC=0\n"},
         {"long", "         DC    AL2(604),AL2(0),600C'X'\n", 0, std::string(511, 'X') + "\nRC=0\n"},
-        {"below 4", "         DC    AL2(2),AL2(0)\n", 255, "TAVIX: WTO LENGTH FIELD BELOW 4 = [2]\n"},
+        // The list's own prefix missing: ABEND D23, its low byte the status.
+        {"below 4", "         DC    AL2(2),AL2(0)\n", 0x23, "TAVIX: WTO LENGTH FIELD BELOW 4 = [2]\n"},
         {"reply of 128", "         DC    AL1(128),AL3(0),A(0),AL2(4),AL2(0)\n", 255,
          "tavix: WTOR length over 128 is not supported\n"},
     };
@@ -35,7 +36,12 @@ TEST(Wto, ShowsTheTextOfTheList) {
                             "LIST     DS    0F\n" + c.list);
         const RunResult r = program.run();
         EXPECT_EQ(r.status, c.status) << c.name << r.err;
-        EXPECT_EQ(r.out, c.output) << c.name;
+        if (c.status == 0x23) {
+            EXPECT_EQ(r.out.rfind(c.output, 0), 0u) << c.name << r.out;
+            EXPECT_NE(r.out.find("IEF450I - ABEND=SD23\n"), std::string::npos) << c.name << r.out;
+        } else {
+            EXPECT_EQ(r.out, c.output) << c.name;
+        }
     }
 }
 

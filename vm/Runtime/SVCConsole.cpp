@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/ConsoleMessage.h"
 #include "vm/Runtime/SVCRuntime.h"
@@ -13,6 +14,8 @@ constexpr uint16_t kExtendedReplyFlags = 0x0010;
 constexpr uint8_t kPostedEcb = 0x7F;
 constexpr uint32_t kWtoPrefix = 4;
 constexpr uint32_t kMaxReplyLength = 127;
+// The completion code of a WTO or WTOR list the system cannot use.
+constexpr uint32_t kWtoListError = 0xD23;
 
 // The text of `length` bytes at `address`, cut to one console line.
 std::string storageText(const Memory* memory, uint64_t address, uint32_t length) {
@@ -45,8 +48,11 @@ void SVCRuntime::SVC35() {
 
     const uint64_t wto = first == 0 ? list : list + 8;
     const uint16_t lengthField = memory->getUInt16Value(wto);
-    if (lengthField < kWtoPrefix)
-        endWithLine("TAVIX: WTO LENGTH FIELD BELOW 4 = [" + std::to_string(lengthField) + "]");
+    // A length that cannot hold the list's own prefix: the mainframe's ABEND D23, the outputs kept.
+    if (lengthField < kWtoPrefix) {
+        runTimeMessage("TAVIX: WTO LENGTH FIELD BELOW 4 = [" + std::to_string(lengthField) + "]");
+        systemAbend(kWtoListError);
+    }
     showConsoleLine(storageText(memory, wto + kWtoPrefix, lengthField - kWtoPrefix));
 
     if (first != 0) {
