@@ -61,7 +61,7 @@ std::string svc120(int flags) {
 
 std::vector<HostileCase> vmCases() {
     return {
-        // A BAKR loop stacks until the stack-full condition, in well under a second.
+        // A BAKR loop stacks until the stack-full program check, in well under a second.
         vmRun("BakrWithoutPrFillsTheLinkageStack", {"STACKER"},
               {{"STACKER.asmi", "STACKER     CSECT\n"
                                 "            LR        12,15\n"
@@ -69,7 +69,7 @@ std::vector<HostileCase> vmCases() {
                                 "AGAIN       BAKR      14,0\n"
                                 "            B         AGAIN\n"
                                 "            END\n"}},
-              255, "EXECUTED INSTRUCTION COUNT = [32770]\nTAVIX: LINKAGE STACK FULL (16384 ENTRIES): BAKR AT X'"),
+              255, "TAVIX: ABEND=S0E0 program check X'30': BAKR with the linkage stack full (16384 entries), at X'"),
         // A conditional GETMAIN that cannot be served gives register 15 = 4; only an
         // unconditional one ends the run.
         vmRun("RegisterFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kRegisterForm)}}, 4,

@@ -94,11 +94,14 @@ ChildResult runIn31(const std::string& hex, int count, uint64_t r5 = 0) {
     return runPlacedInChild({.hex = hex, .regs = {{5, r5}}, .mode = AMODE_31, .count = count}, printPc);
 }
 
+// A program check X'31' no exit takes: the program's abend S0E0 at the PR.
 TEST(LinkageStackTest, ProgramReturnOnAnEmptyStackEndsTheRun) {
     // BAKR 0,0 and PR: the PR returns to itself and then finds the stack empty.
     const ChildResult child = runIn31("B2400000" "0101", 4);
     EXPECT_EQ(child.status, 255) << child.output;
-    EXPECT_EQ(child.output, "EXECUTED INSTRUCTION COUNT = [3]\nTAVIX: PR WITH AN EMPTY LINKAGE STACK\n");
+    EXPECT_EQ(child.output,
+              "TAVIX: ABEND=S0E0 program check X'31': PR with an empty linkage stack, at X'00200004' (IN NO "
+              "PROGRAM)\n");
 }
 
 struct LinkageIndexCase {

@@ -1,7 +1,8 @@
 // Linkage-stack instructions: BAKR pushes registers and PSW fields with the
 // return address and mode, PR takes the top entry back, EREG copies low words
 // of the top entry's registers; PC serves the program-call numbers of LX 3 in
-// line. No authority or state checks; access registers are not kept.
+// line. No authority or state checks; access registers are not kept. A full
+// stack at BAKR and an empty one at PR are program checks X'30' and X'31'.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
+#include "vm/Runtime/HexText.h"
+#include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SystemRuntime.h"
 
 namespace tavix::vm {
@@ -20,6 +23,15 @@ constexpr uint64_t kTopBit = 0x8000000000000000ull;
 constexpr unsigned kServedLinkageIndex = 3;
 constexpr unsigned kTimeUsedEntry = 0x16;
 constexpr unsigned kTimeEntry = 0x21;
+// Program-interruption codes of the linkage stack.
+constexpr unsigned kStackFull = 0x30, kStackEmpty = 0x31;
+
+// A linkage-stack exception is a program check no SPIE or ESPIE exit takes
+// (its code is above 15): the program's abend S0E0 with the interruption
+// code, at the instruction, the outputs kept.
+[[noreturn]] void stackException(const Interpreter& interpreter, uint64_t pc, unsigned code, const std::string& what) {
+    endByAbendAt(interpreter, "TAVIX: ABEND=S0E0 program check " + hexText(code, 2) + ": " + what, pc);
+}
 } // namespace
 
 void Interpreter::executeBAKR(InsnAt<I_INSTR_BAKR> pc, Register& r1, Register& r2) {
@@ -41,8 +53,9 @@ void Interpreter::executeBAKR(InsnAt<I_INSTR_BAKR> pc, Register& r1, Register& r
         psw->setPC(static_cast<int64_t>(returnAddress(pc)));
     }
     if (!dataArea->pushLinkageStackEntry())
-        fatal("TAVIX: LINKAGE STACK FULL (" + std::to_string(DataArea::kLinkageStackCapacity) +
-              " ENTRIES): BAKR AT " + loader->describeLocation(pc));
+        stackException(*this, pc, kStackFull,
+                       "BAKR with the linkage stack full (" + std::to_string(DataArea::kLinkageStackCapacity) +
+                           " entries)");
     psw->setAMODE(mode);
     if (r2.getRegNo() != 0)
         branchToTargetAddress(pc, target);
@@ -50,8 +63,8 @@ void Interpreter::executeBAKR(InsnAt<I_INSTR_BAKR> pc, Register& r1, Register& r
         nextInstruction(pc);
 }
 
-void Interpreter::executePR(InsnAt<I_INSTR_PR> /*pc*/) {
-    if (dataArea->getLinkageStackSize() == 0) fatal("TAVIX: PR WITH AN EMPTY LINKAGE STACK");
+void Interpreter::executePR(InsnAt<I_INSTR_PR> pc) {
+    if (dataArea->getLinkageStackSize() == 0) stackException(*this, pc, kStackEmpty, "PR with an empty linkage stack");
     dataArea->popLinkageStackEntry();
     // The restored address stands also when PR is the target of an EX.
     if (m_exFlag) m_exBranchFlag = true;
