@@ -106,6 +106,11 @@ const CopyRow kCopyRows[] = {
     {"BlockedReadByLongerLength", "L-08200", kFB, kFive, {240, 160}, nullptr, kFive},
     // An area shorter than the block takes the whole records it holds, never more.
     {"BlockedReadIntoAShortArea", "L-00080", kFB, kFive, {80, 80, 80, 80, 80}, nullptr, kFive},
+    // A V record longer than the READ's area is not read past it: a record-length fault.
+    {"VariableReadIntoAShortArea", "L-00010", kVB, variableRecords(kVariable), {9},
+     "ABEND=S001 DD IN: READ: a record longer than the READ's area of 10 bytes, or whose descriptor word gives a "
+     "length outside 4 to LRECL 84",
+     variableRecords({kVariable[0]})},
 };
 
 std::string abendLine(const char* abend) { return std::string("TAVIX: ") + abend + ", at X'"; }

@@ -163,11 +163,12 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     // A V record whose descriptor word is wrong is an invalid record (S002); a
     // record longer than its place a wrong-length record (S001).
     const bool variable = DCBWrapper::IsVariable(handler->GetDCB().GetRECFM());
+    const bool invalid = variable && !(name == "READ" && handler->ShortArea());
     std::string what = request;
     if (writing && variable && handler->buf != nullptr && handler->buf_length >= 4)
         what += " of " + std::to_string(block::halfAt(handler->buf, 0)) + " bytes";
     what += ": " + handler->RecordLengthCause(!writing);
-    endByDataSetAbend(*interpreter, variable ? "S002" : "S001", handler->GetDDNAME(), what,
+    endByDataSetAbend(*interpreter, invalid ? "S002" : "S001", handler->GetDDNAME(), what,
                       gpr[14]->getUInt64Value());
 }
 

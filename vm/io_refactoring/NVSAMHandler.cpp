@@ -87,6 +87,9 @@ std::string NVSAMHandler::RecordLengthCause(bool reading) {
     const bool variable = DCBWrapper::IsVariable(dcb_data.GetRECFM());
     if (reading && vexa_data.IsLineDataSet())
         return "a line longer than the record (" + lrecl + (variable ? " with its descriptor word)" : ")");
+    if (variable && reading && ShortArea())
+        return "a record longer than the READ's area of " + std::to_string(buf_length) +
+               " bytes, or whose descriptor word gives a length outside 4 to " + lrecl;
     if (variable) return "a record whose descriptor word gives a length outside 4 to " + lrecl;
     return reading ? "a record longer than its area of " + lrecl : "a record that does not fit " + lrecl;
 }

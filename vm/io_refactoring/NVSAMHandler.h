@@ -85,6 +85,8 @@ public:
     const Refusal& RequestRefusal() const { return refusal; }
     // What a record-length fault (-2019) of a read or a write means for this data set.
     std::string RecordLengthCause(bool reading);
+    // The current request's area is shorter than LRECL (a READ's length).
+    bool ShortArea() const { return buf_length < dcb_data.GetLRECL(); }
     // Creates the record operation of the DCB's organisation.
     void Init();
 
