@@ -121,6 +121,9 @@ private:
     bool inFolder(const std::string& file) const;
     // The last name of `file`.
     static std::string nameIn(const std::string& file);
+    // Holds the target's folder open (folder_), a data set's as the root proves it: true, or
+    // false with the failure kept.
+    bool openFolder();
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
