@@ -15,6 +15,7 @@
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
@@ -80,8 +81,11 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
     sqlite3* db = nullptr;
     std::string message;
     const char* vfs = frameWriteVfs();
+    // The folder the root proves, where the file and those SQLite keeps beside it are opened.
+    const FolderEntry folder = proved ? provedFolderEntry(file) : FolderEntry();
+    if (proved && !folder.opened()) throw std::runtime_error(label + ": " + notProvedCause(folder.error()));
     std::optional<ExpectedMainFile> expected;
-    if (proved) expected.emplace(*proved);
+    if (proved) expected.emplace(*proved, folder);
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, vfs) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
         // SQLite opens a file it may not write for reading instead.
