@@ -77,7 +77,7 @@ TEST(StoreSwap, AStoreSwappedForALinkAfterItsProofIsRefusedAndNothingOutsideIsTo
 }
 
 // Swaps the store's folder for another member's link to `outside` when SQLite first opens a
-// name ending in `suffix`, a file it keeps beside the store, after the store itself.
+// name holding `suffix` (a file it keeps beside the store, after the store itself).
 struct SwapAtOpen {
     using Open = int (*)(const char*, int, int);
     static inline Open before = nullptr;
@@ -85,12 +85,15 @@ struct SwapAtOpen {
     static inline fs::path volume;
     static inline fs::path outside;
 
+    static void swap() {
+        fs::rename(volume, volume.string() + ".kept");
+        fs::create_symlink(outside, volume);
+        EXPECT_EQ(::lchown(volume.c_str(), 1, 1), 0);
+    }
     static int open(const char* path, int flags, int mode) {
-        if (!suffix.empty() && std::string_view(path).ends_with(suffix)) {
+        if (!suffix.empty() && std::string_view(path).find(suffix) != std::string_view::npos) {
             suffix.clear();
-            fs::rename(volume, volume.string() + ".kept");
-            fs::create_symlink(outside, volume);
-            EXPECT_EQ(::lchown(volume.c_str(), 1, 1), 0);
+            swap();
         }
         return before(path, flags, mode);
     }
@@ -128,6 +131,43 @@ TEST(StoreSwap, FilesBesideTheStoreAreOpenedInTheFolderProvedWhenItIsSwappedForA
         EXPECT_TRUE(SwapAtOpen::suffix.empty()) << "never opened";
         EXPECT_EQ(namesIn(outside), privateFiles);
         for (const std::string& name : privateFiles) EXPECT_TRUE(readFile(outside / name) == "PRIVATE") << name;
+    }
+}
+
+// A new store is made and linked at its name in the folder the root proves: its folder swapped
+// for another member's link to a private folder before it is made, or when SQLite opens what is
+// being made, and nothing is made or linked there.
+TEST(StoreSwap, ANewStoreIsMadeOnlyInTheFolderTheRootProves) {
+    host::frameWriteVfs();
+    sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
+    for (const char* swapAt : {"", ".tavix-"}) {
+        SCOPED_TRACE(swapAt);
+        TempDir dir;
+        const fs::path root = dir.path() / "root";
+        const fs::path outside = dir.path() / "home2";
+        const fs::path volume = root / "volumes/TAVIX1";
+        fs::create_directories(volume);
+        fs::create_directories(outside);
+        std::ofstream(outside / "notes.txt") << "PRIVATE";
+        setenv("TAVIX_DSROOT", root.c_str(), 1);
+        SwapAtOpen::before = reinterpret_cast<SwapAtOpen::Open>(unix->xGetSystemCall(unix, "open"));
+        SwapAtOpen::suffix = "";
+        SwapAtOpen::volume = volume;
+        SwapAtOpen::outside = outside;
+        if (*swapAt == '\0') {
+            SwapAtOpen::swap();
+        } else {
+            SwapAtOpen::suffix = swapAt;
+            unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&SwapAtOpen::open));
+        }
+        try {
+            host::createSqliteRecordStore((volume / "MY.KSDS").string());
+        } catch (const std::exception&) {
+        }
+        unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(SwapAtOpen::before));
+        unsetenv("TAVIX_DSROOT");
+        EXPECT_TRUE(SwapAtOpen::suffix.empty()) << "never swapped";
+        EXPECT_EQ(namesIn(outside), std::set<std::string>{"notes.txt"});
     }
 }
 
