@@ -26,7 +26,7 @@ namespace tavix::host {
 struct ProvedStore {
     const FileKey* key;
     const FolderEntry* folder;  // the folder proved, with the main file's name in it
-    bool linked;                // that name is a link (the user's, to data kept elsewhere)
+    bool linked;                // that name is a link (the user's, to data kept elsewhere), found at its open
     std::string mainPath;       // the name SQLite opened the main file by
 };
 
@@ -95,8 +95,12 @@ int checkedOpen(const char* path, int flags, int mode) {
         const std::optional<std::string_view> suffix = besideMain(*store, path);
         return suffix ? openBeside(*store, path, *suffix, flags, mode) : systemOpen(path, flags, mode);
     }
+    int fd = openBeside(*store, path, "", flags, mode);
     // A main file's name that is a link: the file the root proves at it, opened again by its descriptor.
-    const int fd = store->linked ? openProvedFile(store->folder->path(), flags) : openBeside(*store, path, "", flags, mode);
+    if (fd < 0 && errno == ELOOP) {
+        store->linked = true;
+        fd = openProvedFile(store->folder->path(), flags);
+    }
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && keyOf(info) == *store->key) {
         store->mainPath = path;
@@ -110,13 +114,37 @@ int checkedOpen(const char* path, int flags, int mode) {
 
 // Where the proved store's main file or a file beside it (`path`, as SQLite names it) lies:
 // in the folder proved; any other file as its path leads.
-FolderEntry entryOf(const std::string& path) {
+// The proved folder (held by the store, not to be closed) and the name in it of the proved
+// store's main file or a file beside it (`path`, as SQLite names it); -1 for any other file.
+int provedFolderOf(const std::string& path, std::string& name) {
     const ProvedStore* store = provedStore;
     const std::optional<std::string_view> suffix = store != nullptr && !store->linked ? besideMain(*store, path)
                                                                                       : std::nullopt;
-    if (!suffix) return FolderEntry(path);
-    return FolderEntry(::fcntl(store->folder->folder(), F_DUPFD_CLOEXEC, 0),
-                       store->folder->name() + std::string(*suffix), path);
+    if (!suffix) return -1;
+    name = store->folder->name() + std::string(*suffix);
+    return store->folder->folder();
+}
+
+FolderEntry entryOf(const std::string& path) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    if (folder < 0) return FolderEntry(path);
+    return FolderEntry(::fcntl(folder, F_DUPFD_CLOEXEC, 0), name, path);
+}
+
+// stat of `path`, in the proved folder when it lies there (a link there is not followed).
+int statOf(const std::string& path, struct stat& info) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    return folder < 0 ? ::stat(path.c_str(), &info) : ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+}
+
+// Opens `path` for reading, in the proved folder when it lies there, never through a link at its name.
+int openForReading(const std::string& path) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    return folder < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                      : ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // A failed call's errno is kept for lastFileError().
@@ -261,9 +289,7 @@ bool makeCompanions(const char* log) {
     if (!name.ends_with("-wal")) return false;
     const std::string database(name.substr(0, name.size() - 4));
     struct stat info {};
-    const FolderEntry main = entryOf(database);
-    if (!main.opened() || ::fstatat(main.folder(), main.name().c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (statOf(database, info) != 0 || !S_ISREG(info.st_mode)) return false;
     bool made = false;
     for (const char* suffix : {"-wal", "-shm"}) {
         const FolderEntry entry = entryOf(database + suffix);
@@ -282,10 +308,9 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     File* file = new (handle) File{};
     file->newLog = newLog ? name : nullptr;
     file->folder = -1;
-    if (newLog) {
-        const FolderEntry log = entryOf(name);
-        if (log.opened()) file->folder = ::fcntl(log.folder(), F_DUPFD_CLOEXEC, 0);
-    }
+    std::string logName;
+    if (const int folder = newLog ? provedFolderOf(name, logName) : -1; folder >= 0)
+        file->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);
@@ -296,7 +321,7 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
         file->base.pMethods = &kMethods;
         if (file->log && rc == SQLITE_OK && name != nullptr)
-            file->writeback = {entryOf(name).open(O_RDONLY), kWritebackStep};
+            file->writeback = {openForReading(name), kWritebackStep};
     } else if (file->real->pMethods != nullptr) {
         file->real->pMethods->xClose(file->real);
         return SQLITE_CANTOPEN;
@@ -353,8 +378,7 @@ const char* frameWriteVfs() {
 int lastFileError() { return lastError; }
 
 ExpectedMainFile::ExpectedMainFile(const FileKey& file, const FolderEntry& folder) : previous_(provedStore) {
-    const std::optional<FileIdentity> there = folder.identity();
-    provedStore = new ProvedStore{&file, &folder, there && S_ISLNK(there->mode), ""};
+    provedStore = new ProvedStore{&file, &folder, false, ""};
     mainReplaced = false;
 }
 
