@@ -11,6 +11,7 @@
 
 #include "HostIoTest.h"
 #include "common/files/CommittedFile.h"
+#include "common/files/DataSetRootPath.h"
 #include "host/vexa/DataFile.h"
 
 namespace tavix::test {
@@ -111,6 +112,36 @@ TEST_F(DataSwap, AFileOrFolderSwappedForALinkSinceTheCatalogWasReadIsRefusedAndN
             EXPECT_EQ(readFile(outside / "MY.PS"), kSecret) << "the private file was written";
         }
     }
+}
+
+// A concatenation opens each part when the one before it ends: the part's file swapped for a
+// link out after OPEN is refused there.
+TEST_F(DataSwap, AConcatenatedPartSwappedAfterOpenIsNotRead) {
+    const fs::path outside = files_.path() / "home2";
+    const std::string secret(80, 'S');
+    fs::create_directories(outside);
+    std::ofstream(outside / "B.PS") << secret;
+    std::ofstream(define("A.PS", "PS", "FB", 80)) << std::string(80, 'A');
+    const std::string second = define("B.PS", "PS", "FB", 80);
+    std::ofstream(second) << std::string(80, 'B');
+    setDd("IN", "DSN=A.PS;DSN=B.PS");
+    const int fd = open("IN", kInput);
+    ASSERT_GE(fd, 0);
+    fs::rename(second, second + ".kept");
+    othersLink(outside / "B.PS", second);
+    std::string area(80, '\0');
+    int result = 0;
+    testing::internal::CaptureStdout();
+    for (int records = 0; result == 0 && records < 4; ++records) {
+        int length = 80;
+        result = vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, 0);
+        EXPECT_FALSE(result == 0 && area == secret) << "read the private file";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "TAVIX: cannot read B.PS (" + second + "): " + notProvedCause(EXDEV) + "\n");
+    EXPECT_NE(result, VEXA_ERR_END_OF_DATA);
+    vexa_batch_close(fd, 0);
+    EXPECT_EQ(readFile(outside / "B.PS"), secret);
 }
 
 TEST_F(DataSwap, TheFileTheRootProvesIsReadAndWritten) {
