@@ -67,11 +67,6 @@ std::string dataSetPath(const CatalogEntry& entry) {
     return std::move(*path);
 }
 
-std::string notProvedCause(int error) {
-    return error == EXDEV ? "leads out of the data-set root (a link another user made): not opened"
-                          : std::strerror(error);
-}
-
 std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what) {
     // The root is there: the path was spelt from it.
     const std::string root = tavix::dataSetRootPath() + "/";
@@ -96,20 +91,7 @@ int openDataSetFolder(const std::string& path) {
     return fd;
 }
 
-int openFolderOf(const std::string& path) {
-    const std::string root = tavix::dataSetRootPath() + "/";
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (!path.starts_with(root) || slash < root.size()) return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int fd = tavix::openProvedDataSetData(root, folder.substr(root.size()));
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) {
-        ::close(fd);
-        errno = ENOTDIR;
-        return -1;
-    }
-    return fd;
-}
+int openFolderOf(const std::string& path) { return tavix::openProvedFolderOf(path); }
 
 CatalogStore& processCatalog() {
     ProcessCatalog& catalog = processCatalogSlot();

@@ -35,8 +35,6 @@ bool dataLieUnderRoot(const CatalogEntry& entry);
 // file). Throws std::runtime_error naming `what` and the path when nothing is there or the
 // path leads out of the root.
 std::optional<FileKey> provedDataSetFile(const std::string& path, const std::string& what);
-// Why a name under the root was not proved, from the errno the proof left (DataSetRootPath.h).
-std::string notProvedCause(int error);
 // Opens the folder at `path` (a PO data set's, as dataSetPath gave it) for reading its names,
 // proved under the root (a path not under the root: opened without following a link at its
 // end): a descriptor, or -1 with errno (ENOENT, ENOTDIR, EXDEV when it leads out of the root).

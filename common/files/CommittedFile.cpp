@@ -68,10 +68,11 @@ int copyBytes(int from, off_t size, int to)
     return 0;
 }
 
-// Copies the file `from` to the descriptor `to`: 0, or the errno of the failure.
-int copyFile(const std::string& from, int to)
+// Copies the file at `from` (no link followed) to the descriptor `to`: 0, or the errno of the
+// failure.
+int copyFile(const FolderEntry& from, int to)
 {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = from.open(O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         return errno == ENOENT ? 0 : errno;
     }
@@ -175,15 +176,19 @@ bool CommittedFile::open(Start start)
     ignoreFileSizeSignal();
     const OutputPlace place = outputPlace(path_);
     target_ = place.path;
-    if (place.kind == OutputPlace::Kind::Descriptor) {
+    // A data set's file is written only in its folder (openFolder).
+    const bool dataSet = writer_ == Writer::DataSetLayer && !dataSetRootName(path_).empty();
+    if (place.kind == OutputPlace::Kind::Descriptor && !dataSet) {
         return openDescriptor(place.descriptor);
     }
-    if (place.kind == OutputPlace::Kind::InProc) {
+    if (place.kind == OutputPlace::Kind::InProc && !dataSet) {
         return openInPlace(start);
     }
     // What is checked is where the output goes: the target's folder, opened, and what is
     // at its name in it; held open, the temporary takes the name in that folder.
-    folder_ = FolderEntry(target_);
+    if (!openFolder()) {
+        return false;
+    }
     const FolderEntry& entry = folder_;
     if (requiredFolder_ && entry.opened() && !(entry.folderKey() == *requiredFolder_)) {
         failWith("cannot write " + path_, "its folder " + folderOf(target_) +
@@ -232,9 +237,41 @@ bool CommittedFile::open(Start start)
     return start == Start::ExtendInPlace ? openExtension(entry, *existing) : openTemporary(start, entry, &*existing);
 }
 
+bool CommittedFile::openFolder()
+{
+    const std::string name = writer_ == Writer::DataSetLayer ? dataSetRootName(path_) : "";
+    if (name.empty()) {
+        folder_ = FolderEntry(target_);
+        return true;
+    }
+    // A data set's file: in its folder as the root's descriptor proves it, never through a link
+    // put on the way since the catalog was read.
+    folder_ = provedFolderEntry(path_);
+    if (!folder_.opened()) {
+        failWith("cannot write " + path_, notProvedCause(folder_.error()));
+        return false;
+    }
+    const std::optional<FileIdentity> there = folder_.identity();
+    if (!there || !S_ISLNK(there->mode)) {
+        target_ = path_;
+        return true;
+    }
+    // A link of the user's that keeps the data elsewhere: the file it leads to, only while it is
+    // the very file the root proves at the name.
+    const std::optional<FileKey> data = provedDataSetData(dataSetRootPath() + "/", name);
+    const int error = errno;
+    folder_ = FolderEntry(target_);
+    const std::optional<FileIdentity> found = folder_.identity();
+    if (!data || !found || !(found->key == *data)) {
+        failWith("cannot write " + path_, data ? "it was replaced while it was opened" : notProvedCause(error));
+        return false;
+    }
+    return true;
+}
+
 bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& existing)
 {
-    removeLeftoverTemporaries(target_);
+    removeLeftoverTemporariesAt(entry.folder(), target_);
     // Read too, so that the bytes of a write under way can be proved to be its own.
     int fd = entry.open(O_RDWR | O_APPEND | O_NONBLOCK);
     if (fd < 0 && errno == EACCES) {
@@ -324,7 +361,8 @@ bool CommittedFile::copiedTargetUnchanged()
     const auto same = [](const struct timespec& one, const struct timespec& other) {
         return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
     };
-    if (::lstat(target_.c_str(), &named) != 0 || !(keyOf(named) == keyOf(copiedAs_))) {
+    if (::fstatat(folder_.folder(), folder_.name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(keyOf(named) == keyOf(copiedAs_))) {
         failWith("cannot extend " + path_,
                  path_ + " was replaced by another process while this one extended it: the new file is kept");
         return false;
@@ -418,15 +456,17 @@ bool CommittedFile::attachInPlace(int fd, Start start)
 
 bool CommittedFile::openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing)
 {
-    removeLeftoverTemporaries(target_);
+    removeLeftoverTemporariesAt(entry.folder(), target_);
     // Private from its creation (a data set's readable by its group, as it will be, so that any
     // member proves what a stopped writer left); the target's permissions (or a new file's) at
     // commit.
     const mode_t targetMode = existing != nullptr                 ? existing->mode & 07777
                               : writer_ == Writer::DataSetLayer ? fileModeIn(entry.folder())
                                                                 : umaskFileMode();
-    const int fd =
-        createTemporaryBeside(target_, temporary_, targetMode & (writer_ == Writer::DataSetLayer ? 0640 : 0600));
+    errno = entry.error();
+    const int fd = !entry.opened() ? -1
+                                   : createTemporaryIn(entry.folder(), target_, temporary_,
+                                                       targetMode & (writer_ == Writer::DataSetLayer ? 0640 : 0600));
     if (fd < 0) {
         failWith("cannot write " + path_,
                  "cannot create a temporary file in folder " + folderOf(target_) + ": " + std::strerror(errno));
@@ -443,7 +483,7 @@ bool CommittedFile::openTemporary(Start start, const FolderEntry& entry, const F
         abandon();
         return false;
     }
-    int error = start == Start::CopyOfTarget ? copyFile(target_, fd) : 0;
+    int error = start == Start::CopyOfTarget ? copyFile(entry, fd) : 0;
     if (error == 0 && ::lseek(fd, 0, SEEK_SET) < 0) {
         error = errno;
     }

@@ -17,7 +17,10 @@
 // data-set root (DataSetRootPath.h), or that (or whose folder) carries a data set's mark of
 // any root, is refused at open; one written in place also when
 // another name of it (a hard link) lies there; at commit, one that has become a data set's
-// since is kept and the output fails. While open, exceeding the file-size limit fails a
+// since is kept and the output fails. The data-set layer's output at a name under the root is
+// made, checked and renamed in its folder as the root's descriptor proves it when it opens
+// (DataSetRootPath.h provedFolderEntry), never through a link another user put on the way; at a
+// name that is the user's link, only into the very file the root proves there. While open, exceeding the file-size limit fails a
 // write ("File too large") instead of ending the process.
 //
 // An extension of a regular file may instead append in place (Start::ExtendInPlace): its
@@ -121,6 +124,9 @@ private:
     bool inFolder(const std::string& file) const;
     // The last name of `file`.
     static std::string nameIn(const std::string& file);
+    // Holds the target's folder open (folder_), a data set's as the root proves it: true, or
+    // false with the failure kept.
+    bool openFolder();
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);

@@ -279,6 +279,58 @@ int openProvedDataSetData(const std::string& root, const std::string& name)
     return data;
 }
 
+std::string notProvedCause(int error)
+{
+    return error == EXDEV ? "leads out of the data-set root (a link another user made): not opened"
+                          : std::strerror(error);
+}
+
+std::string dataSetRootName(const std::string& path)
+{
+    const std::string root = dataSetRootPath() + "/";
+    return root.size() > 1 && path.starts_with(root) ? path.substr(root.size()) : "";
+}
+
+int openProvedFolderOf(const std::string& path)
+{
+    const std::string name = dataSetRootName(path);
+    const std::size_t slash = name.rfind('/');
+    if (name.empty() || slash == std::string::npos) {
+        return ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const int fd = openProvedDataSetData(dataSetRootPath() + "/", name.substr(0, slash));
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) {
+        ::close(fd);
+        errno = ENOTDIR;
+        return -1;
+    }
+    return fd;
+}
+
+FolderEntry provedFolderEntry(const std::string& path)
+{
+    return FolderEntry(openProvedFolderOf(path), path.substr(path.rfind('/') + 1), path);
+}
+
+int openProvedFile(const std::string& path, int flags)
+{
+    const std::string name = dataSetRootName(path);
+    if (name.empty()) {
+        return ::open(path.c_str(), flags);
+    }
+    const int proved = openProvedDataSetData(dataSetRootPath() + "/", name);
+    if (proved < 0) {
+        return -1;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(proved);
+    const int fd = ::open(self.c_str(), flags & ~O_NOFOLLOW);
+    const int error = errno;
+    ::close(proved);
+    errno = error;
+    return fd;
+}
+
 bool liesUnderDataSetRoot(const std::string& file, RootMatch match)
 {
     return !whereUnderDataSetRoot(file, match).name.empty();

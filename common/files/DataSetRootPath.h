@@ -69,6 +69,23 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name);
 std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name);
 // The same proof, giving a descriptor (O_PATH) of what is at `name`: -1 with errno as above.
 int openProvedDataSetData(const std::string& root, const std::string& name);
+// Why a name under the root was not proved, from the errno the proof left.
+std::string notProvedCause(int error);
+
+// What the data-set layer opens at `path`, a name under the root as it spells one
+// (dataSetRootPath() + "/" + name), it opens as the root's descriptor proves it, so that a
+// folder or file swapped for a link since the catalog was read is never followed out of the
+// root. A path elsewhere (a host file) is opened as it is.
+// The name under the root that `path` spells as the layer spells one; empty for a path elsewhere.
+std::string dataSetRootName(const std::string& path);
+// The folder `path` lies in, opened (O_PATH) as proved: -1 with errno (EXDEV: it leads out of
+// the root).
+int openProvedFolderOf(const std::string& path);
+// The same held with the last name of `path`: not opened(), with error(), when not proved.
+FolderEntry provedFolderEntry(const std::string& path);
+// Opens the very file proved at `path` with `flags` (no O_CREAT), by its descriptor, never by
+// the name again: -1 with errno as above.
+int openProvedFile(const std::string& path, int flags);
 
 // Why a file is no output but the data-set layer's, `where` it lies found: "it lies under
 // the data-set root <root>", and " as <name>" when `shown` (the path that reached it) is not

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/files/ContentHash.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/ExtensionRecordStore.h"
 #include "common/files/TemporaryFiles.h"
 
@@ -362,7 +363,7 @@ UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionR
 
 UnfinishedExtension recoverExtension(const std::string& path, ExtensionRecordStore* elsewhere)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openProvedFile(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {};
     }

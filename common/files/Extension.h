@@ -107,7 +107,8 @@ struct UnfinishedExtension {
 // kept whole and named on standard error. `elsewhere`: where the record is kept when the
 // file system keeps no user attributes (FileExtension::begin).
 UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionRecordStore* elsewhere = nullptr);
-// The same for the file at `path` (links followed), opened for it.
+// The same for the file at `path` (links followed), opened for it; a data set's file under the
+// root as the root proves it (openProvedFile).
 UnfinishedExtension recoverExtension(const std::string& path, ExtensionRecordStore* elsewhere = nullptr);
 
 // Cuts every extension this process has active back to its old length, when the file is

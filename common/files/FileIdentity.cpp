@@ -61,6 +61,18 @@ FolderEntry::FolderEntry(const std::string& path) : path_(path)
     folderKey_ = keyOf(info);
 }
 
+FolderEntry::FolderEntry(int folder, std::string name, std::string path)
+    : path_(std::move(path)), name_(std::move(name)), folder_(folder), error_(folder < 0 ? errno : 0)
+{
+    struct stat info {};
+    if (folder_ >= 0 && ::fstat(folder_, &info) != 0) {
+        error_ = errno;
+        close();
+        return;
+    }
+    folderKey_ = keyOf(info);
+}
+
 FolderEntry::~FolderEntry()
 {
     close();

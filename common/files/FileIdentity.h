@@ -61,6 +61,9 @@ public:
     // Opens the folder of `path` (a trailing "/", "." or ".." names the folder itself, whose
     // name in it is then "."). opened() is false, with error(), when the folder cannot be.
     explicit FolderEntry(const std::string& path);
+    // The name `name` (`path` as shown) in the folder open on `folder` (any descriptor of it,
+    // O_PATH too), taken over; -1 (errno set) gives one not opened().
+    FolderEntry(int folder, std::string name, std::string path);
     ~FolderEntry();
     FolderEntry(FolderEntry&& other) noexcept;
     FolderEntry& operator=(FolderEntry&& other) noexcept;

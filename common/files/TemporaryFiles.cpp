@@ -433,21 +433,40 @@ std::string folderOf(const std::string& path)
 
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode)
 {
+    const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return -1;
+    }
+    const int fd = createTemporaryIn(folder, target, path, mode);
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return fd;
+}
+
+int createTemporaryIn(int folder, const std::string& target, std::string& path, mode_t mode)
+{
     static std::atomic<unsigned> counter{0};
-    const std::string stem =
-        (fs::path(folderOf(target)) / temporaryStem(target)).string() + std::to_string(::getpid()) + "-";
+    const std::string stem = temporaryStem(target) + std::to_string(::getpid()) + "-";
+    const fs::path in(folderOf(target));
+    std::string name;
+    // The next name to try, `path` its path.
+    const auto next = [&] {
+        name = stem + std::to_string(counter++);
+        path = (in / name).string();
+    };
     const StopSignalsHeld held; // while the temporary is made and registered
     // Marked before it has a name, where the file system makes files without one: no kill
     // leaves a temporary without its mark.
-    const int unnamed = ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const int unnamed = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
         ::fchmod(unnamed, mode); // `mode` whatever the umask, before it is found
         ::flock(unnamed, LOCK_EX | LOCK_NB);
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
         for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-            path = stem + std::to_string(counter++);
+            next();
             markTemporary(unnamed, path);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 registerTemporary(path);
                 return unnamed;
             }
@@ -458,8 +477,8 @@ int createTemporaryBeside(const std::string& target, std::string& path, mode_t m
         ::close(unnamed); // made by name below, or failing as it fails there
     }
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        path = stem + std::to_string(counter++);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        next();
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
             markTemporary(fd, path);

@@ -22,6 +22,9 @@ std::string folderOf(const std::string& path);
 // a leftover, and marked (markTemporary): where the file system makes a file without a
 // name (O_TMPFILE), before it takes its name, so that a kill never leaves one unmarked.
 int createTemporaryBeside(const std::string& target, std::string& path, mode_t mode = 0600);
+// The same in the folder open on `folder` (any descriptor of it, O_PATH too), the one `target`
+// names: never in what a link put at the folder's name leads to.
+int createTemporaryIn(int folder, const std::string& target, std::string& path, mode_t mode = 0600);
 
 // Marks the file open on `fd` as this process's temporary `path`. A file that cannot carry
 // the mark (a file system without extended attributes, a mode its owner may not write) is

@@ -9,15 +9,27 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
 #include "common/files/CreationMode.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/WriteBackPace.h"
 
 namespace tavix::host {
+
+// What the main database opened on this thread must be (ExpectedMainFile), while SQLite
+// opens it and the files beside it.
+struct ProvedStore {
+    const FileKey* key;
+    const FolderEntry* folder;  // the folder proved, with the main file's name in it
+    bool linked;                // that name is a link (the user's, to data kept elsewhere), found at its open
+    std::string mainPath;       // the name SQLite opened the main file by
+};
+
 namespace {
 
 // A frame's header in the log (the log's own header is 32 bytes).
@@ -38,6 +50,7 @@ struct File {
     int joinedSize;
     WriteBackPace writeback;  // of the log (its own descriptor); none for other files
     const char* newLog;       // a log made by this open, whose folder its first sync syncs
+    int folder;               // that folder, held open (-1: opened by its name at the sync)
 };
 
 constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
@@ -48,26 +61,90 @@ sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->p
 
 thread_local int lastError = 0;
 
-// The file the main database opened on this thread must be (ExpectedMainFile), while
-// SQLite opens it; whether the last one opened was another.
-thread_local const FileKey* expectedMain = nullptr;
+thread_local ProvedStore* provedStore = nullptr;
 thread_local bool checkingMain = false;
 thread_local bool mainReplaced = false;
 
-// The default VFS's open, and the one put in its place: while a main database opens, what
-// the name led to is read from the descriptor and refused when it is not the expected file.
+// The default VFS's open, and the one put in its place: while a proved database opens, the
+// main file and the files SQLite keeps beside it (log, shared memory, journal) are opened in
+// the folder proved, never through a link, and the main file is refused when it is not the
+// file proved.
 using OpenCall = int (*)(const char*, int, int);
 OpenCall systemOpen = nullptr;
 
+// The suffix of `path` when it names the proved main file ("") or a file beside it; none else.
+std::optional<std::string_view> besideMain(const ProvedStore& store, std::string_view path) {
+    if (store.mainPath.empty() || !path.starts_with(store.mainPath)) return std::nullopt;
+    const std::string_view suffix = path.substr(store.mainPath.size());
+    if (suffix.empty() || suffix == "-wal" || suffix == "-shm" || suffix == "-journal") return suffix;
+    return std::nullopt;
+}
+
+// Opens the proved main file's name with `suffix` in its folder, never through a link (a main
+// file reached through the user's link: the name SQLite gives, its last part not followed).
+int openBeside(const ProvedStore& store, const char* path, std::string_view suffix, int flags, int mode) {
+    if (store.linked) return systemOpen(path, flags | O_NOFOLLOW, mode);
+    const std::string name = store.folder->name() + std::string(suffix);
+    return ::openat(store.folder->folder(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 int checkedOpen(const char* path, int flags, int mode) {
-    const int fd = systemOpen(path, flags, mode);
-    if (fd < 0 || !checkingMain || expectedMain == nullptr) return fd;
+    ProvedStore* store = provedStore;
+    if (store == nullptr) return systemOpen(path, flags, mode);
+    if (!checkingMain) {
+        const std::optional<std::string_view> suffix = besideMain(*store, path);
+        return suffix ? openBeside(*store, path, *suffix, flags, mode) : systemOpen(path, flags, mode);
+    }
+    int fd = openBeside(*store, path, "", flags, mode);
+    // A main file's name that is a link: the file the root proves at it, opened again by its descriptor.
+    if (fd < 0 && errno == ELOOP) {
+        store->linked = true;
+        fd = openProvedFile(store->folder->path(), flags);
+    }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && keyOf(info) == *expectedMain) return fd;
-    ::close(fd);
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && keyOf(info) == *store->key) {
+        store->mainPath = path;
+        return fd;
+    }
+    if (fd >= 0) ::close(fd);
     mainReplaced = true;
     errno = ESTALE;
     return -1;
+}
+
+// Where the proved store's main file or a file beside it (`path`, as SQLite names it) lies:
+// in the folder proved; any other file as its path leads.
+// The proved folder (held by the store, not to be closed) and the name in it of the proved
+// store's main file or a file beside it (`path`, as SQLite names it); -1 for any other file.
+int provedFolderOf(const std::string& path, std::string& name) {
+    const ProvedStore* store = provedStore;
+    const std::optional<std::string_view> suffix = store != nullptr && !store->linked ? besideMain(*store, path)
+                                                                                      : std::nullopt;
+    if (!suffix) return -1;
+    name = store->folder->name() + std::string(*suffix);
+    return store->folder->folder();
+}
+
+FolderEntry entryOf(const std::string& path) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    if (folder < 0) return FolderEntry(path);
+    return FolderEntry(::fcntl(folder, F_DUPFD_CLOEXEC, 0), name, path);
+}
+
+// stat of `path`, in the proved folder when it lies there (a link there is not followed).
+int statOf(const std::string& path, struct stat& info) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    return folder < 0 ? ::stat(path.c_str(), &info) : ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+}
+
+// Opens `path` for reading, in the proved folder when it lies there, never through a link at its name.
+int openForReading(const std::string& path) {
+    std::string name;
+    const int folder = provedFolderOf(path, name);
+    return folder < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                      : ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // A failed call's errno is kept for lastFileError().
@@ -129,6 +206,8 @@ int closeFile(sqlite3_file* handle) {
     file->joined = nullptr;
     if (file->writeback.fd >= 0) ::close(file->writeback.fd);
     file->writeback = {};
+    if (file->folder >= 0) ::close(file->folder);
+    file->folder = -1;
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
@@ -168,7 +247,8 @@ int syncFile(sqlite3_file* handle, int flags) {
     file->newLog = nullptr;
     const std::size_t slash = log.rfind('/');
     const std::string folder(slash == std::string_view::npos ? "." : slash == 0 ? "/" : log.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = file->folder >= 0 ? ::openat(file->folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return SQLITE_OK;  // as SQLite: a folder that cannot be opened is not synced
     if (::fdatasync(fd) != 0 && errno != EINVAL) {
         lastError = errno;
@@ -209,10 +289,10 @@ bool makeCompanions(const char* log) {
     if (!name.ends_with("-wal")) return false;
     const std::string database(name.substr(0, name.size() - 4));
     struct stat info {};
-    if (::stat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (statOf(database, info) != 0 || !S_ISREG(info.st_mode)) return false;
     bool made = false;
     for (const char* suffix : {"-wal", "-shm"}) {
-        const FolderEntry entry(database + suffix);
+        const FolderEntry entry = entryOf(database + suffix);
         // SQLite names any failure.
         const bool madeNow = entry.opened() && makeFileWithMode(entry, info.st_mode & 0777) == 0;
         made = made || (madeNow && std::string_view(suffix) == "-wal");
@@ -227,6 +307,10 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     if (newLog) flags &= ~SQLITE_OPEN_CREATE;
     File* file = new (handle) File{};
     file->newLog = newLog ? name : nullptr;
+    file->folder = -1;
+    std::string logName;
+    if (const int folder = newLog ? provedFolderOf(name, logName) : -1; folder >= 0)
+        file->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
     sqlite3_vfs* real = realVfs(vfs);
@@ -237,7 +321,7 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     if (file->real->pMethods != nullptr && file->real->pMethods->iVersion >= 3) {
         file->base.pMethods = &kMethods;
         if (file->log && rc == SQLITE_OK && name != nullptr)
-            file->writeback = {::open(name, O_RDONLY | O_CLOEXEC), kWritebackStep};
+            file->writeback = {openForReading(name), kWritebackStep};
     } else if (file->real->pMethods != nullptr) {
         file->real->pMethods->xClose(file->real);
         return SQLITE_CANTOPEN;
@@ -293,12 +377,15 @@ const char* frameWriteVfs() {
 
 int lastFileError() { return lastError; }
 
-ExpectedMainFile::ExpectedMainFile(const FileKey& file) : previous_(expectedMain) {
-    expectedMain = &file;
+ExpectedMainFile::ExpectedMainFile(const FileKey& file, const FolderEntry& folder) : previous_(provedStore) {
+    provedStore = new ProvedStore{&file, &folder, false, ""};
     mainReplaced = false;
 }
 
-ExpectedMainFile::~ExpectedMainFile() { expectedMain = previous_; }
+ExpectedMainFile::~ExpectedMainFile() {
+    delete provedStore;
+    provedStore = previous_;
+}
 
 bool ExpectedMainFile::replaced() const { return mainReplaced; }
 

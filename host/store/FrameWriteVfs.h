@@ -20,11 +20,18 @@ const char* frameWriteVfs();
 int lastFileError();
 
 // While one lives, the main database file the VFS opens on this thread must be `file`
-// (read from the descriptor the name opened, so that a folder or file swapped for a link
-// after `file` was proved is found): another is closed at once and its open fails.
+// (read from the descriptor opened, so that a file swapped after `file` was proved is found):
+// another is closed at once and its open fails. It and the files SQLite keeps beside it (log,
+// shared memory, journal) are opened in `folder` (the folder proved, held open, with the main
+// file's name and path), never through a link at their names; at a main file's name that is a
+// link (the user's, to data kept elsewhere) the file the root proves is opened again by its
+// descriptor, and the files beside the file it leads to by name, never through a link at their
+// own names.
+struct ProvedStore;
+
 class ExpectedMainFile {
 public:
-    explicit ExpectedMainFile(const FileKey& file);
+    ExpectedMainFile(const FileKey& file, const FolderEntry& folder);
     ~ExpectedMainFile();
     ExpectedMainFile(const ExpectedMainFile&) = delete;
     ExpectedMainFile& operator=(const ExpectedMainFile&) = delete;
@@ -33,7 +40,7 @@ public:
     bool replaced() const;
 
 private:
-    const FileKey* previous_;
+    ProvedStore* previous_;
 };
 
 } // namespace tavix::host

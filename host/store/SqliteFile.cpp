@@ -15,6 +15,7 @@
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/TemporaryFiles.h"
 #include "host/store/FrameWriteVfs.h"
 
@@ -70,9 +71,10 @@ std::string accessCause(const std::string& file) {
 // writing: one who may only read it (or its log or shared-memory file) is
 // refused before anything is made beside it, since the log and
 // shared-memory file a reader made would shut the file's writers out.
-// With `proved`, the file opened must be that file (ExpectedMainFile).
+// With `proved`, the file opened must be that file (ExpectedMainFile), in the folder the root
+// proves, or in `held` (the file's name in its folder held open) when given.
 sqlite3* openWithSchema(const std::string& file, const std::string& label, const char* schema, bool wal,
-                        const std::optional<FileKey>& proved = std::nullopt) {
+                        const std::optional<FileKey>& proved = std::nullopt, const FolderEntry* held = nullptr) {
     if (const std::string cause = accessCause(file); !cause.empty())
         throw std::runtime_error(label + ": " + kNotWritable + cause);
     // A store that outgrows the file-size limit fails its write with EFBIG.
@@ -80,8 +82,13 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
     sqlite3* db = nullptr;
     std::string message;
     const char* vfs = frameWriteVfs();
+    // The folder the root proves, where the file and those SQLite keeps beside it are opened.
+    const FolderEntry folder = held != nullptr ? held->sibling(held->name(), file)
+                               : proved        ? provedFolderEntry(file)
+                                               : FolderEntry();
+    if (proved && !folder.opened()) throw std::runtime_error(label + ": " + notProvedCause(folder.error()));
     std::optional<ExpectedMainFile> expected;
-    if (proved) expected.emplace(*proved);
+    if (proved) expected.emplace(*proved, folder);
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, vfs) == SQLITE_OK) {
         sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
         // SQLite opens a file it may not write for reading instead.
@@ -119,22 +126,34 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema,
                       const std::string& markedAs) {
-    const FolderEntry entry(file);
+    // Made and linked in the folder the root proves (a file elsewhere: its folder as it is), never
+    // through a link put on the way.
+    const FolderEntry entry = provedFolderEntry(file);
+    if (!entry.opened())
+        throw std::runtime_error(what + " " + file + ": cannot be made: " + notProvedCause(entry.error()));
     std::string temporary;
     // Readable as the file will be, so that any member proves a temporary a killed maker left.
-    const int fd = createTemporaryBeside(file, temporary, fileModeIn(entry.folder()) & 0644);
+    const int fd = createTemporaryIn(entry.folder(), file, temporary, fileModeIn(entry.folder()) & 0644);
     if (fd < 0) {
         const int error = errno;
         const std::string folder = refusal(folderOf(file), W_OK | X_OK);
         throw std::runtime_error(what + " " + file + ": cannot be made: " +
                                  (folder.empty() ? std::strerror(error) : "folder " + folderOf(file) + ": " + folder));
     }
+    const std::string made = temporary.substr(temporary.rfind('/') + 1);
+    const auto remove = [&] {
+        ::unlinkat(entry.folder(), made.c_str(), 0);
+        forgetTemporary(temporary);
+    };
     try {
         // Without a log: every page is in the file when the schema's statement returns.
-        sqlite3_close(openWithSchema(temporary, what + " " + file, schema, false));
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) throw std::runtime_error(what + " " + file + ": " + std::strerror(errno));
+        const FolderEntry held = entry.sibling(made, temporary);
+        sqlite3_close(openWithSchema(temporary, what + " " + file, schema, false, keyOf(info), &held));
     } catch (...) {
         ::close(fd);
-        removeTemporary(temporary);
+        remove();
         throw;
     }
     // Made as a data set is (with the mode made in its folder and the folder's
@@ -144,9 +163,9 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     ::fchmod(fd, fileModeIn(entry.folder()));
     if (!markedAs.empty()) markDataSetData(fd, markedAs);
     ::close(fd);
-    const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
+    const bool linked = ::linkat(entry.folder(), made.c_str(), entry.folder(), entry.name().c_str(), 0) == 0;
     const int error = errno;
-    removeTemporary(temporary);
+    remove();
     if (linked) return true;
     if (error == EEXIST) return false;
     throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(error));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/files/DataSetMark.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/Extension.h"
 #include "common/files/OutputPath.h"
 #include "common/RunTimeMessage.h"
@@ -31,8 +32,10 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 // The descriptor `path` is read on: the process's own descriptor when the path names
 // one that is no regular file (a pipe, a terminal, a socket, which Linux does not
 // reopen), read where it stands; else the path opened, a regular file read from its
-// start as a data set is. -1 with errno set.
-int openForReading(const std::string& path) {
+// start as a data set is; a data set's file as the root proves it (`dataSet`).
+// -1 with errno set.
+int openForReading(const std::string& path, bool dataSet) {
+    if (dataSet) return openProvedFile(path, O_RDONLY | O_CLOEXEC);
     const OutputPlace place = outputPlace(path);
     struct stat status {};
     if (place.kind == OutputPlace::Kind::Descriptor && ::fstat(place.descriptor, &status) == 0 &&
@@ -70,12 +73,12 @@ std::FILE* openCommittedAt(int fd, const std::string& path, ExtensionRecordStore
     return file;
 }
 
-std::FILE* openCommitted(const std::string& path, ExtensionRecordStore* extensionRecords) {
-    if (!closedAtStartCause(path).empty()) {
+std::FILE* openCommitted(const std::string& path, bool dataSet, ExtensionRecordStore* extensionRecords) {
+    if (!dataSet && !closedAtStartCause(path).empty()) {
         errno = EBADF;
         return nullptr;
     }
-    const int fd = openForReading(path);
+    const int fd = openForReading(path, dataSet);
     return fd < 0 ? nullptr : openCommittedAt(fd, path, extensionRecords);
 }
 } // namespace
@@ -110,8 +113,10 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
                        : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
                                                                      : CommittedFile::Start::CopyOfTarget;
+    // A data set's file under the root is opened as the root proves it, never by its name again.
+    const bool dataSet = writer == CommittedFile::Writer::DataSetLayer && !dataSetRootName(path).empty();
     if (access == FileAccess::Read) {
-        file_ = openCommitted(path, extensionRecords.get());
+        file_ = openCommitted(path, dataSet, extensionRecords.get());
         if (file_ == nullptr) return errno == ENOENT ? VEXA_ERR_NOT_FOUND : VEXA_ERR_IO;
         if (sequential) attachBuffer();
         return 0;

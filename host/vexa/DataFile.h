@@ -6,7 +6,9 @@
 // in place and is cut off again unless committed), a device or pipe
 // (/dev/null, a FIFO) is written directly, and a path that cannot be written
 // (a directory) is refused at open. Every open first undoes what an extender
-// that has ended left (Extension.h). The first failure is reported as a
+// that has ended left (Extension.h). A cataloged data set's file under the
+// root is opened as the root's descriptor proves it at open, never by its name
+// again (DataSetRootPath.h openProvedFile). The first failure is reported as a
 // run-time message, naming the file and the cause.
 #include <cstdio>
 #include <memory>

@@ -16,6 +16,7 @@
 #include "common/RunTimeMessage.h"
 #include "common/StandardDescriptors.h"
 #include "common/files/DataSetMark.h"
+#include "common/files/DataSetRootPath.h"
 #include "common/files/StepEnd.h"
 #include "host/DataSetRoot.h"
 #include "host/DataSets.h"
@@ -99,7 +100,7 @@ int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std
     if (result != VEXA_ERR_NOT_FOUND && result != VEXA_ERR_IO) return result;
     const std::string file = dataSet.dd->kind == DdKind::Cataloged ? dataSet.name + " (" + path + ")" : path;
     runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + file + ": " +
-                   std::strerror(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
+                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
     return result;
 }
 

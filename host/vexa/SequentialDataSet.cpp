@@ -6,6 +6,7 @@
 #include "common/RunTimeMessage.h"
 #include "common/LostOutput.h"
 #include "common/StandardOutputFailure.h"
+#include "common/files/DataSetRootPath.h"
 #include "host/VexaCodes.h"
 #include "host/DataSetRoot.h"
 #include "host/store/CatalogExtensionRecords.h"
@@ -32,6 +33,14 @@ int SequentialDataSet::openPart(std::size_t part) {
     if (access_ == FileAccess::Read) fixedInput_ = file_.readFile();
     fixedOutput_ = access_ == FileAccess::Replace || access_ == FileAccess::Extend;
     return 0;
+}
+
+int SequentialDataSet::partFailure(int result) {
+    const SequentialPart& part = parts_[current_];
+    const std::string file = part.dsname.empty() ? part.path : part.dsname + " (" + part.path + ")";
+    runTimeMessage("TAVIX: cannot read " + file + ": " +
+                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : errno));
+    return result;
 }
 
 int SequentialDataSet::start() {
@@ -79,7 +88,7 @@ int SequentialDataSet::readRecords(void* area, int* length) {
         if (access_ != FileAccess::Read) break;
         file_.abandon();
         const int next = openPart(current_ + 1);
-        if (next < 0) return next;
+        if (next < 0) return partFailure(next);
     }
     *length = 0;
     return VEXA_ERR_END_OF_DATA;

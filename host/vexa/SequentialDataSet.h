@@ -40,6 +40,9 @@ private:
         return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
     }
     int openPart(std::size_t part);
+    // A part of the concatenation that cannot be opened when the one before it ends: a line
+    // naming it and why; `result` passes through.
+    int partFailure(int result);
     // The general paths of read and write: every record format and part kind.
     int readRecords(void* area, int* length);
     int writeRecords(const void* data, int length, int flags);

@@ -133,8 +133,9 @@ protected:
             {"renameat2", 2, joined({"define", "E.PO"}, kPo), ""},               // a folder aside, cataloged
             // deleted: its data aside are removed relative to the volume folder
             {"unlink,unlinkat", 1, {"delete", "F.PS"}, volume().string()},
-            // a store's temporary (last: the next process's look through the folder removes it)
-            {"link", 1, joined({"define", "A.KS"}, kKsds), ""},
+            // a store's temporary (last: the next process's look through the folder removes it),
+            // killed at its link in the volume folder (the first names the temporary)
+            {"linkat", 2, joined({"define", "A.KS"}, kKsds), volume().string()},
         };
         for (const Kill& kill : kills) {
             const RunResult run = killed(kAnn, mask, kill.call, kill.when, kill.args, kill.path);
