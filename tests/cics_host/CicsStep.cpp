@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "support/CompiledProgram.h"
+
 namespace tavix::test {
 
 CicsStep::CicsStep(const std::vector<std::string>& programs, const std::string& sourceDir) {
@@ -19,7 +21,7 @@ CicsStep::CicsStep(const std::vector<std::string>& programs, const std::string& 
         dir_.write(source, text);
         std::vector<std::string> args = {source};
         if (text.find("DFHEIENT") != std::string::npos) args.insert(args.begin(), "--enable-cics");
-        const RunResult compiled = runProgram(builtProgram("tavix"), args, options);
+        const RunResult compiled = compileWithTavix(args, options);
         if (compiled.status != 0) ADD_FAILURE() << "tavix " << args.front() << " " << source << ": " << compiled.out << compiled.err;
     }
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "HostileInput.h"
+#include "support/CompiledProgram.h"
 #include "support/ProgramRunner.h"
 
 namespace tavix::test {
@@ -15,7 +16,7 @@ void compileCics(const std::filesystem::path& dir, const std::string& name) {
     options.env = {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
                    {"STONEGATE_HOME", std::string(TAVIX_BUILD_DIR)},
                    {"TAVIX_LOG", std::nullopt}};
-    const RunResult compiled = runProgram(builtProgram("tavix"), {"--enable-cics", name + ".asm"}, options);
+    const RunResult compiled = compileWithTavix({"--enable-cics", name + ".asm"}, options);
     ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
 }
 

@@ -38,6 +38,10 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info);
 
+// A set-up that writes the file `name` with `content()`: a large input made when its case runs,
+// not held by the case, which gtest copies several times over in every test process it starts.
+std::function<void(const std::filesystem::path&)> writesFile(std::string name, std::string (*content)());
+
 } // namespace tavix::test
 
 #define TAVIX_HOSTILE_CASES(AREA, CASES)                                                      \

@@ -1,5 +1,6 @@
 #include "HostileInput.h"
 
+#include <fstream>
 #include <set>
 
 #include "support/ProgramRunner.h"
@@ -24,6 +25,16 @@ std::string inDirectory(std::string text, const std::filesystem::path& dir)
 std::string hostileCaseName(const ::testing::TestParamInfo<HostileCase>& info)
 {
     return info.param.name;
+}
+
+std::function<void(const std::filesystem::path&)> writesFile(std::string name, std::string (*content)())
+{
+    return [name = std::move(name), content](const std::filesystem::path& dir) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out << content();
+        out.close();
+        ASSERT_TRUE(out) << "cannot write " << (dir / name).string();
+    };
 }
 
 TEST_P(HostileInput, EndsAsExpected)

@@ -3,6 +3,7 @@
 // line data set whose line never ends gets the too-long-record error at once, in bounded
 // time and memory; a DD that cannot be used is named with what is wrong with it.
 #include "HostileInput.h"
+#include "support/CompiledProgram.h"
 #include "support/ProgramRunner.h"
 
 namespace tavix::test {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A line of 2^20 + 1 characters without a line end, after one ordinary line.
-const std::string longSecondLine = "         MYMAC\n" + std::string((1 << 20) + 1, 'X');
+std::string longSecondLine() { return "         MYMAC\n" + std::string((1 << 20) + 1, 'X'); }
 const std::string tooLong = "line longer than 1048576 characters; the input is not read further";
 
 // Compiles BADREC (the record-fault program of the data-set suite) into the directory.
@@ -23,7 +24,7 @@ void compileBadrec(const fs::path& dir) {
     options.env = {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)},
                    {"TAVIX_MACLIB", std::string(TAVIX_SOURCE_DIR) + "/samples/maclib"},
                    {"TAVIX_LOG", std::nullopt}};
-    const RunResult run = runProgram(builtProgram("tavix"), {"BADREC.asm"}, options);
+    const RunResult run = compileWithTavix({"BADREC.asm"}, options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 }
 
@@ -52,13 +53,13 @@ std::vector<HostileCase> lineCases() {
         {.name = "AnalyserReadsDevZero", .tool = "tavixAnalyser", .args = {"/dev/zero"},
          .message = "tavixAnalyser: /dev/zero:1 : " + tooLong, .timeLimitSeconds = 60},
         {.name = "AnalyserLineWithoutEnd", .tool = "tavixAnalyser", .args = {"L.asm"},
-         .files = {{"L.asm", longSecondLine}}, .message = "tavixAnalyser: L.asm:2 : " + tooLong,
-         .timeLimitSeconds = 60},
+         .message = "tavixAnalyser: L.asm:2 : " + tooLong, .timeLimitSeconds = 60,
+         .setUp = writesFile("L.asm", longSecondLine)},
         {.name = "BookgenReadsDevZero", .tool = "bookgen", .args = {"-i", "/dev/zero"}, .status = 8,
          .message = "[BOOKGEN:ERROR] /dev/zero:1 : column 1: NUL byte (0x00)", .timeLimitSeconds = 60},
         {.name = "BookgenLineWithoutEnd", .tool = "bookgen", .args = {"-i", "L.asmi"},
-         .files = {{"L.asmi", longSecondLine}}, .status = 8, .message = "[BOOKGEN:ERROR] L.asmi:2 : " + tooLong,
-         .timeLimitSeconds = 60,
+         .status = 8, .message = "[BOOKGEN:ERROR] L.asmi:2 : " + tooLong, .timeLimitSeconds = 60,
+         .setUp = writesFile("L.asmi", longSecondLine),
          .check = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "MYMAC.cpy")); }},
     };
     // A line that never ends: the too-long-record error after 81 bytes, never read whole.

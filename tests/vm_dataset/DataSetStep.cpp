@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/CompiledProgram.h"
 #include "support/VmRunnerRun.h"
 
 namespace tavix::test {
@@ -18,7 +19,7 @@ DataSetStep::DataSetStep(const std::string& program, const std::string& sourceDi
     RunOptions options;
     options.workDir = dir_.path();
     options.env = {{"TAVIX_HOME", std::string(TAVIX_BUILD_DIR)}, {"TAVIX_MACLIB", kMaclib}, {"TAVIX_LOG", std::nullopt}};
-    const RunResult compiled = runProgram(builtProgram("tavix"), {program + ".asm"}, options);
+    const RunResult compiled = compileWithTavix({program + ".asm"}, options);
     if (compiled.status != 0) ADD_FAILURE() << "tavix " << program << ".asm: " << compiled.out << compiled.err;
 }
 
