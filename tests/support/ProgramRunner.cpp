@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace tavix::test {
 namespace {
 
@@ -22,22 +24,40 @@ void closePipe(int fds[2]) {
 
 } // namespace
 
-[[noreturn]] void execChild(const std::string& program, const std::vector<std::string>& args,
-                            const RunOptions& options, int inFd, int outFd, int errFd) {
+PreparedCommand::PreparedCommand(const std::string& program, const std::vector<std::string>& args,
+                                 const RunOptions& options)
+    : program_(program), workDir_(options.workDir.string()) {
+    args_.push_back(program);
+    args_.insert(args_.end(), args.begin(), args.end());
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : options.env) {
+        if (value) env[name] = *value;
+        else env.erase(name);
+    }
+    for (const auto& [name, value] : env) env_.push_back(name + "=" + value);
+    for (std::string& arg : args_) argv_.push_back(arg.data());
+    argv_.push_back(nullptr);
+    for (std::string& entry : env_) envp_.push_back(entry.data());
+    envp_.push_back(nullptr);
+}
+
+void PreparedCommand::exec(int inFd, int outFd, int errFd) const {
     dup2(inFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
-    if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : options.env) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    if (!workDir_.empty() && chdir(workDir_.c_str()) != 0) _exit(126);
+    execve(program_.c_str(), argv_.data(), envp_.data());
     _exit(127);
+}
+
+[[noreturn]] void execChild(const std::string& program, const std::vector<std::string>& args,
+                            const RunOptions& options, int inFd, int outFd, int errFd) {
+    PreparedCommand(program, args, options).exec(inFd, outFd, errFd);
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -46,9 +66,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
+    const PreparedCommand command(program, args, options);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) execChild(program, args, options, in[0], out[1], err[1]);
+    if (pid == 0) command.exec(in[0], out[1], err[1]);
 
     close(in[0]);
     close(out[1]);

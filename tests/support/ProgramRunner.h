@@ -26,6 +26,22 @@ struct RunOptions {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+// A program with its arguments, directory and environment made ready before a fork, so that
+// the child calls only what is safe in the child of a process with threads (no allocation:
+// another thread may have held the allocator's lock when the process forked).
+class PreparedCommand {
+public:
+    PreparedCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
+    // In the forked child: standard input, output and error from the descriptors, then the program.
+    [[noreturn]] void exec(int inFd, int outFd, int errFd) const;
+
+private:
+    std::string program_;
+    std::string workDir_;
+    std::vector<std::string> args_, env_;
+    std::vector<char*> argv_, envp_;
+};
+
 // In a forked child: standard input, output and error from the descriptors,
 // the directory and environment of `options`, then `program` with `args`
 // (options.input and the time limit are the caller's).
