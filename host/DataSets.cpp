@@ -17,6 +17,8 @@
 
 #include "common/RunTimeMessage.h"
 #include "common/files/AccessRefusal.h"
+#include "common/files/AccountName.h"
+#include "common/files/CommFile.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
@@ -66,9 +68,7 @@ int syncFolderOf(const std::string& path) {
     return error;
 }
 
-constexpr int kMaxBlock = 32760;
 constexpr int kHalfTrack = 27998;
-constexpr int kMaxKeyLength = 255;
 constexpr int kVsamControlInterval = 4096;
 // How long a define or delete waits for another of the same name, and how
 // often it tries again meanwhile.
@@ -80,9 +80,19 @@ constexpr std::array<std::string_view, 4> kNonVsamOrganisations = {"PS", "PO", "
 
 std::string describe(const CatalogEntry& e) { return e.dsname + ": "; }
 
+// The refusal of e's `number` outside `least` to `most` (within its bounds), empty when inside.
+std::string outside(const CatalogEntry& e, const EntryNumber& number, int least, int most) {
+    const int value = e.*number.member;
+    if (value >= least && value <= most) return "";
+    return describe(e) + number.field + " must be " + std::to_string(least) + " to " + std::to_string(most);
+}
+std::string outside(const CatalogEntry& e, const EntryNumber& number) {
+    return outside(e, number, number.least, number.most);
+}
+
 std::string checkKeys(const CatalogEntry& e, bool keyed) {
     if (!keyed) return e.keyLength == 0 && e.keyOffset == 0 ? "" : describe(e) + "keys are only for KSDS and IS";
-    if (e.keyLength < 1 || e.keyLength > kMaxKeyLength) return describe(e) + "KEYLEN must be 1 to 255";
+    if (std::string refused = outside(e, kKeyLength, 1, kKeyLength.most); !refused.empty()) return refused;
     if (e.keyOffset < 0 || e.keyOffset + e.keyLength > e.lrecl)
         return describe(e) + "the key (KEYOFF + KEYLEN) must lie within LRECL";
     return "";
@@ -90,15 +100,18 @@ std::string checkKeys(const CatalogEntry& e, bool keyed) {
 
 std::string completeVsam(CatalogEntry& e) {
     if (!e.recfm.empty()) return describe(e) + "VSAM clusters take no RECFM";
-    if (e.lrecl < 1 || e.lrecl > kMaxBlock) return describe(e) + "LRECL must be 1 to 32760";
+    if (std::string refused = outside(e, kLrecl); !refused.empty()) return refused;
     if (e.blksize == 0) e.blksize = kVsamControlInterval;
-    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (std::string refused = outside(e, kBlksize); !refused.empty()) return refused;
     return checkKeys(e, e.dsorg == "KSDS");
 }
 
+// The block size the system chooses: the records of half a track (a record longer than that
+// fills a block of its own; a V record a block of the longest size).
 int defaultBlockSize(RecordKind kind, bool blocked, int lrecl) {
     if (!blocked) return kind == RecordKind::Variable ? lrecl + kRdwLength : lrecl;
-    return kind == RecordKind::Fixed ? lrecl * (kHalfTrack / lrecl) : kHalfTrack;
+    if (kind == RecordKind::Fixed) return lrecl <= kHalfTrack ? lrecl * (kHalfTrack / lrecl) : lrecl;
+    return lrecl + kRdwLength <= kHalfTrack ? kHalfTrack : kBlksize.most;
 }
 
 std::string completeNonVsam(CatalogEntry& e) {
@@ -112,13 +125,14 @@ std::string completeNonVsam(CatalogEntry& e) {
     // Relative blocks lie at multiples of BLKSIZE: a block of its own length has no place there.
     if (e.dsorg == "DA" && *kind == RecordKind::Undefined)
         return describe(e) + "a direct data set takes blocks of BLKSIZE bytes: RECFM " + e.recfm + " is not served";
-    const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
-    const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
-    if (e.lrecl < minLrecl || e.lrecl > maxLrecl)
-        return describe(e) + "LRECL must be " + std::to_string(minLrecl) + " to " + std::to_string(maxLrecl);
+    const bool variable = *kind == RecordKind::Variable;
+    if (std::string refused = outside(e, kLrecl, kLrecl.least + (variable ? kRdwLength : 0),
+                                      kLrecl.most - (variable ? kRdwLength : 0));
+        !refused.empty())
+        return refused;
     const bool blocked = isBlocked(e.recfm);
     if (e.blksize == 0) e.blksize = defaultBlockSize(*kind, blocked, e.lrecl);
-    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (std::string refused = outside(e, kBlksize); !refused.empty()) return refused;
     if (*kind == RecordKind::Fixed && (blocked ? e.blksize % e.lrecl != 0 : e.blksize != e.lrecl))
         return describe(e) + (blocked ? "BLKSIZE must be a multiple of LRECL" : "BLKSIZE must equal LRECL");
     if (*kind == RecordKind::Variable && e.blksize < e.lrecl + kRdwLength)
@@ -145,6 +159,18 @@ std::string dataInTheWay(const std::string& path) {
     for (const std::string& file : {path, path + "-wal"})
         if (somethingAt(file)) return file;
     return "";
+}
+
+// Why a define of dsname does not lie over `there` (dataInTheWay): what it is, its owner, and
+// how it is removed (data left at the name's own path go with the name's delete).
+std::string inTheWay(const std::string& dsname, const std::string& there) {
+    struct stat info {};
+    if (::lstat(there.c_str(), &info) != 0) return dsname + ": " + there + " is there already: not replaced";
+    const std::string sticky = stickyFolderRefusal(there, "remove");
+    const std::string remove = "(tavixds delete " + dsname + ")";
+    return dsname + ": " + there + ", " + kindOfFile(info.st_mode) + " of user " + accountName(info.st_uid, false) +
+           ", is there already: not replaced; " +
+           (sticky.empty() ? "remove it " + remove + " and define the name again" : sticky + " " + remove);
 }
 
 // Makes an empty folder or file at `at`, none there before, with the mode made
@@ -343,7 +369,7 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         return refused(VEXA_ERR_IO, entry.dsname + ": cannot create its data " + path + ": " + std::strerror(error),
                        failure);
     if (const std::string there = dataInTheWay(path); !there.empty())
-        return refused(VEXA_ERR_IO, entry.dsname + ": " + there + " is there already: not replaced", failure);
+        return refused(VEXA_ERR_IO, inTheWay(entry.dsname, there), failure);
     // The data are made aside, the entry committed, then the data put in place: a
     // define that ends between leaves what the next user of the name settles.
     std::string aside = settled.aside;
@@ -376,12 +402,13 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
     const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
-    const std::optional<CatalogEntry> entry = catalog.find(dsname);
+    // Whatever numbers the entry holds: a delete uses only where its data lie.
+    const std::optional<CatalogEntry> entry = catalog.find(dsname, EntryNumbers::Unread);
     const std::optional<std::string> proved = entry ? provedDataSetPath(*entry) : std::nullopt;
     if (entry && leftAlone != nullptr && !proved) {
         std::string cause;
         const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                              [&] { return !catalog.find(dsname).has_value(); }, cause);
+                                              [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); }, cause);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
         if (removed != Outcome::Committed) return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged", failure);
         *leftAlone = entry->dataPath;
@@ -426,7 +453,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     }
     std::string cause;
     const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                          [&] { return !catalog.find(dsname).has_value(); }, cause);
+                                          [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); }, cause);
     if (removed != Outcome::Committed) {
         if (there) renameBeside(aside, path);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;

@@ -1,6 +1,8 @@
 // tavixds run as a program over a temporary data-set root: each scenario is a
 // table of command lines with the status and the exact texts they print, and
 // the bytes the data sets and unloaded files hold afterwards.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/AccountName.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "host/Vexa.h"
@@ -407,6 +410,20 @@ TEST_F(Tavixds, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
            ""}});
 }
 
+// Without --blksize, a record longer than half a track is given the block the system would
+// choose: a block of its own for FB, the longest block for VB.
+TEST_F(Tavixds, ALongRecordWithoutBlksizeTakesTheBlockTheSystemChooses) {
+    play({
+        {{"define", "LONG.FB", "--ps", "--recfm", "FB", "--lrecl", "32760"}, 0, "", ""},
+        {{"define", "LONG.VB", "--ps", "--recfm", "VB", "--lrecl", "30000"}, 0, "", ""},
+        {{"list"},
+         0,
+         kHeader + "LONG.FB                                      PS    FB    32760   32760      0      0 TAVIX1\n" +
+             "LONG.VB                                      PS    VB    30000   32760      0      0 TAVIX1\n",
+         ""},
+    });
+}
+
 // A load from standard input reads what the shell gives it; one started with standard
 // input closed (by any name of it) fails naming the cause, and the data set keeps its records.
 TEST_F(Tavixds, ALoadFromAClosedStandardInputKeepsTheRecords) {
@@ -458,7 +475,8 @@ TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {
     // removes them and says so.
     work_.write("root/volumes/TAVIX1/MY.OLD", "OLD DATA");
     play({{{"define", "MY.OLD", "--ps", "--recfm", "FB", "--lrecl", "10"}, 255, "",
-           "tavixds: MY.OLD: " + volume + "MY.OLD is there already: not replaced\n"}});
+           "tavixds: MY.OLD: " + volume + "MY.OLD, a regular file of user " + tavix::accountName(::geteuid(), false) +
+               ", is there already: not replaced; remove it (tavixds delete MY.OLD) and define the name again\n"}});
     EXPECT_EQ(data("MY.OLD"), "OLD DATA");
     play({
         {{"delete", "MY.OLD"}, 0, "MY.OLD was not cataloged: the data left at " + volume + "MY.OLD are removed\n", ""},
