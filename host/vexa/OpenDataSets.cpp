@@ -100,7 +100,7 @@ int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std
     if (result != VEXA_ERR_NOT_FOUND && result != VEXA_ERR_IO) return result;
     const std::string file = dataSet.dd->kind == DdKind::Cataloged ? dataSet.name + " (" + path + ")" : path;
     runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + file + ": " +
-                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
+                   notProvedCause(path, result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
     return result;
 }
 

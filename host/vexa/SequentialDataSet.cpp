@@ -39,7 +39,7 @@ int SequentialDataSet::partFailure(int result) {
     const SequentialPart& part = parts_[current_];
     const std::string file = part.dsname.empty() ? part.path : part.dsname + " (" + part.path + ")";
     runTimeMessage("TAVIX: cannot read " + file + ": " +
-                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : errno));
+                   notProvedCause(part.path, result == VEXA_ERR_NOT_FOUND ? ENOENT : errno));
     return result;
 }
 
