@@ -405,10 +405,10 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     // Whatever numbers the entry holds: a delete uses only where its data lie.
     const std::optional<CatalogEntry> entry = catalog.find(dsname, EntryNumbers::Unread);
     const std::optional<std::string> proved = entry ? provedDataSetPath(*entry) : std::nullopt;
+    const auto gone = [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); };
     if (entry && leftAlone != nullptr && !proved) {
         std::string cause;
-        const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                              [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); }, cause);
+        const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); }, gone, cause);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
         if (removed != Outcome::Committed) return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged", failure);
         *leftAlone = entry->dataPath;
@@ -452,8 +452,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         }
     }
     std::string cause;
-    const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                          [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); }, cause);
+    const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); }, gone, cause);
     if (removed != Outcome::Committed) {
         if (there) renameBeside(aside, path);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
