@@ -37,14 +37,20 @@ namespace tavix::host {
 
 namespace {
 
+// Renames `from` to `to`, two names in the folder open on `folder`, unless `to` is taken: 0 or
+// the errno.
+int renameIn(int folder, const std::string& from, const std::string& to) {
+    const auto last = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    return renameNoReplaceAt(folder, last(from).c_str(), folder, last(to).c_str());
+}
+
 // Renames `from` to `to`, two names in one folder, unless `to` is taken, relative to that
 // folder as the root proves it (openFolderOf), never through a link put on the way: 0 or
 // the errno.
 int renameBeside(const std::string& from, const std::string& to) {
     const int folder = openFolderOf(to);
     if (folder < 0) return errno;
-    const auto last = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
-    const int error = renameNoReplaceAt(folder, last(from).c_str(), folder, last(to).c_str());
+    const int error = renameIn(folder, from, to);
     ::close(folder);
     return error;
 }
@@ -166,6 +172,8 @@ std::string dataInTheWay(const std::string& path) {
 std::string inTheWay(const std::string& dsname, const std::string& there) {
     struct stat info {};
     if (::lstat(there.c_str(), &info) != 0) return dsname + ": " + there + " is there already: not replaced";
+    // What SQLite never makes at a log's name is no earlier store's log.
+    if (there.ends_with("-wal") && !S_ISREG(info.st_mode)) return dsname + ": " + notUsedAt(there, info);
     const std::string sticky = stickyFolderRefusal(there, "remove");
     const std::string remove = "(tavixds delete " + dsname + ")";
     return dsname + ": " + there + ", " + kindOfFile(info.st_mode) + " of user " + accountName(info.st_uid, false) +
@@ -280,6 +288,46 @@ std::string refusalAt(const std::string& at, int error, const char* act) {
     return std::string(std::strerror(error)) + (sticky.empty() ? "" : ": " + sticky);
 }
 
+// What lies at a data set's name, opened (O_PATH, never through a link) in the folder the root
+// proves, so that what is decided of it is decided of the very file or folder moved aside.
+class DataAtName {
+public:
+    explicit DataAtName(const std::string& path) : path_(path), folder_(openFolderOf(path)) {
+        if (folder_ >= 0)
+            fd_ = ::openat(folder_, path.substr(path.rfind('/') + 1).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0 && ::fstat(fd_, &info_) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DataAtName() {
+        if (fd_ >= 0) ::close(fd_);
+        if (folder_ >= 0) ::close(folder_);
+    }
+    DataAtName(const DataAtName&) = delete;
+    DataAtName& operator=(const DataAtName&) = delete;
+
+    bool there() const { return fd_ >= 0 || (folder_ >= 0 && somethingAt(path_)); }
+    // Why this user may not delete it: another user's in a folder with the sticky bit is kept
+    // to its owner, whoever owns the folder. Empty when he may.
+    std::string deleteRefusal() const {
+        return fd_ < 0 ? "" : stickyFolderRefusal(info_, folder_, folderOf(path_), "delete");
+    }
+    // Marks it as the data at its path (markAside): false with errno when it cannot be.
+    bool mark() const {
+        if (fd_ < 0) return markAside(path_, path_);
+        return markAside(fd_, path_);
+    }
+    // Renames it to `to`, a name in its folder, unless that is taken: 0 or the errno.
+    int moveTo(const std::string& to) const { return folder_ < 0 ? renameBeside(path_, to) : renameIn(folder_, path_, to); }
+
+private:
+    std::string path_;
+    int folder_ = -1;
+    int fd_ = -1;
+    struct stat info_ {};
+};
+
 // What settling a name found: why the define or delete of it cannot go on (empty when it
 // can), and the aside it makes or puts its data at.
 struct Settled {
@@ -304,6 +352,9 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
         const std::string left = dsname + ": the data a stopped define or delete left at " + aside.at;
         if (aside.kind == Aside::Kind::Foreign) {
             runTimeMessage("TAVIX: " + dsname + ": " + foreignAside(aside));
+        } else if (!entry && !stickyFolderRefusal(aside.at, "remove").empty()) {
+            // Its mark proves nothing another member could have forged: kept, never emptied.
+            runTimeMessage("TAVIX: " + dsname + ": " + keptByStickyBit(aside));
         } else if (!entry) {
             const int error = removeLeftData(path, aside.at);
             if (error == EPERM || error == EACCES)
@@ -418,7 +469,8 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (!settled.failure.empty()) return refused(VEXA_ERR_IO, settled.failure, failure);
     const std::string path = entry ? (proved ? *proved : dataSetPath(*entry)) : ownDataPath(dsname);
     if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
-    if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
+    const DataAtName data(path);
+    if (const std::string cause = data.deleteRefusal(); !cause.empty())
         return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + cause, failure);
     if (!entry) {
         if (const int error = removeDataError(path); error != 0)
@@ -430,16 +482,16 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     // The data are put aside, the entry's removal committed, then the data removed: a
     // delete that ends between leaves what the next user of the name settles.
     std::string aside = settled.aside;
-    const bool there = somethingAt(path);
+    const bool there = data.there();
     if (there) {
         // Proved aside from its first instant: marked before it is moved.
-        if (!markAside(path, path))
+        if (!data.mark())
             return refused(VEXA_ERR_IO, dsname + ": cannot delete it: its data " + path +
                                             " cannot be marked as its own: " + accessRefusal(path, errno),
                            failure);
-        int error = renameBeside(path, aside);
+        int error = data.moveTo(aside);
         if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
-            error = renameBeside(path, aside = unforeseenAsidePath(path));
+            error = data.moveTo(aside = unforeseenAsidePath(path));
         if (error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
