@@ -442,8 +442,12 @@ TEST_F(SharedRoot, ARefusalNamesTheFileItsOwnerModeAndTheWayOut) {
         const std::string said = refused.out + refused.err;
         EXPECT_NE(refused.status, 0) << said;
         const bool step = c.use == Use::StepDispOld || c.use == Use::StepReading;
-        if (step) EXPECT_EQ(refused.status, 8) << said;  // its OPEN fails
-        if (c.use == Use::Enq) EXPECT_TRUE(contains(said, "- ABEND=S738")) << said;
+        if (step) {
+            EXPECT_EQ(refused.status, 8) << said;  // its OPEN fails
+        }
+        if (c.use == Use::Enq) {
+            EXPECT_TRUE(contains(said, "- ABEND=S738")) << said;
+        }
         // A read names the data set with its file: "TEAM.PS (<file>): ...".
         const std::string refusal = "Permission denied (owner 40001, group 40000, mode 0600); the root " + root() +
                                     " is shared by its group";
