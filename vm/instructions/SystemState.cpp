@@ -103,7 +103,7 @@ void Interpreter::executeTRAP2(InsnAt<I_INSTR_TRAP2> /*pc*/) {
 }
 
 void Interpreter::executeKLMD(InsnAt<I_INSTR_KLMD> /*pc*/, Register& /*r1*/, Register& /*r2*/) {
-    interruptHandler->interrupt(InterruptHandler::OPERATION);
+    interruptHandler->interrupt(InterruptHandler::OPERATION, "KLMD NOT SUPPORTED");
 }
 
 } // namespace tavix::vm
