@@ -12,7 +12,6 @@
 #include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
 #include "vm/InterruptHandler.h"
-#include "vm/ProgramCheck.h"
 
 namespace tavix::vm {
 
@@ -77,7 +76,7 @@ void Memory::protectionFault(uint64_t addr) {
     // instruction (an accessor cannot give an SPIE exit the instruction back).
     const InterruptHandler* handler = InterruptHandler::current();
     if (handler != nullptr) handler->endAtInstruction(InterruptHandler::PROTECTION, "ADDRESS OUTSIDE THE STORAGE");
-    endByProgramCheck(nullptr, InterruptHandler::PROTECTION, "ADDRESS OUTSIDE THE STORAGE", addr);
+    endStepByAbend(255); // storage without a machine: the program's own abend all the same
 }
 
 } // namespace tavix::vm

@@ -7,6 +7,7 @@
 #include "host/CicsHost.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
+#include "vm/Logger.h"
 #include "vm/Runtime/HexText.h"
 #include "vm/Runtime/ProgramAbend.h"
 
@@ -58,6 +59,8 @@ void endByProgramCheck(const Interpreter* interpreter, unsigned code, const std:
     }
     std::cout.flush();
     runTimeMessage(line);
+    const uint64_t count = interpreter != nullptr ? interpreter->getLogger()->getInstCount() : 0;
+    if (count != 0) runTimeMessage("EXECUTED INSTRUCTION COUNT = [" + std::to_string(count) + "]");
     // A transaction's program check ends the transaction, not the host.
     if (&cics_abend != nullptr) cics_abend("ASRA");
     endStepByAbendCode('S', abend, completion);

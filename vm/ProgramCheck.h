@@ -1,8 +1,9 @@
 #pragma once
 // A program check no SPIE exit takes: the program's own abend. The step ends
 // as ABEND S0C<code> (S0E0 for the linkage stack, codes X'30' and X'31'): a
-// line naming the exception and the instruction's place, then the IEF450I
-// line and the abend's status, the outputs kept (vm/Runtime/ProgramAbend.h).
+// line naming the exception and the instruction's place, the instruction
+// count, then the IEF450I line and the abend's status, the outputs kept
+// (vm/Runtime/ProgramAbend.h).
 // In a CICS transaction the transaction ends instead, with abend code ASRA,
 // as an EXEC CICS ABEND ends it; the host's process goes on.
 #include <cstdint>

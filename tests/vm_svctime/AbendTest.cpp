@@ -91,7 +91,7 @@ TEST_P(ProgramCheck, EndsAsTheProgramsAbendAtTheInstruction) {
     const RunResult r = program.run();
     const int status = std::stoi(std::string(c.completion).substr(1), nullptr, 16) & 0xFF;
     EXPECT_EQ(r.status, status) << r.out << r.err;
-    const std::string at = std::string(", at X'[0-9A-F]{8}' \\(PROG\\+X'") + c.offset + "'\\)\n";
+    const std::string at = std::string(", at X'[0-9A-F]{8}' \\(PROG\\+X'") + c.offset + "'\\)\n(EXECUTED INSTRUCTION COUNT = \\[\\d+\\]\n)?";
     EXPECT_TRUE(std::regex_search(
         r.out, std::regex(std::string("TAVIX: ABEND=") + c.completion + " program check X'[0-9A-F]{2}': .*" + at +
                           "\\d\\d\\.\\d\\d\\.\\d\\d IEF450I - ABEND=" + c.completion + "\n$")))
