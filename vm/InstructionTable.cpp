@@ -15,7 +15,8 @@ namespace tavix::vm {
 
 void Interpreter::interpretUnknown(uint64_t pc) {
     char opcode[32];
-    std::snprintf(opcode, sizeof opcode, "OPCODE X'%llX' NOT SUPPORTED", static_cast<unsigned long long>(resolveOpcode(pc)));
+    std::snprintf(opcode, sizeof opcode, "OPCODE X'%llX' NOT SUPPORTED",
+                  static_cast<unsigned long long>(resolveOpcode(pc)));
     interruptHandler->interrupt(InterruptHandler::OPERATION, opcode);
 }
 
