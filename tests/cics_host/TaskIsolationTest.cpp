@@ -47,6 +47,34 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
     }
 }
 
+// A program check (here under EX) ends its transaction as the abend ASRA,
+// returned to the caller, not its process: the next transaction runs, and
+// its BAL links as it should (nothing of the EX is left behind). In a child,
+// which the check would end were it the process's end.
+TEST(TaskIsolation, AProgramCheckEndsOnlyItsTransactionAsAsra) {
+    const CicsStep step({"CICSPCK"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const ChildResult runs = runInChild([] {
+        const cicstx::TransactionResult checked = cicstx::runTransaction("CICSPCK", "PCHK", "PCHK");
+        std::printf("first: %s\n", checked.message.c_str());
+        if (checked.status != cicstx::TransactionStatus::Abend || checked.abendCode != "ASRA") std::_Exit(2);
+        const cicstx::TransactionResult next = cicstx::runTransaction("CICSPCK", "", "GOOD");
+        std::printf("next: %s\n", next.message.c_str());
+        if (next.status != cicstx::TransactionStatus::Ok || next.commarea.value_or("") != "DONE") std::_Exit(3);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(runs.status, 0) << runs.output;
+    EXPECT_NE(runs.output.find("TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION: INVALID PACKED DATA, at X'"),
+              std::string::npos)
+        << runs.output;
+    EXPECT_NE(runs.output.find("first: transaction PCHK program CICSPCK abended with code ASRA"), std::string::npos)
+        << runs.output;
+    EXPECT_EQ(runs.output.find("IEF450I"), std::string::npos) << runs.output;
+}
+
 // A transaction is a task: the resource CICSENQ's ENQ takes and keeps ends
 // with the transaction, whether it returns or abends, before TAVIX_VM_CLEAR:
 // another process takes it at once, and the next run in this process is

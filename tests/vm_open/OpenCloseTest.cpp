@@ -104,8 +104,14 @@ TEST(Open, TheRegisterZeroFormReadsEightByteEntries) {
 TEST(Open, ABlockOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
     OpenRun run;
     const RunResult r = run.run({"OPENLIST", "R0BAD"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\n");
+    // The program's abend S0C4, as a program check at the SVC.
+    EXPECT_EQ(r.status, 0xC4) << r.out;
+    EXPECT_EQ(r.out.rfind("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\nTAVIX: ABEND=S0C4 program check "
+                          "X'04': PROTECTION EXCEPTION: ADDRESS OUTSIDE THE STORAGE, at X'",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find(" IEF450I - ABEND=S0C4\n"), std::string::npos) << r.out;
 }
 
 TEST(Close, ANeverOpenedDcbWarnsAndGivesZero) {

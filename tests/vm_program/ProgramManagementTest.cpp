@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, ProgramRequest, testing::ValuesIn(kRequests),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // SPIE for code 0 records nothing, for code 1 only that code: the data
-// exception (code 7) ends the run with its coded message.
+// exception (code 7) ends the step as the program's ABEND S0C7.
 TEST(ProgramRequest, SpieForOtherCodesLeavesDataExceptionsFatal) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "the tools are not built";
     const ProgramSteps steps;
