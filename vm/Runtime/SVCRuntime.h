@@ -88,6 +88,8 @@ private:
     [[noreturn]] void abend(uint32_t code);
     // ABEND with system completion code `code` (shown S and 3 hexadecimal digits).
     [[noreturn]] void systemAbend(uint32_t code);
+    // ABEND D23 of a WTO list the console cannot show: "TAVIX: WTO <field> = [<length>]".
+    [[noreturn]] void endByWtoLength(const char* field, uint32_t length);
     // Ends the step by an ABEND of `kind` ('U' user, 'S' system): the code to
     // the host, the IEF450I line showing `completion`, the code's low byte as status.
     [[noreturn]] void endByAbend(char kind, uint32_t code, const std::string& completion);
