@@ -123,6 +123,10 @@ private:
     uint8_t* openListBlock(int index, const ListEntry& entry);
     // Stores the access-method routine addresses into a block OPEN opened.
     void storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine);
+    // CLOSE of a DCB: its routine field leads to the closed-DCB stub of its MACRF.
+    void storeClosedRoutine(uint8_t* block);
+    // OPEN of a DCB closed before: the MACRF its closed-DCB stub stands for, back in place.
+    void restoreClosedMacrf(uint8_t* block);
     // The open DCB a FIND, BLDL or listing names; none: register 15 = 8 and
     // register 0 = 8 (an invalid DCB, as on the mainframe) with a line, and null.
     NVSAMHandler* directoryDcb(uint64_t dcbAddr, const char* request);
