@@ -152,6 +152,19 @@ TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
     EXPECT_EQ(r.out, "READY\nGOT YES\nRC=0\n");
 }
 
+// The extended form's text is held to a console line as a WTO's is.
+TEST(Wtor, ExtendedFormTextLongerThanALineEndsTheStepAsAbendD23) {
+    ServiceStep program("         LA    1,XLIST\n"
+                        "         LA    14,XDESC\n"
+                        "         SVC   35\n",
+                        "XLIST    DC    X'0000',X'0010',A(XTEXT)\n"
+                        "XTEXT    DC    AL2(127),127C'X'\n"
+                        "XDESC    DC    X'0000',AL1(0),X'00',F'0',A(0),A(0)\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.status, 0x23) << r.err;
+    EXPECT_EQ(r.out.rfind("TAVIX: WTO TEXT LENGTH OVER 126 = [127]\n", 0), 0u) << r.out;
+}
+
 // The list form holds the message; the execute form shows the list at a label or in a
 // register. A list padded with the location counter shows its padding.
 TEST(Wto, ListAndExecuteFormsShowTheListedMessage) {
