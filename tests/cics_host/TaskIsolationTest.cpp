@@ -117,6 +117,33 @@ TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
     }
 }
 
+// A LINK past the levels the machine nests (CICSREC links to itself without
+// end) is that transaction's abend, AICA as a runaway task's, returned to the
+// caller, which goes on: the next transaction runs and returns its COMMAREA.
+// In a child, which an end of the process from inside the call would end.
+TEST(TaskIsolation, ARunawayLinkAbendsItsTransactionAndTheCallerGoesOn) {
+    const CicsStep step({"CICSREC", "CICSECH"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const ChildResult child = runInChild(
+        [] {
+            const cicstx::TransactionResult runaway = cicstx::runTransaction("CICSREC", "", "RECU");
+            std::printf("%s\n", runaway.message.c_str());
+            if (runaway.status != cicstx::TransactionStatus::Abend || runaway.abendCode != "AICA") std::_Exit(2);
+            const cicstx::TransactionResult next = cicstx::runTransaction("CICSECH", "ABCDEFGH", "ECHO");
+            std::printf("%s\n", next.commarea.value_or("no COMMAREA").c_str());
+            if (next.status != cicstx::TransactionStatus::Ok) std::_Exit(3);
+        },
+        120);
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [CICSREC]"), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("transaction RECU program CICSREC abended with code AICA\n"), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("SEENEFGH\n"), std::string::npos) << child.output;
+}
+
 // Transactions in a row in one process without TAVIX_VM_CLEAR, after one that
 // returned, abended or set a HANDLE label: each gives what it gives alone. The
 // CWA the prologue copies ends with its task: a run that kept its address read

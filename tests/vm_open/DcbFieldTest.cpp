@@ -84,6 +84,26 @@ const Row kRows[] = {
     // A CLOSE list whose entry lacks the end mark: the zeros after it end it.
     {"CloseListWithoutEndMark", "GI-.GC.", Data::HostFile, nullptr,
      "TAVIX: WARNING, CLOSE list entry 2 names no DCB; entry 1 has no end mark X'80'\n"},
+    // An entry whose block has a DD name of X'00' names no DCB, whatever its address.
+    {"OpenListEntryWithoutDdname", "GIZ00.G.", Data::HostFile,
+     "ABEND=S013 OPEN list entry 2 names no DCB: the DDNAME field at X'"},
+    // A request through a closed DCB: CLOSE leaves a system routine in its
+    // routine field, which ends the step as the program check of the
+    // mainframe's branch into the MACRF bytes would, naming the DD and the request.
+    {"GetAfterClose", "GI-.XG.", Data::HostFile, "ABEND=S0C1 DD DATA: GET through a closed DCB"},
+    {"PutAfterClose", "PO-.XP.", Data::Variable, "ABEND=S0C1 DD DATA: PUT through a closed DCB"},
+    {"ReadAfterClose", "RI-.XR.", Data::HostFile, "ABEND=S0C1 DD DATA: READ through a closed DCB"},
+    {"ReadOfRpWpAfterClose", "BI-.XR.", Data::HostFile, "ABEND=S0C1 DD DATA: READ through a closed DCB"},
+    {"WriteAfterClose", "WO-.XW.", Data::Variable, "ABEND=S0C1 DD DATA: WRITE through a closed DCB"},
+    // A request the DCB's routine cannot serve.
+    {"ReadThroughGm", "GI-.R.", Data::HostFile,
+     "ABEND=S001 DD DATA: READ on a DCB opened for GET and PUT (QSAM): its routine serves GET"},
+    {"WriteThroughPm", "PO-.W.", Data::Variable,
+     "ABEND=S001 DD DATA: WRITE on a DCB opened for GET and PUT (QSAM): its routine serves PUT"},
+    // Closed, the DCB opens again as it was; a second CLOSE says so once and gives 0.
+    {"OpenAgainAfterClose", "GI-.XYG.", Data::HostFile, nullptr},
+    {"SecondClose", "GI-.GX.", Data::HostFile, nullptr,
+     "TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [DATA    ]\n"},
 };
 
 TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport) {
@@ -115,6 +135,8 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
             const std::size_t after = said == std::string::npos ? 0 : said + std::string(row.said).size();
             EXPECT_EQ(run.out.find("WARNING", after), std::string::npos)
                 << "one warning at most\n" << run.out;
+            EXPECT_EQ(run.out.find("4024:"), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("INSTRUCTION COUNT"), std::string::npos) << run.out;
             continue;
         }
         EXPECT_EQ(run.status, 255) << run.out << run.err;
