@@ -95,7 +95,7 @@ const std::vector<HostileCase> asmFaultCases = {
     refusedForm("MaclibShowcbLengthInRegisterOne", "SHOWCB ACB=A,AREA=X,LENGTH=(1),FIELDS=(LRECL)", "SHOWCB: LENGTH (1) IS NOT A REGISTER 2 TO 12"),
     refusedForm("MaclibReturnCodeInRegisterFive", "RETURN (14,12),RC=(5)", "RETURN: RC=(5) IS NOT SUPPORTED: A NUMBER OR (15)"),
     refusedForm("MaclibTimeBinary", "TIME  BIN", "TIME: TYPE BIN IS NOT SUPPORTED"),
-    refusedForm("MaclibSpieCodeNotANumber", "SPIE  EXIT,(0C7)", "SPIE: INTERRUPTION 0C7 IS NOT A NUMBER 1 TO 15"),
+    refusedForm("MaclibSpieCodeNotANumber", "SPIE  EXIT,(0C7)", "SPIE: INTERRUPTION 0C7 IS NOT A NUMBER 0 TO 15"),
     refusedForm("MaclibSpieCodeSixteen", "SPIE  EXIT,((8,16))", "SPIE: INTERRUPTION 16 IS NOT A NUMBER 8 TO 15"),
     refusedForm("MaclibExlstInactiveExit", "EXLST EODAD=(EOD,N)", "EXLST: EODAD=(EOD,N) IS NOT SUPPORTED"),
     refusedForm("MaclibDcbLreclInRegister", "DCB   DDNAME=IN,LRECL=(3)", "DCB: LRECL IN A REGISTER ((3)) IS NOT SUPPORTED"),
