@@ -50,7 +50,9 @@ public:
     }
 
 private:
-    const char* record(int index) const { return list.members + static_cast<std::size_t>(index) * VEXA_BLDL_RECORD_SIZE; }
+    const char* record(int index) const {
+        return list.members + static_cast<std::size_t>(index) * VEXA_BLDL_RECORD_SIZE;
+    }
 
     vexa_bldl_list list{};
     int count = 0;
@@ -76,11 +78,11 @@ void fillEntry(Memory& memory, uint64_t entry, const Directory& directory, int i
 void SVCRuntime::SVC18() {
     const int32_t r1 = gpr[1]->getInt32Value();
     const int32_t r0 = gpr[0]->getInt32Value();
-    if (r1 < 0 && r0 < 0)
-        return findByTtr(static_cast<uint64_t>(-static_cast<int64_t>(r1)), static_cast<uint64_t>(-static_cast<int64_t>(r0)));
-    if (r1 < 0) return find(static_cast<uint64_t>(-static_cast<int64_t>(r1)));
+    const auto negated = [](int32_t value) { return static_cast<uint64_t>(-static_cast<int64_t>(value)); };
+    if (r1 < 0 && r0 < 0) return findByTtr(negated(r1), negated(r0));
+    if (r1 < 0) return find(negated(r1));
     if (r1 > 0 && r0 > 0) return bldl(static_cast<uint64_t>(r1), static_cast<uint64_t>(r0));
-    if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), static_cast<uint64_t>(-static_cast<int64_t>(r0)));
+    if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), negated(r0));
     searchProgram(gpr[0]->getUInt32Value());
 }
 
