@@ -69,6 +69,8 @@ const std::vector<HostileCase> asmFaultCases = {
                 "WRITE: LENGTH (1) IS NOT A REGISTER 2 TO 12"),
     refusedForm("MaclibReadLengthInRegisterThirteen", "READ  D,SF,IN,AREA,(13)",
                 "READ: LENGTH (13) IS NOT A REGISTER 2 TO 12"),
+    refusedForm("MaclibWriteLengthAboveAHalfword", "WRITE D,SF,OUT,AREA,70000",
+                "WRITE: LENGTH 70000 IS NOT A NUMBER 1 TO 32767"),
     refusedForm("MaclibReadDcbAsAnSconPair", "READ  D,SF,(S,DCB),AREA,'S'",
                 "READ: DCB (S,DCB) IS NOT A REGISTER 2 TO 12"),
     refusedForm("MaclibReadBlockReferenceInRegisterZero", "READ  D,DI,IN,AREA,'S',,(0)",
