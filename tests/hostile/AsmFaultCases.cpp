@@ -83,6 +83,7 @@ const std::vector<HostileCase> asmFaultCases = {
     refusedForm("MaclibStowListInRegisterOne", "STOW  PDS,(1),D", "STOW: LIST (1) IS NOT A REGISTER 2 TO 12 OR 0"),
     refusedForm("MaclibGetAreaInRegisterOne", "GET   (2),(1)", "GET: AREA (1) IS NOT A REGISTER 2 TO 12 OR 0"),
     refusedForm("MaclibPutRplInRegisterZero", "PUT   RPL=(0)", "PUT: RPL (0) IS NOT A REGISTER 2 TO 12 OR 1"),
+    refusedForm("MaclibOpenOtherType", "OPEN  (IN),TYPE=K", "OPEN: TYPE=K IS NOT SUPPORTED"),
     refusedForm("MaclibOpenDcbInRegisterOne", "OPEN  ((1),(INPUT))", "OPEN: DCB (1) IS NOT A REGISTER 2 TO 12"),
     refusedForm("MaclibCloseExecuteListInRegisterZero", "CLOSE (IN),MF=(E,(0))",
                 "CLOSE: MF (0) IS NOT A REGISTER 2 TO 12 OR 1"),

@@ -5,7 +5,8 @@
 // with the DCB in a register; a BSAM WRITE takes its DCB and area from registers.
 // Its records are padded to their length with the location counter.
 // programs/REGLEN.asm writes a block whose length a register holds and reads it
-// back the same way; programs/FINDC.asm positions by the TTR BLDL gave (FIND C).
+// back the same way; programs/FINDC.asm positions by the TTR BLDL gave (FIND C);
+// programs/OPENJ.asm opens TYPE=J.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +55,14 @@ TEST(MaclibForms, FindByTheTtrBldlGavePositionsAtThatMemberOnly) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(step.read("out.dat"), fixedRecord("MEMB RECORD 1", 80) + fixedRecord("MEMB RECORD 2", 80));
+}
+
+// OPEN TYPE=J takes the JFCB's FB 40/40 into the DCB before it opens: the
+// program finds LRECL 40 in the DCB and GETs a 40-byte record.
+TEST(MaclibForms, OpenTypeJTakesTheAttributesOfTheJfcb) {
+    DataSetStep step("OPENJ");
+    const RunResult run = step.run({{"IN", step.hostFile("in.dat", std::string(40, 'J') + "\n" + std::string(40, 'K') + "\n")}});
+    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
 }
 
 } // namespace
