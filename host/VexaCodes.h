@@ -87,9 +87,11 @@ enum {
 
 // vexa_batch_bldl: the list record; members points at `count` records of
 // VEXA_BLDL_RECORD_SIZE bytes, each beginning with the NUL-ended member name,
-// in ascending name order. The storage stays valid until the next bldl call on
-// the descriptor or its close.
-enum { VEXA_BLDL_RECORD_SIZE = 160 };
+// in ascending name order, and holding at VEXA_BLDL_TTR_OFFSET the member's
+// relative address (a host int, from 1), the one vexa_batch_find takes in
+// mode 2. The storage stays valid until the next bldl call on the descriptor
+// or its close.
+enum { VEXA_BLDL_RECORD_SIZE = 160, VEXA_BLDL_TTR_OFFSET = 12 };
 typedef struct vexa_bldl_list {
     int count;
     char* members;

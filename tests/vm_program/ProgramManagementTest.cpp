@@ -46,6 +46,7 @@ const Request kRequests[] = {
     {"LinkMissingWithoutErretSetsRegister1", "F", 4},
     {"LinkWithNoLoadBitTakesErret", "K", 3},
     {"LinkWithNoLoadBitWithoutErretSetsRegister1", "J", 4},
+    {"LinkPassesItsParameterList", "V", 0},
     {"LoadCallDelete", "L", 0},
     {"LoadByNegatedAddress", "M", 0},
     {"LoadEachEntryOfOneEntryStatement", "A", 0},

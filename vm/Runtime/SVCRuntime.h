@@ -132,8 +132,9 @@ private:
     NVSAMHandler* directoryDcb(uint64_t dcbAddr, const char* request);
     // A STOW the directory cannot take: `what` on a line, register 15 = `rc`, register 0 = 0.
     void refuseStow(const std::string& what, uint64_t rc);
-    // SVC 18 forms: FIND, BLDL, the directory listing and the program search.
+    // SVC 18 forms: FIND (D and C), BLDL, the directory listing and the program search.
     void find(uint64_t dcbAddr);
+    void findByTtr(uint64_t dcbAddr, uint64_t ttrk);
     void bldl(uint64_t dcbAddr, uint64_t list);
     void listDirectory(uint64_t dcbAddr, uint64_t list);
     void searchProgram(uint64_t list);
