@@ -75,6 +75,14 @@ public:
     // Keeps the extension: removes the record, durably. The appended bytes are synced
     // before. 0, or the errno of a failure, the extension still active.
     int finish();
+    // The file's length before the extension, while active.
+    long long oldLength() const;
+    // Commits an update in place whose journal (UpdateJournal.h) the appended bytes are: marks
+    // the record "redo", durably, puts the journal in place, syncs the file, cuts the journal
+    // off and finishes. Stop signals wait meanwhile. 0, or the errno of a failure: before the
+    // mark, the extension is still active (roll it back); after it, the record is left for the
+    // next user of the file to finish the update.
+    int finishUpdate();
     // Cuts the file back to its old length, when it is as this process last left it, and
     // removes the record; a file changed by another process is kept whole and named. A cut
     // that fails leaves the record for the next user of the file.
