@@ -612,7 +612,7 @@ int FileExtension::finishUpdate()
     // The journal's bytes are put in place through a descriptor that does not append.
     int error = ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_APPEND) == 0 ? 0 : errno;
     if (error == 0) {
-        error = applyUpdateJournal(fd_, fd_, redo.length, redo.size);
+        error = applyUpdateJournal(fd_, fd_, redo.length, redo.size, true);
     }
     if (error == 0 && (::fsync(fd_) != 0 || ::ftruncate(fd_, static_cast<off_t>(redo.length)) != 0)) {
         error = errno;

@@ -131,13 +131,16 @@ std::array<char, kJournalHeaderBytes> journalEntryHeader(long long offset, const
     return header;
 }
 
-int applyUpdateJournal(int writable, int readable, long long length, long long end)
+int applyUpdateJournal(int writable, int readable, long long length, long long end, bool own)
 {
     if (length < 0 || end < length) {
         return EBADMSG;
     }
     // Proved whole first, then put in place.
     for (const bool apply : {false, true}) {
+        if (own && !apply) {
+            continue;
+        }
         JournalReader reader(readable, length, end);
         while (!reader.atEnd()) {
             Header header{};

@@ -23,7 +23,8 @@ std::array<char, kJournalHeaderBytes> journalEntryHeader(long long offset, const
 
 // Puts the journal that the bytes from `length` to `end` of the file hold in place: read
 // through `readable`, written through `writable` (not appending). 0; EBADMSG when the journal
-// is not whole (nothing is written then); else the errno of a failed read or write.
-int applyUpdateJournal(int writable, int readable, long long length, long long end);
+// is not whole (nothing is written then); else the errno of a failed read or write. `own`: the
+// journal this process wrote and synced, whose blocks are not hashed again.
+int applyUpdateJournal(int writable, int readable, long long length, long long end, bool own = false);
 
 } // namespace tavix
