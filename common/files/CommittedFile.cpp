@@ -1,7 +1,5 @@
 #include "common/files/CommittedFile.h"
 
-#include "common/files/UpdateJournal.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -227,18 +225,24 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, accessRefusal(target_, errno));
         return false;
     }
-    if (!inPlace) {
-        // Its rename would be refused at CLOSE, after every record was written.
-        struct stat there {};
-        const std::string cause = ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                                      ? stickyFolderRefusal(there, entry.folder(), folderOf(target_), "replace")
-                                      : "";
-        if (!cause.empty()) {
-            failWith("cannot write " + path_, cause);
-            return false;
-        }
+    if (!inPlace && refusedReplacing(entry)) {
+        return false;
     }
     return inPlace ? openExtension(entry, *existing, start) : openTemporary(start, entry, &*existing);
+}
+
+bool CommittedFile::refusedReplacing(const FolderEntry& entry)
+{
+    // Its rename would be refused at CLOSE, after every record was written.
+    struct stat there {};
+    const std::string cause = ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                                  ? stickyFolderRefusal(there, entry.folder(), folderOf(target_), "replace")
+                                  : "";
+    if (cause.empty()) {
+        return false;
+    }
+    failWith("cannot write " + path_, cause);
+    return true;
 }
 
 bool CommittedFile::openFolder()
@@ -295,14 +299,16 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
     std::string refused;
     const ExtensionStart started = extension_.begin(target_, fd, refused, extensionRecords_.get());
     const bool update = start == Start::UpdateInPlace;
-    // An update reads the blocks it rewrites; a copy serves where the journal's record cannot be kept.
-    if (started == ExtensionStart::Unsupported || (update && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR)) {
-        if (!update) {
-            return openCopyExtension(entry, fd, *opened);
-        }
+    if (started == ExtensionStart::Unsupported && !update) {
+        return openCopyExtension(entry, fd, *opened);
+    }
+    // An update reads the blocks it rewrites; where the journal's record cannot be kept, or the
+    // file not read, it works on a copy renamed into place at commit, as any other output.
+    if (update && (started == ExtensionStart::Unsupported ||
+                   (started == ExtensionStart::Begun && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR))) {
         ::close(fd);
         extension_.rollBack();
-        return openTemporary(Start::CopyOfTarget, entry, &existing);
+        return !refusedReplacing(entry) && openTemporary(Start::CopyOfTarget, entry, &existing);
     }
     updating_ = update && started == ExtensionStart::Begun;
     ::close(fd);

@@ -136,6 +136,9 @@ private:
                           const std::string& shown);
     // The same for what is at `target` as it is about to be replaced.
     bool refusedAtCommit(const std::string& target);
+    // True, with the failure kept, when the file at `entry` may not be replaced by a rename (a
+    // folder with the sticky bit, another user's file).
+    bool refusedReplacing(const FolderEntry& entry);
     // True when `file` lies in the target's folder held open (folder_).
     bool inFolder(const std::string& file) const;
     // The last name of `file`.

@@ -151,6 +151,23 @@ TEST_P(DataSetUpdate, AnAbendKeepsTheBlocksRewritten) {
     EXPECT_EQ(extensionRecordOn(file), "");
 }
 
+// A host file on a file system that keeps no extended attributes, where no record of the
+// journal can be kept: updated on a copy renamed into place at CLOSE, as before.
+TEST(DataSetUpdateWithoutAttributes, AHostFileIsUpdatedOnACopy) {
+    DataSetStep step("UPDSOME");
+    const fs::path folder = step.dir().path() / "ramfs";
+    fs::create_directories(folder);
+    RamfsMount ramfs(folder);
+    if (!ramfs.mounted()) GTEST_SKIP() << ramfs.cannot();
+    const std::set<int> marked = {2, 4};
+    const fs::path file = folder / "update.dat";
+    std::ofstream(file, std::ios::binary) << blocksOf(6, marked, false);
+    const RunResult run = step.run({{"DATA", file.string() + ",RECFM=FB,LRECL=80,BLKSIZE=8000"}}, {"--param-text", "C"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(readFile(file), blocksOf(6, marked, true)));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"update.dat"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, DataSetUpdate,
                          testing::Values(StorageCase{"Cataloged", Storage::Cataloged},
                                          StorageCase{"HostFile", Storage::HostFile}),
