@@ -2,7 +2,8 @@
 // the blocks of DD DATA whose first byte is 'U'. The blocks it does not write keep every byte,
 // the file stays the same file (never replaced by a copy), and what the step writes to the
 // data set's folder is about twice the blocks it rewrites (their journal, then the blocks
-// themselves), however large the data set; an abend keeps the blocks rewritten.
+// themselves), however large the data set. A normal end or an abend keeps the blocks rewritten;
+// a failure of the machine or a stop signal keeps the old ones.
 //
 // Killed by SIGKILL at each of its file system calls on the data set's folder (strace's fault
 // injection), and in the middle of each write or pwrite where the kernel may cut one (a
@@ -29,6 +30,7 @@
 
 #include "DataSetStep.h"
 #include "host/store/CatalogStore.h"
+#include "support/BackgroundRun.h"
 #include "support/ExtensionRecordOn.h"
 #include "support/RamfsMount.h"
 #include "support/StraceLine.h"
@@ -140,13 +142,52 @@ TEST_P(DataSetUpdate, RewritesTheBlocksItWritesInPlaceAndCopiesNothing) {
     EXPECT_LE(written, 2 * 3 * (kBlockBytes + 64) + 4096);
 }
 
-TEST_P(DataSetUpdate, AnAbendKeepsTheBlocksRewritten) {
-    const std::set<int> marked = {0, 5};
-    const auto [dd, file] = data(blocksOf(8, marked, false));
-    const RunResult run = step_.run({{"DATA", dd}}, {"--param-text", "A"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE((run.out + run.err).find("ABEND=U123"), std::string::npos) << run.out << run.err;
-    EXPECT_TRUE(sameBytes(readFile(file), blocksOf(8, marked, true)));
+struct Ending {
+    const char* name;
+    const char* parameter;  // UPDSOME's
+    int status;
+    const char* message;  // in the step's output
+    bool kept;            // the blocks rewritten are kept, else the old ones
+};
+
+// The journal of 200 blocks passes the output's buffer: part of it is on the file when the step ends.
+const Ending kEndings[] = {
+    {"NormalEnd", "C", 0, "RC=0", true},
+    {"Abend", "A", 123, "ABEND=U123", true},
+    {"MachineFailure", "F", 255, "SVC NOT SUPPORTED. SVC = 200", false},
+};
+
+TEST_P(DataSetUpdate, AnAbendKeepsTheBlocksRewrittenAFailureTheOldOnes) {
+    std::set<int> marked;
+    for (int block = 0; block < 200; ++block) marked.insert(block);
+    for (const Ending& ending : kEndings) {
+        SCOPED_TRACE(ending.name);
+        const auto [dd, file] = data(blocksOf(200, marked, false));
+        const RunResult run = step_.run({{"DATA", dd}}, {"--param-text", ending.parameter});
+        EXPECT_EQ(run.status, ending.status) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(ending.message), std::string::npos) << run.out << run.err;
+        EXPECT_TRUE(sameBytes(readFile(file), blocksOf(200, marked, ending.kept)));
+        EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{file.filename().string()});
+        EXPECT_EQ(extensionRecordOn(file), "");
+        if (GetParam().storage == Storage::Cataloged)
+            ASSERT_EQ(step_.tavixds({"delete", "JOB.UPD"}).status, 0);
+    }
+}
+
+// Stopped by SIGTERM after its last block, the journal partly written: the old blocks.
+TEST_P(DataSetUpdate, AStopKeepsTheOldBlocks) {
+    std::set<int> marked;
+    for (int block = 0; block < 200; ++block) marked.insert(block);
+    const auto [dd, file] = data(blocksOf(200, marked, false));
+    std::map<std::string, std::optional<std::string>> env = {{"TAVIX_DSROOT", step_.root()}, {"DD_DATA", dd}};
+    BackgroundRun running(builtProgram("vm_runner"), {"UPDSOME", "--param-text", "L"},
+                          vmRunnerOptions(step_.dir().path().string(), env), step_.dir().path());
+    ASSERT_TRUE(running.waitForOutput("WAITING", 60));
+    running.sendSignal(SIGTERM);
+    const RunResult run = running.finish("", 20);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("TAVIX: step ended by signal SIGTERM"), std::string::npos) << run.out << run.err;
+    EXPECT_TRUE(sameBytes(readFile(file), blocksOf(200, marked, false)));
     EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{file.filename().string()});
     EXPECT_EQ(extensionRecordOn(file), "");
 }
