@@ -23,7 +23,8 @@
 // (cutBackActiveExtensions; a record kept elsewhere than on the file then stays, naming a
 // file of its old length, for the next user to drop). What an extender that has ended left
 // is undone by the next user of the file who may write it (recoverExtension); one who may
-// only read keeps to the old length.
+// only read keeps to the old length. A committed update in place (a record marked "redo",
+// UpdateJournal.h) is never cut back: its journal is put in place first.
 //
 // A file is cut back only when it is provably as the extender left it: the size and time
 // recorded before the write under way, or that size grown by a start of the bytes pending

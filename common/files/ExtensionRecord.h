@@ -14,6 +14,7 @@
 // An update in place (UpdateJournal.h) is an extension whose appended bytes are the journal
 // of the blocks it rewrites; "redo" marks one committed: the journal is to be put in place,
 // then cut off, never merely cut off.
+//
 // Anyone who may write the file may write its record, so a record read back is believed
 // only when it is whole and every number in it is in range: no sum of its numbers
 // overflows, and it holds one hash for each piece of its pending bytes.
