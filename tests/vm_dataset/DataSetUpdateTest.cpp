@@ -1,5 +1,5 @@
 // A data set opened UPDAT is rewritten in place, block by block: programs/UPDSOME.asm rewrites
-// the blocks of DD DATA whose first byte is 'U'. The blocks it does not write keep every byte,
+// the blocks of DD DATA (a cataloged data set, a host file, a member) whose first byte is 'U'. The blocks it does not write keep every byte,
 // the file stays the same file (never replaced by a copy), and what the step writes to the
 // data set's folder is about twice the blocks it rewrites (their journal, then the blocks
 // themselves), however large the data set. A normal end or an abend keeps the blocks rewritten;
@@ -76,7 +76,7 @@ long long bytesWrittenUnder(const std::string& log, const std::string& folder) {
     return total;
 }
 
-enum class Storage { Cataloged, HostFile };
+enum class Storage { Cataloged, HostFile, Member };
 struct StorageCase {
     const char* name;
     Storage storage;
@@ -86,7 +86,7 @@ void PrintTo(const StorageCase& c, std::ostream* out) { *out << c.name; }
 class DataSetUpdate : public testing::TestWithParam<StorageCase> {
 protected:
     void SetUp() override {
-        if (GetParam().storage == Storage::Cataloged && !dataSetToolsBuilt())
+        if (GetParam().storage != Storage::HostFile && !dataSetToolsBuilt())
             GTEST_SKIP() << "tavixds is not built on this branch";
     }
     // DATA holding `bytes`: its DD and its file.
@@ -97,13 +97,20 @@ protected:
             std::ofstream(file, std::ios::binary) << bytes;
             return {file.string() + ",RECFM=FB,LRECL=80,BLKSIZE=8000", file};
         }
-        EXPECT_EQ(step_.tavixds({"define", "JOB.UPD", "--ps", "--recfm", "FB", "--lrecl", "80", "--blksize", "8000"})
+        const bool member = GetParam().storage == Storage::Member;
+        EXPECT_EQ(step_.tavixds({"define", dsname(), member ? "--po" : "--ps", "--recfm", "FB", "--lrecl", "80",
+                                 "--blksize", "8000"})
                       .status,
                   0);
-        const fs::path file = fs::path(step_.root()) / "volumes" / "TAVIX1" / "JOB.UPD";
+        fs::path file = fs::path(step_.root()) / "volumes" / "TAVIX1" / dsname();
+        if (member) {
+            EXPECT_EQ(step_.tavixds({"load", "JOB.LIB(MEM)", step_.hostFile("mem.txt", "MEMBER\n")}).status, 0);
+            file /= "MEM";
+        }
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        return {"DSN=JOB.UPD,DISP=OLD", file};
+        return {member ? "DSN=JOB.LIB(MEM),DISP=OLD" : "DSN=JOB.UPD,DISP=OLD", file};
     }
+    std::string dsname() const { return GetParam().storage == Storage::Member ? "JOB.LIB" : "JOB.UPD"; }
 
     DataSetStep step_{"UPDSOME"};
 };
@@ -169,8 +176,7 @@ TEST_P(DataSetUpdate, AnAbendKeepsTheBlocksRewrittenAFailureTheOldOnes) {
         EXPECT_TRUE(sameBytes(readFile(file), blocksOf(200, marked, ending.kept)));
         EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{file.filename().string()});
         EXPECT_EQ(extensionRecordOn(file), "");
-        if (GetParam().storage == Storage::Cataloged)
-            ASSERT_EQ(step_.tavixds({"delete", "JOB.UPD"}).status, 0);
+        if (GetParam().storage != Storage::HostFile) ASSERT_EQ(step_.tavixds({"delete", dsname()}).status, 0);
     }
 }
 
@@ -211,7 +217,8 @@ TEST(DataSetUpdateWithoutAttributes, AHostFileIsUpdatedOnACopy) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, DataSetUpdate,
                          testing::Values(StorageCase{"Cataloged", Storage::Cataloged},
-                                         StorageCase{"HostFile", Storage::HostFile}),
+                                         StorageCase{"HostFile", Storage::HostFile},
+                                         StorageCase{"Member", Storage::Member}),
                          [](const testing::TestParamInfo<StorageCase>& info) { return std::string(info.param.name); });
 
 // The calls through which a step changes files.
