@@ -47,6 +47,7 @@ enum {
     VEXA_OPEN_INPUT = 0x01000000,
     VEXA_OPEN_OUTPUT = 0x02000000,
     VEXA_OPEN_INOUT = 0x03000000,
+    VEXA_OPEN_UPDATE = 0x0B000000, // input and output: each block read rewritten in place (UPDAT)
     VEXA_OPEN_EXTEND = 0x06000000,
     VEXA_OPEN_VARIABLE = 0x00000060
 };

@@ -51,6 +51,7 @@ bool accessOf(int openMode, Disp disp, FileAccess& access) {
     case VEXA_OPEN_INPUT: access = FileAccess::Read; return true;
     case VEXA_OPEN_OUTPUT: access = disp == Disp::Mod ? FileAccess::Extend : FileAccess::Replace; return true;
     case VEXA_OPEN_INOUT: access = FileAccess::Update; return true;
+    case VEXA_OPEN_UPDATE: access = FileAccess::Rewrite; return true;
     case VEXA_OPEN_EXTEND: access = FileAccess::Extend; return true;
     default: return false;
     }

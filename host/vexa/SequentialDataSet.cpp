@@ -24,9 +24,12 @@ int SequentialDataSet::openPart(std::size_t part) {
     if (part >= parts_.size() || !isFile(part)) return 0;
     const auto writer = parts_[part].kind == DdKind::HostPath ? CommittedFile::Writer::User
                                                               : CommittedFile::Writer::DataSetLayer;
-    const int result =
-        file_.open(parts_[part].path, access_, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     const RecordLayout& format = parts_[part].format;
+    // A line's length follows its text, so a line data set is updated on a copy.
+    const FileAccess access = access_ == FileAccess::Rewrite && format.kind == RecordKind::Line ? FileAccess::Update
+                                                                                                : access_;
+    const int result =
+        file_.open(parts_[part].path, access, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
     fixedLrecl_ = format.lrecl;
     // Input is never written, so it has no written end; Update may end the data set early.
@@ -57,7 +60,7 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
         *length = fixedLrecl_;
         return 0;
     }
-    if (access_ != FileAccess::Update) return readRecords(area, length);
+    if (!updating()) return readRecords(area, length);
     const bool further = (flags & VEXA_FLAG_BLOCK) != 0;
     if (!further) blockStart_ = isFile(current_) ? std::ftell(file_.readFile()) : -1;
     const int result = readRecords(area, length);
@@ -67,7 +70,7 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
 }
 
 int SequentialDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int flags) {
-    if ((key != nullptr && keyLength > 0) || data == nullptr || access_ != FileAccess::Update || blockStart_ < 0)
+    if ((key != nullptr && keyLength > 0) || data == nullptr || !updating() || blockStart_ < 0)
         return VEXA_ERR_BAD_REQUEST;
     const HostRecord record(parts_[current_].format, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
     if (record.size() < 0) return record.size();

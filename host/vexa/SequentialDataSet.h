@@ -32,6 +32,8 @@ public:
     // Update: replaces the block last read (the records read since the last
     // read without VEXA_FLAG_BLOCK) by `data`, one or more records of the
     // data set's format, the records after it kept; once per block read.
+    // Rewrite: `data` takes as many bytes as the block (else
+    // VEXA_ERR_RECORD_LENGTH), in place at commit (DataFile::replaceBefore).
     int rewrite(const void* key, int keyLength, const void* data, int length, int flags) override;
     int close() override;
 
@@ -39,6 +41,7 @@ private:
     bool isFile(std::size_t part) const {
         return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
     }
+    bool updating() const { return access_ == FileAccess::Update || access_ == FileAccess::Rewrite; }
     int openPart(std::size_t part);
     // A part of the concatenation that cannot be opened when the one before it ends: a line
     // naming it and why; `result` passes through.

@@ -32,7 +32,7 @@ constexpr std::array<OpenMode, 16> kOpenModes{{
     {0, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"}, // 1 RDBACK
     {0, kInvalidMode},
     {VEXA_OPEN_INOUT, nullptr}, // 3 INOUT
-    {VEXA_OPEN_INOUT, nullptr}, // 4 UPDAT
+    {VEXA_OPEN_UPDATE, nullptr}, // 4 UPDAT
     {0, kInvalidMode},
     {0, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"}, // 6 OUTINX
     {VEXA_OPEN_INOUT, nullptr},                                     // 7 OUTIN
