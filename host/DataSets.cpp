@@ -114,7 +114,10 @@ std::string completeNonVsam(CatalogEntry& e) {
         return describe(e) + "a direct data set takes blocks of BLKSIZE bytes: RECFM " + e.recfm + " is not served";
     const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
     const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
-    if (e.lrecl < minLrecl || e.lrecl > maxLrecl)
+    // A U block is described by BLKSIZE alone.
+    const bool blocksAlone = *kind == RecordKind::Undefined && e.lrecl == 0;
+    if (blocksAlone && e.blksize == 0) return describe(e) + "RECFM " + e.recfm + " takes a BLKSIZE (or an LRECL)";
+    if (!blocksAlone && (e.lrecl < minLrecl || e.lrecl > maxLrecl))
         return describe(e) + "LRECL must be " + std::to_string(minLrecl) + " to " + std::to_string(maxLrecl);
     const bool blocked = isBlocked(e.recfm);
     if (e.blksize == 0) e.blksize = defaultBlockSize(*kind, blocked, e.lrecl);
