@@ -57,7 +57,7 @@ enum {
     VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte host int: the relative block number, 0 the first
     VEXA_FLAG_BLOCK = 0x10000,     // write: part of a block write; read: a further record of the block
     // Sequential read: a record longer than the capacity is left where it is, for the next read
-    // (VEXA_ERR_BUFFER_TOO_SMALL); so is any record where the data set cannot go back to it.
+    // (VEXA_ERR_BUFFER_TOO_SMALL); where the file cannot go back (a pipe), every record is.
     VEXA_FLAG_IF_FITS = 0x20000
 };
 
