@@ -10,7 +10,6 @@
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/nvsam/LineRecord.h"
-#include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
 
