@@ -132,9 +132,12 @@ std::string completeNonVsam(CatalogEntry& e) {
     if (e.dsorg == "DA" && *kind == RecordKind::Undefined)
         return describe(e) + "a direct data set takes blocks of BLKSIZE bytes: RECFM " + e.recfm + " is not served";
     const bool variable = *kind == RecordKind::Variable;
+    // A U block is described by BLKSIZE alone.
+    const bool blocksAlone = *kind == RecordKind::Undefined && e.lrecl == 0;
+    if (blocksAlone && e.blksize == 0) return describe(e) + "RECFM " + e.recfm + " takes a BLKSIZE (or an LRECL)";
     if (std::string refused = outside(e, kLrecl, kLrecl.least + (variable ? kRdwLength : 0),
                                       kLrecl.most - (variable ? kRdwLength : 0));
-        !refused.empty())
+        !blocksAlone && !refused.empty())
         return refused;
     const bool blocked = isBlocked(e.recfm);
     if (e.blksize == 0) e.blksize = defaultBlockSize(*kind, blocked, e.lrecl);

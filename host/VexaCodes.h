@@ -56,7 +56,10 @@ enum {
 enum {
     VEXA_FLAG_KEYED = 0x40,        // read: by the key given
     VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte host int: the relative block number, 0 the first
-    VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write; read: a further record of the block
+    VEXA_FLAG_BLOCK = 0x10000,     // write: part of a block write; read: a further record of the block
+    // Sequential read: a record longer than the capacity is left where it is, for the next read
+    // (VEXA_ERR_BUFFER_TOO_SMALL); where the file cannot go back (a pipe), every record is.
+    VEXA_FLAG_IF_FITS = 0x20000
 };
 
 // Record-call flags of VSAM clusters (x = -1). Without ESDS or RRDS the call

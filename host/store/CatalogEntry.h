@@ -37,6 +37,12 @@ inline constexpr EntryNumber kKeyOffset{"KEYOFF", &CatalogEntry::keyOffset, 0, k
 // In the catalog's column order.
 inline constexpr std::array<EntryNumber, 4> kEntryNumbers = {kLrecl, kBlksize, kKeyLength, kKeyOffset};
 
+// The least `number` of an entry of RECFM `recfm` may hold: a U data set is described by
+// BLKSIZE alone, its LRECL 0.
+inline int leastOf(const EntryNumber& number, const std::string& recfm) {
+    return number.member == kLrecl.member && recordKindOf(recfm) == RecordKind::Undefined ? 0 : number.least;
+}
+
 // What the catalog said of one name, once read.
 struct CatalogReading {
     bool taken = false;

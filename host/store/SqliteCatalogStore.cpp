@@ -82,7 +82,7 @@ public:
         e.recfm = text(2);
         if (numbers == EntryNumbers::Bounded)
             for (std::size_t i = 0; i < kEntryNumbers.size(); ++i)
-                e.*kEntryNumbers[i].member = boundedNumber(static_cast<int>(3 + i), kEntryNumbers[i], e.dsname);
+                e.*kEntryNumbers[i].member = boundedNumber(static_cast<int>(3 + i), kEntryNumbers[i], e);
         e.volser = text(7);
         e.dataPath = text(8);
         return e;
@@ -96,13 +96,15 @@ public:
 private:
     // The integer in `column` within the bounds of `number`, before anything is sized by it:
     // another member may have written anything there.
-    int boundedNumber(int column, const EntryNumber& number, const std::string& dsname) const {
+    int boundedNumber(int column, const EntryNumber& number, const CatalogEntry& e) const {
+        const std::string& dsname = e.dsname;
+        const int least = leastOf(number, e.recfm);
         const bool integer = sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
         const sqlite3_int64 value = sqlite3_column_int64(stmt_, column);
-        if (integer && value >= number.least && value <= number.most) return static_cast<int>(value);
+        if (integer && value >= least && value <= number.most) return static_cast<int>(value);
         throw std::runtime_error("catalog " + file_ + ": entry " + dsname + ": " + number.field + " " +
                                  (integer ? std::to_string(value) : "'" + text(column) + "'") + " is not " +
-                                 std::to_string(number.least) + " to " + std::to_string(number.most) +
+                                 std::to_string(least) + " to " + std::to_string(number.most) +
                                  " (what define takes): the entry was changed outside tavixds; delete it (tavixds "
                                  "delete " + dsname + ") and define it again");
     }

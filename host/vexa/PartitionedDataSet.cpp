@@ -77,10 +77,12 @@ bool PartitionedDataSet::isMember(const std::string& member) const {
     return ::fstatat(folderFd_, member.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
+int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
     if (!member_.isOpen()) return VEXA_ERR_BAD_REQUEST;  // no FIND yet
-    return readRecord(member_.readFile(), format_, static_cast<unsigned char*>(area), *length, length);
+    auto* bytes = static_cast<unsigned char*>(area);
+    if ((flags & VEXA_FLAG_IF_FITS) != 0) return readRecordIfFits(member_.readFile(), format_, bytes, *length, length);
+    return readRecord(member_.readFile(), format_, bytes, *length, length);
 }
 
 int PartitionedDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {

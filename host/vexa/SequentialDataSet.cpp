@@ -54,6 +54,7 @@ int SequentialDataSet::start() {
 
 int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    if ((flags & VEXA_FLAG_IF_FITS) != 0) return readIfFits(area, length);
     // A whole fixed record the stream's buffer holds: what the general path does, in one copy.
     if (fixedInput_ != nullptr && *length >= fixedLrecl_ &&
         readStreamBytesBuffered(fixedInput_, area, static_cast<std::size_t>(fixedLrecl_))) {
@@ -95,6 +96,14 @@ int SequentialDataSet::readRecords(void* area, int* length) {
     }
     *length = 0;
     return VEXA_ERR_END_OF_DATA;
+}
+
+// The next record of the current part only: the end of a part ends the block.
+int SequentialDataSet::readIfFits(void* area, int* length) {
+    if (access_ == FileAccess::Replace || access_ == FileAccess::Extend) return VEXA_ERR_BAD_REQUEST;
+    if (current_ >= parts_.size() || !isFile(current_) || file_.atWrittenEnd()) return VEXA_ERR_END_OF_DATA;
+    return readRecordIfFits(file_.readFile(), parts_[current_].format, static_cast<unsigned char*>(area), *length,
+                            length);
 }
 
 int SequentialDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {

@@ -48,6 +48,8 @@ private:
     int partFailure(int result);
     // The general paths of read and write: every record format and part kind.
     int readRecords(void* area, int* length);
+    // A read with VEXA_FLAG_IF_FITS.
+    int readIfFits(void* area, int* length);
     int writeRecords(const void* data, int length, int flags);
     // SYSOUT=* whose lines standard output lost: the cause told once, VEXA_ERR_IO.
     int standardOutputRefused();

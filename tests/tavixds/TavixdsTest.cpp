@@ -140,8 +140,11 @@ TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
         {{"load", "MY.TEXT", "text.txt"}, 0, "", ""},
         {{"unload", "MY.TEXT", "out.txt"}, 0, "", ""},
         {{"load", "MY.TEXT", "wide.txt", "--binary"}, 255, "", "tavixds: wide.txt: record 2 is longer than LRECL 20\n"},
-        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0", "--blksize", "4"}, 255, "",
-         "tavixds: MY.U: LRECL must be 1 to 32760\n"},
+        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0"}, 255, "",
+         "tavixds: MY.U: RECFM U takes a BLKSIZE (or an LRECL)\n"},
+        // A U block is described by BLKSIZE alone.
+        {{"define", "MY.U0", "--ps", "--recfm", "U", "--blksize", "4"}, 0, "", ""},
+        {{"load", "MY.U0", "wide.txt"}, 255, "", "tavixds: wide.txt line 1: longer than the 4 bytes a record of MY.U0 holds\n"},
         {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "16", "--blksize", "16"}, 0, "", ""},
         {{"load", "MY.U", "wide.txt"}, 255, "",
          "tavixds: wide.txt line 2: longer than the 16 bytes a record of MY.U holds\n"},
@@ -578,6 +581,7 @@ TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedNorDeleted) {
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {
     const std::string usage =
         "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+        "       tavixds define <dsname> --ps|--po --recfm U --blksize <n>\n"
         "       tavixds define <dsname> --is --keylen <n> --keyoff <n> --recfm <text> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"

@@ -74,7 +74,8 @@ Requests requestsOf(uint16_t macrf) {
 // is opened for writing only for a DCB that may write under the option.
 // RDBACK and OUTINX are not served (ABEND S013); the other codes name no option.
 // QSAM takes OUTIN as OUTPUT, INOUT and UPDAT as INPUT (a PUT then reaches
-// the GET routine). BSAM's OUTIN starts as output (DISP=MOD extends); its
+// the GET routine). BSAM's OUTIN is output (DISP=MOD extends) whose READs,
+// after the last block written, meet the end of data; its
 // INOUT starts as input, a WRITE after READs ending the data set after the
 // block written; its UPDAT starts as input, a WRITE rewriting in place the
 // block last READ.
@@ -94,7 +95,7 @@ struct OpenOption {
 constexpr OpenOption kOpenOptions[] = {
     {0, "INPUT", true, true, {0, X, 0}, {0, X, 0}},         {1, "RDBACK", false, true, {X, X, X}, {X, X, X}},
     {3, "INOUT", true, true, {0, X, 0}, {0, X, 3}},         {4, "UPDAT", true, true, {0, X, 0}, {0, X, 4}},
-    {6, "OUTINX", false, false, {X, X, X}, {X, X, X}},      {7, "OUTIN", true, false, {X, 15, 15}, {X, 15, 15}},
+    {6, "OUTINX", false, false, {X, X, X}, {X, X, X}},      {7, "OUTIN", true, false, {X, 15, 15}, {X, 15, 7}},
     {14, "EXTEND", true, false, {X, 14, 14}, {X, 14, 14}},  {15, "OUTPUT", true, false, {X, 15, 15}, {X, 15, 15}},
 };
 

@@ -164,7 +164,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
     const std::string_view name = request;
     const bool writing = name == "PUT" || name == "WRITE";
-    if (name == "WRITE" && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
+    if ((name == "WRITE" || name == "READ") && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
     // A V record whose descriptor word is wrong is an invalid record (S002); a
     // record longer than its place a wrong-length record (S001).
     const bool variable = DCBWrapper::IsVariable(handler->GetDCB().GetRECFM());
@@ -315,7 +315,7 @@ void SystemRuntime::READ() {
     const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
     const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
     NVSAMHandler* handler = handlerOf(dcbAddr);
-    if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "READ");
+    if (!handler->GetVEXA().OpenForInput() && !handler->ReadsAfterOutput()) refuseDirection(handler, "READ");
     const int result = handler->Read(decb);
     if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "READ");
