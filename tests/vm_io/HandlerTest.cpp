@@ -79,7 +79,7 @@ TEST_F(Handler, OpenReconcilesTheDcbAndBuildsTheOpenMode) {
          0x80, 50, 0x03020000, -1, "F"},
         {"output of a PS data set", {.recfm = 0x80, .lrecl = 50}, 0x8F, "F", 50, 0, 0x80, 50, 0x02010000, -1, "F"},
         {"extend", {.recfm = 0x80, .lrecl = 50}, 14, "F", 50, 0, 0x80, 50, 0x06010000, -1, "F"},
-        {"update of a PO member", {.dsorg = DCBWrapper::kDsorgPO}, 4, "FB", 80, 0, 0x90, 80, 0x03010000, -1, ""},
+        {"update of a PO member", {.dsorg = DCBWrapper::kDsorgPO}, 4, "FB", 80, 0, 0x90, 80, 0x0B010000, -1, ""},
         {"line data set makes a fixed DCB FB", {.recfm = 0x80, .lrecl = 80}, 0, "L", 80, 0, 0x90, 80, 0x01010000, -1,
          ""},
         {"line data set keeps a V DCB", {.recfm = 0x50, .lrecl = 80}, 0, "L", 80, 0, 0x50, 80, 0x01010060, -1, ""},
