@@ -17,6 +17,8 @@
 
 #include "common/RunTimeMessage.h"
 #include "common/files/AccessRefusal.h"
+#include "common/files/AccountName.h"
+#include "common/files/CommFile.h"
 #include "common/files/CommittedFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
@@ -177,6 +179,25 @@ int createData(const CatalogEntry& entry, const std::string& path, const std::st
     const int error = makeEmptyData(at, path, entry.dsorg == "PO");
     if (error != 0) reason = failure + std::strerror(error);
     return error;
+}
+
+// Why the data at `path` of a data set to be deleted, which could not be marked as set aside
+// (`error`), are not set aside: what is there (a link, a FIFO: no data) and whose it is.
+std::string notSetAside(const std::string& path, int error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "its data " + path + " cannot be set aside: " + std::strerror(errno);
+    const std::string owner = accountName(info.st_uid, false);
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(path, failed).string();
+        return "at its data's name " + path + " there is a symbolic link " + owner + " made to " + target +
+               ", not its data: left there";
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return "at its data's name " + path + " there is " + kindOfFile(info.st_mode) + " of " + owner +
+               ", no data set's file or folder: left there";
+    return "its data " + path + ", " + kindOfFile(info.st_mode) + " of " + owner +
+           ", cannot be set aside (this user may not mark it as set aside): " + accessRefusal(path, error);
 }
 
 // Held while a define or delete makes or removes the catalog entry and the
@@ -407,9 +428,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (there) {
         // Proved aside from its first instant: marked before it is moved.
         if (!markAside(path, path))
-            return refused(VEXA_ERR_IO, dsname + ": cannot delete it: its data " + path +
-                                            " cannot be marked as its own: " + accessRefusal(path, errno),
-                           failure);
+            return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + notSetAside(path, errno), failure);
         int error = renameBeside(path, aside);
         if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
             error = renameBeside(path, aside = unforeseenAsidePath(path));
