@@ -363,6 +363,9 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     if (const int error = makeFolders(folderOf(path)); error != 0)
         return refused(VEXA_ERR_IO, entry.dsname + ": cannot create its data " + path + ": " + std::strerror(error),
                        failure);
+    // The volume's folder marked as this root's: a member reaching it through a link another
+    // made (the volume kept on another disk) defines there too.
+    markDataSetData(folderOf(path));
     if (const std::string there = dataInTheWay(path); !there.empty())
         return refused(VEXA_ERR_IO, entry.dsname + ": " + there + " is there already: not replaced", failure);
     // The data are made aside, the entry committed, then the data put in place: a

@@ -30,35 +30,65 @@ bool isRootIdentity(std::string_view text)
            text.find_first_not_of("0123456789abcdefv:") == std::string_view::npos;
 }
 
+// The identity of a root of fstat `info` on the file system `system` (none: unknown).
+std::string identityFrom(const struct stat& info, const struct statfs* system)
+{
+    unsigned words[2] = {0, 0};
+    if (system != nullptr) {
+        std::memcpy(words, &system->f_fsid, std::min(sizeof words, sizeof system->f_fsid));
+    }
+    char text[64];
+    if (words[0] != 0 || words[1] != 0) {
+        std::snprintf(text, sizeof text, "%08x%08x:%llu", words[0], words[1],
+                      static_cast<unsigned long long>(info.st_ino));
+    } else {
+        std::snprintf(text, sizeof text, "dev%llx:%llu", static_cast<unsigned long long>(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+    }
+    return text;
+}
+
+// The identity of the root the process named last, as it was then.
+struct RootSeen {
+    std::mutex mutex;
+    std::string path;
+    FileKey key;
+    std::string identity;
+};
+RootSeen& rootSeen()
+{
+    static RootSeen* seen = new RootSeen; // kept for exit hooks
+    return *seen;
+}
+
 // The identity of the root the process names now, read again only when another folder is
 // there: empty when there is none.
 std::string currentRootIdentity()
 {
-    static std::mutex mutex;
-    static std::string root;
-    static FileKey key;
-    static std::string identity;
     const std::string path = dataSetRootPath();
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         return "";
     }
-    const std::lock_guard<std::mutex> hold(mutex);
-    if (path != root || info.st_dev != key.device || info.st_ino != key.inode) {
-        const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat opened {};
-        if (fd < 0 || ::fstat(fd, &opened) != 0) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return "";
-        }
-        identity = rootIdentity(fd, opened);
-        ::close(fd);
-        root = path;
-        key = keyOf(opened);
+    RootSeen& seen = rootSeen();
+    const std::lock_guard<std::mutex> hold(seen.mutex);
+    if (path != seen.path || !(keyOf(info) == seen.key)) {
+        struct statfs system {};
+        seen.identity = identityFrom(info, ::statfs(path.c_str(), &system) == 0 ? &system : nullptr);
+        seen.path = path;
+        seen.key = keyOf(info);
     }
-    return identity;
+    return seen.identity;
+}
+
+// The identity currentRootIdentity gave last for the root the process names, looked at no
+// more; empty when it gave none.
+std::string lastRootIdentity()
+{
+    const std::string path = dataSetRootPath();
+    RootSeen& seen = rootSeen();
+    const std::lock_guard<std::mutex> hold(seen.mutex);
+    return path == seen.path ? seen.identity : "";
 }
 
 // The descriptor's own path in /proc, which leads to the open file itself: the attribute
@@ -99,19 +129,7 @@ std::string nameUnderRoot(const std::string& path)
 std::string rootIdentity(int fd, const struct stat& info)
 {
     struct statfs system {};
-    unsigned words[2] = {0, 0};
-    if (::fstatfs(fd, &system) == 0) {
-        std::memcpy(words, &system.f_fsid, std::min(sizeof words, sizeof system.f_fsid));
-    }
-    char text[64];
-    if (words[0] != 0 || words[1] != 0) {
-        std::snprintf(text, sizeof text, "%08x%08x:%llu", words[0], words[1],
-                      static_cast<unsigned long long>(info.st_ino));
-    } else {
-        std::snprintf(text, sizeof text, "dev%llx:%llu", static_cast<unsigned long long>(info.st_dev),
-                      static_cast<unsigned long long>(info.st_ino));
-    }
-    return text;
+    return identityFrom(info, ::fstatfs(fd, &system) == 0 ? &system : nullptr);
 }
 
 void markDataSetData(int fd, const std::string& path)
@@ -120,8 +138,13 @@ void markDataSetData(int fd, const std::string& path)
     if (name.empty()) {
         return;
     }
-    const std::string root = currentRootIdentity();
     const DataSetMark mark = dataSetMarkOf(fd);
+    // The mark of the root this process marked for last, looked at no more: nothing to write.
+    if (mark.state == DataSetMark::State::Marked && mark.name == name && !mark.root.empty() &&
+        mark.root == lastRootIdentity()) {
+        return;
+    }
+    const std::string root = currentRootIdentity();
     if (mark.state == DataSetMark::State::Unmarked ||
         (mark.state == DataSetMark::State::Marked && (mark.name != name || mark.root != root))) {
         writeMark(fd, root.empty() ? name : name + std::string(kInRoot) + root);

@@ -305,11 +305,28 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
     return proveBeneath(root, name, nullptr);
 }
 
+namespace {
+
+// True, with errno kNotData and this thread's refusal naming it and its owner, when what is at
+// `name` under `root` (`info`) is neither a file nor a folder (a FIFO, whose open would wait).
+bool notData(const struct stat& info, const std::string& root, const std::string& name)
+{
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    lastRefusal = root + (root.ends_with('/') ? "" : "/") + name + " is " + kindOfFile(info.st_mode) + " of " +
+                  accountName(info.st_uid, false) + ", no data set's file or folder: not opened";
+    errno = kNotData;
+    return true;
+}
+
+} // namespace
+
 std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name)
 {
     const int fd = openProvedDataSetData(root, name);
     struct stat info {};
-    const bool found = fd >= 0 && ::fstat(fd, &info) == 0;
+    const bool found = fd >= 0 && ::fstat(fd, &info) == 0 && !notData(info, root, name);
     const int error = errno;
     if (fd >= 0) {
         ::close(fd);
@@ -331,23 +348,16 @@ int openProvedDataSetData(const std::string& root, const std::string& name)
         const std::string folder = folderPart(name);
         if (failure == ENOTDIR && !folder.empty()) {
             const int above = openProvedDataSetData(root, folder);
-            if (above < 0) {
+            struct stat info {};
+            const bool named = above >= 0 && ::fstat(above, &info) == 0 && notData(info, root, folder);
+            if (above >= 0) {
+                ::close(above);
+            }
+            if (named || above < 0) {
                 return -1;
             }
-            ::close(above);
         }
         errno = failure != 0 ? failure : ENOENT;
-        return -1;
-    }
-    // Data are a file or a folder: what else is there (a FIFO, a device) is never opened, for
-    // its open could wait for ever.
-    struct stat info {};
-    if (::fstat(data, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        lastRefusal = root + (root.ends_with('/') ? "" : "/") + name + " is " + kindOfFile(info.st_mode) + " of " +
-                      accountName(info.st_uid, false) + ", no data set's file or folder: not opened";
-        ::close(data);
-        errno = kNotData;
-        return -1;
     }
     return data;
 }
@@ -382,11 +392,15 @@ int openProvedFolderOf(const std::string& path)
     if (name.empty() || slash == std::string::npos) {
         return ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    const int fd = openProvedDataSetData(dataSetRootPath() + "/", name.substr(0, slash));
+    const std::string root = dataSetRootPath() + "/";
+    const int fd = openProvedDataSetData(root, name.substr(0, slash));
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) {
+        const bool looked = info.st_mode != 0; // fstat failed otherwise
         ::close(fd);
-        errno = ENOTDIR;
+        if (!looked || !notData(info, root, name.substr(0, slash))) {
+            errno = ENOTDIR;
+        }
         return -1;
     }
     return fd;
@@ -403,8 +417,15 @@ int openProvedFile(const std::string& path, int flags)
     if (name.empty()) {
         return ::open(path.c_str(), flags);
     }
-    const int proved = openProvedDataSetData(dataSetRootPath() + "/", name);
+    const std::string root = dataSetRootPath() + "/";
+    const int proved = openProvedDataSetData(root, name);
     if (proved < 0) {
+        return -1;
+    }
+    // A file or a folder: anything else (a FIFO) is never opened, for its open could wait for ever.
+    struct stat info {};
+    if (::fstat(proved, &info) == 0 && notData(info, root, name)) {
+        ::close(proved);
         return -1;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(proved);

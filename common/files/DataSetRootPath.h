@@ -66,14 +66,16 @@ bool isPlainRootName(std::string_view name);
 // leads out. The root itself may be reached through any links.
 bool liesBeneathDataSetRoot(const std::string& root, const std::string& name);
 // The device and inode of what is at `name` when it lies beneath the root `root`, proved as
-// above; none, with errno (EXDEV: it leads out of the root; ENOENT: nothing is there), when it
-// cannot be proved. What is opened by the name afterwards is the data only when it is this file.
+// above, a file or a folder; none, with errno (EXDEV: it leads out of the root; ENOENT: nothing
+// is there; kNotData), when it cannot be proved. What is opened by the name afterwards is the
+// data only when it is this file.
 std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name);
-// The same proof, giving a descriptor (O_PATH) of what is at `name`, a file or a folder: -1
-// with errno as above, or kNotData for anything else there (a FIFO, a device, a socket), which
-// is never opened.
-inline constexpr int kNotData = EMEDIUMTYPE;
+// The same proof, giving a descriptor (O_PATH) of what is at `name`: -1 with errno as above.
 int openProvedDataSetData(const std::string& root, const std::string& name);
+// The errno of a proof that found at a data set's name (or at its folder's) neither a file nor
+// a folder (a FIFO, a device, a socket), which is never opened: provedDataSetData,
+// openProvedFolderOf, openProvedFile and, for a name below it, openProvedDataSetData.
+inline constexpr int kNotData = EMEDIUMTYPE;
 // Why a name under the root was not proved, from the errno the proof left: for EXDEV and
 // kNotData, what this thread's last proof met (the link another user made, where it leads and
 // the mark found there; what is at the name and its owner).

@@ -175,14 +175,15 @@ TEST_F(MemberLinkUses, ALinkToTheSameNamedDataSetOfAnotherRootIsRefused) {
                                            target + ", which carries the mark of data set " + linked.dsname) &&
                         told(said, " of another root"))
                 << said;
-            EXPECT_EQ(holds(target), before);
+            EXPECT_TRUE(holds(target) == before) << "the private data were changed";
         }
     }
 }
 
 // The root's owner is a member like any other: Ann, who owns the root's folder, links Bob's
 // data set to his private diary (0600, no mark). Bob's load and step are refused, the diary
-// kept; a data set Ann keeps on another disk, its data marked as this root's, serves Bob.
+// kept; the volume Ann keeps on another disk, its folder and data marked as this root's, serves
+// Bob.
 TEST_F(MemberLink, TheRootOwnersLinkLeadsOnlyToDataMarkedForThisRoot) {
     ASSERT_EQ(::chown(root().c_str(), kLinkMaker, kMembersGroup), 0);
     ASSERT_EQ(::chmod(root().c_str(), 02770), 0);
@@ -201,20 +202,20 @@ TEST_F(MemberLink, TheRootOwnersLinkLeadsOnlyToDataMarkedForThisRoot) {
     }
     EXPECT_EQ(readFile(diary), "DEAR DIARY\n");
 
-    // Ann's data set kept on another disk of hers: its data carry this root's mark.
-    const RunResult defined = as(kLinkMaker, root(), builtProgram("tavixds"), {"define", "P3.X", "--ps", "--recfm", "FB",
-                                                                         "--lrecl", "20"});
-    ASSERT_EQ(defined.status, 0) << defined.err;
+    // Ann keeps the volume on another disk of hers, linked back: its folder and its data sets
+    // carry this root's mark, and Bob defines, loads and prints there.
     const fs::path disk = writer_->dir().path() / "disk";
     fs::create_directories(disk);
     ASSERT_EQ(::chown(disk.c_str(), kLinkMaker, kMembersGroup), 0);
     ASSERT_EQ(::chmod(disk.c_str(), 02770), 0);
-    fs::rename(data(root(), "P3.X"), disk / "P3.X");
-    annLinks(data(root(), "P3.X"), (disk / "P3.X").string());
+    fs::rename(fs::path(root()) / "volumes", disk / "volumes");
+    annLinks(root() + "/volumes", (disk / "volumes").string());
+    define("P3.X", "--ps", root());
     const RunResult loaded = tavixds(kDataOwner, {"load", "P3.X", hostFile("p3.txt", "SHARED\n")});
     EXPECT_EQ(loaded.status, 0) << loaded.out << loaded.err;
     const RunResult printed = tavixds(kDataOwner, {"print", "P3.X"});
     EXPECT_TRUE(told(printed.out, "|SHARED")) << printed.out << printed.err;
+    EXPECT_TRUE(fs::is_regular_file(disk / "volumes/TAVIX1/P3.X"));
 }
 
 // A data set kept on another disk by an earlier version, its mark naming no root: Ann's link
