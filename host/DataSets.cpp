@@ -191,7 +191,7 @@ std::string notSetAside(const std::string& path, int error) {
         std::error_code failed;
         const std::string target = std::filesystem::read_symlink(path, failed).string();
         return "at its data's name " + path + " there is a symbolic link " + owner + " made to " + target +
-               ", not its data: left there";
+               ", whose end cannot be marked as set aside: " + accessRefusal(path, error) + "; left there";
     }
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         return "at its data's name " + path + " there is " + kindOfFile(info.st_mode) + " of " + owner +

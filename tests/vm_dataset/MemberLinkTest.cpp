@@ -278,5 +278,23 @@ TEST_F(MemberLinkUses, AFifoAtADataSetsNameEndsEveryUseAtOnce) {
     }
 }
 
+// Ann replaces Bob's data by a file of hers that only she may change (0640): Bob's delete names
+// that file and its owner, and keeps it.
+TEST_F(MemberLink, ADeleteNamesAnotherMembersFileAtTheDataName) {
+    define("P2.X", "--ps", root());
+    const std::string at = data(root(), "P2.X");
+    fs::remove(at);
+    writer_->dir().write("root/volumes/TAVIX1/P2.X", "ANNS OWN\n");
+    ASSERT_EQ(::chown(at.c_str(), kLinkMaker, kMembersGroup), 0);
+    ASSERT_EQ(::chmod(at.c_str(), 0640), 0);
+    const RunResult deleted = tavixds(kDataOwner, {"delete", "P2.X"});
+    EXPECT_NE(deleted.status, 0);
+    EXPECT_TRUE(told(deleted.err, "cannot delete it: its data " + at + ", a regular file of 40001, cannot be set aside "
+                                  "(this user may not mark it as set aside): ") &&
+                told(deleted.err, "(owner 40001, group 40000, mode 0640)"))
+        << deleted.err;
+    EXPECT_EQ(readFile(at), "ANNS OWN\n");
+}
+
 } // namespace
 } // namespace tavix::test
