@@ -133,6 +133,8 @@ enum RuntimeType : int32_t {
     SYSTEM_RUNTIME_TIMEUSED = 29,
     CICS_RUNTIME_TAVIX_EXEC_CICS = 30,
     CICS_RUNTIME_DFHEAI0 = 31,
+    // The request routine field of a closed DCB: one stub for each MACRF OPEN serves.
+    SYSTEM_RUNTIME_CLOSED_DCB = 32,
 };
 
 // Low-storage system control blocks that the loader lays out (virtual machine).

@@ -52,6 +52,11 @@ TAVIX_HOST_WEAK int cics_get_handle_idx(void);
 // `zero` is always 0; `area` is the area's number (1, 4, 8, 16, 32).
 TAVIX_HOST_WEAK int cics_address(int zero, int area, char** p3, char** p4, char** p5, char** p6, char** p7,
                                  char** p8, char** p9);
+// The program's run ends by an abend the machine raised (a program check:
+// ASRA): a host running a transaction ends that transaction as an EXEC CICS
+// ABEND ends it (its call does not return); with no transaction running it
+// returns and the step ends.
+TAVIX_HOST_WEAK void cics_abend(const char* code);
 // Lengths of the data areas; 0 or less when the area does not exist.
 TAVIX_HOST_WEAK int cics_env_cwa_size(void);
 TAVIX_HOST_WEAK int cics_env_tctua_size(void);

@@ -112,9 +112,16 @@ std::string unforeseenAsidePath(const std::string& path) {
 bool markAside(const std::string& at, const std::string& path) {
     const int fd = ::open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
+    const bool marked = markAside(fd, path);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return marked;
+}
+
+bool markAside(int fd, const std::string& path) {
     markDataSetData(fd, path);
     const DataSetMark mark = dataSetMarkOf(fd);
-    ::close(fd);
     if (provedBy(mark, path)) return true;
     errno = mark.state == DataSetMark::State::Unreadable ? mark.error : EPERM;
     return false;
@@ -168,13 +175,29 @@ std::vector<std::string> namesAsideIn(const std::string& folder) {
     return {names.begin(), names.end()};
 }
 
-std::string foreignAside(const Aside& aside) {
+namespace {
+
+// "a file", "a folder" ... for what is at `at`.
+const char* kindAt(const std::string& at) {
     struct stat info {};
-    const char* kind = ::lstat(aside.at.c_str(), &info) != 0 ? "something"
-                       : S_ISREG(info.st_mode)                ? "a file"
-                       : S_ISDIR(info.st_mode)                ? "a folder"
-                       : S_ISLNK(info.st_mode)                ? "a symbolic link"
-                                                              : "a special file";
+    return ::lstat(at.c_str(), &info) != 0 ? "something"
+           : S_ISREG(info.st_mode)         ? "a file"
+           : S_ISDIR(info.st_mode)         ? "a folder"
+           : S_ISLNK(info.st_mode)         ? "a symbolic link"
+                                           : "a special file";
+}
+
+} // namespace
+
+std::string keptByStickyBit(const Aside& aside) {
+    const std::string owner = accountName(aside.owner, false);
+    return aside.at + ", " + kindAt(aside.at) + " of user " + owner +
+           " marked as the data a define or delete of it left, is kept: " + stickyFolderRefusal(aside.at, "remove") +
+           "; user " + owner + "'s next use of the name settles it";
+}
+
+std::string foreignAside(const Aside& aside) {
+    const char* kind = kindAt(aside.at);
     const std::string owner = accountName(aside.owner, false);
     if (aside.hidden)
         return aside.at + ", " + kind + " of user " + owner +

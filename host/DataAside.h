@@ -26,6 +26,8 @@ std::string unforeseenAsidePath(const std::string& path);
 // Marks the file or folder at `at` (never through a link) as the data set's data at `path`:
 // true when it carries that mark now (or the file system keeps none), else false with errno.
 bool markAside(const std::string& at, const std::string& path);
+// The same for the file or folder open on `fd` (O_PATH will do).
+bool markAside(int fd, const std::string& path);
 
 // What lies at an aside.
 struct Aside {
@@ -55,5 +57,10 @@ std::vector<std::string> namesAsideIn(const std::string& folder);
 // not data a define or delete of it left: kept; remove it by hand or move it away", or where
 // its folder's sticky bit forbids this user that, its owner alone.
 std::string foreignAside(const Aside& aside);
+
+// A proved aside `aside` this user may not remove, its folder's sticky bit keeping it to its
+// owner: "<at>, a file of user carol marked as the data a define or delete of it left, is kept:
+// <the sticky bit's refusal>; user carol's next use of the name settles it".
+std::string keptByStickyBit(const Aside& aside);
 
 } // namespace tavix::host

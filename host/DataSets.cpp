@@ -37,14 +37,20 @@ namespace tavix::host {
 
 namespace {
 
+// Renames `from` to `to`, two names in the folder open on `folder`, unless `to` is taken: 0 or
+// the errno.
+int renameIn(int folder, const std::string& from, const std::string& to) {
+    const auto last = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    return renameNoReplaceAt(folder, last(from).c_str(), folder, last(to).c_str());
+}
+
 // Renames `from` to `to`, two names in one folder, unless `to` is taken, relative to that
 // folder as the root proves it (openFolderOf), never through a link put on the way: 0 or
 // the errno.
 int renameBeside(const std::string& from, const std::string& to) {
     const int folder = openFolderOf(to);
     if (folder < 0) return errno;
-    const auto last = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
-    const int error = renameNoReplaceAt(folder, last(from).c_str(), folder, last(to).c_str());
+    const int error = renameIn(folder, from, to);
     ::close(folder);
     return error;
 }
@@ -68,9 +74,7 @@ int syncFolderOf(const std::string& path) {
     return error;
 }
 
-constexpr int kMaxBlock = 32760;
 constexpr int kHalfTrack = 27998;
-constexpr int kMaxKeyLength = 255;
 constexpr int kVsamControlInterval = 4096;
 // How long a define or delete waits for another of the same name, and how
 // often it tries again meanwhile.
@@ -82,9 +86,19 @@ constexpr std::array<std::string_view, 4> kNonVsamOrganisations = {"PS", "PO", "
 
 std::string describe(const CatalogEntry& e) { return e.dsname + ": "; }
 
+// The refusal of e's `number` outside `least` to `most` (within its bounds), empty when inside.
+std::string outside(const CatalogEntry& e, const EntryNumber& number, int least, int most) {
+    const int value = e.*number.member;
+    if (value >= least && value <= most) return "";
+    return describe(e) + number.field + " must be " + std::to_string(least) + " to " + std::to_string(most);
+}
+std::string outside(const CatalogEntry& e, const EntryNumber& number) {
+    return outside(e, number, number.least, number.most);
+}
+
 std::string checkKeys(const CatalogEntry& e, bool keyed) {
     if (!keyed) return e.keyLength == 0 && e.keyOffset == 0 ? "" : describe(e) + "keys are only for KSDS and IS";
-    if (e.keyLength < 1 || e.keyLength > kMaxKeyLength) return describe(e) + "KEYLEN must be 1 to 255";
+    if (std::string refused = outside(e, kKeyLength, 1, kKeyLength.most); !refused.empty()) return refused;
     if (e.keyOffset < 0 || e.keyOffset + e.keyLength > e.lrecl)
         return describe(e) + "the key (KEYOFF + KEYLEN) must lie within LRECL";
     return "";
@@ -92,15 +106,18 @@ std::string checkKeys(const CatalogEntry& e, bool keyed) {
 
 std::string completeVsam(CatalogEntry& e) {
     if (!e.recfm.empty()) return describe(e) + "VSAM clusters take no RECFM";
-    if (e.lrecl < 1 || e.lrecl > kMaxBlock) return describe(e) + "LRECL must be 1 to 32760";
+    if (std::string refused = outside(e, kLrecl); !refused.empty()) return refused;
     if (e.blksize == 0) e.blksize = kVsamControlInterval;
-    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (std::string refused = outside(e, kBlksize); !refused.empty()) return refused;
     return checkKeys(e, e.dsorg == "KSDS");
 }
 
+// The block size the system chooses: the records of half a track (a record longer than that
+// fills a block of its own; a V record a block of the longest size).
 int defaultBlockSize(RecordKind kind, bool blocked, int lrecl) {
     if (!blocked) return kind == RecordKind::Variable ? lrecl + kRdwLength : lrecl;
-    return kind == RecordKind::Fixed ? lrecl * (kHalfTrack / lrecl) : kHalfTrack;
+    if (kind == RecordKind::Fixed) return lrecl <= kHalfTrack ? lrecl * (kHalfTrack / lrecl) : lrecl;
+    return lrecl + kRdwLength <= kHalfTrack ? kHalfTrack : kBlksize.most;
 }
 
 std::string completeNonVsam(CatalogEntry& e) {
@@ -114,13 +131,17 @@ std::string completeNonVsam(CatalogEntry& e) {
     // Relative blocks lie at multiples of BLKSIZE: a block of its own length has no place there.
     if (e.dsorg == "DA" && *kind == RecordKind::Undefined)
         return describe(e) + "a direct data set takes blocks of BLKSIZE bytes: RECFM " + e.recfm + " is not served";
-    const int minLrecl = *kind == RecordKind::Variable ? kRdwLength + 1 : 1;
-    const int maxLrecl = *kind == RecordKind::Variable ? kMaxBlock - kRdwLength : kMaxBlock;
-    if (e.lrecl < minLrecl || e.lrecl > maxLrecl)
-        return describe(e) + "LRECL must be " + std::to_string(minLrecl) + " to " + std::to_string(maxLrecl);
+    const bool variable = *kind == RecordKind::Variable;
+    // A U block is described by BLKSIZE alone.
+    const bool blocksAlone = *kind == RecordKind::Undefined && e.lrecl == 0;
+    if (blocksAlone && e.blksize == 0) return describe(e) + "RECFM " + e.recfm + " takes a BLKSIZE (or an LRECL)";
+    if (std::string refused = outside(e, kLrecl, kLrecl.least + (variable ? kRdwLength : 0),
+                                      kLrecl.most - (variable ? kRdwLength : 0));
+        !blocksAlone && !refused.empty())
+        return refused;
     const bool blocked = isBlocked(e.recfm);
     if (e.blksize == 0) e.blksize = defaultBlockSize(*kind, blocked, e.lrecl);
-    if (e.blksize < 1 || e.blksize > kMaxBlock) return describe(e) + "BLKSIZE must be 1 to 32760";
+    if (std::string refused = outside(e, kBlksize); !refused.empty()) return refused;
     if (*kind == RecordKind::Fixed && (blocked ? e.blksize % e.lrecl != 0 : e.blksize != e.lrecl))
         return describe(e) + (blocked ? "BLKSIZE must be a multiple of LRECL" : "BLKSIZE must equal LRECL");
     if (*kind == RecordKind::Variable && e.blksize < e.lrecl + kRdwLength)
@@ -147,6 +168,20 @@ std::string dataInTheWay(const std::string& path) {
     for (const std::string& file : {path, path + "-wal"})
         if (somethingAt(file)) return file;
     return "";
+}
+
+// Why a define of dsname does not lie over `there` (dataInTheWay): what it is, its owner, and
+// how it is removed (data left at the name's own path go with the name's delete).
+std::string inTheWay(const std::string& dsname, const std::string& there) {
+    struct stat info {};
+    if (::lstat(there.c_str(), &info) != 0) return dsname + ": " + there + " is there already: not replaced";
+    // What SQLite never makes at a log's name is no earlier store's log.
+    if (there.ends_with("-wal") && !S_ISREG(info.st_mode)) return dsname + ": " + notUsedAt(there, info);
+    const std::string sticky = stickyFolderRefusal(there, "remove");
+    const std::string remove = "(tavixds delete " + dsname + ")";
+    return dsname + ": " + there + ", " + kindOfFile(info.st_mode) + " of user " + accountName(info.st_uid, false) +
+           ", is there already: not replaced; " +
+           (sticky.empty() ? "remove it " + remove + " and define the name again" : sticky + " " + remove);
 }
 
 // Makes an empty folder or file at `at`, none there before, with the mode made
@@ -275,6 +310,46 @@ std::string refusalAt(const std::string& at, int error, const char* act) {
     return std::string(std::strerror(error)) + (sticky.empty() ? "" : ": " + sticky);
 }
 
+// What lies at a data set's name, opened (O_PATH, never through a link) in the folder the root
+// proves, so that what is decided of it is decided of the very file or folder moved aside.
+class DataAtName {
+public:
+    explicit DataAtName(const std::string& path) : path_(path), folder_(openFolderOf(path)) {
+        if (folder_ >= 0)
+            fd_ = ::openat(folder_, path.substr(path.rfind('/') + 1).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0 && ::fstat(fd_, &info_) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DataAtName() {
+        if (fd_ >= 0) ::close(fd_);
+        if (folder_ >= 0) ::close(folder_);
+    }
+    DataAtName(const DataAtName&) = delete;
+    DataAtName& operator=(const DataAtName&) = delete;
+
+    bool there() const { return fd_ >= 0 || (folder_ >= 0 && somethingAt(path_)); }
+    // Why this user may not delete it: another user's in a folder with the sticky bit is kept
+    // to its owner, whoever owns the folder. Empty when he may.
+    std::string deleteRefusal() const {
+        return fd_ < 0 ? "" : stickyFolderRefusal(info_, folder_, folderOf(path_), "delete");
+    }
+    // Marks it as the data at its path (markAside): false with errno when it cannot be.
+    bool mark() const {
+        if (fd_ < 0) return markAside(path_, path_);
+        return markAside(fd_, path_);
+    }
+    // Renames it to `to`, a name in its folder, unless that is taken: 0 or the errno.
+    int moveTo(const std::string& to) const { return folder_ < 0 ? renameBeside(path_, to) : renameIn(folder_, path_, to); }
+
+private:
+    std::string path_;
+    int folder_ = -1;
+    int fd_ = -1;
+    struct stat info_ {};
+};
+
 // What settling a name found: why the define or delete of it cannot go on (empty when it
 // can), and the aside it makes or puts its data at.
 struct Settled {
@@ -299,6 +374,9 @@ Settled settleName(const std::string& dsname, const std::optional<CatalogEntry>&
         const std::string left = dsname + ": the data a stopped define or delete left at " + aside.at;
         if (aside.kind == Aside::Kind::Foreign) {
             runTimeMessage("TAVIX: " + dsname + ": " + foreignAside(aside));
+        } else if (!entry && !stickyFolderRefusal(aside.at, "remove").empty()) {
+            // Its mark proves nothing another member could have forged: kept, never emptied.
+            runTimeMessage("TAVIX: " + dsname + ": " + keptByStickyBit(aside));
         } else if (!entry) {
             const int error = removeLeftData(path, aside.at);
             if (error == EPERM || error == EACCES)
@@ -367,7 +445,7 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     // made (the volume kept on another disk) defines there too.
     markDataSetData(folderOf(path));
     if (const std::string there = dataInTheWay(path); !there.empty())
-        return refused(VEXA_ERR_IO, entry.dsname + ": " + there + " is there already: not replaced", failure);
+        return refused(VEXA_ERR_IO, inTheWay(entry.dsname, there), failure);
     // The data are made aside, the entry committed, then the data put in place: a
     // define that ends between leaves what the next user of the name settles.
     std::string aside = settled.aside;
@@ -400,12 +478,13 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (lock.result() != 0) return refused(lock.result(), lock.failure(), failure);
     const StopSignalsHeld held;  // a stop waits for the name to be settled
     CatalogStore& catalog = processCatalog();
-    const std::optional<CatalogEntry> entry = catalog.find(dsname);
+    // Whatever numbers the entry holds: a delete uses only where its data lie.
+    const std::optional<CatalogEntry> entry = catalog.find(dsname, EntryNumbers::Unread);
     const std::optional<std::string> proved = entry ? provedDataSetPath(*entry) : std::nullopt;
+    const auto gone = [&] { return !catalog.find(dsname, EntryNumbers::Unread).has_value(); };
     if (entry && leftAlone != nullptr && !proved) {
         std::string cause;
-        const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                              [&] { return !catalog.find(dsname).has_value(); }, cause);
+        const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); }, gone, cause);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;
         if (removed != Outcome::Committed) return refused(VEXA_ERR_IO, dsname + ": " + cause + "; it stays cataloged", failure);
         *leftAlone = entry->dataPath;
@@ -415,7 +494,8 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (!settled.failure.empty()) return refused(VEXA_ERR_IO, settled.failure, failure);
     const std::string path = entry ? (proved ? *proved : dataSetPath(*entry)) : ownDataPath(dsname);
     if (!entry && dataInTheWay(path).empty()) return VEXA_ERR_NOT_CATALOGED;
-    if (const std::string cause = stickyFolderRefusal(path, "delete"); !cause.empty())
+    const DataAtName data(path);
+    if (const std::string cause = data.deleteRefusal(); !cause.empty())
         return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + cause, failure);
     if (!entry) {
         if (const int error = removeDataError(path); error != 0)
@@ -427,14 +507,14 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     // The data are put aside, the entry's removal committed, then the data removed: a
     // delete that ends between leaves what the next user of the name settles.
     std::string aside = settled.aside;
-    const bool there = somethingAt(path);
+    const bool there = data.there();
     if (there) {
         // Proved aside from its first instant: marked before it is moved.
-        if (!markAside(path, path))
+        if (!data.mark())
             return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + notSetAside(path, errno), failure);
-        int error = renameBeside(path, aside);
+        int error = data.moveTo(aside);
         if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
-            error = renameBeside(path, aside = unforeseenAsidePath(path));
+            error = data.moveTo(aside = unforeseenAsidePath(path));
         if (error != 0)
             return refused(VEXA_ERR_IO, dsname + ": cannot remove its data " + path + ": " + std::strerror(error),
                            failure);
@@ -447,8 +527,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
         }
     }
     std::string cause;
-    const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); },
-                                          [&] { return !catalog.find(dsname).has_value(); }, cause);
+    const Outcome removed = changeCatalog([&] { return catalog.remove(dsname); }, gone, cause);
     if (removed != Outcome::Committed) {
         if (there) renameBeside(aside, path);
         if (removed == Outcome::Refused) return VEXA_ERR_NOT_CATALOGED;

@@ -47,6 +47,7 @@ enum {
     VEXA_OPEN_INPUT = 0x01000000,
     VEXA_OPEN_OUTPUT = 0x02000000,
     VEXA_OPEN_INOUT = 0x03000000,
+    VEXA_OPEN_UPDATE = 0x0B000000, // input and output: each block read rewritten in place (UPDAT)
     VEXA_OPEN_EXTEND = 0x06000000,
     VEXA_OPEN_VARIABLE = 0x00000060
 };
@@ -55,7 +56,10 @@ enum {
 enum {
     VEXA_FLAG_KEYED = 0x40,        // read: by the key given
     VEXA_FLAG_RELATIVE = 0x200,    // key is a 4-byte host int: the relative block number, 0 the first
-    VEXA_FLAG_BLOCK = 0x10000      // write: part of a block write; read: a further record of the block
+    VEXA_FLAG_BLOCK = 0x10000,     // write: part of a block write; read: a further record of the block
+    // Sequential read: a record longer than the capacity is left where it is, for the next read
+    // (VEXA_ERR_BUFFER_TOO_SMALL); where the file cannot go back (a pipe), every record is.
+    VEXA_FLAG_IF_FITS = 0x20000
 };
 
 // Record-call flags of VSAM clusters (x = -1). Without ESDS or RRDS the call
@@ -87,9 +91,11 @@ enum {
 
 // vexa_batch_bldl: the list record; members points at `count` records of
 // VEXA_BLDL_RECORD_SIZE bytes, each beginning with the NUL-ended member name,
-// in ascending name order. The storage stays valid until the next bldl call on
-// the descriptor or its close.
-enum { VEXA_BLDL_RECORD_SIZE = 160 };
+// in ascending name order, and holding at VEXA_BLDL_TTR_OFFSET the member's
+// relative address (a host int, from 1), the one vexa_batch_find takes in
+// mode 2. The storage stays valid until the next bldl call on the descriptor
+// or its close.
+enum { VEXA_BLDL_RECORD_SIZE = 160, VEXA_BLDL_TTR_OFFSET = 12 };
 typedef struct vexa_bldl_list {
     int count;
     char* members;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "vm/Interpreter.h"
@@ -12,7 +13,12 @@
 
 namespace tavix::vm {
 
-void Interpreter::interpretUnknown(uint64_t) { interruptHandler->interrupt(InterruptHandler::OPERATION); }
+void Interpreter::interpretUnknown(uint64_t pc) {
+    char opcode[32];
+    std::snprintf(opcode, sizeof opcode, "OPCODE X'%llX' NOT SUPPORTED",
+                  static_cast<unsigned long long>(resolveOpcode(pc)));
+    interruptHandler->interrupt(InterruptHandler::OPERATION, opcode);
+}
 
 namespace {
 

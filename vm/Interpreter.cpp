@@ -154,6 +154,9 @@ void Interpreter::callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t n
 }
 
 void Interpreter::callRuntime(uint64_t pc, uint64_t address) {
+    // Below the stubs: no routine, unless a VSAM request came through an ACB never opened.
+    if (address < static_cast<uint64_t>(Loader::systemProgramStart) && systemRuntime->requestThroughUnopenedAcb(address))
+        return;
     const RuntimeType ioType = loader->findSystemProgramEnum(static_cast<int64_t>(address), static_cast<int64_t>(pc));
     switch (ioType) {
     case SYSTEM_RUNTIME_PUT: systemRuntime->PUT(); break;
@@ -177,6 +180,7 @@ void Interpreter::callRuntime(uint64_t pc, uint64_t address) {
     case SYSTEM_RUNTIME_TIMEUSED: systemRuntime->TIMEUSED(address); break;
     case CICS_RUNTIME_TAVIX_EXEC_CICS: cicsRuntime->TAVIX_EXEC_CICS(); break;
     case CICS_RUNTIME_DFHEAI0: cicsRuntime->DFHEAI0(); break;
+    case SYSTEM_RUNTIME_CLOSED_DCB: systemRuntime->requestThroughClosedDcb(address); break;
     default: fatal("system program not found");
     }
 }

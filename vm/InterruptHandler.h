@@ -1,6 +1,6 @@
 #pragma once
 // Program interruptions: the SPIE exit of each interruption code, and the
-// coded end of the process when no exit is registered.
+// program's abend S0Cx when no exit is registered.
 #include <cstdint>
 #include <string>
 
@@ -36,13 +36,19 @@ public:
     uint64_t get(int num) const { return num >= 1 && num <= 15 ? map[num] : 0; }
     // Forgets every exit.
     void clear();
-    // Raises interruption `num`: with an exit, PSW and register 15 get the exit
-    // address; without one, codes 1, 3 and 7 end the process with their coded
-    // message. Always returns 0.
-    int interrupt(int num);
-    // "PC = [<address>] AT X'<address>' (<program>+X'<offset>')" of the instruction
-    // the PSW points at, for the messages that end the run.
-    std::string instructionText() const;
+    // Raises interruption `num` (1 to 15) for the instruction the PSW points
+    // at, the one way every program check of the machine goes: with an exit,
+    // PSW and register 15 get the exit address and the call returns 0 (the
+    // raiser then ends its instruction at once, storing nothing further);
+    // without one the step ends as the program's abend S0C<num>
+    // (vm/ProgramCheck.h), `what` saying what the instruction met.
+    int interrupt(int num, const std::string& what = {});
+    // Ends the step as interruption `num` of the instruction the PSW points at,
+    // no exit consulted: for a check met where the instruction cannot be given
+    // back to an exit (inside a storage accessor).
+    [[noreturn]] void endAtInstruction(int num, const std::string& what) const;
+    // The handler bound to the interpreter, or null before the first.
+    static InterruptHandler* current() { return instance; }
 
     InterruptHandler(const InterruptHandler&) = delete;
     InterruptHandler& operator=(const InterruptHandler&) = delete;

@@ -148,6 +148,10 @@ public:
         noSystemProgramAt(lc, branchAt);
     }
     void copySystemProgramAddress(int64_t dcbAddr, RuntimeType systemProgram);
+    // The closed-DCB stub of row `macrfIndex` of the MACRFs OPEN serves.
+    uint32_t closedDcbStub(std::size_t macrfIndex) const {
+        return static_cast<uint32_t>(findSystemProgramAddr(SYSTEM_RUNTIME_CLOSED_DCB)) + 4 * static_cast<uint32_t>(macrfIndex);
+    }
     void setSystemProgramSize(uint64_t size) {
         systemProgramSize = size;
         updatePlainBranchFloor();
@@ -213,7 +217,7 @@ private:
     std::map<int64_t, std::string> GlobalLabelMap;
     // The stub address of each system routine type, kNoStub for none.
     static constexpr int64_t kNoStub = -1;
-    std::array<int64_t, CICS_RUNTIME_DFHEAI0 + 1> systemProgramAddr{};
+    std::array<int64_t, SYSTEM_RUNTIME_CLOSED_DCB + 1> systemProgramAddr{};
     // The type of the stub at each address of the stub area (offset from
     // systemProgramStart), kNoStubType between stubs.
     static constexpr int8_t kNoStubType = -1;

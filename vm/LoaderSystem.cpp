@@ -7,6 +7,7 @@
 #include "common/files/StepEnd.h"
 #include "vm/DataArea.h"
 #include "vm/Loader.h"
+#include "vm/Runtime/ServedMacrf.h"
 #include "vm/SystemDataArea/SystemData.h"
 #include "vm/SystemDataArea/SystemDataFactory.h"
 
@@ -38,12 +39,16 @@ void Loader::loadAllSystemProgram() {
     addr = loadSystemProgram(CICS_RUNTIME_TAVIX_EXEC_CICS, addr, 4);
     cics.addEntry("DFHEAI0", addr, GlobalEntryMap);
     addr = loadSystemProgram(CICS_RUNTIME_DFHEAI0, addr, 4);
+    const int64_t closedDcb = addr;
+    addr = loadSystemProgram(SYSTEM_RUNTIME_CLOSED_DCB, addr, 4 * static_cast<int64_t>(kServedMacrfCount));
 
     setSystemProgramSize(static_cast<uint64_t>(addr - (systemProgramStart - 8)));
     stubTypeAt.assign(static_cast<size_t>(addr - systemProgramStart), kNoStubType);
     for (size_t type = 0; type < systemProgramAddr.size(); ++type)
         if (systemProgramAddr[type] != kNoStub)
             stubTypeAt[static_cast<size_t>(systemProgramAddr[type] - systemProgramStart)] = static_cast<int8_t>(type);
+    for (size_t index = 0; index < kServedMacrfCount; ++index)
+        stubTypeAt[static_cast<size_t>(closedDcb - systemProgramStart) + 4 * index] = SYSTEM_RUNTIME_CLOSED_DCB;
     // A shared block: the heap keeps it at 8196 for good, across clears.
     dataArea->allocHeap(systemProgramSize, true, AMODE_24);
 }

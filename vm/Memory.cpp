@@ -11,6 +11,7 @@
 
 #include "common/files/StepEnd.h"
 #include "error/TavixErrorHandler.h"
+#include "vm/InterruptHandler.h"
 
 namespace tavix::vm {
 
@@ -71,7 +72,11 @@ Memory::~Memory() {
 void Memory::protectionFault(uint64_t addr) {
     std::printf("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [%d]\n", static_cast<int32_t>(static_cast<uint32_t>(addr)));
     std::fflush(stdout);
-    endStepByAbend(255);  // a program check: the program's own abend
+    // Storage the program cannot reach: the protection exception, ended at the
+    // instruction (an accessor cannot give an SPIE exit the instruction back).
+    const InterruptHandler* handler = InterruptHandler::current();
+    if (handler != nullptr) handler->endAtInstruction(InterruptHandler::PROTECTION, "ADDRESS OUTSIDE THE STORAGE");
+    endStepByAbend(255); // storage without a machine: the program's own abend all the same
 }
 
 } // namespace tavix::vm

@@ -41,10 +41,13 @@ VM::~VM() {
     delete dataArea;
 }
 
+std::string VM::tooDeepText(const std::string& programName, const std::string& entryName) {
+    return "TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) + " DEEP: ENTRY [" + entryName +
+           "] OF PROGRAM [" + programName + "]";
+}
+
 int VM::vmEntry(const std::string& programName, const std::string& entryName, ::tavix_param* param, int paramCnt) {
-    if (entryDepth == kMaxEntryDepth)
-        interpreter->fatal("TAVIX: ENTRY RUNS NESTED MORE THAN " + std::to_string(kMaxEntryDepth) +
-                           " DEEP: ENTRY [" + entryName + "] OF PROGRAM [" + programName + "]");
+    if (!canNestEntry()) interpreter->fatal(tooDeepText(programName, entryName));
     // An entry run from outside is a task of its own; a nested one belongs to its caller's.
     const TaskScope task;
     ++entryDepth;

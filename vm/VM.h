@@ -32,6 +32,11 @@ public:
     // rest to the native programs, while real programs nest a few levels deep.
     static constexpr int kMaxEntryDepth = 256;
 
+    // Whether one more entry run can nest within the runs going on.
+    bool canNestEntry() const { return entryDepth < kMaxEntryDepth; }
+    // The line of an entry run refused for nesting deeper than kMaxEntryDepth.
+    static std::string tooDeepText(const std::string& programName, const std::string& entryName);
+
     // One entry run; returns the low 32 bits of register 15. A run nested
     // deeper than kMaxEntryDepth ends the process.
     int vmEntry(const std::string& programName, const std::string& entryName, ::tavix_param* param, int paramCnt);

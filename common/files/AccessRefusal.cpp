@@ -9,6 +9,7 @@
 
 #include "common/ProcessStatus.h"
 #include "common/files/AccountName.h"
+#include "common/files/CommFile.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
@@ -68,12 +69,13 @@ std::string accessRefusal(const std::string& path, int error)
     return said;
 }
 
-std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName, const char* act)
+std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName, const char* act,
+                                bool folderOwnerMay)
 {
     const uid_t self = ::geteuid();
     struct stat place {};
     if (file.st_uid != self && ::fstat(folder, &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
-        place.st_uid != self && !holdsCapability(kCapabilityFowner)) {
+        (place.st_uid != self || !folderOwnerMay) && !holdsCapability(kCapabilityFowner)) {
         return "it belongs to user " + accountName(file.st_uid, false) + " and its folder " + folderName +
                " has the sticky bit, so only its owner may " + act + " it";
     }
@@ -87,7 +89,26 @@ std::string stickyFolderRefusal(const std::string& path, const char* act)
     if (!entry.opened() || ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
         return "";
     }
-    return stickyFolderRefusal(there, entry.folder(), folderOf(path), act);
+    return stickyFolderRefusal(there, entry.folder(), folderOf(path), act, true);
+}
+
+std::string notUsedAt(const std::string& path, const struct stat& there)
+{
+    const std::string said =
+        path + " is " + kindOfFile(there.st_mode) + " of user " + accountName(there.st_uid, false) +
+        ", not this layer's: not used; ";
+    const FolderEntry entry(path);
+    struct stat folder {};
+    if (!entry.opened() || ::fstat(entry.folder(), &folder) != 0 ||
+        stickyFolderRefusal(there, entry.folder(), "", "remove", true).empty()) {
+        return said + "remove it or move it away";
+    }
+    const std::string owner = accountName(there.st_uid, false);
+    return said + "its folder " + folderOf(path) + " has the sticky bit, so only user " + owner +
+           (folder.st_uid == there.st_uid ? ", its owner and the folder's,"
+                                          : ", its owner, or user " + accountName(folder.st_uid, false) +
+                                                ", the folder's owner,") +
+           " may remove it";
 }
 
 } // namespace tavix

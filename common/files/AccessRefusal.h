@@ -13,12 +13,20 @@ namespace tavix {
 std::string accessRefusal(const std::string& path, int error);
 
 // Why this user may not `act` ("replace", "delete") `file` in the folder open on `folder`
-// (named `folderName`): it is another user's in a folder with the sticky bit that is not
-// this user's either. Empty when it may.
+// (named `folderName`): it is another user's in a folder with the sticky bit. The layer keeps
+// such a file to its owner whoever owns the folder (the kernel would let the folder's owner,
+// the first member to use a fresh root, replace or remove it); with `folderOwnerMay`, as the
+// kernel does, for what this user would do by hand. Empty when it may.
 std::string stickyFolderRefusal(const struct stat& file, int folder, const std::string& folderName,
-                                const char* act);
+                                const char* act, bool folderOwnerMay = false);
 
-// The same for what is at `path` now.
+// As the kernel decides it for what is at `path` now.
 std::string stickyFolderRefusal(const std::string& path, const char* act);
+
+// What another user left at `path`, a name this user needs and may not use it by, with who may
+// remove it: "<path> is a symbolic link of user ann, not this layer's: not used; its folder
+// <folder> has the sticky bit, so only user ann, its owner, or user bob, the folder's owner, may
+// remove it", or "...: not used; remove it or move it away" where this user may.
+std::string notUsedAt(const std::string& path, const struct stat& there);
 
 } // namespace tavix

@@ -19,6 +19,7 @@
 #include "common/files/DataSetRootPath.h"
 #include "common/files/FileIdentity.h"
 #include "common/files/TemporaryFiles.h"
+#include "common/files/UpdateJournal.h"
 
 namespace tavix {
 
@@ -200,8 +201,9 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(errno));
         return false;
     }
+    const bool inPlace = start == Start::ExtendInPlace || start == Start::UpdateInPlace;
     // An extension in place writes the file itself, whatever other name it has.
-    const RootMatch match = start == Start::ExtendInPlace ? RootMatch::ByIdentity : RootMatch::ByName;
+    const RootMatch match = inPlace ? RootMatch::ByIdentity : RootMatch::ByName;
     if (refusedUnderRoot(&entry, existing ? &*existing : nullptr, match, target_)) {
         return false;
     }
@@ -230,18 +232,24 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, accessRefusal(target_, errno));
         return false;
     }
-    if (start != Start::ExtendInPlace) {
-        // Its rename would be refused at CLOSE, after every record was written.
-        struct stat there {};
-        const std::string cause = ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                                      ? stickyFolderRefusal(there, entry.folder(), folderOf(target_), "replace")
-                                      : "";
-        if (!cause.empty()) {
-            failWith("cannot write " + path_, cause);
-            return false;
-        }
+    if (!inPlace && refusedReplacing(entry)) {
+        return false;
     }
-    return start == Start::ExtendInPlace ? openExtension(entry, *existing) : openTemporary(start, entry, &*existing);
+    return inPlace ? openExtension(entry, *existing, start) : openTemporary(start, entry, &*existing);
+}
+
+bool CommittedFile::refusedReplacing(const FolderEntry& entry)
+{
+    // Its rename would be refused at CLOSE, after every record was written.
+    struct stat there {};
+    const std::string cause = ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                                  ? stickyFolderRefusal(there, entry.folder(), folderOf(target_), "replace")
+                                  : "";
+    if (cause.empty()) {
+        return false;
+    }
+    failWith("cannot write " + path_, cause);
+    return true;
 }
 
 bool CommittedFile::openFolder()
@@ -276,7 +284,7 @@ bool CommittedFile::openFolder()
     return true;
 }
 
-bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& existing)
+bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& existing, Start start)
 {
     removeLeftoverTemporariesAt(entry.folder(), target_);
     // Read too, so that the bytes of a write under way can be proved to be its own.
@@ -297,9 +305,19 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string refused;
     const ExtensionStart started = extension_.begin(target_, fd, refused, extensionRecords_.get());
-    if (started == ExtensionStart::Unsupported) {
+    const bool update = start == Start::UpdateInPlace;
+    if (started == ExtensionStart::Unsupported && !update) {
         return openCopyExtension(entry, fd, *opened);
     }
+    // An update reads the blocks it rewrites; where the journal's record cannot be kept, or the
+    // file not read, it works on a copy renamed into place at commit, as any other output.
+    if (update && (started == ExtensionStart::Unsupported ||
+                   (started == ExtensionStart::Begun && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR))) {
+        ::close(fd);
+        extension_.rollBack();
+        return !refusedReplacing(entry) && openTemporary(Start::CopyOfTarget, entry, &existing);
+    }
+    updating_ = update && started == ExtensionStart::Begun;
     ::close(fd);
     stream_ = started == ExtensionStart::Begun ? extension_.appendStream() : nullptr;
     if (stream_ == nullptr) {
@@ -307,7 +325,13 @@ bool CommittedFile::openExtension(const FolderEntry& entry, const FileIdentity& 
         extension_.rollBack();
         return false;
     }
-    std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
+    if (updating_) {
+        // A journal's blocks go in large writes, each recorded once.
+        journalBuffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
+        std::setvbuf(stream_, journalBuffer_.get(), _IOFBF, bufferSize);
+    } else {
+        std::setvbuf(stream_, nullptr, _IOFBF, bufferSize);
+    }
     writeBack_ = {extension_.descriptor(), writeBackStep};
     return true;
 }
@@ -518,6 +542,18 @@ void CommittedFile::write(const void* data, std::size_t size)
     wrote(size);
 }
 
+void CommittedFile::rewriteInPlace(long long offset, const void* data, std::size_t size)
+{
+    if (!updating_ || offset < 0 || size > kMaxJournalBlock ||
+        offset > extension_.oldLength() - static_cast<long long>(size)) {
+        fail(EINVAL);
+        return;
+    }
+    const auto header = journalEntryHeader(offset, data, size);
+    write(header.data(), header.size());
+    write(data, size);
+}
+
 void CommittedFile::fail(int error)
 {
     if (!failed()) {
@@ -631,7 +667,7 @@ bool CommittedFile::commitAs(const std::string& target, Existing existing)
         ::close(placed);
     }
     if (!failed()) {
-        if (const int error = extension_.finish(); error != 0) {
+        if (const int error = updating_ ? extension_.finishUpdate() : extension_.finish(); error != 0) {
             fail(error);
         }
     }
@@ -663,6 +699,7 @@ void CommittedFile::abandon()
         copied_ = -1;
     }
     extension_.rollBack(); // an extension not committed
+    updating_ = false;
 }
 
 bool writeFileWhole(const std::string& path, std::string_view content, std::string& error)

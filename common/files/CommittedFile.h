@@ -32,6 +32,11 @@
 // (another user's file in a folder with the sticky bit, an owner this user may not give);
 // the file stays open until commit, which keeps it whole and fails, naming it, when it was
 // changed or replaced since it was copied.
+//
+// An update in place (Start::UpdateInPlace) is such an extension, whose appended bytes are the
+// journal of the blocks rewritten (UpdateJournal.h): commit puts them in place and cuts the
+// journal off; abandoned, or after a stop, a failure or a kill, the journal is cut off and the
+// file keeps its old blocks. It costs what it rewrites, never a copy of the file.
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -53,8 +58,11 @@ public:
     enum class Start {
         Empty,       // the output starts empty
         CopyOfTarget, // the output starts as the target's bytes (empty when it is missing)
-        ExtendInPlace // appends to the target itself, a regular one (a missing one starts
-                      // empty); the stream then only writes, at the end
+        ExtendInPlace, // appends to the target itself, a regular one (a missing one starts
+                       // empty); the stream then only writes, at the end
+        UpdateInPlace  // rewrites blocks of the target itself, a regular one, at their own
+                       // lengths (rewriteInPlace), journaled after its data until commit;
+                       // otherwise (another file, no extended attributes) as CopyOfTarget
     };
 
     // Only the data-set layer writing its cataloged data writes under the data-set root; what
@@ -90,6 +98,14 @@ public:
     // Cuts the output to `size` bytes (nothing for a target written in place).
     void truncate(long size);
 
+    // An update in place (Start::UpdateInPlace on a regular file): the target's descriptor,
+    // open for reading, and its length at open, the bytes it is read up to; -1 otherwise.
+    int updatedDescriptor() const { return updating_ ? extension_.descriptor() : -1; }
+    long long updatedLength() const { return updating_ ? extension_.oldLength() : -1; }
+    // Replaces the `size` bytes at `offset` (within the length at open) by `data` once
+    // committed; buffered, as write.
+    void rewriteInPlace(long long offset, const void* data, std::size_t size);
+
     // Puts the output in place of the target: true; false, with the target unchanged and
     // the failure kept, else.
     bool commit();
@@ -120,6 +136,9 @@ private:
                           const std::string& shown);
     // The same for what is at `target` as it is about to be replaced.
     bool refusedAtCommit(const std::string& target);
+    // True, with the failure kept, when the file at `entry` may not be replaced by a rename (a
+    // folder with the sticky bit, another user's file).
+    bool refusedReplacing(const FolderEntry& entry);
     // True when `file` lies in the target's folder held open (folder_).
     bool inFolder(const std::string& file) const;
     // The last name of `file`.
@@ -130,7 +149,7 @@ private:
     bool openDescriptor(int descriptor);
     bool openInPlace(Start start);
     bool attachInPlace(int fd, Start start);
-    bool openExtension(const FolderEntry& entry, const FileIdentity& existing);
+    bool openExtension(const FolderEntry& entry, const FileIdentity& existing, Start start);
     bool openTemporary(Start start, const FolderEntry& entry, const FileIdentity* existing);
     bool openCopyExtension(const FolderEntry& entry, int fd, const FileIdentity& opened);
     bool copiedTargetUnchanged();
@@ -141,6 +160,7 @@ private:
     std::string target_;    // the file written (links followed)
     std::string temporary_; // empty when written in place
     mode_t mode_ = 0;       // the temporary's permissions once committed
+    std::unique_ptr<char[]> journalBuffer_; // stream_'s buffer in an update in place; outlives it
     std::FILE* stream_ = nullptr;
     std::string error_;
     std::string failure_;
@@ -152,6 +172,7 @@ private:
     int copied_ = -1;         // the file extended on a copy, held open until commit
     struct stat copiedAs_ {}; // what it was when copied
     bool targetKept_ = false;    // commitAs found its target there and kept it
+    bool updating_ = false;      // extension_ journals an update in place
 };
 
 // Writes all bytes, across partial writes and interruptions: 0, or the errno of the failure.

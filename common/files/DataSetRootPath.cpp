@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "common/files/AccountName.h"
+#include "common/files/AccessRefusal.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
 #include "common/files/DataSetMark.h"
@@ -49,6 +50,27 @@ std::string dataSetRootPath()
     return "";
 }
 
+namespace {
+
+// Why the root `root`, not there, could not be made (`error`), and how it is made: by whoever may
+// write the nearest folder above it that is there.
+std::string missingRootRefusal(const std::string& root, int error)
+{
+    std::string above = folderOf(root);
+    for (struct stat there {}; above.size() > 1 && ::lstat(above.c_str(), &there) != 0;) {
+        above = folderOf(above);
+    }
+    const std::string said = "data-set root " + root + " does not exist, and this user cannot make it: ";
+    if (error != EACCES && error != EPERM) {
+        return said + std::strerror(error);
+    }
+    return said + "folder " + above + ": " + accessRefusal(above, error) + "; whoever may write " + above +
+           " makes it (mkdir -p " + root + "), for a team a folder of its group (chgrp <team> " + root +
+           "; chmod 2770 " + root + "), or TAVIX_DSROOT names another folder";
+}
+
+} // namespace
+
 std::string makeDataSetRoot(std::string& failure)
 {
     const std::string root = dataSetRootPath();
@@ -57,7 +79,10 @@ std::string makeDataSetRoot(std::string& failure)
         return "";
     }
     if (const int error = makeFolders(root); error != 0) {
-        failure = "data-set root " + root + ": " + std::strerror(error);
+        struct stat there {};
+        failure = ::lstat(root.c_str(), &there) != 0 && errno == ENOENT ? missingRootRefusal(root, error)
+                                                                        : "data-set root " + root + ": " +
+                                                                              std::strerror(error);
         return "";
     }
     return root;
@@ -377,6 +402,11 @@ std::string notProvedCause(int error)
     }
     return error == EXDEV ? "leads out of the data-set root (a link another user made): not opened"
                           : std::strerror(error);
+}
+
+std::string notProvedCause(const std::string& path, int error)
+{
+    return error == EACCES || error == EPERM ? accessRefusal(path, error) : notProvedCause(error);
 }
 
 std::string dataSetRootName(const std::string& path)

@@ -31,7 +31,8 @@ inline constexpr const char* kNoDataSetRoot =
 
 // Creates the root (and the folders above it) when missing, each with the mode made in its
 // folder (CreationMode.h): its path, or empty with the cause in `failure`
-// ("data-set root <root>: Permission denied").
+// ("data-set root <root>: Not a directory"; a root this user cannot make is said not to exist,
+// with the folder that refused it and how it is made).
 std::string makeDataSetRoot(std::string& failure);
 
 // What a writer changes: the name (a new file takes its place, so the folder decides, and a
@@ -82,6 +83,9 @@ inline constexpr int kNotData = EMEDIUMTYPE;
 std::string notProvedCause(int error);
 // What this thread's last proof refused (as above); empty when it refused nothing.
 std::string lastProofRefusal();
+// The same for the file at `path` that was to be opened: a permission refused is told with
+// the file's owner and mode, and under a shared root the way to share it (accessRefusal).
+std::string notProvedCause(const std::string& path, int error);
 
 // What the data-set layer opens at `path`, a name under the root as it spells one
 // (dataSetRootPath() + "/" + name), it opens as the root's descriptor proves it, so that a

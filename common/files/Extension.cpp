@@ -17,7 +17,9 @@
 #include "common/files/ContentHash.h"
 #include "common/files/DataSetRootPath.h"
 #include "common/files/ExtensionRecordStore.h"
+#include "common/files/StopSignals.h"
 #include "common/files/TemporaryFiles.h"
+#include "common/files/UpdateJournal.h"
 
 namespace tavix {
 
@@ -212,6 +214,27 @@ std::string unreadableRecord(const std::string& file)
     return "the extension record of " + file + " cannot be read: it is kept whole";
 }
 
+// Finishes the committed update of `file` that `record` names: its journal put in place and
+// cut off, the file synced. A journal not whole, or a file not of the size recorded, is kept
+// whole and named. Empty, or why it cannot be finished now.
+std::string redoUpdate(int writable, int readable, const std::string& file, const ExtensionRecord& record)
+{
+    if (!isOfLength(readable, record.size)) {
+        tell(changedAfterItsEnd(file, record));
+        return "";
+    }
+    const int error = applyUpdateJournal(writable, readable, record.length, record.size);
+    if (error == EBADMSG) {
+        tell("the update journal after the data of " + file + " is not whole: it is kept whole");
+        return "";
+    }
+    if (error != 0 || ::fsync(writable) != 0 || ::ftruncate(writable, static_cast<off_t>(record.length)) != 0 ||
+        ::fsync(writable) != 0) {
+        return "cannot finish its committed update: " + std::string(std::strerror(error != 0 ? error : errno));
+    }
+    return "";
+}
+
 // Undoes the unfinished extension of `file`, whose extender lock this process holds on
 // `writable` (the file open for writing; `readable` for reading), its record kept in
 // `records`: cut back when it is as its extender left it, else kept whole and named. Its
@@ -231,6 +254,12 @@ UnfinishedExtension undoHeld(ExtensionRecordStore& records, int writable, int re
         const ExtensionRecord& record = found.record;
         // A file of its old length has nothing to cut, whatever happened to it.
         if (isOfLength(writable, record.length)) {
+            break;
+        }
+        if (record.redo) {
+            if (const std::string why = redoUpdate(writable, readable, file, record); !why.empty()) {
+                return {static_cast<long>(record.length), why};
+            }
             break;
         }
         if (!asLeft(readable, record)) {
@@ -280,6 +309,10 @@ void writeLine(const char* head, const char* file, const char* tail) noexcept
 bool cutBack(const ActiveExtension& extension) noexcept
 {
     const ExtensionRecord& record = extension.record();
+    // A committed update is finished, by its writer or the next user, never cut back.
+    if (record.redo) {
+        return false;
+    }
     if (!asLeft(extension.fd, record)) {
         writeLine("TAVIX: ", extension.file.c_str(), kChangedDuring);
         return true;
@@ -349,7 +382,8 @@ UnfinishedExtension recoverExtension(int fd, const std::string& path, ExtensionR
             tell(unreadableRecord(path));
             return {-1, why};
         }
-        if (asLeft(fd, found.record) || isOfLength(fd, found.record.length)) {
+        if (asLeft(fd, found.record) || isOfLength(fd, found.record.length) ||
+            (found.record.redo && isOfLength(fd, found.record.size))) {
             return {length, why};
         }
         tell(changedAfterItsEnd(path, found.record));
@@ -543,6 +577,55 @@ int FileExtension::finish()
     unpublish();
     close();
     return 0;
+}
+
+long long FileExtension::oldLength() const
+{
+    return active() ? active_->record().length : -1;
+}
+
+int FileExtension::finishUpdate()
+{
+    if (!active()) {
+        return 0;
+    }
+    const StopSignalsHeld held;
+    ExtensionRecord redo = active_->record();
+    struct stat info {};
+    // Changed by another process meanwhile: rolled back, kept whole if it cannot be.
+    if (redo.size < 0 || ::fstat(fd_, &info) != 0 || info.st_size != redo.size) {
+        return EBUSY;
+    }
+    if (redo.size == redo.length) {
+        return finish(); // nothing rewritten
+    }
+    redo.redo = true;
+    if (const int error = storeRecord(*active_->records, fd_, redo); error != 0) {
+        return error;
+    }
+    if (::fsync(fd_) != 0) {
+        const int error = errno;
+        storeRecord(*active_->records, fd_, active_->record());
+        return error;
+    }
+    active_->publish(redo);
+    // The journal's bytes are put in place through a descriptor that does not append.
+    int error = ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_APPEND) == 0 ? 0 : errno;
+    if (error == 0) {
+        error = applyUpdateJournal(fd_, fd_, redo.length, redo.size, true);
+    }
+    if (error == 0 && (::fsync(fd_) != 0 || ::ftruncate(fd_, static_cast<off_t>(redo.length)) != 0)) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = finish();
+    }
+    if (error != 0) {
+        // Left for the next user of the file, who finishes it.
+        unpublish();
+        close();
+    }
+    return error;
 }
 
 void FileExtension::rollBack()

@@ -23,7 +23,8 @@
 // (cutBackActiveExtensions; a record kept elsewhere than on the file then stays, naming a
 // file of its old length, for the next user to drop). What an extender that has ended left
 // is undone by the next user of the file who may write it (recoverExtension); one who may
-// only read keeps to the old length.
+// only read keeps to the old length. A committed update in place (a record marked "redo",
+// UpdateJournal.h) is never cut back: its journal is put in place first.
 //
 // A file is cut back only when it is provably as the extender left it: the size and time
 // recorded before the write under way, or that size grown by a start of the bytes pending
@@ -75,6 +76,14 @@ public:
     // Keeps the extension: removes the record, durably. The appended bytes are synced
     // before. 0, or the errno of a failure, the extension still active.
     int finish();
+    // The file's length before the extension, while active.
+    long long oldLength() const;
+    // Commits an update in place whose journal (UpdateJournal.h) the appended bytes are: marks
+    // the record "redo", durably, puts the journal in place, syncs the file, cuts the journal
+    // off and finishes. Stop signals wait meanwhile. 0, or the errno of a failure: before the
+    // mark, the extension is still active (roll it back); after it, the record is left for the
+    // next user of the file to finish the update.
+    int finishUpdate();
     // Cuts the file back to its old length, when it is as this process last left it, and
     // removes the record; a file changed by another process is kept whole and named. A cut
     // that fails leaves the record for the next user of the file.

@@ -104,7 +104,7 @@ std::string extensionRecordText(const ExtensionRecord& record)
         used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %016llx",
                               static_cast<unsigned long long>(record.hashes[piece]));
     }
-    return std::string(text, static_cast<std::size_t>(used)) + "\n";
+    return std::string(text, static_cast<std::size_t>(used)) + (record.redo ? "\nredo\n" : "\n");
 }
 
 std::optional<ExtensionRecord> parseExtensionRecord(std::string_view text)
@@ -125,7 +125,12 @@ std::optional<ExtensionRecord> parseExtensionRecord(std::string_view text)
         }
         record.hashes[piece] = hash;
     }
-    if (!take(text, at, "\n") || at != text.size()) {
+    if (!take(text, at, "\n")) {
+        return std::nullopt;
+    }
+    // A committed update's record: nothing pending, its journal whole.
+    record.redo = take(text, at, "redo\n");
+    if (at != text.size() || (record.redo && record.pending != 0)) {
         return std::nullopt;
     }
     return record;

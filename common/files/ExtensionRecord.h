@@ -9,6 +9,11 @@
 //   mtime <n>
 //   pending <n>
 //   hashes[ <16 hexadecimal digits>...]
+//   [redo]
+//
+// An update in place (UpdateJournal.h) is an extension whose appended bytes are the journal
+// of the blocks it rewrites; "redo" marks one committed: the journal is to be put in place,
+// then cut off, never merely cut off.
 //
 // Anyone who may write the file may write its record, so a record read back is believed
 // only when it is whole and every number in it is in range: no sum of its numbers
@@ -43,6 +48,7 @@ struct ExtensionRecord {
     long long modified = 0; // its modification time then, ns
     long long pending = 0;  // the bytes of the write under way; 0 for none
     std::array<std::uint64_t, kMaxPendingPieces> hashes{}; // the contentHash of each of their pieces
+    bool redo = false;      // the bytes past `length` are a committed update's journal
 
     // Records `size` bytes about to be written at `this->size`: at most pendingRoom() of them,
     // none at a size past kMaxRecordedSize (a write there cannot be recorded).

@@ -52,6 +52,7 @@ struct LockTables {
     std::mutex mutex;
     std::map<int, int> dataOfHandle;           // lock file's descriptor -> data's (or -1)
     std::map<FileKey, std::vector<int>> idle; // database descriptors kept open, unlocked
+    std::map<int, int> resourceOfHandle;       // a handle locking by a byte -> its resource lock
 };
 
 LockTables& tables()
@@ -257,15 +258,37 @@ int lockFileAt(const FolderEntry& entry, const Lock& lock, std::string& failure)
     return kLockFailed;
 }
 
-// Locks the lock file of `name` by flock `operation` (waiting unless it has LOCK_NB).
+// True when what is at the lock file's name (found unusable) is another user's that this user
+// may not remove either, the lock folder's sticky bit keeping it to its owner.
+bool keptByItsOwner(const FolderEntry& entry)
+{
+    struct stat there {};
+    return ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !stickyFolderRefusal(there, entry.folder(), folderOf(entry.path()), "remove", true).empty();
+}
+
+int lockInResourceFile(const FolderEntry& entry, int operation, std::string& failure);
+
+// Locks the lock file of `name` by flock `operation` (waiting unless it has LOCK_NB). One that
+// another user made unusable (his alone, or a link) and that the sticky bit keeps him, never
+// takes the name from the others: they lock its byte of the root's one lock file instead.
 int lockNameFile(LockKind kind, const std::string& name, int operation, std::string& failure)
 {
     const FolderEntry entry = lockFileEntry(lockFileName(kind, name), failure);
     if (!entry.opened()) {
         return kLockFailed;
     }
-    return lockFileAt(
+    const int fd = lockFileAt(
         entry, [operation](int fd, std::string&) { return ::flock(fd, operation) == 0 ? 0 : errno; }, failure);
+    if (fd != kLockFailed || !keptByItsOwner(entry)) {
+        return fd;
+    }
+    std::string instead;
+    const int held = lockInResourceFile(entry, operation, instead);
+    if (held == kLockFailed) {
+        failure += "; nor could its lock be taken instead in the root's lock file: " + instead;
+    }
+    return held;
 }
 
 // Why a descriptor of the lock file `path` opened for reading alone cannot hold an exclusive
@@ -552,12 +575,40 @@ void releaseResourceLock(int handle)
     releaseByte(t, *resource.file, resource.byte);
 }
 
+namespace {
+
+// The lock of the lock file `entry` names taken as the byte of the name of that lock file in
+// the root's one lock file (takeResourceLock): a handle (a descriptor of the lock folder, held
+// until released), kLockBusy or kLockFailed.
+int lockInResourceFile(const FolderEntry& entry, int operation, std::string& failure)
+{
+    const int resource = takeResourceLock("lock file " + entry.name(),
+                                          (operation & LOCK_EX) != 0 ? LockMode::Exclusive : LockMode::Shared,
+                                          (operation & LOCK_NB) == 0, failure);
+    if (resource < 0) {
+        return resource;
+    }
+    const int handle = ::fcntl(entry.folder(), F_DUPFD_CLOEXEC, 0);
+    if (handle < 0) {
+        failure = "lock folder " + folderOf(entry.path()) + ": " + std::strerror(errno);
+        releaseResourceLock(resource);
+        return kLockFailed;
+    }
+    LockTables& t = tables();
+    const std::lock_guard<std::mutex> hold(t.mutex);
+    t.resourceOfHandle[handle] = resource;
+    return handle;
+}
+
+} // namespace
+
 void releaseDataLock(int handle)
 {
     if (handle < 0) {
         return;
     }
     int data = -1;
+    std::optional<int> resource;
     {
         LockTables& t = tables();
         const std::lock_guard<std::mutex> hold(t.mutex);
@@ -566,6 +617,13 @@ void releaseDataLock(int handle)
             data = found->second;
             t.dataOfHandle.erase(found);
         }
+        if (const auto instead = t.resourceOfHandle.find(handle); instead != t.resourceOfHandle.end()) {
+            resource = instead->second;
+            t.resourceOfHandle.erase(instead);
+        }
+    }
+    if (resource) {
+        releaseResourceLock(*resource);
     }
     giveBackData(data);
     ::close(handle); // closing the lock file releases its flock

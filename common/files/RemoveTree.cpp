@@ -44,13 +44,15 @@ int removeTreeAt(int folder, const std::string& name)
     if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) {
         return 0;
     }
-    if (errno != EISDIR && errno != EPERM) {
-        return errno;
+    const int unlinked = errno;
+    if (unlinked != EISDIR && unlinked != EPERM) {
+        return unlinked;
     }
     // A folder: opened as it is at the name now, never through a link.
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? 0 : errno;
+        // No folder there: the unlink's own refusal (EPERM of a sticky folder) is the cause.
+        return errno == ENOENT ? 0 : errno == ENOTDIR || errno == ELOOP ? unlinked : errno;
     }
     if (const int error = emptyFolder(fd); error != 0) {
         return error;

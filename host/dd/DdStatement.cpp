@@ -6,13 +6,10 @@
 
 #include "host/DataSetName.h"
 #include "host/RecordFormat.h"
+#include "host/store/CatalogEntry.h"
 
 namespace tavix::host {
 namespace {
-
-constexpr int maxRecordSize = 32760;
-constexpr int maxKeyLength = 255;
-
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -86,10 +83,6 @@ bool parseNumber(const std::string& key, const std::string& text, int low, int h
     return true;
 }
 
-bool parseSize(const std::string& key, const std::string& text, int& value, std::string& error) {
-    return parseNumber(key, text, 1, maxRecordSize, value, error);
-}
-
 // RECFM, LRECL, BLKSIZE, DSORG, KEYLEN and KEYOFF of `options` into `attributes`.
 bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAttributes& attributes,
                     std::string& error) {
@@ -107,13 +100,15 @@ bool takeAttributes(const std::map<std::string, std::string>& options, DataSetAt
                 error = "DSORG=" + value + " is not PS, PO, DA or IS";
                 return false;
             }
-        } else if (key == "LRECL" && !parseSize(key, value, attributes.lrecl, error)) {
+        } else if (key == "LRECL" && !parseNumber(key, value, kLrecl.least, kLrecl.most, attributes.lrecl, error)) {
             return false;
-        } else if (key == "BLKSIZE" && !parseSize(key, value, attributes.blksize, error)) {
+        } else if (key == "BLKSIZE" &&
+                   !parseNumber(key, value, kBlksize.least, kBlksize.most, attributes.blksize, error)) {
             return false;
-        } else if (key == "KEYLEN" && !parseNumber(key, value, 1, maxKeyLength, attributes.keyLength, error)) {
+        } else if (key == "KEYLEN" && !parseNumber(key, value, 1, kKeyLength.most, attributes.keyLength, error)) {
             return false;
-        } else if (key == "KEYOFF" && !parseNumber(key, value, 0, maxRecordSize - 1, attributes.keyOffset, error)) {
+        } else if (key == "KEYOFF" &&
+                   !parseNumber(key, value, kKeyOffset.least, kKeyOffset.most, attributes.keyOffset, error)) {
             return false;
         }
     }

@@ -10,20 +10,26 @@
 
 namespace tavix::host {
 
+// Whether a read of an entry holds its numbers to their bounds or leaves them unread.
+enum class EntryNumbers { Bounded, Unread };
+
 class CatalogStore {
 public:
     virtual ~CatalogStore() = default;
 
-    // The entry of dsname (validated, upper case), if cataloged.
-    virtual std::optional<CatalogEntry> find(const std::string& dsname) = 0;
+    // The entry of dsname (validated, upper case), if cataloged. Its numbers are held to
+    // kEntryNumbers: a row outside them is refused (std::runtime_error naming the entry and the
+    // field), unless they are left unread (0), for a delete, which uses only where the data lie.
+    virtual std::optional<CatalogEntry> find(const std::string& dsname,
+                                             EntryNumbers numbers = EntryNumbers::Bounded) = 0;
     // Adds entry; false (nothing changed) when the name is cataloged already.
     virtual bool add(const CatalogEntry& entry) = 0;
     // Replaces the attributes of a cataloged entry; false when it is not.
     virtual bool update(const CatalogEntry& entry) = 0;
     // Removes the entry; false when it was not cataloged. Data are not touched.
     virtual bool remove(const std::string& dsname) = 0;
-    // Entries whose names match pattern (empty: all; "*" matches one
-    // qualifier part, "**" any number of qualifiers), in name order.
+    // Entries whose names match pattern (empty: all; "*" matches one qualifier part, "**" any
+    // number of qualifiers), in name order, their numbers held to kEntryNumbers.
     virtual std::vector<CatalogEntry> list(const std::string& pattern) = 0;
 
     // The record of an unfinished extension of dsname's data (common/files/Extension.h),

@@ -329,6 +329,24 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
     return rc;
 }
 
+// Whether the file `name` is there, as SQLite asks: a journal's name holding anything but a
+// regular file (a link or FIFO another member put there) holds no journal, since SQLite writes
+// none such; it is not played back, nor opened to be looked at.
+int accessFile(sqlite3_vfs* vfs, const char* name, int flags, int* there) {
+    if (flags == SQLITE_ACCESS_EXISTS && name != nullptr && std::string_view(name).ends_with("-journal")) {
+        std::string inFolder;
+        const int folder = provedFolderOf(name, inFolder);
+        struct stat info {};
+        const int found = folder < 0 ? ::lstat(name, &info) : ::fstatat(folder, inFolder.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+        if (found == 0 || errno == ENOENT) {
+            // As the default VFS says it, an empty journal being none.
+            *there = found == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+            return SQLITE_OK;
+        }
+    }
+    return realVfs(vfs)->xAccess(realVfs(vfs), name, flags, there);
+}
+
 sqlite3_vfs makeVfs() {
     sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
     sqlite3_vfs vfs = *real;
@@ -338,7 +356,7 @@ sqlite3_vfs makeVfs() {
     vfs.pNext = nullptr;
     vfs.xOpen = openFile;
     vfs.xDelete = [](sqlite3_vfs* v, const char* n, int s) { return realVfs(v)->xDelete(realVfs(v), n, s); };
-    vfs.xAccess = [](sqlite3_vfs* v, const char* n, int f, int* o) { return realVfs(v)->xAccess(realVfs(v), n, f, o); };
+    vfs.xAccess = accessFile;
     vfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int s, char* o) {
         return realVfs(v)->xFullPathname(realVfs(v), n, s, o);
     };

@@ -74,15 +74,15 @@ public:
         if (rc != SQLITE_DONE) fail(sqlite3_db_handle(stmt_));
         return true;
     }
-    CatalogEntry entry() const {
+    // The row as an entry, its numbers (columns 3 to 6) held to their bounds, or left 0 unread.
+    CatalogEntry entry(EntryNumbers numbers) const {
         CatalogEntry e;
         e.dsname = text(0);
         e.dsorg = text(1);
         e.recfm = text(2);
-        e.lrecl = sqlite3_column_int(stmt_, 3);
-        e.blksize = sqlite3_column_int(stmt_, 4);
-        e.keyLength = sqlite3_column_int(stmt_, 5);
-        e.keyOffset = sqlite3_column_int(stmt_, 6);
+        if (numbers == EntryNumbers::Bounded)
+            for (std::size_t i = 0; i < kEntryNumbers.size(); ++i)
+                e.*kEntryNumbers[i].member = boundedNumber(static_cast<int>(3 + i), kEntryNumbers[i], e);
         e.volser = text(7);
         e.dataPath = text(8);
         return e;
@@ -94,6 +94,21 @@ public:
     }
 
 private:
+    // The integer in `column` within the bounds of `number`, before anything is sized by it:
+    // another member may have written anything there.
+    int boundedNumber(int column, const EntryNumber& number, const CatalogEntry& e) const {
+        const std::string& dsname = e.dsname;
+        const int least = leastOf(number, e.recfm);
+        const bool integer = sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+        const sqlite3_int64 value = sqlite3_column_int64(stmt_, column);
+        if (integer && value >= least && value <= number.most) return static_cast<int>(value);
+        throw std::runtime_error("catalog " + file_ + ": entry " + dsname + ": " + number.field + " " +
+                                 (integer ? std::to_string(value) : "'" + text(column) + "'") + " is not " +
+                                 std::to_string(least) + " to " + std::to_string(number.most) +
+                                 " (what define takes): the entry was changed outside tavixds; delete it (tavixds "
+                                 "delete " + dsname + ") and define it again");
+    }
+
     [[noreturn]] void fail(sqlite3* db) const {
         throw std::runtime_error("catalog " + file_ + ": " + sqliteFailure(db, file_));
     }
@@ -119,11 +134,11 @@ public:
         : file_(root + "/" + kCatalogFile), db_(openCatalog(root, file_)) {}
     ~SqliteCatalogStore() override { sqlite3_close(db_); }
 
-    std::optional<CatalogEntry> find(const std::string& dsname) override {
+    std::optional<CatalogEntry> find(const std::string& dsname, EntryNumbers numbers) override {
         Statement s(db_, std::string("SELECT ") + kColumns + " FROM datasets WHERE dsname = ?1", file_);
         s.bind(1, dsname);
         if (!s.step()) return std::nullopt;
-        return s.entry();
+        return s.entry(numbers);
     }
 
     bool add(const CatalogEntry& entry) override {
@@ -153,10 +168,9 @@ public:
     std::vector<CatalogEntry> list(const std::string& pattern) override {
         Statement s(db_, std::string("SELECT ") + kColumns + " FROM datasets ORDER BY dsname", file_);
         std::vector<CatalogEntry> entries;
-        while (s.step()) {
-            CatalogEntry e = s.entry();
-            if (pattern.empty() || matchesDataSetPattern(pattern, e.dsname)) entries.push_back(std::move(e));
-        }
+        while (s.step())
+            if (pattern.empty() || matchesDataSetPattern(pattern, s.text(0)))
+                entries.push_back(s.entry(EntryNumbers::Bounded));
         return entries;
     }
 

@@ -25,6 +25,8 @@ namespace {
 constexpr auto kBusyTimeout = std::chrono::milliseconds(10000);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 constexpr const char* kNotWritable = "cannot be opened for writing: ";
+// Where a database's header holds its file format's write and read versions.
+constexpr off_t kVersionsOffset = 18;
 
 // Processes opening a new file at the same moment can be told "locked" at
 // once (switching to WAL, creating the tables) instead of being made to wait;
@@ -48,6 +50,16 @@ std::string refusal(const std::string& path, int access) {
     return accessRefusal(path, errno);
 }
 
+// What another user put at the name of the log or shared-memory file of `file` that SQLite
+// never makes there (a link, a FIFO, a folder), named with who may remove it; empty for none.
+std::string blockedCompanion(const std::string& file) {
+    for (const std::string& beside : {file + "-wal", file + "-shm"}) {
+        struct stat there {};
+        if (::lstat(beside.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return notUsedAt(beside, there);
+    }
+    return "";
+}
+
 // The first of the database `file`, its log and its shared-memory file that
 // the process may not read and write, or its folder when the other two must
 // be made there: why, the file named unless it is `file` itself; empty when
@@ -56,7 +68,10 @@ std::string accessCause(const std::string& file) {
     if (std::string cause = refusal(file, R_OK | W_OK); !cause.empty()) return cause;
     bool missing = false;
     for (const std::string& beside : {file + "-wal", file + "-shm"}) {
-        if (std::string cause = refusal(beside, R_OK | W_OK); !cause.empty()) return beside + ": " + cause;
+        if (std::string cause = refusal(beside, R_OK | W_OK); !cause.empty()) {
+            const std::string blocked = blockedCompanion(file);
+            return blocked.empty() ? beside + ": " + cause : blocked;
+        }
         missing = missing || ::faccessat(AT_FDCWD, beside.c_str(), F_OK, AT_EACCESS) != 0;
     }
     const std::string folder = folderOf(file);
@@ -151,6 +166,11 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
         if (::fstat(fd, &info) != 0) throw std::runtime_error(what + " " + file + ": " + std::strerror(errno));
         const FolderEntry held = entry.sibling(made, temporary);
         sqlite3_close(openWithSchema(temporary, what + " " + file, schema, false, keyOf(info), &held));
+        // Made in WAL mode already (its header's write and read versions 2), as its first open would
+        // switch it in a transaction of a rollback journal: no user then needs a journal's name.
+        static constexpr unsigned char kWalVersions[] = {2, 2};
+        if (::pwrite(fd, kWalVersions, sizeof kWalVersions, kVersionsOffset) != static_cast<ssize_t>(sizeof kWalVersions))
+            throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(errno));
     } catch (...) {
         ::close(fd);
         remove();
@@ -176,6 +196,7 @@ std::string sqliteFailure(sqlite3* db, const std::string& file) {
     const int primary = sqlite3_extended_errcode(db) & 0xFF;
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR ||
         primary == SQLITE_PERM) {
+        if (const std::string blocked = blockedCompanion(file); !blocked.empty()) return blocked;
         if (const std::string cause = accessCause(file); !cause.empty()) return reason + ": " + cause;
     }
     const int error = sqlite3_system_errno(db) != 0 ? sqlite3_system_errno(db) : lastFileError();

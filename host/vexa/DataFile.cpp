@@ -108,11 +108,14 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     access_ = access;
     lastUse_ = LastUse::None;
     end_ = -1;
-    // Written front to back, an extension appends in place; a direct data set
-    // may rewrite old blocks, so it extends a copy.
-    const auto start = access == FileAccess::Replace                 ? CommittedFile::Start::Empty
-                       : access == FileAccess::Extend && sequential ? CommittedFile::Start::ExtendInPlace
-                                                                     : CommittedFile::Start::CopyOfTarget;
+    // Written front to back, an extension appends in place and an update rewrites its blocks in
+    // place; a direct data set may rewrite old blocks or write past the end, so it works on a copy.
+    const auto start = access == FileAccess::Replace                  ? CommittedFile::Start::Empty
+                       : access == FileAccess::Extend && sequential  ? CommittedFile::Start::ExtendInPlace
+                       : access == FileAccess::Rewrite && sequential ? CommittedFile::Start::UpdateInPlace
+                                                                      : CommittedFile::Start::CopyOfTarget;
+    const bool startsInPlace =
+        start == CommittedFile::Start::ExtendInPlace || start == CommittedFile::Start::UpdateInPlace;
     // A data set's file under the root is opened as the root proves it, never by its name again.
     const bool dataSet = writer == CommittedFile::Writer::DataSetLayer && !dataSetRootName(path).empty();
     if (access == FileAccess::Read) {
@@ -124,8 +127,7 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     // What an extender that has ended left unfinished is cut off first (an
     // extension in place does so as it begins).
     const UnfinishedExtension pending =
-        start != CommittedFile::Start::ExtendInPlace ? recoverExtension(path, extensionRecords.get())
-                                                     : UnfinishedExtension{};
+        !startsInPlace ? recoverExtension(path, extensionRecords.get()) : UnfinishedExtension{};
     if (pending.oldLength >= 0) {
         runTimeMessage("TAVIX: cannot write " + path + ": " + pending.why);
         return VEXA_ERR_IO;
@@ -135,6 +137,15 @@ int DataFile::open(const std::string& path, FileAccess access, bool sequential, 
     reported_ = false;
     if (!output_->open(start)) return outputFailure();
     file_ = output_->stream();
+    if (inPlace()) {
+        // The blocks are read from the file itself, up to its length at open (never the journal).
+        const int fd = ::fcntl(output_->updatedDescriptor(), F_DUPFD_CLOEXEC, 0);
+        file_ = fd < 0 ? nullptr : openBoundedStream(fd, static_cast<long>(output_->updatedLength()));
+        if (file_ == nullptr) {
+            output_->fail(errno);
+            return outputFailure();
+        }
+    }
     if (sequential) attachBuffer();
     if (access == FileAccess::Extend) std::fseek(file_, 0, SEEK_END);
     return 0;
@@ -161,8 +172,14 @@ bool DataFile::seek(long offset, int whence) {
 }
 
 int DataFile::replaceBefore(long from, const void* data, std::size_t size) {
-    if (access_ != FileAccess::Update || from < 0) return VEXA_ERR_BAD_REQUEST;
+    if (!updating() || from < 0) return VEXA_ERR_BAD_REQUEST;
     const long to = std::ftell(readFile());
+    if (inPlace()) {
+        // A block keeps its length; the stream stands after it already.
+        if (to < from || static_cast<long>(size) != to - from) return VEXA_ERR_RECORD_LENGTH;
+        output_->rewriteInPlace(from, data, size);
+        return output_->failed() ? outputFailure() : 0;
+    }
     const long end = end_ >= 0 ? end_ : this->size();
     if (to < from || end < to) return VEXA_ERR_BAD_REQUEST;
     std::vector<char> rest;
@@ -188,7 +205,8 @@ long DataFile::size() {
 }
 
 int DataFile::writeAt(const void* data, std::size_t size) {
-    if (!writable()) return VEXA_ERR_BAD_REQUEST;
+    // Rewritten in place, the file takes only its own blocks again (replaceBefore).
+    if (!writable() || inPlace()) return VEXA_ERR_BAD_REQUEST;
     if (lastUse_ == LastUse::Read) std::fseek(file_, 0, SEEK_CUR);
     lastUse_ = LastUse::Write;
     if (output_->failed()) return outputFailure();
@@ -207,6 +225,7 @@ int DataFile::commit(const std::string& target, CommittedFile::Existing existing
         abandon();
         return 0;
     }
+    closeReadStream();
     file_ = nullptr;
     if (end_ >= 0) output_->truncate(end_);
     if (!(target.empty() ? output_->commit() : output_->commitAs(target, existing))) {
@@ -218,9 +237,13 @@ int DataFile::commit(const std::string& target, CommittedFile::Existing existing
     return 0;
 }
 
-void DataFile::abandon() {
-    if (file_ != nullptr && !output_) std::fclose(file_);
+void DataFile::closeReadStream() {
+    if (file_ != nullptr && (!output_ || file_ != output_->stream())) std::fclose(file_);
     file_ = nullptr;
+}
+
+void DataFile::abandon() {
+    closeReadStream();
     output_.reset();
 }
 

@@ -25,7 +25,9 @@ enum class FileAccess {
     Read,     // the file as it is
     Replace,  // starts empty
     Extend,   // the file's records, positioned after the last
-    Update    // the file's records, positioned at the first
+    Update,   // the file's records, positioned at the first
+    Rewrite   // as Update, each block rewritten at its own length: a regular file read
+              // front to back is rewritten in place (CommittedFile::Start::UpdateInPlace)
 };
 
 class DataFile {
@@ -67,14 +69,15 @@ public:
     // (Replace and Extend write at the end anyway).
     int writeEnd(const void* data, std::size_t size) {
         const int result = writeAt(data, size);
-        if (result == 0 && access_ == FileAccess::Update) end_ = std::ftell(file_);
+        if (result == 0 && updating()) end_ = std::ftell(file_);
         return result;
     }
     // Writes at the current position, the rest of the data set kept.
     TAVIX_LIBRARY_LOCAL int writeAt(const void* data, std::size_t size);
     // Update: replaces the bytes from `from` to the current position by
     // `data`, the bytes after them kept (moved when the sizes differ); the
-    // stream then stands after `data`.
+    // stream then stands after `data`. Rewritten in place, `data` is as long
+    // as those bytes (else VEXA_ERR_RECORD_LENGTH) and takes their place at commit.
     int replaceBefore(long from, const void* data, std::size_t size);
     // writeAt after a write when the stream's buffer takes the bytes whole (no
     // system call, nothing that can fail); false, nothing written, otherwise.
@@ -98,6 +101,12 @@ public:
 
 private:
     enum class LastUse { None, Read, Write };
+
+    bool updating() const { return access_ == FileAccess::Update || access_ == FileAccess::Rewrite; }
+    // Rewritten in place: file_ reads the file up to its length at open, output_ journals the blocks.
+    bool inPlace() const { return output_ && output_->updatedDescriptor() >= 0; }
+    // Closes file_ when it is not the output's stream.
+    void closeReadStream();
 
     int outputFailure();
     // Gives file_ the buffer when it is a regular file, before its first read or write.

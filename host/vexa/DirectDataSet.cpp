@@ -31,7 +31,9 @@ int DirectDataSet::read(const void* key, int keyLength, void* area, int* length,
     if ((flags & VEXA_FLAG_RELATIVE) == 0) {
         if (key != nullptr && keyLength > 0) return VEXA_ERR_BAD_REQUEST;
         if (file_.atWrittenEnd()) return VEXA_ERR_END_OF_DATA;
-        return readRecord(file_.readFile(), format_, static_cast<unsigned char*>(area), *length, length);
+        auto* bytes = static_cast<unsigned char*>(area);
+        if ((flags & VEXA_FLAG_IF_FITS) != 0) return readRecordIfFits(file_.readFile(), format_, bytes, *length, length);
+        return readRecord(file_.readFile(), format_, bytes, *length, length);
     }
     const int block = blockNumber(key, keyLength, flags);
     if (block < 0) return block;

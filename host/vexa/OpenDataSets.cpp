@@ -49,6 +49,7 @@ bool accessOf(int openMode, Disp disp, FileAccess& access) {
     case VEXA_OPEN_INPUT: access = FileAccess::Read; return true;
     case VEXA_OPEN_OUTPUT: access = disp == Disp::Mod ? FileAccess::Extend : FileAccess::Replace; return true;
     case VEXA_OPEN_INOUT: access = FileAccess::Update; return true;
+    case VEXA_OPEN_UPDATE: access = FileAccess::Rewrite; return true;
     case VEXA_OPEN_EXTEND: access = FileAccess::Extend; return true;
     default: return false;
     }
@@ -98,7 +99,7 @@ int fileFailure(const lorn_dcbs* dcbs, const ResolvedDataSet& dataSet, const std
     if (result != VEXA_ERR_NOT_FOUND && result != VEXA_ERR_IO) return result;
     const std::string file = dataSet.dd->kind == DdKind::Cataloged ? dataSet.name + " (" + path + ")" : path;
     runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + file + ": " +
-                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
+                   notProvedCause(path, result == VEXA_ERR_NOT_FOUND ? ENOENT : error));
     return result;
 }
 

@@ -77,10 +77,12 @@ bool PartitionedDataSet::isMember(const std::string& member) const {
     return ::fstatat(folderFd_, member.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int /*flags*/) {
+int PartitionedDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
     if (!member_.isOpen()) return VEXA_ERR_BAD_REQUEST;  // no FIND yet
-    return readRecord(member_.readFile(), format_, static_cast<unsigned char*>(area), *length, length);
+    auto* bytes = static_cast<unsigned char*>(area);
+    if ((flags & VEXA_FLAG_IF_FITS) != 0) return readRecordIfFits(member_.readFile(), format_, bytes, *length, length);
+    return readRecord(member_.readFile(), format_, bytes, *length, length);
 }
 
 int PartitionedDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {
@@ -105,9 +107,10 @@ int PartitionedDataSet::find(const void* member, int mode) {
     } else if (mode == 2) {
         int ttr = 0;
         std::memcpy(&ttr, member, sizeof ttr);
-        const auto names = memberNames(folderFd_);
-        if (ttr < 1 || static_cast<std::size_t>(ttr) > names.size()) return VEXA_ERR_NOT_FOUND;
-        name = names[ttr - 1];
+        if (addressed_.empty())
+            for (const std::string& known : memberNames(folderFd_)) relativeAddress(known);
+        if (ttr < 1 || static_cast<std::size_t>(ttr) > addressed_.size()) return VEXA_ERR_NOT_FOUND;
+        name = addressed_[ttr - 1];
     } else {
         return VEXA_ERR_BAD_REQUEST;
     }
@@ -128,11 +131,21 @@ int PartitionedDataSet::bldl(vexa_bldl_list* list) {
     if (list == nullptr) return VEXA_ERR_BAD_REQUEST;
     const auto names = memberNames(folderFd_);
     bldlRecords_.assign(std::max<std::size_t>(names.size(), 1) * VEXA_BLDL_RECORD_SIZE, '\0');
-    for (std::size_t i = 0; i < names.size(); ++i)
-        std::memcpy(&bldlRecords_[i * VEXA_BLDL_RECORD_SIZE], names[i].c_str(), names[i].size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        char* record = &bldlRecords_[i * VEXA_BLDL_RECORD_SIZE];
+        std::memcpy(record, names[i].c_str(), names[i].size());
+        const int ttr = relativeAddress(names[i]);
+        std::memcpy(record + VEXA_BLDL_TTR_OFFSET, &ttr, sizeof ttr);
+    }
     list->count = static_cast<int>(names.size());
     list->members = bldlRecords_.data();
     return list->count;
+}
+
+int PartitionedDataSet::relativeAddress(const std::string& member) {
+    const auto [at, added] = addressOf_.try_emplace(member, static_cast<int>(addressed_.size()) + 1);
+    if (added) addressed_.push_back(member);
+    return at->second;
 }
 
 int PartitionedDataSet::store(const std::string& member, bool replace) {

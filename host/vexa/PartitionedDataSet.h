@@ -3,6 +3,7 @@
 // per member. Input reads the member that FIND chose; output writes a new
 // member that STOW names (an unnamed one is dropped at close).
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/files/FileIdentity.h"
@@ -42,6 +43,14 @@ private:
     int initialize();
     // The member's regular file is there (a link is not followed).
     bool isMember(const std::string& member) const;
+    // The relative address of a member, from 1: its place in the directory as this
+    // descriptor first read it, a member met later being numbered after them all. A
+    // member deleted or renamed keeps its number, so that its address finds no other.
+    int relativeAddress(const std::string& member);
+
+    // The member each relative address stands for, and the address of each.
+    std::vector<std::string> addressed_;
+    std::unordered_map<std::string, int> addressOf_;
 
     std::string folder_;
     int folderFd_ = -1;

@@ -121,6 +121,27 @@ int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area,
     return VEXA_ERR_BAD_REQUEST;
 }
 
+int readRecordIfFits(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity, int* length) {
+    const long at = std::ftell(file);
+    if (at < 0) return VEXA_ERR_BUFFER_TOO_SMALL;
+    const int result = readRecord(file, format, area, capacity, length);
+    if (result != VEXA_ERR_RECORD_LENGTH) return result;
+    std::clearerr(file);
+    return std::fseek(file, at, SEEK_SET) == 0 ? VEXA_ERR_BUFFER_TOO_SMALL : VEXA_ERR_IO;
+}
+
+// The records of a V block: each after a descriptor word of 4 to LRECL, filling `length`.
+int variableBlockBytes(const RecordLayout& format, const unsigned char* data, int length) {
+    for (int offset = 0; offset < length;) {
+        if (length - offset < kRdwLength) return VEXA_ERR_RECORD_LENGTH;
+        const int size = rdwRecordLength(data + offset);
+        if (size < kRdwLength || size > length - offset || (format.lrecl > 0 && size > format.lrecl))
+            return VEXA_ERR_RECORD_LENGTH;
+        offset += size;
+    }
+    return length > 0 ? length : VEXA_ERR_RECORD_LENGTH;
+}
+
 int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block) {
     if (length < 0) return VEXA_ERR_RECORD_LENGTH;
     switch (format.kind) {
@@ -130,6 +151,7 @@ int recordBytes(const RecordLayout& format, const unsigned char* data, int lengt
         if (length == format.lrecl || (block && length > 0 && length % format.lrecl == 0)) return length;
         return VEXA_ERR_RECORD_LENGTH;
     case RecordKind::Variable: {
+        if (block) return variableBlockBytes(format, data, length);
         if (length < 4) return VEXA_ERR_RECORD_LENGTH;
         const int size = rdwRecordLength(data);
         if (size < 4 || size > length || (format.lrecl > 0 && size > format.lrecl)) return VEXA_ERR_RECORD_LENGTH;

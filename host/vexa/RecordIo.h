@@ -30,9 +30,16 @@ RecordLayout recordLayoutOf(const std::string& recfm, int lrecl, int blksize);
 TAVIX_LIBRARY_LOCAL int readRecord(std::FILE* file, const RecordLayout& format, unsigned char* area, int capacity,
                                    int* length);
 
+// As readRecord, but a record that readRecord answers VEXA_ERR_RECORD_LENGTH
+// for is left unread: VEXA_ERR_BUFFER_TOO_SMALL, the file where it was (also
+// without reading, where the file cannot go back).
+TAVIX_LIBRARY_LOCAL int readRecordIfFits(std::FILE* file, const RecordLayout& format, unsigned char* area,
+                                         int capacity, int* length);
+
 // The bytes of `data` (length given by the caller) that make the record(s):
 // their number, or VEXA_ERR_RECORD_LENGTH when the length does not fit the
-// format. `block`: F data may hold several records.
+// format. `block`: F data may hold several records; V data is whole records,
+// each after its descriptor word, filling the length.
 TAVIX_LIBRARY_LOCAL int recordBytes(const RecordLayout& format, const unsigned char* data, int length, bool block);
 
 // What a write of `length` bytes at `data` puts into the host file: the

@@ -24,9 +24,12 @@ int SequentialDataSet::openPart(std::size_t part) {
     if (part >= parts_.size() || !isFile(part)) return 0;
     const auto writer = parts_[part].kind == DdKind::HostPath ? CommittedFile::Writer::User
                                                               : CommittedFile::Writer::DataSetLayer;
-    const int result =
-        file_.open(parts_[part].path, access_, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     const RecordLayout& format = parts_[part].format;
+    // A line's length follows its text, so a line data set is updated on a copy.
+    const FileAccess access = access_ == FileAccess::Rewrite && format.kind == RecordKind::Line ? FileAccess::Update
+                                                                                                : access_;
+    const int result =
+        file_.open(parts_[part].path, access, true, writer, catalogExtensionRecords(parts_[part].dsname, dataSetRoot));
     if (result != 0 || format.kind != RecordKind::Fixed || format.lrecl <= 0) return result;
     fixedLrecl_ = format.lrecl;
     // Input is never written, so it has no written end; Update may end the data set early.
@@ -39,7 +42,7 @@ int SequentialDataSet::partFailure(int result) {
     const SequentialPart& part = parts_[current_];
     const std::string file = part.dsname.empty() ? part.path : part.dsname + " (" + part.path + ")";
     runTimeMessage("TAVIX: cannot read " + file + ": " +
-                   notProvedCause(result == VEXA_ERR_NOT_FOUND ? ENOENT : errno));
+                   notProvedCause(part.path, result == VEXA_ERR_NOT_FOUND ? ENOENT : errno));
     return result;
 }
 
@@ -51,13 +54,14 @@ int SequentialDataSet::start() {
 
 int SequentialDataSet::read(const void* key, int keyLength, void* area, int* length, int flags) {
     if ((key != nullptr && keyLength > 0) || area == nullptr || length == nullptr) return VEXA_ERR_BAD_REQUEST;
+    if ((flags & VEXA_FLAG_IF_FITS) != 0) return readIfFits(area, length);
     // A whole fixed record the stream's buffer holds: what the general path does, in one copy.
     if (fixedInput_ != nullptr && *length >= fixedLrecl_ &&
         readStreamBytesBuffered(fixedInput_, area, static_cast<std::size_t>(fixedLrecl_))) {
         *length = fixedLrecl_;
         return 0;
     }
-    if (access_ != FileAccess::Update) return readRecords(area, length);
+    if (!updating()) return readRecords(area, length);
     const bool further = (flags & VEXA_FLAG_BLOCK) != 0;
     if (!further) blockStart_ = isFile(current_) ? std::ftell(file_.readFile()) : -1;
     const int result = readRecords(area, length);
@@ -67,7 +71,7 @@ int SequentialDataSet::read(const void* key, int keyLength, void* area, int* len
 }
 
 int SequentialDataSet::rewrite(const void* key, int keyLength, const void* data, int length, int flags) {
-    if ((key != nullptr && keyLength > 0) || data == nullptr || access_ != FileAccess::Update || blockStart_ < 0)
+    if ((key != nullptr && keyLength > 0) || data == nullptr || !updating() || blockStart_ < 0)
         return VEXA_ERR_BAD_REQUEST;
     const HostRecord record(parts_[current_].format, data, length, (flags & VEXA_FLAG_BLOCK) != 0);
     if (record.size() < 0) return record.size();
@@ -92,6 +96,14 @@ int SequentialDataSet::readRecords(void* area, int* length) {
     }
     *length = 0;
     return VEXA_ERR_END_OF_DATA;
+}
+
+// The next record of the current part only: the end of a part ends the block.
+int SequentialDataSet::readIfFits(void* area, int* length) {
+    if (access_ == FileAccess::Replace || access_ == FileAccess::Extend) return VEXA_ERR_BAD_REQUEST;
+    if (current_ >= parts_.size() || !isFile(current_) || file_.atWrittenEnd()) return VEXA_ERR_END_OF_DATA;
+    return readRecordIfFits(file_.readFile(), parts_[current_].format, static_cast<unsigned char*>(area), *length,
+                            length);
 }
 
 int SequentialDataSet::write(const void* key, int keyLength, const void* data, int length, int flags) {

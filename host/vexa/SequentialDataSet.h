@@ -32,6 +32,8 @@ public:
     // Update: replaces the block last read (the records read since the last
     // read without VEXA_FLAG_BLOCK) by `data`, one or more records of the
     // data set's format, the records after it kept; once per block read.
+    // Rewrite: `data` takes as many bytes as the block (else
+    // VEXA_ERR_RECORD_LENGTH), in place at commit (DataFile::replaceBefore).
     int rewrite(const void* key, int keyLength, const void* data, int length, int flags) override;
     int close() override;
 
@@ -39,12 +41,15 @@ private:
     bool isFile(std::size_t part) const {
         return parts_[part].kind == DdKind::Cataloged || parts_[part].kind == DdKind::HostPath;
     }
+    bool updating() const { return access_ == FileAccess::Update || access_ == FileAccess::Rewrite; }
     int openPart(std::size_t part);
     // A part of the concatenation that cannot be opened when the one before it ends: a line
     // naming it and why; `result` passes through.
     int partFailure(int result);
     // The general paths of read and write: every record format and part kind.
     int readRecords(void* area, int* length);
+    // A read with VEXA_FLAG_IF_FITS.
+    int readIfFits(void* area, int* length);
     int writeRecords(const void* data, int length, int flags);
     // SYSOUT=* whose lines standard output lost: the cause told once, VEXA_ERR_IO.
     int standardOutputRefused();

@@ -47,6 +47,34 @@ TEST(TaskIsolation, NextRunFindsNoBrowseHeldRecordOrQueueLeftBehind) {
     }
 }
 
+// A program check (here under EX) ends its transaction as the abend ASRA,
+// returned to the caller, not its process: the next transaction runs, and
+// its BAL links as it should (nothing of the EX is left behind). In a child,
+// which the check would end were it the process's end.
+TEST(TaskIsolation, AProgramCheckEndsOnlyItsTransactionAsAsra) {
+    const CicsStep step({"CICSPCK"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const ChildResult runs = runInChild([] {
+        const cicstx::TransactionResult checked = cicstx::runTransaction("CICSPCK", "PCHK", "PCHK");
+        std::printf("first: %s\n", checked.message.c_str());
+        if (checked.status != cicstx::TransactionStatus::Abend || checked.abendCode != "ASRA") std::_Exit(2);
+        const cicstx::TransactionResult next = cicstx::runTransaction("CICSPCK", "", "GOOD");
+        std::printf("next: %s\n", next.message.c_str());
+        if (next.status != cicstx::TransactionStatus::Ok || next.commarea.value_or("") != "DONE") std::_Exit(3);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    EXPECT_EQ(runs.status, 0) << runs.output;
+    EXPECT_NE(runs.output.find("TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION: INVALID PACKED DATA, at X'"),
+              std::string::npos)
+        << runs.output;
+    EXPECT_NE(runs.output.find("first: transaction PCHK program CICSPCK abended with code ASRA"), std::string::npos)
+        << runs.output;
+    EXPECT_EQ(runs.output.find("IEF450I"), std::string::npos) << runs.output;
+}
+
 // A transaction is a task: the resource CICSENQ's ENQ takes and keeps ends
 // with the transaction, whether it returns or abends, before TAVIX_VM_CLEAR:
 // another process takes it at once, and the next run in this process is
@@ -87,6 +115,33 @@ TEST(TaskIsolation, AResourceAnEnqKeepsEndsWithTheTransaction) {
             60);
         EXPECT_EQ(runs.status, 0) << runs.output;
     }
+}
+
+// A LINK past the levels the machine nests (CICSREC links to itself without
+// end) is that transaction's abend, AICA as a runaway task's, returned to the
+// caller, which goes on: the next transaction runs and returns its COMMAREA.
+// In a child, which an end of the process from inside the call would end.
+TEST(TaskIsolation, ARunawayLinkAbendsItsTransactionAndTheCallerGoesOn) {
+    const CicsStep step({"CICSREC", "CICSECH"});
+    setenv("STEPLIB", step.dir().path().c_str(), 1);
+    setenv("TAVIX_DSROOT", (step.dir().path() / "root").c_str(), 1);
+    unsetenv("TAVIX_LOG");
+    const ChildResult child = runInChild(
+        [] {
+            const cicstx::TransactionResult runaway = cicstx::runTransaction("CICSREC", "", "RECU");
+            std::printf("%s\n", runaway.message.c_str());
+            if (runaway.status != cicstx::TransactionStatus::Abend || runaway.abendCode != "AICA") std::_Exit(2);
+            const cicstx::TransactionResult next = cicstx::runTransaction("CICSECH", "ABCDEFGH", "ECHO");
+            std::printf("%s\n", next.commarea.value_or("no COMMAREA").c_str());
+            if (next.status != cicstx::TransactionStatus::Ok) std::_Exit(3);
+        },
+        120);
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("TAVIX: ENTRY RUNS NESTED MORE THAN 256 DEEP: ENTRY [CICSREC]"), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("transaction RECU program CICSREC abended with code AICA\n"), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("SEENEFGH\n"), std::string::npos) << child.output;
 }
 
 // Transactions in a row in one process without TAVIX_VM_CLEAR, after one that

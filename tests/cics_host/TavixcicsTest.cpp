@@ -34,6 +34,10 @@ const std::vector<FailureCase> kFailures = {
     {"CommareaOverTheLimit", {"CICSECH"}, {"CICSECH", "--commarea", std::string(32764, 'x')}, {"32764", "32763"}},
     {"AbendCommand", {"CICSABN"}, {"CICSABN"}, {"transaction CICS", "program CICSABN", "code ABC1"}},
     {"UnhandledCondition", {"CICSNHD"}, {"CICSNHD", "--transid", "NH"}, {"transaction NH", "CICSNHD", "code AEYH"}},
+    // A program check ends the transaction as its abend ASRA, named with its place.
+    {"ProgramCheck", {"CICSPCK"}, {"CICSPCK", "--commarea", "PCHK"},
+     {"TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION: INVALID PACKED DATA, at X'", "(CICSPCK+X'",
+      "program CICSPCK", "code ASRA"}},
     {"NoProgramGiven", {}, {}, {"usage: tavixcics"}},
     {"UnknownOption", {}, {"CICSABN", "--verbose"}, {"--verbose", "usage: tavixcics"}},
     {"TransidTooLong", {}, {"CICSABN", "--transid", "TOOLONG"}, {"TRANSID", "usage: tavixcics"}},

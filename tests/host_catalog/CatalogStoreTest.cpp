@@ -1,6 +1,8 @@
 // Catalog rows in a temporary data-set root, and the root itself.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include "host/DataSetRoot.h"
 #include "host/store/CatalogStore.h"
+#include "support/CatalogColumn.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -96,6 +99,65 @@ TEST(CatalogStore, ValuesAreDataNeverSql) {
     EXPECT_EQ(catalog->find(hostile)->dsname, hostile);
     EXPECT_FALSE(catalog->find("X' OR '1'='1"));
     EXPECT_EQ(catalog->list("").size(), 2u);
+}
+
+// A number of a row written by hand, outside what define takes: the column, the SQL value,
+// and the refusal's words.
+struct RowOutOfBounds {
+    const char* column;
+    const char* value;
+    const char* said;
+};
+
+const RowOutOfBounds kRowsOutOfBounds[] = {
+    {"lrecl", "-1", "LRECL -1 is not 1 to 32760"},
+    {"lrecl", "0", "LRECL 0 is not 1 to 32760"},
+    {"lrecl", "2147483647", "LRECL 2147483647 is not 1 to 32760"},
+    // Not cut to the 80 of its low 32 bits.
+    {"lrecl", "4294967376", "LRECL 4294967376 is not 1 to 32760"},
+    {"lrecl", "'80 BYTES'", "LRECL '80 BYTES' is not 1 to 32760"},
+    {"lrecl", "80.5", "LRECL '80.5' is not 1 to 32760"},
+    {"blksize", "32761", "BLKSIZE 32761 is not 1 to 32760"},
+    {"blksize", "-2147483648", "BLKSIZE -2147483648 is not 1 to 32760"},
+    {"keylen", "256", "KEYLEN 256 is not 0 to 255"},
+    {"keylen", "-1", "KEYLEN -1 is not 0 to 255"},
+    {"keyoff", "-1", "KEYOFF -1 is not 0 to 32759"},
+    {"keyoff", "2147483647", "KEYOFF 2147483647 is not 0 to 32759"},
+};
+
+// Each is refused by a find and a list of it, naming the entry, the field and the way out;
+// a list of other names, and a delete's find, which reads only where the data lie, go on.
+TEST(CatalogStore, ANumberOutsideWhatDefineTakesIsRefusedNamingTheEntryAndTheField) {
+    for (const RowOutOfBounds& c : kRowsOutOfBounds) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        TempDir root;
+        {
+            auto catalog = openSqliteCatalog(root.path().string());
+            ASSERT_TRUE(catalog->add(entry("MY.PS")));
+            ASSERT_TRUE(catalog->add(entry("OTHER.PS")));
+        }
+        tavix::test::setCatalogColumn(root.path().string(), "MY.PS", c.column, c.value);
+        auto catalog = openSqliteCatalog(root.path().string());
+        const std::string said = "catalog " + root.path().string() + "/catalog.db: entry MY.PS: " + c.said +
+                                 " (what define takes): the entry was changed outside tavixds; delete it (tavixds "
+                                 "delete MY.PS) and define it again";
+        for (const auto& read : std::vector<std::function<void()>>{[&] { catalog->find("MY.PS"); },
+                                                                    [&] { catalog->list(""); },
+                                                                    [&] { catalog->list("MY.*"); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(error.what(), said);
+            }
+        }
+        EXPECT_EQ(catalog->list("OTHER.*").size(), 1u);
+        const std::optional<CatalogEntry> place = catalog->find("MY.PS", EntryNumbers::Unread);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->dataPath, newDataPath("MY.PS"));
+        EXPECT_EQ(place->lrecl, 0);
+        EXPECT_TRUE(catalog->remove("MY.PS"));
+    }
 }
 
 TEST(CatalogStore, IsSharedThroughTheFileInWalMode) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/AccountName.h"
 #include "support/TempRoot.h"
 #include "host/DataSets.h"
 #include "host/Vexa.h"
@@ -35,7 +36,15 @@ TEST(CompleteNewEntry, FillsNameVolumeAndBlockSize) {
         {newEntry("A.FB", "PS", "FB", 80, 800), "FB", 800},
         {newEntry("A.V", "PS", "V", 100), "V", 104},
         {newEntry("A.VB", "PO", "VB", 100), "VB", 27998},
+        // A record longer than half a track: a block of its own (FB), the longest block (VB).
+        {newEntry("A.FB.HALF", "PS", "FB", 27998), "FB", 27998},
+        {newEntry("A.FB.LONG", "PS", "FB", 27999), "FB", 27999},
+        {newEntry("A.FB.MOST", "PS", "FB", 32760), "FB", 32760},
+        {newEntry("A.VB.HALF", "PS", "VB", 27994), "VB", 27998},
+        {newEntry("A.VB.LONG", "PS", "VB", 27995), "VB", 32760},
+        {newEntry("A.VB.MOST", "PS", "VB", 32756), "VB", 32760},
         {newEntry("A.U", "PS", "U", 200), "U", 200},
+        {newEntry("A.U0", "PS", "U", 0, 6144), "U", 6144},
         {newEntry("A.L", "PS", "L", 133), "L", 133},
         {newEntry("A.DA", "DA", "F", 512), "F", 512},
         {newEntry("A.KSDS", "KSDS", "", 100, 0, 8, 2), "", 4096},
@@ -73,6 +82,7 @@ TEST(CompleteNewEntry, RefusalsNameTheDataSetAndTheRule) {
         {newEntry("A.B", "PS", "FB", 80, 850), "A.B: BLKSIZE must be a multiple of LRECL"},
         {newEntry("A.B", "PS", "VB", 100, 100), "A.B: BLKSIZE must be at least LRECL + 4"},
         {newEntry("A.B", "PS", "U", 80, 40000), "A.B: BLKSIZE must be 1 to 32760"},
+        {newEntry("A.B", "PS", "U", 0), "A.B: RECFM U takes a BLKSIZE (or an LRECL)"},
         {newEntry("A.B", "PS", "F", 80, 0, 8), "A.B: keys are only for KSDS and IS"},
         {newEntry("A.B", "KSDS", "F", 80, 0, 8), "A.B: VSAM clusters take no RECFM"},
         {newEntry("A.B", "KSDS", "", 80), "A.B: KEYLEN must be 1 to 255"},
@@ -139,7 +149,7 @@ TEST_F(DefineDataSet, ExistingNameKeepsItsData) {
 }
 
 // Data at a new data set's path that no catalog row owns are never removed
-// by a define: it is refused, naming the file.
+// by a define: it is refused, naming the file, its owner and the delete that removes it.
 TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
     struct Case {
         CatalogEntry entry;
@@ -157,7 +167,11 @@ TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
         std::string failure;
         EXPECT_EQ(defineDataSet(c.entry, &failure), VEXA_ERR_IO);
         const std::string named = rootPath() + "/" + c.entry.dataPath + (c.file == "-wal" ? c.file : "");
-        EXPECT_EQ(failure, c.entry.dsname + ": " + named + " is there already: not replaced");
+        const std::string kind = c.file == "/MEMBER" ? "a directory" : "a regular file";
+        EXPECT_EQ(failure, c.entry.dsname + ": " + named + ", " + kind + " of user " +
+                               tavix::accountName(::geteuid(), false) +
+                               ", is there already: not replaced; remove it (tavixds delete " + c.entry.dsname +
+                               ") and define the name again");
         EXPECT_EQ(root_.read(c.entry.dataPath + c.file), "DATA");
         EXPECT_FALSE(processCatalog().find(c.entry.dsname));
     }

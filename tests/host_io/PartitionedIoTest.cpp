@@ -125,6 +125,38 @@ TEST_F(PartitionedIo, StowRenamesDeletesAndInitialises) {
     EXPECT_EQ(vexa_batch_close(out, 0), 0);
 }
 
+// A relative address stands for the member BLDL gave it for as long as the
+// descriptor is open: with a member deleted and one added before it since,
+// the address of each member still finds that member, the deleted one's finds
+// none, and the new member is numbered after them all.
+TEST_F(PartitionedIo, ARelativeAddressKeepsToItsMember) {
+    for (const std::string name : {"BETA", "DELTA", "GAMMA"}) std::ofstream(folder_ + "/" + name) << name.substr(0, 4);
+    setDd("LIB", "DSN=LIB.SRC");
+    const int in = open("LIB", kInput);
+    ASSERT_GE(in, 0);
+    vexa_bldl_list list{};
+    ASSERT_EQ(vexa_batch_bldl(in, nullptr, &list), 3);
+    const auto ttrAt = [&](int index) {
+        int ttr = 0;
+        std::memcpy(&ttr, list.members + index * VEXA_BLDL_RECORD_SIZE + VEXA_BLDL_TTR_OFFSET, sizeof ttr);
+        return ttr;
+    };
+    EXPECT_EQ(ttrAt(0), 1);
+    EXPECT_EQ(ttrAt(2), 3);
+    std::filesystem::remove(folder_ + "/BETA");
+    std::ofstream(folder_ + "/ALPHA") << "ALPH";
+    EXPECT_EQ(findTtr(in, 1), VEXA_ERR_NOT_FOUND);
+    ASSERT_EQ(findTtr(in, 2), 0);
+    EXPECT_EQ(readAll(in), std::vector<std::string>{"DELT"});
+    ASSERT_EQ(vexa_batch_bldl(in, nullptr, &list), 3);
+    EXPECT_STREQ(list.members, "ALPHA");
+    EXPECT_EQ(ttrAt(0), 4);
+    EXPECT_EQ(ttrAt(1), 2);
+    ASSERT_EQ(findTtr(in, 4), 0);
+    EXPECT_EQ(readAll(in), std::vector<std::string>{"ALPH"});
+    EXPECT_EQ(vexa_batch_close(in, 0), 0);
+}
+
 // A member another writer made under the new name (a file put in the folder
 // beside this descriptor) is kept, and so is the member to be renamed.
 TEST_F(PartitionedIo, StowChangeNeverReplacesAMemberAnotherWriterMade) {

@@ -148,6 +148,36 @@ TEST_F(SequentialIo, RecordsAreReadByTheirFormat) {
     }
 }
 
+// With VEXA_FLAG_IF_FITS a record longer than the capacity is left for the next read.
+TEST_F(SequentialIo, ARecordThatDoesNotFitIsLeftForTheNextRead) {
+    const struct {
+        const char* attributes;
+        std::string content, first, second;
+    } cases[] = {
+        {",RECFM=VB,LRECL=10", vRecord("ab") + vRecord("cdef"), vRecord("ab"), vRecord("cdef")},
+        {"", "abc\ndefgh\n", "abc", "defgh"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        setDd("IN", root_.write("fits" + std::to_string(index++), c.content).string() + c.attributes);
+        const int fd = open("IN", kInput);
+        ASSERT_GE(fd, 0);
+        std::string area(10, '\0');
+        int length = static_cast<int>(c.first.size());
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, VEXA_FLAG_IF_FITS), 0);
+        EXPECT_EQ(area.substr(0, length), c.first);
+        length = static_cast<int>(c.second.size()) - 1;
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, VEXA_FLAG_IF_FITS),
+                  VEXA_ERR_BUFFER_TOO_SMALL);
+        length = 10;
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, VEXA_FLAG_IF_FITS), 0);
+        EXPECT_EQ(area.substr(0, length), c.second);
+        EXPECT_EQ(vexa_batch_read2(fd, 0, nullptr, 0, area.data(), &length, VEXA_FLAG_IF_FITS), VEXA_ERR_END_OF_DATA);
+        EXPECT_EQ(vexa_batch_close(fd, 0), 0);
+    }
+}
+
 // A line that never ends (a device) is the too-long-record error as soon as it passes
 // the record, read after read: never read whole.
 TEST_F(SequentialIo, AnEndlessLineIsTooLongAtOnce) {
@@ -192,8 +222,12 @@ TEST_F(SequentialIo, RecordsAreWrittenByTheirFormatAndBadLengthsRefused) {
           {longV, 0, VEXA_ERR_RECORD_LENGTH},
           {std::string("\0\3\0\0", 4), 0, VEXA_ERR_RECORD_LENGTH},
           {std::string("\0\7\0\0ab", 6), 0, VEXA_ERR_RECORD_LENGTH},
-          {paddedV, 0, 0}},
-         vRecord("ab") + vRecord("ab")},
+          {paddedV, 0, 0},
+          // A block: whole records filling it, or nothing.
+          {vRecord("cd") + vRecord("efg"), VEXA_FLAG_BLOCK, 0},
+          {paddedV, VEXA_FLAG_BLOCK, VEXA_ERR_RECORD_LENGTH},
+          {vRecord("cd") + longV, VEXA_FLAG_BLOCK, VEXA_ERR_RECORD_LENGTH}},
+         vRecord("ab") + vRecord("ab") + vRecord("cd") + vRecord("efg")},
         {",RECFM=U,BLKSIZE=4", {{"abc", 0, 0}, {"defgh", 0, VEXA_ERR_RECORD_LENGTH}}, vRecord("abc")},
     };
     int index = 0;

@@ -69,7 +69,9 @@ std::vector<HostileCase> vmCases() {
                                 "AGAIN       BAKR      14,0\n"
                                 "            B         AGAIN\n"
                                 "            END\n"}},
-              255, "TAVIX: ABEND=S0E0 program check X'30': BAKR with the linkage stack full (16384 entries), at X'"),
+              0xE0,
+              "TAVIX: ABEND=S0E0 program check X'30': STACK-FULL EXCEPTION: BAKR with the linkage stack full (16384 "
+              "entries), at X'"),
         // A conditional GETMAIN that cannot be served gives register 15 = 4; only an
         // unconditional one ends the run.
         vmRun("RegisterFormGetmainRefused", {"GM"}, {{"GM.asmi", getmainBelowTheLine(kRegisterForm)}}, 4,

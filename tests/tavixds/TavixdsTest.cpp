@@ -1,6 +1,8 @@
 // tavixds run as a program over a temporary data-set root: each scenario is a
 // table of command lines with the status and the exact texts they print, and
 // the bytes the data sets and unloaded files hold afterwards.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/AccountName.h"
 #include "host/DataSetRoot.h"
 #include "host/LockFile.h"
 #include "host/Vexa.h"
@@ -137,8 +140,11 @@ TEST_F(Tavixds, LineAndUndefinedRecordsKeepTheirBytes) {
         {{"load", "MY.TEXT", "text.txt"}, 0, "", ""},
         {{"unload", "MY.TEXT", "out.txt"}, 0, "", ""},
         {{"load", "MY.TEXT", "wide.txt", "--binary"}, 255, "", "tavixds: wide.txt: record 2 is longer than LRECL 20\n"},
-        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0", "--blksize", "4"}, 255, "",
-         "tavixds: MY.U: LRECL must be 1 to 32760\n"},
+        {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "0"}, 255, "",
+         "tavixds: MY.U: RECFM U takes a BLKSIZE (or an LRECL)\n"},
+        // A U block is described by BLKSIZE alone.
+        {{"define", "MY.U0", "--ps", "--recfm", "U", "--blksize", "4"}, 0, "", ""},
+        {{"load", "MY.U0", "wide.txt"}, 255, "", "tavixds: wide.txt line 1: longer than the 4 bytes a record of MY.U0 holds\n"},
         {{"define", "MY.U", "--ps", "--recfm", "U", "--lrecl", "16", "--blksize", "16"}, 0, "", ""},
         {{"load", "MY.U", "wide.txt"}, 255, "",
          "tavixds: wide.txt line 2: longer than the 16 bytes a record of MY.U holds\n"},
@@ -407,6 +413,20 @@ TEST_F(Tavixds, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
            ""}});
 }
 
+// Without --blksize, a record longer than half a track is given the block the system would
+// choose: a block of its own for FB, the longest block for VB.
+TEST_F(Tavixds, ALongRecordWithoutBlksizeTakesTheBlockTheSystemChooses) {
+    play({
+        {{"define", "LONG.FB", "--ps", "--recfm", "FB", "--lrecl", "32760"}, 0, "", ""},
+        {{"define", "LONG.VB", "--ps", "--recfm", "VB", "--lrecl", "30000"}, 0, "", ""},
+        {{"list"},
+         0,
+         kHeader + "LONG.FB                                      PS    FB    32760   32760      0      0 TAVIX1\n" +
+             "LONG.VB                                      PS    VB    30000   32760      0      0 TAVIX1\n",
+         ""},
+    });
+}
+
 // A load from standard input reads what the shell gives it; one started with standard
 // input closed (by any name of it) fails naming the cause, and the data set keeps its records.
 TEST_F(Tavixds, ALoadFromAClosedStandardInputKeepsTheRecords) {
@@ -458,7 +478,8 @@ TEST_F(Tavixds, AMissingOrEmptyStoreIsAnErrorNotANewDataSet) {
     // removes them and says so.
     work_.write("root/volumes/TAVIX1/MY.OLD", "OLD DATA");
     play({{{"define", "MY.OLD", "--ps", "--recfm", "FB", "--lrecl", "10"}, 255, "",
-           "tavixds: MY.OLD: " + volume + "MY.OLD is there already: not replaced\n"}});
+           "tavixds: MY.OLD: " + volume + "MY.OLD, a regular file of user " + tavix::accountName(::geteuid(), false) +
+               ", is there already: not replaced; remove it (tavixds delete MY.OLD) and define the name again\n"}});
     EXPECT_EQ(data("MY.OLD"), "OLD DATA");
     play({
         {{"delete", "MY.OLD"}, 0, "MY.OLD was not cataloged: the data left at " + volume + "MY.OLD are removed\n", ""},
@@ -560,6 +581,7 @@ TEST_F(Tavixds, ADataSetHeldByAnyOfItsNamesIsNeitherLoadedNorDeleted) {
 TEST_F(Tavixds, CommandLineMistakesShowTheUsage) {
     const std::string usage =
         "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+        "       tavixds define <dsname> --ps|--po --recfm U --blksize <n>\n"
         "       tavixds define <dsname> --is --keylen <n> --keyoff <n> --recfm <text> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
         "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "common/files/AccountName.h"
 #include "host/store/CatalogStore.h"
 
 namespace tavix::test {
@@ -137,6 +138,39 @@ TEST(CatalogDataPath, AnEntryWhoseDataLeaveTheRootIsRefusedAndNothingOutsideIsTo
         EXPECT_EQ(step.tavixds({"list"}).out.find(way.dsname) != std::string::npos, !way.everyUse)
             << "cataloged until a delete";
     }
+}
+
+// The data a delete that only uncataloged left at the name's own path stop the next define of
+// the name, which names them, their owner and the delete that removes them; after that delete
+// the name is defined again, and the file outside is still untouched.
+TEST(CatalogDataPath, ADefineAfterADeleteThatOnlyUncatalogedNamesTheWayOut) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tools not built";
+    const DataSetStep step("APPEND");
+    step.dir().write("home2/notes.txt", kSecret);
+    const std::vector<std::string> define = {"define", "MY.PS", "--ps", "--recfm", "FB", "--lrecl", "80"};
+    ASSERT_EQ(step.tavixds(define).status, 0);
+    {
+        auto catalog = host::openSqliteCatalog(step.root());
+        std::optional<host::CatalogEntry> entry = catalog->find("MY.PS");
+        ASSERT_TRUE(entry);
+        entry->dataPath = "../home2/notes.txt";
+        ASSERT_TRUE(catalog->update(*entry));
+    }
+    ASSERT_EQ(step.tavixds({"delete", "MY.PS"}).status, 0);
+
+    const std::string left = step.root() + "/volumes/TAVIX1/MY.PS";
+    const RunResult refused = step.tavixds(define);
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(refused.err, "tavixds: MY.PS: " + left + ", a regular file of user " +
+                               accountName(::geteuid(), false) +
+                               ", is there already: not replaced; remove it (tavixds delete MY.PS) and define the "
+                               "name again\n");
+    const RunResult removed = step.tavixds({"delete", "MY.PS"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out, "MY.PS was not cataloged: the data left at " + left + " are removed\n");
+    const RunResult defined = step.tavixds(define);
+    EXPECT_EQ(defined.status, 0) << defined.err;
+    EXPECT_EQ(readFile(step.dir().path() / "home2/notes.txt"), kSecret);
 }
 
 }  // namespace

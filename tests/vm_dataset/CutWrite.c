@@ -2,6 +2,7 @@
  * with CUT_WRITE_UNDER, among those that cross the end of a page, writes only up to the
  * end of the page nearest its middle and then kills the process with SIGKILL: what the
  * kernel does to a write under way when SIGKILL arrives. Every other write goes through.
+ * With CUT_PWRITE set, pwrite() is counted and cut the same way, at its offset.
  * Writes that the C library makes inside itself (stdio's) are not seen. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -15,9 +16,12 @@
 
 enum { kPage = 4096 };
 
+/* The writes that could be cut so far. */
+static long cutSeen;
+
 /* The bytes of a write of `size` bytes to `fd` to let through before the kill: 0 when the
  * write is not one to cut (another file, or within one page). */
-static size_t cutOf(int fd, size_t size, const char* folder)
+static size_t cutOf(int fd, size_t size, const char* folder, long long offset)
 {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -30,7 +34,9 @@ static size_t cutOf(int fd, size_t size, const char* folder)
     if (length <= 0 || strncmp(path, folder, strlen(folder)) != 0) {
         return 0;
     }
-    const long long start = (fcntl(fd, F_GETFL) & O_APPEND) != 0 ? (long long)info.st_size : lseek(fd, 0, SEEK_CUR);
+    const long long start = (fcntl(fd, F_GETFL) & O_APPEND) != 0 ? (long long)info.st_size
+                            : offset >= 0                        ? offset
+                                                                 : lseek(fd, 0, SEEK_CUR);
     const long long first = (start / kPage + 1) * kPage;
     const long long last = (start + (long long)size - 1) / kPage * kPage;
     if (start < 0 || first > last) {
@@ -44,16 +50,37 @@ static size_t cutOf(int fd, size_t size, const char* folder)
 ssize_t write(int fd, const void* data, size_t size)
 {
     static ssize_t (*real)(int, const void*, size_t);
-    static long seen;
     if (real == NULL) {
         real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     }
     const char* folder = getenv("CUT_WRITE_UNDER");
     const char* at = getenv("CUT_WRITE_AT");
-    const size_t cut = folder != NULL && at != NULL ? cutOf(fd, size, folder) : 0;
-    if (cut > 0 && ++seen == atol(at)) {
+    const size_t cut = folder != NULL && at != NULL ? cutOf(fd, size, folder, -1) : 0;
+    if (cut > 0 && ++cutSeen == atol(at)) {
         real(fd, data, cut);
         kill(getpid(), SIGKILL);
     }
     return real(fd, data, size);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset)
+{
+    static ssize_t (*real)(int, const void*, size_t, off_t);
+    if (real == NULL) {
+        real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite64");
+    }
+    const char* folder = getenv("CUT_WRITE_UNDER");
+    const char* at = getenv("CUT_WRITE_AT");
+    const size_t cut =
+        folder != NULL && at != NULL && getenv("CUT_PWRITE") != NULL ? cutOf(fd, size, folder, (long long)offset) : 0;
+    if (cut > 0 && ++cutSeen == atol(at)) {
+        real(fd, data, cut, offset);
+        kill(getpid(), SIGKILL);
+    }
+    return real(fd, data, size, offset);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    return pwrite64(fd, data, size, offset);
 }

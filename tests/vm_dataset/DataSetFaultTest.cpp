@@ -110,16 +110,17 @@ TEST(DataSetOpenFailure, InvalidNamesReachNoFile) {
 }
 
 // An OPEN list entry or a DECB naming a DCB outside storage ends the run with
-// the protection message.
+// the protection message, as the program's abend S0C4.
 TEST(DataSetOpenFailure, AddressesOutsideStorageEndTheRun) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
     DataSetStep step("WILD");
     const std::string out = step.hostFile("out.dat");
     for (const char* form : {"O", "D"}) {
         const RunResult run = step.run({{"SYSUT2", out + ",RECFM=FB,LRECL=80"}}, {"--param-text", form});
-        EXPECT_EQ(run.status, 255) << form << ": " << run.out << run.err;
+        EXPECT_EQ(run.status, 0xC4) << form << ": " << run.out << run.err; // the program's abend S0C4
         EXPECT_NE(run.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147479552]"), std::string::npos)
             << form << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find(" IEF450I - ABEND=S0C4\n"), std::string::npos) << form << ": " << run.out;
     }
 }
 

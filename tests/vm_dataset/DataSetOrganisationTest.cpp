@@ -30,6 +30,27 @@ TEST(DataSetPartitioned, WritesMembersAndReadsOneBackThroughFind) {
               fixedRecord("MEMBER A RECORD 1", 80) + fixedRecord("MEMBER A RECORD 2", 80));
 }
 
+// PDSVB writes member MEMV in two V blocks through a DSORG=PO DCB and READs
+// it back through FIND: the member keeps the records, each READ gives a block
+// whole, its block descriptor word first, as it was written.
+TEST(DataSetPartitioned, VariableBlocksOfAMemberAreWrittenAndReadBackWhole) {
+    if (!dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built on this branch";
+    DataSetStep step("PDSVB");
+    ASSERT_EQ(step.tavixds({"define", "JOB.VLIB", "--po", "--recfm", "VB", "--lrecl", "96", "--blksize", "100"}).status,
+              0);
+    const RunResult run = step.run({{"MEMV", "DSN=JOB.VLIB(MEMV),DISP=OLD"},
+                                    {"LIB", "DSN=JOB.VLIB,DISP=SHR"},
+                                    {"SYSUT2", step.hostFile("out.dat") + ",RECFM=U,BLKSIZE=100"}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("RC=0\n"), std::string::npos) << run.out << run.err;
+    const std::string first = variableRecord("AAAA") + variableRecord(fixedRecord("SECOND RECORD OF THE FIRST BLOCK", 44));
+    const std::string second = variableRecord(fixedRecord("THE SECOND BLOCK", 44));
+    EXPECT_EQ(step.unloadBinary("JOB.VLIB(MEMV)"), first + second);
+    // Each U block after its descriptor word: the V blocks, BDW first.
+    EXPECT_EQ(step.read("out.dat"), variableRecord(variableRecord(first).substr(0, 4) + first) +
+                                        variableRecord(variableRecord(second).substr(0, 4) + second));
+}
+
 // DART writes blocks 2, 0 and 2 again (a rewrite) of 20 bytes, reads blocks 2, 0
 // and the gap 1 back and ends at block 5 through EODAD.
 TEST(DataSetDirect, WritesRewritesAndReadsByRelativeBlock) {

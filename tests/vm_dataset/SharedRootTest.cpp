@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DataSetStep.h"
+#include "common/files/AccountName.h"
 #include "common/files/LockFile.h"
 #include "support/OtherUsers.h"
 #include "support/VmRunnerRun.h"
@@ -384,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusal
 
 // A file of the root Ann made hers alone (0600), and what Bob is refused by it: each
 // refusal names the file, its owner and mode, and the commands that share the root again.
-enum class Use { Load, Delete, StepDispOld, Enq };
+enum class Use { Load, Delete, StepDispOld, Enq, Print, Unload, StepReading };
 struct WayOut {
     const char* name;
     std::string file;  // under the root; "lock of TEAM.PS": the data set's lock file
@@ -398,6 +399,9 @@ const WayOut kWaysOut[] = {
     {"EnqWithItsLockFileMadePrivate", "locks/enq", Use::Enq},
     {"LoadWithTheDataSetsLockFileMadePrivate", "lock of TEAM.PS", Use::Load},
     {"StepWithTheDataSetsLockFileMadePrivate", "lock of TEAM.PS", Use::StepDispOld},
+    {"PrintOfADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::Print},
+    {"UnloadOfADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::Unload},
+    {"StepReadingADataSetMadePrivate", "volumes/TAVIX1/TEAM.PS", Use::StepReading},
 };
 
 TEST_F(SharedRoot, ARefusalNamesTheFileItsOwnerModeAndTheWayOut) {
@@ -428,14 +432,26 @@ TEST_F(SharedRoot, ARefusalNamesTheFileItsOwnerModeAndTheWayOut) {
             refused = run(kBob, copy, {{"SYSUT1", input + ",RECFM=FB,LRECL=20"}, {"SYSUT2", "DSN=TEAM.PS,DISP=OLD"}});
             break;
         case Use::Enq: refused = run(kBob, enq, {}); break;
+        case Use::Print: refused = tavixds(kBob, {"print", "TEAM.PS"}); break;
+        case Use::Unload: refused = tavixds(kBob, {"unload", "TEAM.PS", copy.hostFile("bob.txt")}); break;
+        case Use::StepReading:
+            refused =
+                run(kBob, copy, {{"SYSUT1", "DSN=TEAM.PS"}, {"SYSUT2", copy.hostFile("bob.dat") + ",RECFM=FB,LRECL=20"}});
+            break;
         }
         const std::string said = refused.out + refused.err;
         EXPECT_NE(refused.status, 0) << said;
-        if (c.use == Use::StepDispOld) EXPECT_EQ(refused.status, 8) << said;  // its OPEN fails
-        if (c.use == Use::Enq) EXPECT_TRUE(contains(said, "- ABEND=S738")) << said;
-        EXPECT_TRUE(contains(said, file + ": Permission denied (owner 40001, group 40000, mode 0600); the root " +
-                                       root() + " is shared by its group"))
-            << said;
+        const bool step = c.use == Use::StepDispOld || c.use == Use::StepReading;
+        if (step) {
+            EXPECT_EQ(refused.status, 8) << said;  // its OPEN fails
+        }
+        if (c.use == Use::Enq) {
+            EXPECT_TRUE(contains(said, "- ABEND=S738")) << said;
+        }
+        // A read names the data set with its file: "TEAM.PS (<file>): ...".
+        const std::string refusal = "Permission denied (owner 40001, group 40000, mode 0600); the root " + root() +
+                                    " is shared by its group";
+        EXPECT_TRUE(contains(said, file + ": " + refusal) || contains(said, file + "): " + refusal)) << said;
         EXPECT_TRUE(contains(said, "(chgrp -R 40000 " + root() + "; chmod -R g+rwX " + root() + ")")) << said;
         ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
     }
@@ -443,6 +459,28 @@ TEST_F(SharedRoot, ARefusalNamesTheFileItsOwnerModeAndTheWayOut) {
     const RunResult unloaded = tavixds(kAnn, {"unload", "TEAM.PS", copy.hostFile("out.txt")});
     EXPECT_EQ(unloaded.status, 0) << unloaded.err;
     EXPECT_EQ(copy.read("out.txt"), fixedRecord("FIRST", 20) + "\n");
+}
+
+// A root that is not there yet, in a folder a member may not write (the README's /srv/tavix
+// before it is made): said so, with the folder that refused it, and how it is made.
+TEST_F(SharedRoot, ARootThatIsNotThereIsSaidSoWithHowToMakeIt) {
+    const fs::path srv = update_->dir().path() / "srv";
+    fs::create_directory(srv);
+    fs::permissions(srv, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string missing = (srv / "tavix").string();
+    RunOptions options;
+    options.env = {{"TAVIX_DSROOT", missing}};
+    const RunResult refused = runProgram(findInPath("setpriv"), as(kBob, builtProgram("tavixds"), {"list"}), options);
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(refused.err, "tavixds: data-set root " + missing +
+                               " does not exist, and this user cannot make it: folder " + srv.string() +
+                               ": Permission denied (owner " + tavix::accountName(::geteuid(), false) + ", group " +
+                               tavix::accountName(::getegid(), true) + ", mode 0755); whoever may write " +
+                               srv.string() + " makes it (mkdir -p " + missing +
+                               "), for a team a folder of its group (chgrp <team> " + missing + "; chmod 2770 " +
+                               missing + "), or TAVIX_DSROOT names another folder\n");
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 // In a sticky root (3770) the folders made are sticky too: Bob may neither

@@ -145,7 +145,10 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 const Ending kEndings[] = {
     {"NormalEnd", "N", 0, "RC=0", true},
     {"Abend", "A", 100, "- ABEND=U100", true},
-    {"ProgramCheck", "P", 255, "DIVIDE WITH ZERO ERROR", true},
+    // A program check is the program's own abend S0Cx.
+    {"ProgramCheck", "P", 0xC9, "TAVIX: ABEND=S0C9 program check X'09': FIXED-POINT-DIVIDE EXCEPTION", true},
+    {"DataException", "D", 0xC7, "TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION", true},
+    {"LinkageStackEmpty", "R", 0xE0, "TAVIX: ABEND=S0E0 program check X'31': STACK-EMPTY EXCEPTION", true},
     {"MachineFailure", "F", 255, "SVC NOT SUPPORTED. SVC = 200", false},
     // A branch where no program is: a program check.
     {"WildBranch", "W", 255, "system program not found in given location = [92]: TARGET X'0000005C'", true},

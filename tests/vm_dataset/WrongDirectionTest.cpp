@@ -27,6 +27,7 @@ struct WrongDirection {
     int status;
     const char* message;  // in the step's output, or nullptr
     bool workPut;         // DD WORK holds the two records
+    const char* absent = nullptr;  // not in the step's output
 };
 void PrintTo(const WrongDirection& c, std::ostream* out) { *out << c.name; }
 
@@ -42,6 +43,12 @@ const WrongDirection kCases[] = {
     {"VsamEraseOnInput", "E", true, 68, "RC=68\n", false},
     {"VsamGetAfterClose", "C", true, 0,
      "TAVIX: DD KSDS: GET through an ACB that is not open (register 15 = 8, feedback X'44')\n", false},
+    // The RPL keeps the request's feedback: SHOWCB FDBK gives it, the ACB open or not.
+    {"VsamFeedbackAfterClose", "S", true, 68,
+     "TAVIX: DD KSDS: GET through an ACB that is not open (register 15 = 8, feedback X'44')\n", false, "4024"},
+    {"VsamGetNeverOpened", "U", true, 68,
+     "TAVIX: DD KSDS: GET through an ACB that is not open (register 15 = 8, feedback X'44')\n", false,
+     "system program not found"},
     // GET and PUT share the routine field: OPEN stores the one of the direction opened.
     {"PutWithGetAndPutOnOutput", "B", false, 0, nullptr, true},
 };
@@ -81,6 +88,9 @@ TEST_P(DataSetWrongDirection, EndsAsTheProgramsErrorAndKeepsTheRecordsPut) {
             const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
             EXPECT_NE(line.find("(WRONGDIR+X'"), std::string::npos) << line;
         }
+    }
+    if (c.absent != nullptr) {
+        EXPECT_EQ(run.out.find(c.absent), std::string::npos) << run.out;
     }
     EXPECT_EQ(step.read("work.dat"), c.workPut ? kNew : "");
     EXPECT_EQ(step.read("out.dat"), kNew);

@@ -170,8 +170,7 @@ TEST(DebugPseudoTest, DumpsAtTheEndOfStorage) {
             EXPECT_EQ(child.status, 0);
             EXPECT_EQ(child.output, c.output);
         } else {
-            EXPECT_EQ(child.status, 255);
-            EXPECT_EQ(child.output, std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]\n");
+            EXPECT_TRUE(refusedAccess(child.status, child.output, c.fault));
         }
     }
 }

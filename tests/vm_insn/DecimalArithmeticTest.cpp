@@ -628,15 +628,14 @@ PlacedRun withData(const std::string& hex, const std::vector<uint8_t>& data, int
             .setup = [data, base](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), base, data); }};
 }
 
-// The data exception without an exit, naming the instruction's address, and a zero
-// divisor, after one instruction.
-constexpr const char* kData = "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. PC = [2097152] AT "
+// The data exception without an exit, naming the instruction's address, and a
+// zero divisor: the program's abend S0C7 or S0CB (the place, the instruction
+// count, then the IEF450I line).
+constexpr const char* kData = "TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION: INVALID PACKED DATA, at "
                               "X'00200000' (IN NO PROGRAM)\nEXECUTED INSTRUCTION COUNT = [1]\n";
-constexpr const char* kDivideByZero =
-    "[ASSERT] TAVIXE3008: DIVIDE WITH ZERO ERROR. \nEXECUTED INSTRUCTION COUNT = [1]\n";
-
-// The address of the placed instruction, as the data exception names it.
-const std::string kAtPlaced = "PC = [2097152] AT X'00200000' (IN NO PROGRAM)\n";
+constexpr const char* kDivideByZero = "TAVIX: ABEND=S0CB program check X'0B': DECIMAL-DIVIDE EXCEPTION: DIVIDE BY ZERO, "
+                                      "at X'00200000' (IN NO PROGRAM)\nEXECUTED INSTRUCTION COUNT = [1]\n";
+constexpr const char* kPastTheEnd = "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n";
 
 struct FatalCase {
     const char* what;
@@ -647,14 +646,10 @@ struct FatalCase {
 
 TEST(DecimalArithmeticTest, FatalPaths) {
     const FatalCase cases[] = {
-        {"CP first operand X'05'", "F900C000C002", {0x05, 0x0C, 0x1C},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
-        {"CP first operand sign A", "F910C000C002", {0x12, 0x3A, 0x05},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
-        {"CP second operand sign E", "F901C000C002", {0x1C, 0x00, 0x12, 0x3E},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP2 HAS INVALID SIGN VALUE. " + kAtPlaced},
-        {"CP both signs B: the first is reported", "F900C000C001", {0x1B, 0x1B},
-         "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. OP1 HAS INVALID SIGN VALUE. " + kAtPlaced},
+        {"CP first operand X'05'", "F900C000C002", {0x05, 0x0C, 0x1C}, kData},
+        {"CP first operand sign A", "F910C000C002", {0x12, 0x3A, 0x05}, kData},
+        {"CP second operand sign E", "F901C000C002", {0x1C, 0x00, 0x12, 0x3E}, kData},
+        {"CP both signs B: the first is reported", "F900C000C001", {0x1B, 0x1B}, kData},
         {"ZAP second operand sign A, no exit", "F811C000C002", {0x00, 0x00, 0x12, 0x3A},
          kData},
         {"ZAP second operand with a digit as sign, no exit", "F800C000C001", {0x00, 0x15},
@@ -677,23 +672,24 @@ TEST(DecimalArithmeticTest, FatalPaths) {
         {"DP by a zero longer than the dividend", "FD12C000C002", {0x12, 0x3C, 0x00, 0x00, 0x0C}, kDivideByZero},
         // Register 12 at 16 bytes before the last byte of storage.
         {"AP first operand past the end of storage", "FA10C010C000", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
         {"ZAP second operand past the end of storage", "F801C000C010", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
         {"CP second operand past the end of storage", "F901C000C010", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
         {"DP second operand past the end of storage", "FD01C000C010", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
         {"TP past the end of storage", "EB10C01000C0", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
         {"SRP past the end of storage", "F010C0100001", {},
-         "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n"},
+         kPastTheEnd},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
         const uint64_t base = c.data.empty() ? Memory::kSize - 1 - 0x10 : kDataAt;
         const ChildResult child = runPlacedInChild(withData(c.hex, c.data, 0, base));
-        EXPECT_EQ(child.status, 255) << child.output;
+        const char* completion = c.message == kData ? "S0C7" : c.message == kDivideByZero ? "S0CB" : "S0C4";
+        EXPECT_TRUE(endedByProgramCheck(child.status, child.output, completion, ""));
         EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
     }
 }

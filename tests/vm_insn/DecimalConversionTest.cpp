@@ -507,17 +507,21 @@ void printDone(VM* vm) {
     std::printf("DONE R2=%016llx\n", static_cast<unsigned long long>(r2));
 }
 
+// Invalid data is the data exception (ABEND S0C7), a value beyond 32 bits the
+// fixed-point divide exception (S0C9).
 TEST(DecimalConversionTest, ConvertToBinaryEndsTheRunOnInvalidDataOrOverflow) {
     struct FatalCase {
         const char* what;
         Bytes operand;
+        const char* completion;
+        const char* text;
     };
     const FatalCase cases[] = {
-        {"+2147483648", packed(2147483648, 8)},
-        {"-2147483649", packed(-2147483649, 8)},
-        {"15 nines", packed(999999999999999, 8)},
-        {"a digit in the sign position", {0, 0, 0, 0, 0, 0, 0x12, 0x34}},
-        {"a digit above 9", {0, 0, 0, 0, 0, 0, 0x1B, 0x2C}},
+        {"+2147483648", packed(2147483648, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"-2147483649", packed(-2147483649, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"15 nines", packed(999999999999999, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"a digit in the sign position", {0, 0, 0, 0, 0, 0, 0x12, 0x34}, "S0C7", "DATA EXCEPTION"},
+        {"a digit above 9", {0, 0, 0, 0, 0, 0, 0x1B, 0x2C}, "S0C7", "DATA EXCEPTION"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -528,9 +532,7 @@ TEST(DecimalConversionTest, ConvertToBinaryEndsTheRunOnInvalidDataOrOverflow) {
              .mode = AMODE_64,
              .setup = [&](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), 0x300000, c.operand); }},
             printDone);
-        EXPECT_EQ(child.status, 255) << child.output;
-        EXPECT_NE(child.output.find("[ASSERT] TAVIXE3015: FIXED-POINT-DIVIDE EXCEPTION. \n"), std::string::npos)
-            << child.output;
+        EXPECT_TRUE(endedByProgramCheck(child.status, child.output, c.completion, c.text));
         EXPECT_NE(child.output.find("EXECUTED INSTRUCTION COUNT = [1]"), std::string::npos) << child.output;
         EXPECT_EQ(child.output.find("DONE"), std::string::npos) << child.output;
     }

@@ -240,10 +240,8 @@ TEST(EditTest, InvalidLeftDigitEndsTheRun) {
         const ChildResult child = runPlacedInChild(
             {.hex = c.hex, .regs = {{3, 0x300000}, {4, 0x300100}}, .mode = AMODE_64, .setup = placeOperands},
             printDone);
-        EXPECT_EQ(child.status, 255) << child.output;
-        EXPECT_NE(child.output.find("EXECUTED INSTRUCTION COUNT = [1]\nInvalid Packed decimal number\n"),
-                  std::string::npos)
-            << child.output;
+        EXPECT_TRUE(endedByProgramCheck(child.status, child.output, "S0C7",
+                                        "DATA EXCEPTION: INVALID DIGIT IN THE SOURCE, at X'00200000'"));
         EXPECT_EQ(child.output.find("DONE"), std::string::npos) << child.output;
     }
 }

@@ -150,11 +150,9 @@ TEST(ExecuteTest, ExecuteOfAnExecuteEndsTheRun) {
          .mode = AMODE_31,
          .setup = [](VM* vm) { placeHex(*vm->getDataArea()->getMemory(), 0x200100, "44000000"); }},
         [](VM*) { std::printf("not ended\n"); });
-    EXPECT_EQ(child.status, 255) << child.output;
-    EXPECT_NE(child.output.find("[ASSERT] TAVIXE3006: RECURSIVE EX INSTRUCTION IS USED. \n"
-                                "EXECUTED INSTRUCTION COUNT = [1]\n"),
-              std::string::npos)
-        << child.output;
+    EXPECT_TRUE(endedByProgramCheck(child.status, child.output, "S0C3",
+                                    "EXECUTE EXCEPTION: THE TARGET OF EX IS AN EX, at X'00200000'"));
+    EXPECT_NE(child.output.find("EXECUTED INSTRUCTION COUNT = [1]\n"), std::string::npos) << child.output;
 }
 
 // A native program reached by an executed BALR: it runs an instruction and an

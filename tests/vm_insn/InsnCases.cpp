@@ -84,11 +84,29 @@ void expectReturnsOrRefused(const ChildResult& child, const char* fault, const s
         EXPECT_NE(child.output.find(marker), std::string::npos) << child.output;
         return;
     }
-    EXPECT_EQ(child.status, 255) << child.output;
-    EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + fault + "]\n"),
-              std::string::npos)
-        << child.output;
+    EXPECT_TRUE(refusedAccess(child.status, child.output, fault));
     EXPECT_EQ(child.output.find(marker), std::string::npos) << child.output;
+}
+
+testing::AssertionResult endedByProgramCheck(int status, const std::string& output, const std::string& completion,
+                                             const std::string& text) {
+    const int expected = std::stoi(completion.substr(1), nullptr, 16) & 0xFF;
+    const std::size_t line = output.find("TAVIX: ABEND=" + completion + " program check ");
+    const std::size_t end = line == std::string::npos ? line : output.find('\n', line);
+    if (status != expected || end == std::string::npos ||
+        output.substr(line, end - line).find(text) == std::string::npos ||
+        output.find(" IEF450I - ABEND=" + completion + "\n", end) == std::string::npos)
+        return testing::AssertionFailure() << "status " << status << " (not " << expected << " of " << completion
+                                           << ") or no line with \"" << text << "\" and IEF450I in:\n"
+                                           << output;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult refusedAccess(int status, const std::string& output, const std::string& fault) {
+    const std::string line = "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [" + fault + "]\n";
+    if (output.find(line) == std::string::npos)
+        return testing::AssertionFailure() << "no line \"" << line << "\" in:\n" << output;
+    return endedByProgramCheck(status, output, "S0C4", "PROTECTION EXCEPTION");
 }
 
 } // namespace tavix::test

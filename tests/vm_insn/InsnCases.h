@@ -42,8 +42,17 @@ void expectTraceTexts(const std::vector<TraceCase>& insns);
 // The trace lines of `insns` in the output of a run.
 void expectTraceLines(const std::string& output, const std::vector<TraceCase>& insns);
 
+// A program check no exit takes ends as ABEND <completion> ("S0C7"): the
+// status is the code's low byte, and the output holds the line "TAVIX:
+// ABEND=<completion> program check ..." with `text`, then the IEF450I line.
+testing::AssertionResult endedByProgramCheck(int status, const std::string& output, const std::string& completion,
+                                             const std::string& text);
+// An access outside the storage, shown as `fault`: ABEND S0C4 after the line
+// naming the address.
+testing::AssertionResult refusedAccess(int status, const std::string& output, const std::string& fault);
+
 // A run in a child at the end of storage: without `fault` it returns (status 0)
-// and prints `marker`; with one it ends (status 255) on the refused access
+// and prints `marker`; with one it ends (ABEND S0C4) on the refused access
 // shown as `fault` and prints no `marker`.
 void expectReturnsOrRefused(const ChildResult& child, const char* fault, const std::string& marker);
 

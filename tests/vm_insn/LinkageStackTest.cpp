@@ -98,10 +98,9 @@ ChildResult runIn31(const std::string& hex, int count, uint64_t r5 = 0) {
 TEST(LinkageStackTest, ProgramReturnOnAnEmptyStackEndsTheRun) {
     // BAKR 0,0 and PR: the PR returns to itself and then finds the stack empty.
     const ChildResult child = runIn31("B2400000" "0101", 4);
-    EXPECT_EQ(child.status, 255) << child.output;
-    EXPECT_EQ(child.output,
-              "TAVIX: ABEND=S0E0 program check X'31': PR with an empty linkage stack, at X'00200004' (IN NO "
-              "PROGRAM)\n");
+    EXPECT_TRUE(endedByProgramCheck(child.status, child.output, "S0E0",
+                                    "X'31': STACK-EMPTY EXCEPTION: PR with an empty linkage stack, at X'00200004' "
+                                    "(IN NO PROGRAM)"));
 }
 
 struct LinkageIndexCase {

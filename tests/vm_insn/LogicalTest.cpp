@@ -251,10 +251,7 @@ TEST(LogicalTest, StorageOperandsAtTheEndOfTheImage) {
             EXPECT_EQ(child.status, 0) << child.output;
             EXPECT_NE(child.output.find("PC=20000"), std::string::npos) << child.output;
         } else {
-            EXPECT_EQ(child.status, 255) << child.output;
-            EXPECT_NE(child.output.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]\n"),
-                      std::string::npos)
-                << child.output;
+            EXPECT_TRUE(refusedAccess(child.status, child.output, c.fault));
             EXPECT_EQ(child.output.find("PC="), std::string::npos) << child.output;
         }
     }

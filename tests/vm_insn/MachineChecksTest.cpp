@@ -97,10 +97,7 @@ TEST(MachineChecksTest, OperandAddressesAreCheckedAgainstTheStorageLimit) {
             EXPECT_EQ(run.status, 7) << run.out << run.err;
             EXPECT_NE(run.out.find("RC=7"), std::string::npos) << run.out;
         } else {
-            EXPECT_EQ(run.status, 255) << run.out << run.err;
-            EXPECT_NE(run.out.find(std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]\n"),
-                      std::string::npos)
-                << run.out;
+            EXPECT_TRUE(refusedAccess(run.status, run.out, c.fault)) << run.err;
             EXPECT_EQ(run.out.find("RC="), std::string::npos) << run.out;
         }
     }

@@ -1,9 +1,7 @@
 // Fixed-point multiply and divide against qemu-s390x, with hand-worked
 // values: signed and logical pairs, maximum negative operands, halfword and
-// immediate factors. Quotients too large for their register are truncated
-// here where the reference raises a fixed-point-divide exception: those cases
-// run in our machine only. The odd-register and zero-divisor paths end the
-// process and run in child processes.
+// immediate factors. The odd-register, zero-divisor and oversized-quotient
+// paths end the step (ABEND S0C6, S0C9) and run in child processes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,8 +18,6 @@ namespace tavix::test {
 namespace {
 
 constexpr uint64_t kHigh = 0x1234567800000000ull;
-const std::string kQuotientWhy =
-    "a quotient too large for its register is truncated; no fixed-point-divide exception";
 
 // The shared data area holds, among others: 0: 80000001, 4: FFFFFFFF,
 // 8: 0102030405060708, 16: 8000 7FFF, 20: FF7F 1234, 24: 0, 28: 7FFFFFFF, 32: 1.
@@ -238,72 +234,20 @@ TEST(MultiplyDivideTest, Divide) {
     reference().check(cases);
 }
 
-// Quotients that do not fit: truncated to the register, where the reference
-// machine raises a fixed-point-divide exception.
-TEST(MultiplyDivideTest, OversizedQuotientsAreTruncated) {
-    const std::vector<RefCase> cases = {
-        CaseBuilder("DR of 2^32 by 1 gives quotient word 0", {"DR 2,4"})
-            .reg(2, kHigh | 1)
-            .reg(3, kHigh | 0)
-            .reg(4, 1)
-            .differs(gpr(2, kHigh), kQuotientWhy)
-            .differs(gpr(3, kHigh), kQuotientWhy),
-        CaseBuilder("DR of -2^63 by -1 gives 0 and 0", {"DR 2,4"})
-            .reg(2, 0x80000000)
-            .reg(3, 0)
-            .reg(4, 0xFFFFFFFF)
-            .cc(1)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 0), kQuotientWhy)
-            .expect(condition(1)),
-        CaseBuilder("DR of -2^31 by -1 gives X'80000000'", {"DR 2,4"})
-            .reg(2, 0xFFFFFFFF)
-            .reg(3, 0x80000000)
-            .reg(4, 0xFFFFFFFF)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 0x80000000), kQuotientWhy),
-        CaseBuilder("D of 2^40+3 by 1 keeps the low word of the quotient", {"D 2,32(0,11)"})
-            .reg(2, 0x100)
-            .reg(3, 3)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 3), kQuotientWhy),
-        CaseBuilder("DLR of 2^64-1 by 2^32-1 gives quotient word 1", {"DLR 2,4"})
-            .reg(2, 0xFFFFFFFF)
-            .reg(3, 0xFFFFFFFF)
-            .reg(4, 0xFFFFFFFF)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 1), kQuotientWhy),
-        CaseBuilder("DL of 2^63 by 1", {"DL 2,32(0,11)"})
-            .reg(2, 0x80000000)
-            .reg(3, 0)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 0), kQuotientWhy),
-        CaseBuilder("DLGR of 2^64 by 1 gives quotient 0", {"DLGR 2,4"})
-            .reg(2, 1)
-            .reg(3, 0)
-            .reg(4, 1)
-            .differs(gpr(2, 0), kQuotientWhy)
-            .differs(gpr(3, 0), kQuotientWhy),
-        CaseBuilder("DLG of 2^127 by X'0102030405060708'", {"DLG 2,8(0,11)"})
-            .reg(2, 0x8000000000000000)
-            .reg(3, 0)
-            .differs(gpr(2, 0x000C951DA62EB768), kQuotientWhy)
-            .differs(gpr(3, 0x0080000000000473), kQuotientWhy),
-    };
-    reference().checkOurs(cases);
-}
-
 struct FatalCase {
     const char* what;
     const char* hex;
-    const char* message; // null: the instruction runs
+    const char* message; // in the abend's line; null: the instruction runs
 };
 
-constexpr const char* kOdd = "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n";
-constexpr const char* kZero = "[ASSERT] TAVIXE3008: DIVIDE WITH ZERO ERROR. \n";
+constexpr const char* kOdd = "SPECIFICATION EXCEPTION: ODD REGISTER";
+constexpr const char* kZero = "FIXED-POINT-DIVIDE EXCEPTION: DIVIDE BY ZERO";
+constexpr const char* kLarge = "FIXED-POINT-DIVIDE EXCEPTION: QUOTIENT TOO LARGE";
 
 // Register 4 holds 0 and register 12 the address of zeroed storage; every
-// other register holds 1.
+// other register holds 1. An odd pair register is the specification exception
+// (ABEND S0C6); a zero divisor or a quotient too large for its register, as
+// qemu-s390x raises it, the fixed-point divide exception (S0C9).
 TEST(MultiplyDivideTest, OddPairRegisterAndZeroDivisorEndTheRun) {
     const FatalCase cases[] = {
         {"MR 3,5", "1C35", kOdd},
@@ -324,7 +268,10 @@ TEST(MultiplyDivideTest, OddPairRegisterAndZeroDivisorEndTheRun) {
         {"DLGR 2,4", "B9870024", kZero},
         {"DLG 2,0(0,12)", "E320C0000087", kZero},
         {"DLGR 14,4", "B98700E4", kZero},
-        {"DLGR 14,5 with a nonzero divisor runs", "B98700E5", nullptr},
+        {"DR 2,5: a quotient of 2^32+1", "1D25", kLarge},
+        {"DLR 2,5: a quotient of 2^32+1", "B9970025", kLarge},
+        {"DLGR 14,5: a quotient of 2^64+1", "B98700E5", kLarge},
+        {"DLGR 4,5 with a quotient that fits runs", "B9870045", nullptr},
         {"MR 14,4 runs", "1CE4", nullptr},
     };
     std::vector<std::pair<int, uint64_t>> regs;
@@ -340,8 +287,7 @@ TEST(MultiplyDivideTest, OddPairRegisterAndZeroDivisorEndTheRun) {
             EXPECT_NE(child.output.find("RAN"), std::string::npos) << child.output;
             continue;
         }
-        EXPECT_EQ(child.status, 255) << child.output;
-        EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
+        EXPECT_TRUE(endedByProgramCheck(child.status, child.output, c.message == kOdd ? "S0C6" : "S0C9", c.message));
         EXPECT_NE(child.output.find("EXECUTED INSTRUCTION COUNT = [1]"), std::string::npos) << child.output;
         EXPECT_EQ(child.output.find("RAN"), std::string::npos) << child.output;
     }

@@ -262,7 +262,7 @@ struct FatalCase {
 };
 
 TEST(ShiftTest, OddRegisterOfADoubleShiftEndsTheRun) {
-    constexpr const char* kOdd = "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n";
+    constexpr const char* kOdd = "SPECIFICATION EXCEPTION: ODD REGISTER";
     const FatalCase cases[] = {
         {"SRDL 3,1", "8C300001", kOdd},
         {"SLDL 1,1", "8D100001", kOdd},
@@ -271,7 +271,7 @@ TEST(ShiftTest, OddRegisterOfADoubleShiftEndsTheRun) {
         {"SLDA 14,1 runs", "8FE00001", nullptr},
         {"SRL 3,1 (single shift) runs", "88300001", nullptr},
         // X'EB..0C' is not an instruction of this machine.
-        {"EB..0C", "EB230001000C", "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED."},
+        {"EB..0C", "EB230001000C", "OPERATION EXCEPTION: OPCODE X'EB' NOT SUPPORTED"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,8 +280,7 @@ TEST(ShiftTest, OddRegisterOfADoubleShiftEndsTheRun) {
             EXPECT_EQ(child.status, 0) << child.output;
             EXPECT_NE(child.output.find("RAN"), std::string::npos) << child.output;
         } else {
-            EXPECT_EQ(child.status, 255) << child.output;
-            EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
+            EXPECT_TRUE(endedByProgramCheck(child.status, child.output, c.message == kOdd ? "S0C6" : "S0C1", c.message));
             EXPECT_EQ(child.output.find("RAN"), std::string::npos) << child.output;
         }
     }

@@ -782,14 +782,14 @@ struct EndCase {
 
 TEST(StorageToStorageTest, FatalConditionsAndTheStorageLimit) {
     constexpr uint64_t last = 0x3FFFFFFE; // the last byte of storage
-    const std::string odd = "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n";
+    const std::string odd = "SPECIFICATION EXCEPTION: ODD REGISTER";
     const EndCase cases[] = {
         {"MVCL with an odd first register", "0E34", {}, odd.c_str()},
         {"MVCL with an odd second register", "0E25", {}, odd.c_str()},
         {"CLCL with an odd first register", "0F14", {}, odd.c_str()},
         {"CLCL with an odd second register", "0F23", {}, odd.c_str()},
         {"SRST with bits 32-55 of register 0 set", "B25E0024", {{0, 0x100}, {2, 0x1000}, {4, 0x1000}},
-         "[ASSERT] TAVIXE3017: SPECIFICATION EXCEPTION. \n"},
+         "SPECIFICATION EXCEPTION: BITS 32-55 OF REGISTER 0 NOT ZERO"},
         {"SRST ignores the high word of register 0", "B25E0024", {{0, 0xFFFFFFFF00000000ull}, {2, 0x1000}, {4, 0x1000}},
          nullptr},
         {"MVC of 256 bytes ending at the last byte", "D2FF20004000", {{2, last - 255}, {4, 0x1000}}, nullptr},
@@ -822,7 +822,10 @@ TEST(StorageToStorageTest, FatalConditionsAndTheStorageLimit) {
         if (c.message == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
         } else {
-            EXPECT_EQ(child.status, 255) << child.output;
+            // An odd register or register 0 is the specification exception (ABEND
+            // S0C6), an access outside the storage the protection exception (S0C4).
+            const bool specification = std::string(c.message).find("SPECIFICATION") != std::string::npos;
+            EXPECT_TRUE(endedByProgramCheck(child.status, child.output, specification ? "S0C6" : "S0C4", ""));
             EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
         }
     }

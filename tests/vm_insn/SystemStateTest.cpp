@@ -226,24 +226,34 @@ ChildResult runIn31(const std::string& hex, int count, uint64_t r5 = 0, int leve
 struct FatalCase {
     const char* what;
     const char* hex;
-    std::string output;
+    const char* completion; // null: a failure of the machine (status 255)
+    std::string output;     // the whole output, the IEF450I line aside
 };
 
 TEST(SystemStateTest, FatalInstructions) {
     const std::string count = "EXECUTED INSTRUCTION COUNT = [1]\n";
+    const std::string at = ", at X'00200000' (IN NO PROGRAM)\n";
     const FatalCase cases[] = {
-        {"CDS 3,4", "BB345000", "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n" + count},
-        {"CDS 2,5", "BB255000", "[ASSERT] TAVIXE3007: ODD REGISTER FOUND. MUST USE EVEN REGISTER. \n" + count},
-        {"TRAP2", "01FF", count + "TRAP2 occured. Stopping the program\n"},
-        {"KLMD", "B93F0024",
-         "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [2097152], OPCODE = [0xb9] AT X'00200000' (IN NO PROGRAM)\n" +
+        {"CDS 3,4", "BB345000", "S0C6",
+         "TAVIX: ABEND=S0C6 program check X'06': SPECIFICATION EXCEPTION: ODD REGISTER 3 NAMES AN EVEN-ODD PAIR" + at +
              count},
+        {"CDS 2,5", "BB255000", "S0C6",
+         "TAVIX: ABEND=S0C6 program check X'06': SPECIFICATION EXCEPTION: ODD REGISTER 5 NAMES AN EVEN-ODD PAIR" + at +
+             count},
+        {"TRAP2", "01FF", nullptr, count + "TRAP2 occured. Stopping the program\n"},
+        {"KLMD", "B93F0024", "S0C1",
+         "TAVIX: ABEND=S0C1 program check X'01': OPERATION EXCEPTION: KLMD NOT SUPPORTED" + at + count},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
         const ChildResult child = runIn31(c.hex, 1, 0x200100);
-        EXPECT_EQ(child.status, 255);
-        EXPECT_EQ(child.output, c.output);
+        if (c.completion == nullptr) {
+            EXPECT_EQ(child.status, 255);
+            EXPECT_EQ(child.output, c.output);
+            continue;
+        }
+        EXPECT_TRUE(endedByProgramCheck(child.status, child.output, c.completion, ""));
+        EXPECT_EQ(child.output.substr(0, c.output.size()), c.output);
     }
 }
 
@@ -288,8 +298,7 @@ TEST(SystemStateTest, StorageOperandsAtTheEndOfStorage) {
         if (c.fault == nullptr) {
             EXPECT_EQ(child.status, 0) << child.output;
         } else {
-            EXPECT_EQ(child.status, 255);
-            EXPECT_EQ(child.output, std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.fault + "]\n");
+            EXPECT_TRUE(refusedAccess(child.status, child.output, c.fault));
         }
     }
 }

@@ -163,7 +163,7 @@ TEST(Decoders, AnInstructionRunningPastTheImageIsRefused) {
         Register *r1, *r2;
         m.interpreter->resolveOperandRR(Memory::kSize - 1, r1, r2);
     });
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 0xC4);
     EXPECT_NE(r.output.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]"), std::string::npos) << r.output;
 }
 

@@ -23,30 +23,31 @@ const struct {
     const char* hex;
     const char* opcode;
 } kUndispatched[] = {
-    {"80000000", "0x80"},         // SSM
-    {"00000000", "0x0"},          // first byte 0
-    {"0102", "0x102"},            // 01 group: a two-byte opcode
-    {"A7130000", "0xa7"},         // the member is the low half of byte 1: A7x3 (TMHH)
-    {"A7F70000", "0xa7"},         // A7x7 (BRCTG)
-    {"A5550000", "0xa5"},         // A5x5 (NIHL)
-    {"C00100000000", "0xc0"},     // C0x1 (LGFI)
-    {"C2F000000000", "0xc2"},     // C2x0
-    {"B2000000", "0xb2"},
-    {"B9000012", "0xb9"},         // LPGR
-    {"E5000000", "0xe5"},
-    {"E31000000000", "0xe3"},
-    {"EB1000000000", "0xeb"},
-    {"E30000000003", "0xe3"},
+    {"80000000", "80"},         // SSM
+    {"00000000", "0"},          // first byte 0
+    {"0102", "102"},            // 01 group: a two-byte opcode
+    {"A7130000", "A7"},         // the member is the low half of byte 1: A7x3 (TMHH)
+    {"A7F70000", "A7"},         // A7x7 (BRCTG)
+    {"A5550000", "A5"},         // A5x5 (NIHL)
+    {"C00100000000", "C0"},     // C0x1 (LGFI)
+    {"C2F000000000", "C2"},     // C2x0
+    {"B2000000", "B2"},
+    {"B9000012", "B9"},         // LPGR
+    {"E5000000", "E5"},
+    {"E31000000000", "E3"},
+    {"EB1000000000", "EB"},
+    {"E30000000003", "E3"},
 };
 
 TEST(InstructionDispatch, UndispatchedOpcodeEndsWithTheOperationException) {
     for (const auto& c : kUndispatched) {
         const ChildResult r = runPlacedInChild({.hex = c.hex, .mode = AMODE_31});
-        EXPECT_EQ(r.status, 255) << c.hex;
-        const std::string message = std::string("[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [") +
-                                    std::to_string(kWorkArea) + "], OPCODE = [" + c.opcode + "]";
+        EXPECT_EQ(r.status, 0xC1) << c.hex;
+        const std::string message = std::string("TAVIX: ABEND=S0C1 program check X'01': OPERATION EXCEPTION: OPCODE X'") +
+                                    c.opcode + "' NOT SUPPORTED, at X'00200000' (IN NO PROGRAM)\n";
         EXPECT_TRUE(contains(r.output, message)) << c.hex << "\n" << r.output;
         EXPECT_TRUE(contains(r.output, "EXECUTED INSTRUCTION COUNT = [")) << r.output;
+        EXPECT_TRUE(contains(r.output, " IEF450I - ABEND=S0C1\n")) << r.output;
     }
 }
 
@@ -117,24 +118,26 @@ TEST(InstructionDispatch, InterruptCodesOutsideTheTableChangeNothing) {
     handler->set(16, 4096);
     handler->set(-1, 4096);
     for (int num = 0; num <= 16; ++num) EXPECT_EQ(handler->get(num), 0u) << num;
-    // Codes other than 1, 3 and 7 without an exit: no effect.
-    EXPECT_EQ(handler->interrupt(InterruptHandler::FIX_DIVIDE), 0);
 }
 
 TEST(InstructionDispatch, InterruptsWithoutExitEndTheProcess) {
     Machine& m = Machine::get();
     const struct {
         int num;
+        int status;
         const char* message;
     } cases[] = {
-        {3, "[ASSERT] TAVIXE3006: RECURSIVE EX INSTRUCTION IS USED. \n"},
-        {7, "[ASSERT] TAVIXE3010: DATA EXCEPTION: INVALID PACKED DATA. PC = ["},
-        {0, "TAVIX: interrupt num = [0]\nundefined interrunpt number\n"},
-        {16, "TAVIX: interrupt num = [16]\nundefined interrunpt number\n"},
+        {3, 0xC3, "TAVIX: ABEND=S0C3 program check X'03': EXECUTE EXCEPTION, at X'"},
+        {7, 0xC7, "TAVIX: ABEND=S0C7 program check X'07': DATA EXCEPTION, at X'"},
+        {9, 0xC9, "TAVIX: ABEND=S0C9 program check X'09': FIXED-POINT-DIVIDE EXCEPTION, at X'"},
+        {15, 0xCF, "TAVIX: ABEND=S0CF program check X'0F': FLOATING-POINT-DIVIDE EXCEPTION, at X'"},
+        // Not an interruption code: a failure of the machine.
+        {0, 255, "TAVIX: interrupt num = [0]\nundefined interrunpt number\n"},
+        {16, 255, "TAVIX: interrupt num = [16]\nundefined interrunpt number\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = runInChild([&] { m.interpreter->getInterruptHandler()->interrupt(c.num); });
-        EXPECT_EQ(r.status, 255) << c.num;
+        EXPECT_EQ(r.status, c.status) << c.num;
         EXPECT_TRUE(contains(r.output, c.message)) << c.num << "\n" << r.output;
     }
 }
@@ -157,9 +160,10 @@ TEST(InstructionDispatch, FetchOutsideTheImageIsRefused) {
             m.psw->setPC(static_cast<int64_t>(c.pc));
             m.interpreter->interpretInst();
         });
-        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.status, 0xC4);
         EXPECT_TRUE(contains(r.output, std::string("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [") + c.address + "]"))
             << r.output;
+        EXPECT_TRUE(contains(r.output, " IEF450I - ABEND=S0C4\n")) << r.output;
     }
 }
 
@@ -176,9 +180,9 @@ TEST(InstructionDispatch, RunLoopReachesTheLastBytesOfStorage) {
         // LR 1,2; LR 3,2; BCR 15,14 (to the exit address)
         {Memory::kSize - 7, "1812" "1832" "07FE", 0, "r1=77 r3=77 counted 3\n"},
         // LR 1,2, then an LR of which only the first byte is in storage.
-        {Memory::kSize - 3, "1812" "18", 255, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]"},
+        {Memory::kSize - 3, "1812" "18", 0xC4, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]"},
         // L 1,0(0,2) with three of its four bytes in storage.
-        {Memory::kSize - 3, "581020", 255, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741820]"},
+        {Memory::kSize - 3, "581020", 0xC4, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741820]"},
     };
     for (const auto& c : cases) {
         const ChildResult r = runInChild([&] {
@@ -366,11 +370,12 @@ TEST(NativeCall, ParameterWordsAreCheckedAndLimitedToTen) {
     const struct {
         int words;
         uint32_t last;
+        int status;
         const char* message;
     } cases[] = {
-        {1, 0xBFFFFFFF, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741823]"},
-        {3, 0xFFFFFFF0, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483632]"},
-        {10, 0x00001000, "]\nTAVIX: cannot pass more than 10 number of parameters\n"},
+        {1, 0xBFFFFFFF, 0xC4, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741823]"},
+        {3, 0xFFFFFFF0, 0xC4, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483632]"},
+        {10, 0x00001000, 255, "]\nTAVIX: cannot pass more than 10 number of parameters\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = runInChild([&] {
@@ -383,7 +388,7 @@ TEST(NativeCall, ParameterWordsAreCheckedAndLimitedToTen) {
             m.interpreter->branchToTargetAddress(kWorkArea, static_cast<uint64_t>(cell), 2);
             std::printf("native program called %d times\n", nativeCall.calls);
         });
-        EXPECT_EQ(r.status, 255) << r.output;
+        EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_TRUE(contains(r.output, c.message)) << r.output;
         EXPECT_FALSE(contains(r.output, "native program called")) << r.output;
     }

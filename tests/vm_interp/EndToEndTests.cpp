@@ -28,13 +28,6 @@ long numberBefore(const std::string& text, const std::string& rest) {
     return start == at ? -1 : std::stol(text.substr(start, at - start));
 }
 
-// Eight uppercase hexadecimal digits.
-std::string hex8(long value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lX", value);
-    return text;
-}
-
 // Object files of the fixtures, assembled by tavixa at build time into one directory.
 class Programs {
 public:
@@ -60,16 +53,15 @@ TEST(InterpreterRun, UndispatchedOpcodeInAProgram) {
         const char* opcode;
         const char* count;
         const char* offset; // of the instruction within the program, in hexadecimal
-    } cases[] = {{"OPSSM", "0x80", "1", "0"}, {"OPB2", "0xb2", "3", "4"}, {"ZEROS", "0x0", "3", "8"}};
+    } cases[] = {{"OPSSM", "80", "1", "0"}, {"OPB2", "B2", "3", "4"}, {"ZEROS", "0", "3", "8"}};
     for (const auto& c : cases) {
         const RunResult r = programs.run({c.program});
-        EXPECT_EQ(r.status, 255) << r.out;
-        const std::string head = "[ASSERT] TAVIXE3004: OPCODE NOT SUPPORTED. PC = [";
-        const std::string tail = std::string("], OPCODE = [") + c.opcode + "] AT X'";
-        const long pc = numberBefore(r.out, tail);
-        EXPECT_GT(pc, 8192) << r.out;
-        EXPECT_TRUE(contains(r.out, head + std::to_string(pc) + tail + hex8(pc) + "' (" + c.program + "+X'" +
-                                        c.offset + "')\nEXECUTED INSTRUCTION COUNT = [" + c.count + "]\n"))
+        EXPECT_EQ(r.status, 0xC1) << r.out;
+        EXPECT_TRUE(std::regex_search(
+            r.out, std::regex(std::string("TAVIX: ABEND=S0C1 program check X'01': OPERATION EXCEPTION: OPCODE X'") +
+                              c.opcode + "' NOT SUPPORTED, at X'[0-9A-F]{8}' \\(" + c.program + "\\+X'" + c.offset +
+                              "'\\)\nEXECUTED INSTRUCTION COUNT = \\[" + c.count +
+                              "\\]\n\\d\\d\\.\\d\\d\\.\\d\\d IEF450I - ABEND=S0C1\n")))
             << r.out;
         EXPECT_FALSE(contains(r.out, "RC=")) << "nothing returns to the caller";
     }
@@ -86,12 +78,12 @@ TEST(InterpreterRun, WildBranchNamesTargetAndBranch) {
         {"00000000", "system program not found in given location = [0]: TARGET X'00000000' (IN NO PROGRAM)"},
         {"00000001", "system program not found in given location = [1]: TARGET X'00000001' (IN NO PROGRAM)"},
         {"00001000", "system program not found in given location = [4096]: TARGET X'00001000' (IN NO PROGRAM)"},
-        {"00100000", "OPCODE NOT SUPPORTED. PC = [1048576], OPCODE = [0x0] AT X'00100000' (IN NO PROGRAM)\n"},
+        {"00100000", "OPERATION EXCEPTION: OPCODE X'0' NOT SUPPORTED, at X'00100000' (IN NO PROGRAM)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         const RunResult r = programs.run({"WILD", "--param-hex", c.target});
-        EXPECT_EQ(r.status, 255) << r.out;
+        EXPECT_EQ(r.status, contains(c.message, "system program") ? 255 : 0xC1) << r.out;
         EXPECT_TRUE(contains(r.out, c.message)) << r.out;
         if (contains(c.message, "system program")) {
             EXPECT_TRUE(std::regex_search(r.out, std::regex(", BRANCH AT X'[0-9A-F]{8}' \\(WILD\\+X'8'\\)\n")))
@@ -223,17 +215,17 @@ TEST(InterpreterRun, NativeProgramRunsNestedAndReturnsAfterTheBranch) {
 TEST(InterpreterRun, CountCoversNestedRunsAndExecutedTargets) {
     const Programs programs({"CALLCNT", "INNER"});
     const RunResult r = programs.run({"CALLCNT", "--param-len", "16"});
-    EXPECT_EQ(r.status, 255) << r.out;
+    EXPECT_EQ(r.status, 0xC1) << r.out;
     // CALLCNT's LR, L, BALR; INNER's seven, run nested from NATIVE1; EX and its
     // LA; the undispatched opcode.
-    EXPECT_TRUE(contains(r.out, "OPCODE = [0x80] AT X'")) << r.out;
+    EXPECT_TRUE(contains(r.out, "OPCODE X'80' NOT SUPPORTED, at X'")) << r.out;
     EXPECT_TRUE(contains(r.out, "(CALLCNT+X'C')\nEXECUTED INSTRUCTION COUNT = [13]\n")) << r.out;
 }
 
 TEST(InterpreterRun, NativeParameterOutsideStorageIsRefused) {
     const Programs programs({"BADPARM"});
     const RunResult r = programs.run({"BADPARM"});
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 0xC4);
     EXPECT_TRUE(contains(r.out, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]")) << r.out;
     EXPECT_FALSE(contains(r.out, "RC=")) << r.out;
 }

@@ -203,6 +203,50 @@ TEST_F(HostLayerHandler, VariableRecordsKeepTheirRdwAndBadLengthsAreRefused) {
     EXPECT_EQ(in->Close(), 0);
 }
 
+// A V block read is its BDW and the records that fit whole with it into
+// BLKSIZE; the record that does not waits for the next READ. Opened UPDAT, a
+// block is rewritten in place with records of the same length in all.
+TEST_F(HostLayerHandler, VariableBlocksTakeTheRecordsThatFitAndAreRewrittenInPlace) {
+    dd("UPD", "DSN=TEST.VUPD,DISP=NEW,DSORG=PS,RECFM=VB,LRECL=20,BLKSIZE=30");
+    const std::string first("\x00\x07\x00\x00" "ABC", 7), second("\x00\x0C\x00\x00" "ABCDEFGH", 12),
+        third("\x00\x0A\x00\x00" "XYZXYZ", 10);
+    {
+        auto out = open({.ddname = "UPD"}, kOutput);
+        for (const std::string& record : {first, second, third}) EXPECT_EQ(put(*out, record), 0);
+        EXPECT_EQ(out->Close(), 0);
+    }
+    constexpr int kUpdat = 0x04, kBlksizeOption = 0x80;
+    const auto block = [](int length) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        mem().copyTavixToVirtual(bytes.data(), kArea, bytes.size());
+        return bytes;
+    };
+    auto update = open({.ddname = "UPD", .macrf = 0x2424}, kUpdat);
+    placeDecb(mem(), kBlksizeOption, 0);
+    EXPECT_EQ(update->Read(kDecb), 0);
+    EXPECT_EQ(block(23), std::string("\x00\x17\x00\x00", 4) + first + second);
+    // The same records, split otherwise: 7 + 12 bytes as 9 + 10.
+    const std::string rewritten = std::string("\x00\x17\x00\x00", 4) + std::string("\x00\x09\x00\x00" "12345", 9) +
+                                  std::string("\x00\x0A\x00\x00" "678901", 10);
+    mem().copyVirtualToTavix(kArea, rewritten.data(), rewritten.size());
+    EXPECT_EQ(update->Write(kDecb), 0);
+    EXPECT_EQ(update->Read(kDecb), 0);
+    EXPECT_EQ(block(14), std::string("\x00\x0E\x00\x00", 4) + third);
+    EXPECT_EQ(update->Read(kDecb), VEXA_ERR_END_OF_DATA);
+    EXPECT_EQ(update->Close(), 0);
+    EXPECT_EQ(dataOf("TEST.VUPD"), rewritten.substr(4) + third);
+
+    // Lines read as V records make blocks the same way.
+    dd("TEXT", files.write("lines.txt", "ABC\nDEFGH\nIJ\n").string());
+    auto lines = open({.ddname = "TEXT", .recfm = 0x50, .lrecl = 16, .blksize = 20, .macrf = 0x2000}, kInput);
+    EXPECT_EQ(lines->Read(kDecb), 0);
+    EXPECT_EQ(block(20), std::string("\x00\x14\x00\x00\x00\x07\x00\x00" "ABC\x00\x09\x00\x00" "DEFGH", 20));
+    EXPECT_EQ(lines->Read(kDecb), 0);
+    EXPECT_EQ(block(10), std::string("\x00\x0A\x00\x00\x00\x06\x00\x00" "IJ", 10));
+    EXPECT_EQ(lines->Read(kDecb), VEXA_ERR_END_OF_DATA);
+    EXPECT_EQ(lines->Close(), 0);
+}
+
 TEST_F(HostLayerHandler, DirectBlocksByRelativeNumber) {
     dd("DIRECT", "DSN=TEST.DIRECT,DISP=NEW,DSORG=DA,RECFM=F,LRECL=100,BLKSIZE=100");
     {

@@ -33,7 +33,11 @@ TEST(SystemStubs, AddressesOfEveryType) {
     EXPECT_EQ(loader.findSystemProgramEnum(8236), SYSTEM_RUNTIME_NOTFOUND);
     EXPECT_EQ(loader.findSystemProgramEnum(8346), CICS_RUNTIME_TAVIX_EXEC_CICS);
     EXPECT_EQ(loader.findSystemProgramEnum(8232), SYSTEM_RUNTIME_SHOWCB_RPL_0);
-    EXPECT_EQ(loader.getSystemProgramSize(), 166u);
+    // The routines of closed DCBs, one for each of the 14 MACRFs OPEN serves, end the area.
+    EXPECT_EQ(loader.findSystemProgramAddr(SYSTEM_RUNTIME_CLOSED_DCB), 8354);
+    EXPECT_EQ(loader.closedDcbStub(13), 8354u + 52);
+    EXPECT_EQ(loader.findSystemProgramEnum(8354 + 52), SYSTEM_RUNTIME_CLOSED_DCB);
+    EXPECT_EQ(loader.getSystemProgramSize(), 222u);
     EXPECT_EQ(loader.findGlobalEntry("TAVIX_EXEC_CICS"), 8346);
     EXPECT_EQ(loader.findGlobalEntry("DFHEAI0"), 8350);
     EXPECT_EQ(loader.getProgramSizeTAVIX("TAVIX_CICS_RUNTIME"), 8u);
@@ -50,7 +54,7 @@ TEST(SystemStubs, SameAfterClear) {
     EXPECT_EQ(loader.findSystemProgramEnum(8342), SYSTEM_RUNTIME_TIMEUSED);
     EXPECT_EQ(loader.findGlobalEntry("TAVIX_EXEC_CICS"), 8346);
     EXPECT_EQ(loader.findGlobalEntry("DFHEAI0"), 8350);
-    EXPECT_EQ(loader.getSystemProgramSize(), 166u);
+    EXPECT_EQ(loader.getSystemProgramSize(), 222u);
     // The stub area stays reserved: no new block starts inside it.
     for (int i = 0; i < 40; ++i) {
         const uint64_t block = machine.data().allocHeap(16, false, AMODE_24);

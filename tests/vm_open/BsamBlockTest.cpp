@@ -93,24 +93,36 @@ const CopyRow kCopyRows[] = {
      "ABEND=S001 DD OUT: WRITE of 100 bytes: not whole records of LRECL 80", ""},
     {"BlockedTooLongForBlock", "CN00320", kFB, kFive, {240},
      "ABEND=S001 DD OUT: WRITE of 320 bytes: more than BLKSIZE 240", ""},
-    {"VariableLength", "CR", kVB, variableRecords(kVariable), {9, 17, 64}, nullptr, variableRecords(kVariable)},
-    {"VariableS", "CS", kVB, variableRecords(kVariable), {9, 17, 64}, nullptr, variableRecords(kVariable)},
+    // A V block: its descriptor word, then the records that fit whole into BLKSIZE 88.
+    {"VariableLength", "CR", kVB, variableRecords(kVariable), {30, 68}, nullptr, variableRecords(kVariable)},
+    {"VariableS", "CS", kVB, variableRecords(kVariable), {30, 68}, nullptr, variableRecords(kVariable)},
     {"UndefinedLength", "CR", kU, undefinedBlocks(kBlocks), {10, 100, 37}, nullptr, undefinedBlocks(kBlocks)},
     {"UndefinedS", "CS", kU, undefinedBlocks(kBlocks), {10, 100, 37}, nullptr,
      undefinedBlocks({fixedRecord(kBlocks[0], 100), kBlocks[1], fixedRecord(kBlocks[2], 100)})},
     {"UndefinedTooLong", "CN00101", kU, undefinedBlocks(kBlocks), {10},
      "ABEND=S001 DD OUT: WRITE of 101 bytes: more than BLKSIZE 100", ""},
+    // A U block is described by BLKSIZE alone.
+    {"UndefinedWithoutLrecl", "CR", ",RECFM=U,BLKSIZE=100", undefinedBlocks(kBlocks), {10, 100, 37}, nullptr,
+     undefinedBlocks(kBlocks)},
+    {"UndefinedReadIntoAShortArea", "L-00060", kU, undefinedBlocks(kBlocks), {10},
+     "ABEND=S001 DD IN: READ: a block longer than the READ's area of 60 bytes", undefinedBlocks({kBlocks[0]})},
     // A READ with a length reads one block, the length being its area's size.
     {"BlockedReadByLength", "L-08000", kFB8000, numberedRecords(200), {8000, 8000}, nullptr, numberedRecords(200)},
     {"BlockedReadByLengthShortBlock", "L-00240", kFB, kFive, {240, 160}, nullptr, kFive},
     {"BlockedReadByLongerLength", "L-08200", kFB, kFive, {240, 160}, nullptr, kFive},
     // An area shorter than the block takes the whole records it holds, never more.
     {"BlockedReadIntoAShortArea", "L-00080", kFB, kFive, {80, 80, 80, 80, 80}, nullptr, kFive},
-    // A V record longer than the READ's area is not read past it: a record-length fault.
-    {"VariableReadIntoAShortArea", "L-00010", kVB, variableRecords(kVariable), {9},
-     "ABEND=S001 DD IN: READ: a record longer than the READ's area of 10 bytes, or whose descriptor word gives a "
-     "length outside 4 to LRECL 84",
+    // A V record longer than the READ's area with the block's descriptor word is not read past it: a
+    // record-length fault.
+    {"VariableReadIntoAShortArea", "L-00014", kVB, variableRecords(kVariable), {13},
+     "ABEND=S001 DD IN: READ: a record longer than the READ's area of 14 bytes less the block descriptor word, or "
+     "whose descriptor word gives a length outside 4 to LRECL 84",
      variableRecords({kVariable[0]})},
+    // A V data set whose LRECL its block cannot hold is refused at OPEN, before a record is written.
+    {"VariableLreclAboveBlksize", "CR", ",RECFM=VB,LRECL=1000,BLKSIZE=400", variableRecords(kVariable), {},
+     "ABEND=S013 DD IN: LRECL 1000 and BLKSIZE 400: a V block holds its descriptor word and a record of up to "
+     "LRECL, so LRECL is at most BLKSIZE - 4",
+     ""},
 };
 
 std::string abendLine(const char* abend) { return std::string("TAVIX: ") + abend + ", at X'"; }
@@ -144,19 +156,72 @@ TEST(BsamBlock, AWriteWritesTheBlockItNamesWholeOrEndsTheStepNamingTheLength) {
 TEST(BsamBlock, AVariableRecordLongerThanTheDataSetTakesEndsTheStepNamingItsLength) {
     DataSetStep step("BSAMBLK");
     const RunResult run = step.run({{"IN", step.hostFile("in.dat", variableRecords(kVariable)) + kVB},
-                                    {"OUT", step.hostFile("out.dat") + ",RECFM=VB,LRECL=40"},
+                                    {"OUT", step.hostFile("out.dat") + ",RECFM=VB,LRECL=40,BLKSIZE=200"},
                                     {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
                                    {"--param-text", "CR"});
     EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_NE(run.out.find(abendLine("ABEND=S002 DD OUT: WRITE of 64 bytes: a record whose descriptor word gives a "
-                                     "length outside 4 to LRECL 40")),
+    EXPECT_NE(run.out.find(abendLine("ABEND=S002 DD OUT: WRITE of 68 bytes: a record whose descriptor word gives a "
+                                     "length outside 4 to LRECL 40 (64 bytes at offset 4)")),
               std::string::npos)
         << run.out << run.err;
     EXPECT_EQ(step.read("out.dat"), variableRecords({kVariable[0], kVariable[1]}));
 }
 
-// Opened UPDAT, each block READ ('S') is rewritten in place, the short last
-// block of FB 80/240 too, on a host file, a cataloged data set and a member.
+// V blocks as a program builds them: the block's descriptor word (its length,
+// then X'0000'), then the records, each after its own descriptor word.
+std::string variableBlock(const Texts& records) {
+    const std::string bytes = variableRecords(records);
+    return variableRecord(bytes).substr(0, 4) + bytes;
+}
+std::string halfword(int value) { return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}; }
+// A block whose descriptor words the row gives: the block's, then each record's
+// with `size` data bytes after it.
+std::string rawBlock(int length, const std::vector<std::pair<int, int>>& records) {
+    std::string bytes = halfword(length) + std::string(2, '\0');
+    for (const auto& [word, size] : records) bytes += halfword(word) + std::string(2, '\0') + std::string(size, 'R');
+    return bytes;
+}
+
+// LRECL 96, BLKSIZE 100: each block holds the records the next one cannot join.
+const Texts kFirstBlock = {std::string(4, 'A'), std::string(44, 'B')};  // 8 + 48: 60 bytes with its BDW
+const Texts kSecondBlock = {std::string(44, 'C'), std::string(40, 'D')};  // 48 + 44: 96
+const Texts kThirdBlock = {std::string(16, 'E')};
+const char* const kVB100 = ",RECFM=VB,LRECL=96,BLKSIZE=100";
+
+struct VariableRow {
+    const char* name;
+    std::vector<std::string> blocks;  // as the program WRITEs them
+    const char* abend;                 // the abend line after "TAVIX: ", or nullptr
+    Texts kept;                        // the records the data set holds afterwards
+};
+
+const VariableRow kVariableRows[] = {
+    {"OneRecordABlock", {variableBlock({kThirdBlock})}, nullptr, kThirdBlock},
+    {"SeveralRecordsABlock",
+     {variableBlock(kFirstBlock), variableBlock(kSecondBlock), variableBlock(kThirdBlock)},
+     nullptr,
+     {kFirstBlock[0], kFirstBlock[1], kSecondBlock[0], kSecondBlock[1], kThirdBlock[0]}},
+    {"BlockAboveBlksize", {variableBlock(kFirstBlock), rawBlock(104, {{100, 96}})},
+     "ABEND=S002 DD OUT: WRITE of 104 bytes: a block descriptor word outside 8 to BLKSIZE 100", kFirstBlock},
+    {"BlockWithoutARecord", {variableBlock(kFirstBlock), rawBlock(4, {})},
+     "ABEND=S002 DD OUT: WRITE of 4 bytes: a block descriptor word outside 8 to BLKSIZE 100", kFirstBlock},
+    {"RecordPastTheBlocksEnd", {variableBlock(kFirstBlock), rawBlock(60, {{8, 4}, {64, 44}})},
+     "ABEND=S002 DD OUT: WRITE of 60 bytes: a record whose descriptor word gives 64 bytes at offset 12, past the "
+     "block's end",
+     kFirstBlock},
+    {"RecordAboveLrecl", {variableBlock(kFirstBlock), rawBlock(100, {{8, 4}, {97, 84}})},
+     "ABEND=S002 DD OUT: WRITE of 100 bytes: a record whose descriptor word gives a length outside 4 to LRECL 96 "
+     "(97 bytes at offset 12)",
+     kFirstBlock},
+    {"RecordBelowFour", {variableBlock(kFirstBlock), rawBlock(60, {{8, 4}, {3, 44}})},
+     "ABEND=S002 DD OUT: WRITE of 60 bytes: a record whose descriptor word gives a length outside 4 to LRECL 96 "
+     "(3 bytes at offset 12)",
+     kFirstBlock},
+    {"BytesAfterTheLastRecord", {variableBlock(kFirstBlock), rawBlock(62, {{8, 4}, {48, 44}})},
+     "ABEND=S002 DD OUT: WRITE of 62 bytes: its last 2 bytes, at offset 60, hold no whole record descriptor word",
+     kFirstBlock},
+};
+
 enum class Storage { HostFile, Cataloged, Member };
 const char* storageName(Storage storage) {
     switch (storage) {
@@ -167,6 +232,59 @@ const char* storageName(Storage storage) {
     return "";
 }
 void PrintTo(Storage storage, std::ostream* out) { *out << storageName(storage); }
+
+class BsamBlockVariable : public testing::TestWithParam<Storage> {};
+
+// A WRITE takes the block the program built, BDW first: the records it covers
+// are stored; a descriptor word out of bounds ends the step as ABEND S002
+// naming the DD and the length, the blocks before kept. A READ gives back
+// each block byte for byte, BDW first (here the U blocks of a copy hold them).
+TEST_P(BsamBlockVariable, AWriteStoresTheRecordsItsBlockDescriptorWordCoversAndAReadGivesTheBlockBack) {
+    const bool cataloged = GetParam() == Storage::Cataloged;
+    if (cataloged && !dataSetToolsBuilt()) GTEST_SKIP() << "tavixds is not built";
+    DataSetStep step("BSAMBLK");
+    for (std::size_t index = 0; index < std::size(kVariableRows); ++index) {
+        const VariableRow& row = kVariableRows[index];
+        SCOPED_TRACE(row.name);
+        const std::string file = std::string("vb-") + row.name + ".dat";
+        const std::string dsname = "JOB.VB" + std::to_string(index);
+        std::string dd = step.hostFile(file) + kVB100;
+        if (cataloged) {
+            ASSERT_EQ(step.tavixds({"define", dsname, "--ps", "--recfm", "VB", "--lrecl", "96", "--blksize", "100"})
+                          .status,
+                      0);
+            dd = "DSN=" + dsname + ",DISP=OLD";
+        }
+        const std::string blocks = step.hostFile(std::string("blocks-") + row.name + ".dat",
+                                                 undefinedBlocks(row.blocks));
+        RunResult run = step.run({{"IN", blocks + ",RECFM=U,LRECL=200,BLKSIZE=200"},
+                                  {"OUT", dd},
+                                  {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
+                                 {"--param-text", "CR"});
+        if (row.abend == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+        } else {
+            EXPECT_EQ(run.status, 255) << run.out << run.err;
+            EXPECT_NE(run.out.find(abendLine(row.abend)), std::string::npos) << run.out << run.err;
+        }
+        EXPECT_TRUE(sameBytes(cataloged ? step.unloadBinary(dsname) : step.read(file), variableRecords(row.kept)));
+        if (row.abend != nullptr) continue;
+
+        const std::string copy = std::string("copy-") + row.name + ".dat";
+        run = step.run({{"IN", cataloged ? "DSN=" + dsname + ",DISP=SHR" : step.hostFile(file) + kVB100},
+                        {"OUT", step.hostFile(copy) + ",RECFM=U,LRECL=200,BLKSIZE=200"},
+                        {"REPORT", step.hostFile("report.dat") + ",RECFM=FB,LRECL=80"}},
+                       {"--param-text", "CR"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(sameBytes(step.read(copy), undefinedBlocks(row.blocks)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, BsamBlockVariable, testing::Values(Storage::HostFile, Storage::Cataloged),
+                         [](const auto& info) { return std::string(storageName(info.param)); });
+
+// Opened UPDAT, each block READ ('S') is rewritten in place, the short last
+// block of FB 80/240 too, on a host file, a cataloged data set and a member.
 struct UpdateRow {
     const char* name;
     const char* param;

@@ -2,9 +2,10 @@
 // compiled by tavix with samples/maclib, opens DD DATA (three records)
 // through a DCB of (R), (W) or (RP,WP) that gives no record format, length or
 // block size, and makes the READs and WRITEs of one record each that a row
-// names. OUTIN starts as output (DISP=MOD extends), INOUT as input (a WRITE
-// after READs ends the data set after it), UPDAT as input (a WRITE rewrites
-// the block last READ in place); a DCB without a request for the direction
+// names. OUTIN is output (DISP=MOD extends) whose READs meet the end of
+// data, INOUT starts as input (a WRITE after READs ends the data set after
+// it), UPDAT as input (a WRITE rewrites the block last READ in place); a DCB
+// without a request for the direction
 // OPEN starts in ends the step at the OPEN as ABEND S013, DATA untouched. Each
 // row runs on a host file of lines, an FB host file and a cataloged FB data
 // set opened DISP=MOD, and on an FB host file another process holds for
@@ -67,8 +68,9 @@ const Row kRows[] = {
     {"BothExtend", "B", "(RP,WP)", "E", "EXTEND", "W.", nullptr, true, kOldThenNew, false, {}},
     {"BothInout", "B", "(RP,WP)", "N", "INOUT", "RW.", nullptr, true, {"OLD FIRST", "NEW RECORD"}, false,
      {"OLD FIRST"}},
-    {"BothOutin", "B", "(RP,WP)", "T", "OUTIN", "WR.", "ABEND=S001 DD DATA: READ on a DCB opened for output", true,
-     kNew, true, {}},
+    // OUTIN is output and input: a READ after the last block written meets the end of data.
+    {"BothOutin", "B", "(RP,WP)", "T", "OUTIN", "WRW.", nullptr, true, {"NEW RECORD", "NEW RECORD"}, true,
+     {"END OF DATA"}},
     {"BothUpdat", "B", "(RP,WP)", "U", "UPDAT", "RRW.", nullptr, true, {"OLD FIRST", "NEW RECORD", "OLD THIRD"},
      false, {"OLD FIRST", "OLD SECOND"}},
     {"BothUpdatWithoutRead", "B", "(RP,WP)", "U", "UPDAT", "W.",

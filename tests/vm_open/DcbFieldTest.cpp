@@ -21,8 +21,9 @@ const std::string kOld = fixedRecord("OLD FIRST", 80) + fixedRecord("OLD SECOND"
 const std::string kBefore = fixedRecord("REPORT BEFORE", 80);
 
 // DATA: kOld as FB 80, a host file of one 100-byte line (a line data set of
-// LRECL 80), kOld as VB 80, JOB.PDS without a member, JOB.DA.
-enum class Data { HostFile, LongLine, Variable, Library, Direct };
+// LRECL 80), kOld as VB 80, JOB.PDS without a member, JOB.DA, a U block of
+// OLD FIRST (80 bytes) whose DD gives neither LRECL nor BLKSIZE.
+enum class Data { HostFile, LongLine, Variable, Library, Direct, Undefined };
 
 struct Row {
     const char* name;
@@ -49,6 +50,13 @@ const Row kRows[] = {
     // MACRF bits.
     {"MacrfNone", "GIM0.G.", Data::HostFile, "ABEND=S013 DD DATA: not supported MACRF=X'0000'"},
     {"MacrfEveryBit", "GIMFFFF.G.", Data::HostFile, "ABEND=S013 DD DATA: not supported MACRF=X'FFFF'"},
+    // A V block holds its descriptor word and a record of LRECL; a U block is described by BLKSIZE alone.
+    {"VariableLreclAboveBlksizeLess4", "RIB0050.R.", Data::Variable,
+     "ABEND=S013 DD DATA: LRECL 80 and BLKSIZE 80: a V block holds its descriptor word and a record of up to LRECL, "
+     "so LRECL is at most BLKSIZE - 4"},
+    {"UndefinedBlksizeAlone", "RIB0050.R.", Data::Undefined, nullptr},
+    {"UndefinedWithoutBlksize", "RI-.R.", Data::Undefined,
+     "ABEND=S013 DD DATA: no BLKSIZE in the DCB or the data set"},
     // LRECL and BLKSIZE above the longest the mainframe's DCB takes.
     {"LreclAbove32760", "GIL7FF9.G.", Data::HostFile, "ABEND=S013 DD DATA: LRECL=32761 is above 32760"},
     {"LreclHighest", "GILFFFF.G.", Data::HostFile, "ABEND=S013 DD DATA: LRECL=65535 is above 32760"},
@@ -79,11 +87,32 @@ const Row kRows[] = {
      "ABEND=S001 DD DATA: READ: a line longer than the record (LRECL 80)"},
     {"PutOfAVariableRecordAboveLrecl", "PO-.P.", Data::Variable,
      "ABEND=S002 DD DATA: PUT of 20037 bytes: a record whose descriptor word gives a length outside 4 to LRECL 80"},
-    {"WriteOfAVariableRecordAboveLrecl", "WO-.W.", Data::Variable,
-     "ABEND=S002 DD DATA: WRITE of 20037 bytes: a record whose descriptor word gives a length outside 4 to LRECL 80"},
+    // A V block begins with its descriptor word: "NE" gives a block of 20037 bytes.
+    {"WriteOfAVariableBlockAboveBlksize", "WO-.W.", Data::Variable,
+     "ABEND=S002 DD DATA: WRITE of 20037 bytes: a block descriptor word outside 8 to BLKSIZE 84"},
     // A CLOSE list whose entry lacks the end mark: the zeros after it end it.
     {"CloseListWithoutEndMark", "GI-.GC.", Data::HostFile, nullptr,
      "TAVIX: WARNING, CLOSE list entry 2 names no DCB; entry 1 has no end mark X'80'\n"},
+    // An entry whose block has a DD name of X'00' names no DCB, whatever its address.
+    {"OpenListEntryWithoutDdname", "GIZ00.G.", Data::HostFile,
+     "ABEND=S013 OPEN list entry 2 names no DCB: the DDNAME field at X'"},
+    // A request through a closed DCB: CLOSE leaves a system routine in its
+    // routine field, which ends the step as the program check of the
+    // mainframe's branch into the MACRF bytes would, naming the DD and the request.
+    {"GetAfterClose", "GI-.XG.", Data::HostFile, "ABEND=S0C1 DD DATA: GET through a closed DCB"},
+    {"PutAfterClose", "PO-.XP.", Data::Variable, "ABEND=S0C1 DD DATA: PUT through a closed DCB"},
+    {"ReadAfterClose", "RI-.XR.", Data::HostFile, "ABEND=S0C1 DD DATA: READ through a closed DCB"},
+    {"ReadOfRpWpAfterClose", "BI-.XR.", Data::HostFile, "ABEND=S0C1 DD DATA: READ through a closed DCB"},
+    {"WriteAfterClose", "WO-.XW.", Data::Variable, "ABEND=S0C1 DD DATA: WRITE through a closed DCB"},
+    // A request the DCB's routine cannot serve.
+    {"ReadThroughGm", "GI-.R.", Data::HostFile,
+     "ABEND=S001 DD DATA: READ on a DCB opened for GET and PUT (QSAM): its routine serves GET"},
+    {"WriteThroughPm", "PO-.W.", Data::Variable,
+     "ABEND=S001 DD DATA: WRITE on a DCB opened for GET and PUT (QSAM): its routine serves PUT"},
+    // Closed, the DCB opens again as it was; a second CLOSE says so once and gives 0.
+    {"OpenAgainAfterClose", "GI-.XYG.", Data::HostFile, nullptr},
+    {"SecondClose", "GI-.GX.", Data::HostFile, nullptr,
+     "TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [DATA    ]\n"},
 };
 
 TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport) {
@@ -101,6 +130,8 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
                                : row.data == Data::Direct   ? "DSN=JOB.DA"
                                : row.data == Data::LongLine ? step.hostFile(data, std::string(100, 'L') + "\n")
                                : row.data == Data::Variable ? step.hostFile(data, kOld) + ",RECFM=VB,LRECL=80"
+                               : row.data == Data::Undefined
+                                   ? step.hostFile(data, variableRecord(fixedRecord("OLD FIRST", 80))) + ",RECFM=U"
                                                             : step.hostFile(data, kOld) + ",RECFM=FB,LRECL=80";
         const RunResult run = step.run({{"DATA", dd}, {"REPORT", step.hostFile(report) + ",RECFM=FB,LRECL=80"}},
                                        {"--param-text", row.param});
@@ -115,6 +146,8 @@ TEST(DcbField, AValueTheMachineDoesNotServeEndsTheStepAsAnAbendKeepingTheReport)
             const std::size_t after = said == std::string::npos ? 0 : said + std::string(row.said).size();
             EXPECT_EQ(run.out.find("WARNING", after), std::string::npos)
                 << "one warning at most\n" << run.out;
+            EXPECT_EQ(run.out.find("4024:"), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("INSTRUCTION COUNT"), std::string::npos) << run.out;
             continue;
         }
         EXPECT_EQ(run.status, 255) << run.out << run.err;

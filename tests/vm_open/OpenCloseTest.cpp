@@ -1,6 +1,7 @@
 // OPEN, CLOSE, OPEN TYPE=J and RDJFCB through the fixtures OPENONE, OPENLIST
 // and EXITS. Stub addresses: PUT 8196 (X'2004'), GET 8200 (X'2008'), READ and
-// WRITE 8208 (X'2010'), CHECK 8212 (X'2014'), NOTE 8220 (X'201C').
+// WRITE 8208 (X'2010'), CHECK 8212 (X'2014'), NOTE 8220 (X'201C'); the
+// closed-DCB routines from 8354 (X'20A2'), one for each MACRF OPEN serves.
 #include <string>
 #include <vector>
 
@@ -14,25 +15,22 @@ namespace {
 // DCB offsets in OPENONE's result (the DCB starts at 4).
 constexpr std::size_t kDcb = 4;
 
-std::string hex2(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
 struct MacrfCase {
     const char* name;
     uint16_t macrf;
     uint8_t option;
     const char* routine;  // DCB bytes 49-51 after OPEN
+    const char* closed;   // after CLOSE: the closed-DCB routine of the MACRF
 };
 
-TEST(Open, StoresTheRoutineOfTheMacrfAndCloseRestoresIt) {
+// CLOSE clears the open flag and leaves in the routine field the routine that
+// ends a request through the closed DCB; the next OPEN takes the MACRF back.
+TEST(Open, StoresTheRoutineOfTheMacrfAndCloseLeavesTheClosedRoutine) {
     const std::vector<MacrfCase> cases = {
-        {"GET move", 0x5000, 0x80, "002008"},  {"GET move and PUT", 0x5050, 0x80, "002008"},
-        {"GET locate", 0x4800, 0x80, "002008"}, {"PUT move", 0x0050, 0x8F, "002004"},
-        {"PUT locate", 0x0048, 0x8F, "002004"}, {"READ and WRITE", 0x2000, 0x80, "002010"},
-        {"WRITE", 0x0020, 0x8F, "002010"},
+        {"GET move", 0x5000, 0x80, "002008", "0020D2"},  {"GET move and PUT", 0x5050, 0x80, "002008", "0020D6"},
+        {"GET locate", 0x4800, 0x80, "002008", "0020CE"}, {"PUT move", 0x0050, 0x8F, "002004", "0020CA"},
+        {"PUT locate", 0x0048, 0x8F, "002004", "0020C6"}, {"READ and WRITE", 0x2000, 0x80, "002010", "0020AE"},
+        {"WRITE", 0x0020, 0x8F, "002010", "0020A2"},
     };
     for (const MacrfCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +47,7 @@ TEST(Open, StoresTheRoutineOfTheMacrfAndCloseRestoresIt) {
         EXPECT_EQ(hexOf(out, kDcb + 53, 3), "002014") << "CHECK";
         EXPECT_EQ(wordAt(out, kDcb + 84), 0u) << "no NOTE for PS";
         EXPECT_EQ(wordAt(out, 92), 0u) << "CLOSE register 15";
-        EXPECT_EQ(hexOf(out, 96, 4), "0000" + hex2(c.macrf)) << "open flag clear, MACRF back";
+        EXPECT_EQ(hexOf(out, 96, 4), std::string("00") + c.closed) << "open flag clear, the closed routine";
     }
 }
 
@@ -88,7 +86,8 @@ TEST(Open, AFailedOpenLeavesNoHandlerBehind) {
     const std::size_t first = r.out.find(message);
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(message, first + 1), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("4024: INVALID DCB ADDRESS"), std::string::npos) << r.out;
+    // CLOSE of a DCB that is not open says so in one line.
+    EXPECT_EQ(r.out.find("4024: INVALID DCB ADDRESS"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [NODD    ]\n"), std::string::npos)
         << r.out;
 }
@@ -104,8 +103,14 @@ TEST(Open, TheRegisterZeroFormReadsEightByteEntries) {
 TEST(Open, ABlockOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
     OpenRun run;
     const RunResult r = run.run({"OPENLIST", "R0BAD"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\n");
+    // The program's abend S0C4, as a program check at the SVC.
+    EXPECT_EQ(r.status, 0xC4) << r.out;
+    EXPECT_EQ(r.out.rfind("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483392]\nTAVIX: ABEND=S0C4 program check "
+                          "X'04': PROTECTION EXCEPTION: ADDRESS OUTSIDE THE STORAGE, at X'",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find(" IEF450I - ABEND=S0C4\n"), std::string::npos) << r.out;
 }
 
 TEST(Close, ANeverOpenedDcbWarnsAndGivesZero) {
@@ -113,9 +118,7 @@ TEST(Close, ANeverOpenedDcbWarnsAndGivesZero) {
     const RunResult r = run.run({"OPENLIST", "CLOSEN", "--param-len", "4"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(wordAt(paramBytes(r.out, 0), 0), 0u);
-    EXPECT_NE(r.out.find("4024: INVALID DCB ADDRESS"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [DDC     ]\n"), std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.out, "TAVIX: WARNING, TRYING TO CLOSE UNOPEND DATASET = [DDC     ]\nRC=0\nP0=00000000\n");
 }
 
 TEST(OpenExit, RunsBeforeTheOpenAndReturnsThroughRegister14) {

@@ -79,7 +79,8 @@ TEST(Get, AnAreaOutsideTheStorageEndsTheRunWithTheProtectionMessage) {
     OpenRun run;
     const std::string data = run.file("data.txt", "RECORD\n");
     const RunResult r = run.run({"RECIO", "GETBAD", "--param-hex", "00000001"}, {{"DD1", data}});
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 0xC4) << r.out; // the program's abend S0C4
+    EXPECT_NE(r.out.find(" IEF450I - ABEND=S0C4\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [2147483647]\n"), std::string::npos) << r.out;
 }
 

@@ -46,6 +46,7 @@ const Request kRequests[] = {
     {"LinkMissingWithoutErretSetsRegister1", "F", 4},
     {"LinkWithNoLoadBitTakesErret", "K", 3},
     {"LinkWithNoLoadBitWithoutErretSetsRegister1", "J", 4},
+    {"LinkPassesItsParameterList", "V", 0},
     {"LoadCallDelete", "L", 0},
     {"LoadByNegatedAddress", "M", 0},
     {"LoadEachEntryOfOneEntryStatement", "A", 0},
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, ProgramRequest, testing::ValuesIn(kRequests),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // SPIE for code 0 records nothing, for code 1 only that code: the data
-// exception (code 7) ends the run with its coded message.
+// exception (code 7) ends the step as the program's ABEND S0C7.
 TEST(ProgramRequest, SpieForOtherCodesLeavesDataExceptionsFatal) {
     if (!dataSetToolsBuilt()) GTEST_SKIP() << "the tools are not built";
     const ProgramSteps steps;

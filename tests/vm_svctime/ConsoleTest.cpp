@@ -18,15 +18,27 @@ struct WtoCase {
     std::string output; // standard output, whole, with vm_runner's RC line
 };
 
-// The length field counts itself and the flags; the text is cut at 511 bytes;
-// a field below 4 ends the step as ABEND D23.
+// The length field counts itself and the flags; a console line holds 126
+// characters of text. A field below 4 or above 130 ends the step as ABEND D23:
+// no storage past the line is shown, and a field of 256 or more, whose high
+// byte would be a WTOR's reply length, is named as the WTO's.
 TEST(Wto, ShowsTheTextOfTheList) {
     const WtoCase cases[] = {
         {"text", "         DC    AL2(17),AL2(0),C'HELLO CONSOLE'\n", 0, "HELLO CONSOLE\nRC=0\n"},
         {"empty", "         DC    AL2(4),AL2(0)\n", 0, "\nRC=0\n"},
-        {"long", "         DC    AL2(604),AL2(0),600C'X'\n", 0, std::string(511, 'X') + "\nRC=0\n"},
+        {"126 characters", "         DC    AL2(130),AL2(0),126C'X'\n", 0, std::string(126, 'X') + "\nRC=0\n"},
         // The list's own prefix missing: ABEND D23, its low byte the status.
         {"below 4", "         DC    AL2(2),AL2(0)\n", 0x23, "TAVIX: WTO LENGTH FIELD BELOW 4 = [2]\n"},
+        {"3", "         DC    AL2(3),AL2(0),C'ABC'\n", 0x23, "TAVIX: WTO LENGTH FIELD BELOW 4 = [3]\n"},
+        {"127 characters", "         DC    AL2(131),AL2(0),127C'X'\n", 0x23,
+         "TAVIX: WTO LENGTH FIELD OVER 130 = [131]\n"},
+        {"long", "         DC    AL2(604),AL2(0),600C'X'\n", 0x23, "TAVIX: WTO LENGTH FIELD OVER 130 = [604]\n"},
+        {"1000", "         DC    AL2(1000),AL2(0),C'HELLO CONSOLE'\n", 0x23,
+         "TAVIX: WTO LENGTH FIELD OVER 130 = [1000]\n"},
+        {"32767", "         DC    AL2(32767),AL2(0),C'HELLO CONSOLE'\n", 0x23,
+         "TAVIX: WTO LENGTH FIELD OVER 130 = [32767]\n"},
+        {"X'FFFF'", "         DC    X'FFFF',AL2(0),C'HELLO CONSOLE'\n", 0x23,
+         "TAVIX: WTO LENGTH FIELD OVER 130 = [65535]\n"},
         {"reply of 128", "         DC    AL1(128),AL3(0),A(0),AL2(4),AL2(0)\n", 255,
          "tavix: WTOR length over 128 is not supported\n"},
     };
@@ -138,6 +150,19 @@ TEST(Wtor, ExtendedFormReadsTheReplyOfTheDescriptor) {
     const RunResult r = program.run({{"TAVIX_REPLY", reply}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "READY\nGOT YES\nRC=0\n");
+}
+
+// The extended form's text is held to a console line as a WTO's is.
+TEST(Wtor, ExtendedFormTextLongerThanALineEndsTheStepAsAbendD23) {
+    ServiceStep program("         LA    1,XLIST\n"
+                        "         LA    14,XDESC\n"
+                        "         SVC   35\n",
+                        "XLIST    DC    X'0000',X'0010',A(XTEXT)\n"
+                        "XTEXT    DC    AL2(127),127C'X'\n"
+                        "XDESC    DC    X'0000',AL1(0),X'00',F'0',A(0),A(0)\n");
+    const RunResult r = program.run();
+    EXPECT_EQ(r.status, 0x23) << r.err;
+    EXPECT_EQ(r.out.rfind("TAVIX: WTO TEXT LENGTH OVER 126 = [127]\n", 0), 0u) << r.out;
 }
 
 // The list form holds the message; the execute form shows the list at a label or in a

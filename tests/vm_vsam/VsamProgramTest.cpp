@@ -216,8 +216,9 @@ TEST(VsamKsds, ARecordAreaPastTheStorageEndsTheRunWithAMessage) {
     DataSetStep step("KSBAD");
     defineKsds(step, kNames);
     const RunResult run = step.run({{"KSDS", "DSN=JOB.KSDS,DISP=SHR"}});
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_EQ(run.status, 0xC4) << run.out << run.err; // the program's abend S0C4
     EXPECT_NE(run.out.find("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find(" IEF450I - ABEND=S0C4\n"), std::string::npos) << run.out << run.err;
 }
 
 // End of data without an exit list goes on after the GET with register 15 =

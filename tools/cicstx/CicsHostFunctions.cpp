@@ -7,6 +7,7 @@
 
 #include "tools/cicstx/CicsCommands.h"
 #include "tools/cicstx/CicsTask.h"
+#include "tools/cicstx/ProgramLevels.h"
 
 using tavix::cicstx::CicsTask;
 
@@ -29,6 +30,12 @@ int EXEC_CICS_CALL(_cics_ecpi_args_t* args) {
     if (task == nullptr || args == nullptr) return -1;
     tavix::cicstx::performRequest(*task, *args);
     return task->running() && task->level().ended ? tavix::cics::kEndRun : 0;
+}
+
+void cics_abend(const char* code) {
+    CicsTask* task = CicsTask::current();
+    if (task == nullptr || !task->running() || code == nullptr) return;
+    tavix::cicstx::abendTransaction(*task, code);
 }
 
 int cics_get_handle_idx(void) {

@@ -1,9 +1,11 @@
 // LINK, XCTL, RETURN, ABEND and HANDLE ABEND.
 #include <string>
 
+#include "common/RunTimeMessage.h"
 #include "tools/cicstx/CicsCommands.h"
 #include "tools/cicstx/ProgramEnd.h"
 #include "tools/cicstx/ProgramLevels.h"
+#include "vm/VM.h"
 
 namespace tavix::cicstx {
 
@@ -12,6 +14,9 @@ namespace {
 constexpr std::size_t kProgramWidth = 8;
 constexpr std::size_t kTransidWidth = 4;
 constexpr std::size_t kAbcodeWidth = 4;
+// The abend of a task that runs without end: here a LINK past the levels the
+// machine nests.
+constexpr const char* kRunawayAbend = "AICA";
 
 // The COMMAREA option with its LENGTH: area null when there is none; not
 // valid (LENGERR) when its LENGTH is missing or outside 0..kMaxCommareaLength.
@@ -47,6 +52,11 @@ Response link(CicsTask& task, const CicsRequest& request) {
     if (!program) return {RESP_PGMIDERR};
     const Commarea commarea = commareaOf(request);
     if (!commarea.valid) return {RESP_LENGERR};
+    // A LINK the machine cannot nest ends the transaction, never the host's process.
+    if (const vm::VM* machine = vm::VM::peekVMInstance(); machine != nullptr && !machine->canNestEntry()) {
+        runTimeMessage(vm::VM::tooDeepText(*program, *program));
+        abendTransaction(task, kRunawayAbend);
+    }
     {
         LevelScope scope(task, *program);
         task.lendCommarea(scope.level(), commarea.area, commarea.length);

@@ -87,7 +87,7 @@ void listVerb(const Invocation& call, std::ostream& out) {
 // uncataloged, and said so.
 void deleteVerb(const Invocation& call, std::ostream& out) {
     const std::string dsname = checkedName(call.operands[0]);
-    const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname);
+    const std::optional<host::CatalogEntry> entry = host::processCatalog().find(dsname, host::EntryNumbers::Unread);
     const std::optional<std::string> proved = entry ? host::provedDataSetPath(*entry) : std::nullopt;
     const std::string path = proved ? *proved : host::ownDataPath(dsname);
     const OutputLock lock(dsname, path);

@@ -13,7 +13,7 @@ namespace tavix::ds {
 DataSetInput::DataSetInput(const std::string& path, const std::string& dsname, const std::string& label) {
     if (file_.open(path, host::FileAccess::Read, true, CommittedFile::Writer::DataSetLayer,
                    host::catalogExtensionRecords(dsname, host::dataSetRoot)) != 0)
-        throw ToolError("cannot read " + label + ": " + notProvedCause(errno));
+        throw ToolError("cannot read " + label + " (" + path + "): " + notProvedCause(path, errno));
 }
 
 DataSetInput::Chunks::int_type DataSetInput::Chunks::underflow() {

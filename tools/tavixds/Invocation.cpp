@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tavixds define <dsname> --ps|--po|--da --recfm <text> --lrecl <n> [--blksize <n>]\n"
+    "       tavixds define <dsname> --ps|--po --recfm U --blksize <n>\n"
     "       tavixds define <dsname> --is --keylen <n> --keyoff <n> --recfm <text> --lrecl <n> [--blksize <n>]\n"
     "       tavixds define <dsname> --ksds --keylen <n> --keyoff <n> --lrecl <n> [--blksize <n>]\n"
     "       tavixds define <dsname> --esds|--rrds --lrecl <n> [--blksize <n>]\n"

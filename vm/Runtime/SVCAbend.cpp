@@ -13,6 +13,7 @@
 #include "host/Marl.h"
 #include "vm/Interpreter.h"
 #include "vm/Runtime/ConsoleMessage.h"
+#include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SVCRuntime.h"
 
 namespace tavix::vm {
@@ -62,6 +63,10 @@ void SVCRuntime::systemAbend(uint32_t code) {
 }
 
 void SVCRuntime::endByAbend(char kind, uint32_t code, const std::string& completion) {
+    endStepByAbendCode(kind, code, completion);
+}
+
+void endStepByAbendCode(char kind, uint32_t code, const std::string& completion) {
     const int rc = TAVIX_HOST_CALL(marl_set_external_rc)(-1, kind, static_cast<int>(code));
     std::cout.flush();
     std::fflush(stdout);

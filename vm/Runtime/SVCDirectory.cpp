@@ -1,6 +1,7 @@
 // BLDL and FIND (SVC 18) on the member directory of an open partitioned data
 // set. The signs of registers 1 and 0 choose the form: FIND (register 1
-// negative), BLDL (both positive), a directory listing (register 0 negative),
+// negative; by name, or with register 0 negative by the TTR a BLDL entry
+// holds), BLDL (both positive), a directory listing (register 0 negative),
 // else a search for the loadable program named in the list's first entry.
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ constexpr std::size_t kNameLength = 8;
 constexpr uint64_t kEntriesOffset = 4;
 constexpr uint64_t kTtrOffset = 8;
 constexpr int kFindByName = 1;
+constexpr int kFindByTtr = 2;
 // Registers 15 and 0 for a DCB that is not open: an invalid DEB on the mainframe.
 constexpr uint64_t kInvalidDcb = 8;
 
@@ -35,13 +37,23 @@ public:
     explicit Directory(int fd) { count = TAVIX_HOST_CALL(vexa_batch_bldl)(fd, nullptr, &list); }
     int size() const { return count; }
     std::string name(int index) const {
-        const char* record = list.members + static_cast<std::size_t>(index) * VEXA_BLDL_RECORD_SIZE;
-        std::string padded(record, strnlen(record, kNameLength));
+        const char* at = record(index);
+        std::string padded(at, strnlen(at, kNameLength));
         padded.resize(kNameLength, ' ');
         return padded;
     }
+    // The member's relative address, the one FIND C and POINT take.
+    uint32_t ttr(int index) const {
+        int value = 0;
+        std::memcpy(&value, record(index) + VEXA_BLDL_TTR_OFFSET, sizeof value);
+        return static_cast<uint32_t>(value);
+    }
 
 private:
+    const char* record(int index) const {
+        return list.members + static_cast<std::size_t>(index) * VEXA_BLDL_RECORD_SIZE;
+    }
+
     vexa_bldl_list list{};
     int count = 0;
 };
@@ -54,10 +66,10 @@ std::string readName(const Memory& memory, uint64_t addr) {
 
 bool isBlankName(const std::string& name) { return name[0] == '\0' || name[0] == ' '; }
 
-// The entry's name and the member's TTR (directory index + 1, 3 bytes).
-void fillEntry(Memory& memory, uint64_t entry, const std::string& name, int index) {
-    memory.copyVirtualToTavix(entry, name.data(), kNameLength);
-    const uint32_t ttr = static_cast<uint32_t>(index) + 1;
+// The entry's name and the member's TTR (3 bytes).
+void fillEntry(Memory& memory, uint64_t entry, const Directory& directory, int index) {
+    memory.copyVirtualToTavix(entry, directory.name(index).data(), kNameLength);
+    const uint32_t ttr = directory.ttr(index);
     memory.setUInt8Value(entry + kTtrOffset, static_cast<uint8_t>(ttr >> 16));
     memory.setUInt16Value(entry + kTtrOffset + 1, static_cast<uint16_t>(ttr));
 }
@@ -66,9 +78,11 @@ void fillEntry(Memory& memory, uint64_t entry, const std::string& name, int inde
 void SVCRuntime::SVC18() {
     const int32_t r1 = gpr[1]->getInt32Value();
     const int32_t r0 = gpr[0]->getInt32Value();
-    if (r1 < 0) return find(static_cast<uint64_t>(-static_cast<int64_t>(r1)));
+    const auto negated = [](int32_t value) { return static_cast<uint64_t>(-static_cast<int64_t>(value)); };
+    if (r1 < 0 && r0 < 0) return findByTtr(negated(r1), negated(r0));
+    if (r1 < 0) return find(negated(r1));
     if (r1 > 0 && r0 > 0) return bldl(static_cast<uint64_t>(r1), static_cast<uint64_t>(r0));
-    if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), static_cast<uint64_t>(-static_cast<int64_t>(r0)));
+    if (r1 > 0 && r0 < 0) return listDirectory(static_cast<uint64_t>(r1), negated(r0));
     searchProgram(gpr[0]->getUInt32Value());
 }
 
@@ -95,6 +109,18 @@ void SVCRuntime::find(uint64_t dcbAddr) {
     setReturnCode(rc == 0 ? 0 : 4);
 }
 
+// FIND C: positions the data set at the member whose TTR (3 bytes, then the
+// concatenation number K) a BLDL entry holds at `ttrk`; register 15 = 4 when
+// no member has it (one deleted since, say).
+void SVCRuntime::findByTtr(uint64_t dcbAddr, uint64_t ttrk) {
+    NVSAMHandler* handler = directoryDcb(dcbAddr, "FIND");
+    if (handler == nullptr) return;
+    const int ttr = static_cast<int>(memory->getUInt32Value(ttrk) >> 8);
+    const int rc = TAVIX_HOST_CALL(vexa_batch_find)(handler->GetFD(), &ttr, kFindByTtr);
+    gpr[0]->setUInt64Value(0);
+    setReturnCode(rc == 0 ? 0 : 4);
+}
+
 // BLDL: each list entry, in name order, gets its member's TTR. Entries are
 // served up to FF or the first blank name; names match in full; an entry
 // without its member ends the process.
@@ -116,7 +142,7 @@ void SVCRuntime::bldl(uint64_t dcbAddr, uint64_t list) {
         const int order = wanted.compare(name);
         if (order < 0) endWithLine("BLDL: U929 - BLDL-FAILED -CAN NOT FIND MBR TO BUILD FROM (PSB/DBD LIB)");
         if (order == 0) {
-            fillEntry(*memory, entry, name, member);
+            fillEntry(*memory, entry, directory, member);
             ++served;
         }
         ++member;
@@ -141,8 +167,7 @@ void SVCRuntime::listDirectory(uint64_t dcbAddr, uint64_t list) {
     }
     uint16_t filled = 0;
     for (; filled < entries && member < directory.size(); ++filled, ++member)
-        fillEntry(*memory, list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength,
-                  directory.name(member), member);
+        fillEntry(*memory, list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength, directory, member);
     if (filled < entries)
         memory->set(list + kEntriesOffset + static_cast<uint64_t>(filled) * entryLength, 0xFF, kNameLength);
     gpr[0]->setUInt64Value(0);

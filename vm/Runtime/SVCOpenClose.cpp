@@ -16,6 +16,7 @@
 #include "vm/Runtime/HexText.h"
 #include "vm/Runtime/ProgramAbend.h"
 #include "vm/Runtime/SVCRuntime.h"
+#include "vm/Runtime/ServedMacrf.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
@@ -30,6 +31,8 @@ constexpr uint32_t kMask24 = 0xFFFFFF;
 constexpr uint32_t kMask31 = 0x7FFFFFFF;
 constexpr uint64_t kOpenFailed = 8;
 constexpr uint64_t kSvcLength = 2;
+// A DCB's request routine address: 3 bytes, overlapping the MACRF at 50.
+constexpr std::size_t kRoutineField = 49;
 
 // Exit-list entry codes.
 constexpr uint8_t kExitCodeMask = 0x7F;
@@ -51,25 +54,9 @@ constexpr std::size_t kJfcbVolsersLength = 30;
 constexpr RuntimeType kWriteRead = SYSTEM_RUNTIME_WRITE_READ, kGet = SYSTEM_RUNTIME_GET, kPut = SYSTEM_RUNTIME_PUT,
                       kNone = SYSTEM_RUNTIME_NOTFOUND;
 
-// The MACRFs OPEN serves: whether the DCB is one of queued access (GET and
-// PUT) or of basic access (READ and WRITE), and whether it gets a locate-mode
-// buffer. The first byte holds the input requests, the second the output ones.
-struct ServedMacrf {
-    uint16_t macrf;
-    bool queued;
-    bool locateBuffer;
-};
-constexpr ServedMacrf kServedMacrfs[] = {
-    {0x0020, false, false}, {0x0024, false, false}, {0x0128, false, false}, {0x2000, false, false},
-    {0x2400, false, false}, {0x2424, false, false}, {0x2700, false, false}, {0x2900, false, false},
-    {0x2928, false, false}, {0x0048, true, true},   {0x0050, true, false},  {0x4800, true, true},
-    {0x5000, true, false},  {0x5050, true, false},
-};
-
 const ServedMacrf* findServedMacrf(uint16_t macrf) {
-    for (const ServedMacrf& entry : kServedMacrfs)
-        if (entry.macrf == macrf) return &entry;
-    return nullptr;
+    const std::size_t index = servedMacrfIndex(macrf);
+    return index < kServedMacrfCount ? &kServedMacrfs[index] : nullptr;
 }
 
 // The directions of a MACRF's requests: a column of the table below.
@@ -87,7 +74,8 @@ Requests requestsOf(uint16_t macrf) {
 // is opened for writing only for a DCB that may write under the option.
 // RDBACK and OUTINX are not served (ABEND S013); the other codes name no option.
 // QSAM takes OUTIN as OUTPUT, INOUT and UPDAT as INPUT (a PUT then reaches
-// the GET routine). BSAM's OUTIN starts as output (DISP=MOD extends); its
+// the GET routine). BSAM's OUTIN is output (DISP=MOD extends) whose READs,
+// after the last block written, meet the end of data; its
 // INOUT starts as input, a WRITE after READs ending the data set after the
 // block written; its UPDAT starts as input, a WRITE rewriting in place the
 // block last READ.
@@ -107,7 +95,7 @@ struct OpenOption {
 constexpr OpenOption kOpenOptions[] = {
     {0, "INPUT", true, true, {0, X, 0}, {0, X, 0}},         {1, "RDBACK", false, true, {X, X, X}, {X, X, X}},
     {3, "INOUT", true, true, {0, X, 0}, {0, X, 3}},         {4, "UPDAT", true, true, {0, X, 0}, {0, X, 4}},
-    {6, "OUTINX", false, false, {X, X, X}, {X, X, X}},      {7, "OUTIN", true, false, {X, 15, 15}, {X, 15, 15}},
+    {6, "OUTINX", false, false, {X, X, X}, {X, X, X}},      {7, "OUTIN", true, false, {X, 15, 15}, {X, 15, 7}},
     {14, "EXTEND", true, false, {X, 14, 14}, {X, 14, 14}},  {15, "OUTPUT", true, false, {X, 15, 15}, {X, 15, 15}},
 };
 
@@ -259,12 +247,34 @@ void SVCRuntime::storeRoutines(IOHandler* handler, uint64_t blockAddr, const Dcb
     if (dsorg == DCBWrapper::kDsorgIS) loader->copySystemProgramAddress(block, SYSTEM_RUNTIME_SETL);
 }
 
+// After CLOSE a GET, PUT, READ or WRITE through the DCB branches to a system
+// routine that ends the step naming the DD and the request, never into the
+// storage the MACRF bytes would address. The stub stands for the MACRF.
+void SVCRuntime::storeClosedRoutine(uint8_t* block) {
+    const std::size_t index = servedMacrfIndex(DCBWrapper(block).GetMACR());
+    if (index == kServedMacrfCount) return;
+    const uint32_t stub = loader->closedDcbStub(index);
+    block[kRoutineField] = static_cast<uint8_t>(stub >> 16);
+    block[kRoutineField + 1] = static_cast<uint8_t>(stub >> 8);
+    block[kRoutineField + 2] = static_cast<uint8_t>(stub);
+}
+
+void SVCRuntime::restoreClosedMacrf(uint8_t* block) {
+    const uint32_t routine = (uint32_t{block[kRoutineField]} << 16) | (uint32_t{block[kRoutineField + 1]} << 8) |
+                             block[kRoutineField + 2];
+    const uint32_t first = loader->closedDcbStub(0);
+    if (routine < first || (routine - first) % 4 != 0 || (routine - first) / 4 >= kServedMacrfCount) return;
+    block[kRoutineField] = 0;
+    DCBWrapper(block).SetMACR(kServedMacrfs[(routine - first) / 4].macrf);
+}
+
 // A failed entry ends the request with register 15 = 8 and leaves no handler
 // behind, so that the program can open the DD again once the cause is gone.
 void SVCRuntime::SVC19() {
     for (int index = 0;; ++index) {
         const ListEntry entry = listEntry(index);
         uint8_t* block = openListBlock(index, entry);
+        if (block[0] != ACBWrapper::kBlockId) restoreClosedMacrf(block);
         IOHandler* handler = IOHandlerFactory::CreateIOHandler(block, memory, dataArea);
         if (handler == nullptr) return setReturnCode(kOpenFailed);
 
@@ -296,7 +306,9 @@ void SVCRuntime::SVC19() {
 }
 
 // An entry whose address is 0 ends the list, with one warning: the list
-// reads no further into the storage after an entry without its end mark.
+// reads no further into the storage after an entry without its end mark. A
+// block that is not open (closed before, or never opened) is passed over
+// with one warning and register 15 = 0.
 void SVCRuntime::SVC20() {
     for (int index = 0;; ++index) {
         const ListEntry entry = listEntry(index);
@@ -307,8 +319,9 @@ void SVCRuntime::SVC20() {
             return;
         }
         uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, entry.block);
-        IOHandler* handler = IOHandlerFactory::FindIOHandler(block);
+        IOHandler* handler = IOHandlerFactory::FindRegistered(block);
         if (handler != nullptr) {
+            const bool dcb = handler->GetIOHandlerType() == IOHANDLER_NVSAM;
             const int rc = handler->Close();
             if (rc == NVSAMHandler::kRefused && handler->GetIOHandlerType() == IOHANDLER_NVSAM) {
                 const NVSAMHandler::Refusal& refusal = static_cast<NVSAMHandler*>(handler)->RequestRefusal();
@@ -316,6 +329,7 @@ void SVCRuntime::SVC20() {
                                   static_cast<uint64_t>(psw->getPC()) + kSvcLength);
             }
             dropHandler(handler, block);
+            if (dcb) storeClosedRoutine(block);
             gpr[15]->setInt64Value(rc);
         } else {
             char ddname[9] = {};

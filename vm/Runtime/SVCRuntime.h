@@ -88,6 +88,8 @@ private:
     [[noreturn]] void abend(uint32_t code);
     // ABEND with system completion code `code` (shown S and 3 hexadecimal digits).
     [[noreturn]] void systemAbend(uint32_t code);
+    // ABEND D23 of a WTO list the console cannot show: "TAVIX: WTO <field> = [<length>]".
+    [[noreturn]] void endByWtoLength(const char* field, uint32_t length);
     // Ends the step by an ABEND of `kind` ('U' user, 'S' system): the code to
     // the host, the IEF450I line showing `completion`, the code's low byte as status.
     [[noreturn]] void endByAbend(char kind, uint32_t code, const std::string& completion);
@@ -121,13 +123,18 @@ private:
     uint8_t* openListBlock(int index, const ListEntry& entry);
     // Stores the access-method routine addresses into a block OPEN opened.
     void storeRoutines(IOHandler* handler, uint64_t blockAddr, const DcbRoutine& dcbRoutine);
+    // CLOSE of a DCB: its routine field leads to the closed-DCB stub of its MACRF.
+    void storeClosedRoutine(uint8_t* block);
+    // OPEN of a DCB closed before: the MACRF its closed-DCB stub stands for, back in place.
+    void restoreClosedMacrf(uint8_t* block);
     // The open DCB a FIND, BLDL or listing names; none: register 15 = 8 and
     // register 0 = 8 (an invalid DCB, as on the mainframe) with a line, and null.
     NVSAMHandler* directoryDcb(uint64_t dcbAddr, const char* request);
     // A STOW the directory cannot take: `what` on a line, register 15 = `rc`, register 0 = 0.
     void refuseStow(const std::string& what, uint64_t rc);
-    // SVC 18 forms: FIND, BLDL, the directory listing and the program search.
+    // SVC 18 forms: FIND (D and C), BLDL, the directory listing and the program search.
     void find(uint64_t dcbAddr);
+    void findByTtr(uint64_t dcbAddr, uint64_t ttrk);
     void bldl(uint64_t dcbAddr, uint64_t list);
     void listDirectory(uint64_t dcbAddr, uint64_t list);
     void searchProgram(uint64_t list);

@@ -93,15 +93,18 @@ public:
 private:
     // `text` cut to an area of `areaLength` bytes (blank-filled after it),
     // `length` in its leading halfword, the DECB length `areaLength` (one record
-    // of fixed records); for a line
-    // of fixed records, the text after the descriptor alone.
+    // of fixed records); for a line of fixed records, the text after the
+    // descriptor alone; a V record after its block's descriptor word.
     void write(std::string text, int length, int areaLength) {
         if (textOnly) text.erase(0, kRdwLength);
-        const auto size = static_cast<uint64_t>(std::max(areaLength, 1));
+        // A V record is written as a block of its own, after the block's descriptor word.
+        const uint64_t record = variable ? kRdwLength : 0;
+        const auto size = static_cast<uint64_t>(std::max(areaLength, 1)) + record;
         const uint64_t area = dataArea.allocHeap(size, false, AMODE_24);
         memory.set(area, ' ', size);
-        memory.copyVirtualToTavix(area, text.data(), std::min<uint64_t>(text.size(), size));
-        if (size >= 2 && !textOnly) memory.setUInt16Value(area, static_cast<uint16_t>(length));
+        memory.copyVirtualToTavix(area + record, text.data(), std::min<uint64_t>(text.size(), size - record));
+        if (size >= 2 && !textOnly) memory.setUInt16Value(area + record, static_cast<uint16_t>(length));
+        if (variable) memory.setUInt32Value(area, static_cast<uint32_t>(length + kRdwLength) << 16);
         const uint64_t decb = dataArea.allocHeap(kDecbSize, false, AMODE_24);
         // A WRITE of fixed records writes whole records: one, of LRECL bytes.
         const int blockLength = variable ? areaLength : std::min(areaLength, lrecl);

@@ -16,9 +16,11 @@
 #include "host/Lorn.h"
 #include "host/Vexa.h"
 #include "vm/Interpreter.h"
+#include "vm/Loader.h"
 #include "vm/Runtime/HandlerLookup.h"
 #include "vm/Runtime/HexText.h"
 #include "vm/Runtime/ProgramAbend.h"
+#include "vm/Runtime/ServedMacrf.h"
 #include "vm/io_refactoring/IOHandlerFactory.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
@@ -32,6 +34,8 @@ constexpr uint64_t kLastNonExitAddress = 8191;
 // DECB fields.
 constexpr uint64_t kDecbType = 5;
 constexpr uint64_t kDecbDcb = 8;
+// A DCB's request routine address: the 3 bytes from 49.
+constexpr uint64_t kDcbRoutine = 49;
 // DECB request types: WRITE SF and SD, READ SB and SF.
 constexpr uint8_t kWriteTypes[] = {0x20, 0x40};
 constexpr uint8_t kReadTypes[] = {0x48, 0x80};
@@ -103,6 +107,7 @@ void SystemRuntime::initializeHost() {
 
 [[gnu::noinline]] NVSAMHandler* SystemRuntime::findHandler(uint64_t dcbAddr) {
     const uint64_t generation = IOHandlerFactory::Generation();
+    if (findOpenDcbHandler(*memory, dcbAddr) == nullptr) refuseDecbAtQueuedRoutine(dcbAddr);
     NVSAMHandler* handler = requireDcbHandler(*memory, *logger, dcbAddr);
     RecentHandler& slot = recent[nextRecent++ % 2];
     slot.dcbAddr = dcbAddr;
@@ -159,7 +164,7 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     // A block the data set's format cannot hold: the program's error, as an I/O error without a SYNAD exit.
     const std::string_view name = request;
     const bool writing = name == "PUT" || name == "WRITE";
-    if (name == "WRITE" && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
+    if ((name == "WRITE" || name == "READ") && !handler->RequestRefusal().what.empty()) refuseRequest(handler);
     // A V record whose descriptor word is wrong is an invalid record (S002); a
     // record longer than its place a wrong-length record (S001).
     const bool variable = DCBWrapper::IsVariable(handler->GetDCB().GetRECFM());
@@ -222,6 +227,58 @@ void SystemRuntime::takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAdd
     gpr[15]->setInt64Value(result);
 }
 
+// A READ or WRITE through a DCB opened for GET and PUT branches to the GET
+// or PUT routine with its DECB in register 1: the program's error, as a GET or
+// PUT through a DCB opened for READ and WRITE.
+void SystemRuntime::refuseDecbAtQueuedRoutine(uint64_t decbAddr) {
+    if (!Memory::inRange(decbAddr, kDecbDcb + 4)) return;
+    const uint8_t type = memory->getUInt8Value(decbAddr + kDecbType);
+    const bool read = isOneOf(type, kReadTypes);
+    if (!read && !isOneOf(type, kWriteTypes)) return;
+    const uint64_t dcbAddr = memory->getUInt32Value(decbAddr + kDecbDcb) & psw->getAddressMask();
+    const NVSAMHandler* handler = findOpenDcbHandler(*memory, dcbAddr);
+    if (handler == nullptr) return;
+    const int64_t routine = memory->getUInt32Value(dcbAddr + kDcbRoutine - 1) & 0xFFFFFFu;
+    const Loader& loader = *interpreter->getLoader();
+    const char* served = routine == loader.findSystemProgramAddr(SYSTEM_RUNTIME_GET)   ? "GET"
+                         : routine == loader.findSystemProgramAddr(SYSTEM_RUNTIME_PUT) ? "PUT"
+                                                                                        : nullptr;
+    if (served == nullptr) return;
+    const std::string what = std::string(read ? "READ" : "WRITE") + " on a DCB opened for GET and PUT (QSAM): " +
+                             "its routine serves " + served;
+    endByDataSetAbend(*interpreter, "S001", handler->GetDDNAME(), what, gpr[14]->getUInt64Value());
+}
+
+// The request is the one the closed DCB's MACRF makes through its routine
+// field: with register 1 the DCB itself a GET or a PUT, with register 1 a
+// DECB naming the DCB a READ or a WRITE. The mainframe's CLOSE leaves the
+// MACRF bytes there, a branch into storage the program check S0C1 ends.
+void SystemRuntime::requestThroughClosedDcb(uint64_t stubAddress) {
+    const std::size_t index = (stubAddress - interpreter->getLoader()->closedDcbStub(0)) / 4;
+    const ServedMacrf& served = kServedMacrfs[index];
+    const auto routineIsStub = [&](uint64_t dcbAddr) {
+        return Memory::inRange(dcbAddr, DCBWrapper::kLength) &&
+               (memory->getUInt32Value(dcbAddr + kDcbRoutine - 1) & 0xFFFFFFu) == stubAddress;
+    };
+    const uint64_t mask = psw->getAddressMask();
+    uint64_t dcbAddr = gpr[1]->getUInt64Value() & mask;
+    std::string request;
+    if (routineIsStub(dcbAddr)) {
+        const bool input = (served.macrf >> 8) != 0, output = (served.macrf & 0xFF) != 0;
+        request = !served.queued || (input && output) ? "GET or PUT" : input ? "GET" : "PUT";
+    } else if (Memory::inRange(dcbAddr, kDecbDcb + 4) &&
+               routineIsStub(memory->getUInt32Value(dcbAddr + kDecbDcb) & mask)) {
+        const uint8_t type = memory->getUInt8Value(dcbAddr + kDecbType);
+        request = isOneOf(type, kReadTypes) ? "READ" : isOneOf(type, kWriteTypes) ? "WRITE" : "READ or WRITE";
+        dcbAddr = memory->getUInt32Value(dcbAddr + kDecbDcb) & mask;
+    } else {
+        endByAbendAt(*interpreter, "TAVIX: ABEND=S0C1 a request through the routine of a closed DCB",
+                     gpr[14]->getUInt64Value());
+    }
+    endByDataSetAbend(*interpreter, "S0C1", block::ddnameOf(memory->getBase() + dcbAddr),
+                      request + " through a closed DCB", gpr[14]->getUInt64Value());
+}
+
 void SystemRuntime::READWRITE() {
     const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
     const uint8_t type = memory->getUInt8Value(decb + kDecbType);
@@ -258,7 +315,7 @@ void SystemRuntime::READ() {
     const uint64_t decb = gpr[1]->getAddressValue(psw->getAMODE());
     const uint64_t dcbAddr = memory->getUInt32Value(decb + kDecbDcb);
     NVSAMHandler* handler = handlerOf(dcbAddr);
-    if (!handler->GetVEXA().OpenForInput()) refuseDirection(handler, "READ");
+    if (!handler->GetVEXA().OpenForInput() && !handler->ReadsAfterOutput()) refuseDirection(handler, "READ");
     const int result = handler->Read(decb);
     if (result == NVSAMHandler::kRefused) refuseRequest(handler);
     if (result == VEXA_ERR_RECORD_LENGTH) return takeRecordLengthFault(handler, dcbAddr, "READ");

@@ -59,7 +59,15 @@ public:
     void SETL();
     void NOTE();
     void POINT();
+    // The routine of a closed DCB, reached through its closed-DCB stub at
+    // `stubAddress`: ends the step as ABEND S0C1 naming the DD and the request.
+    [[noreturn]] void requestThroughClosedDcb(uint64_t stubAddress);
     void VsamIo();
+    // A branch to `target` outside the stubs that came through the request
+    // routine field of an ACB never opened (0), register 1 addressing the
+    // RPL: answered as a request through a closed ACB. False when the branch
+    // is no such request.
+    bool requestThroughUnopenedAcb(uint64_t target);
     void SHOWCBRPL0();
     void GENCBACB8();
     void GENCBRPL12();
@@ -87,6 +95,9 @@ private:
     TAVIX_LIBRARY_LOCAL NVSAMHandler* handlerOf(uint64_t dcbAddr);
     // handlerOf when no kept handler answers: the registry's, then kept.
     TAVIX_LIBRARY_LOCAL NVSAMHandler* findHandler(uint64_t dcbAddr);
+    // A READ or WRITE that reached the GET or PUT routine with its DECB at
+    // `decbAddr`: ABEND S001 naming the DD. Returns when the block is no such DECB.
+    void refuseDecbAtQueuedRoutine(uint64_t decbAddr);
     // End of data: continue at the DCB's EODAD when it is an exit address.
     void takeEndOfData(NVSAMHandler* handler);
     [[noreturn]] void endWithoutEodad(NVSAMHandler* handler);
@@ -110,6 +121,8 @@ private:
     // record's descriptor word and S001 for any other length, naming the
     // request and the length (the outputs kept).
     void takeRecordLengthFault(NVSAMHandler* handler, uint64_t dcbAddr, const char* request);
+    // Register 15 = `returnCode`; the RPL's feedback: that return code and `feedback`.
+    void endVsamRequest(uint64_t rpl, uint64_t returnCode, int feedback);
 
     Interpreter* interpreter;
     Memory* memory;

@@ -24,6 +24,7 @@
 #include "vm/io_refactoring/VSAMHandler.h"
 #include "vm/io_refactoring/wrapper/ACBWrapper.h"
 #include "vm/io_refactoring/wrapper/BlockBytes.h"
+#include "vm/io_refactoring/wrapper/RPLWrapper.h"
 
 namespace tavix::vm {
 
@@ -422,7 +423,6 @@ void SystemRuntime::SHOWCBRPL44() {
         const uint64_t header = call.addressAt(list);
         const uint64_t rpl = call.addressAt(header + kHeaderBlock);
         const uint64_t output = call.addressAt(header + kHeaderLength);
-        VSAMHandler* handler = findAcbHandler(*memory, call.addressAt(rpl + 24));
         call.forEachElement(list, [&](uint64_t element) {
             const uint16_t code = memory->getUInt16Value(element);
             if (const RefusedField* refused = findCode(kRplRefused, std::size(kRplRefused), code))
@@ -441,12 +441,8 @@ void SystemRuntime::SHOWCBRPL44() {
             case Shown::Half: value = memory->getUInt16Value(at); break;
             case Shown::Word: value = memory->getUInt32Value(at); break;
             case Shown::Address: value = static_cast<uint32_t>(call.addressAt(at)); break;
-            case Shown::Feedback:
-                if (handler == nullptr)
-                    ioMessage(VM_SHOWCB_ERROR);
-                else
-                    value = static_cast<uint32_t>(handler->GetLastError());
-                break;
+            // What the RPL's last request set, also through an ACB not open.
+            case Shown::Feedback: value = RPLWrapper(rpl, memory).GetReasonCode(); break;
             }
             memory->setUInt32Value(output + n, value);
             n += 4;

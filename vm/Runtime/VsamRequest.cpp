@@ -66,19 +66,38 @@ bool isLogicalError(int result) {
 
 } // namespace
 
+// Register 15 and the request's feedback: the RPL's return code and
+// reason code, which SHOWCB FDBK gives the program.
+void SystemRuntime::endVsamRequest(uint64_t rpl, uint64_t returnCode, int feedback) {
+    RPLWrapper(rpl, memory).SetFeedback(static_cast<uint8_t>(returnCode), static_cast<uint8_t>(feedback));
+    gpr[15]->setUInt64Value(returnCode);
+}
+
+// The request routine field of an ACB never opened holds 0: a request
+// branches there with register 1 addressing its RPL.
+bool SystemRuntime::requestThroughUnopenedAcb(uint64_t target) {
+    const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
+    if (!Memory::inRange(rpl, RPLWrapper::kAcbOffset + 4)) return false;
+    const uint64_t acb = RPLWrapper(rpl, memory).GetACB();
+    if (!Memory::inRange(acb, ACBWrapper::kLength) || memory->getUInt8Value(acb) != ACBWrapper::kBlockId ||
+        memory->getUInt32Value(acb + ACBWrapper::kRoutineOffset) != target)
+        return false;
+    VsamIo();
+    return true;
+}
+
 void SystemRuntime::VsamIo() {
     const uint64_t rpl = gpr[1]->getAddressValue(psw->getAMODE());
     const uint64_t acb = RPLWrapper(rpl, memory).GetACB();
     const int code = static_cast<int>(gpr[0]->getUInt64Value() & 0xFF);
     const VsamRequest* request = findRequest(code);
-    // An ACB not open (closed again) serves no request: a logical error, no exit taken.
+    // An ACB not open (never, or closed again) serves no request: a logical error, no exit taken.
     uint8_t* block = IOHandlerFactory::GetBlockPtr(*memory, acb);
     if (IOHandlerFactory::FindRegistered(block) == nullptr) {
         const std::string name = request != nullptr ? request->name : "request code " + std::to_string(code);
         runTimeMessage("TAVIX: DD " + ACBWrapper(block).GetDDNAME() + ": " + name +
                        " through an ACB that is not open" + VSAMHandler::FeedbackText(VSAMHandler::kNotOpenFeedback));
-        gpr[15]->setUInt64Value(kFailed);
-        return;
+        return endVsamRequest(rpl, kFailed, VSAMHandler::kNotOpenFeedback);
     }
     VSAMHandler* handler = requireAcbHandler(*memory, *logger, acb);
     int result = 0;
@@ -95,11 +114,10 @@ void SystemRuntime::VsamIo() {
         address = handler->GetExitAddr(kLogicalErrorExit);
         if (address == 0) address = handler->GetExitAddr(kErrorExit);
     } else {
-        gpr[15]->setUInt64Value(0);
-        return;
+        return endVsamRequest(rpl, 0, 0);
     }
     if (address != 0) psw->setPC(address);
-    gpr[15]->setUInt64Value(kFailed);
+    endVsamRequest(rpl, kFailed, handler->GetLastError());
 }
 
 } // namespace tavix::vm

@@ -2,15 +2,13 @@
 // shift-and-round and test. Additions, comparisons and shifts work on the
 // operands' digit nibbles directly, MP and DP on their binary values. AP, SP,
 // MP and DP raise the data exception (code 7) for an invalid digit or sign,
-// ZAP for a second-operand sign other than C, D or F; CP ends the run for a
-// sign other than C, D or F. Decimal overflow only sets condition code 3; no
-// decimal interruption is raised.
+// ZAP and CP for a sign other than C, D or F. Decimal overflow only sets
+// condition code 3 (the program mask's decimal-overflow bit is not consulted).
 #include <cstring>
 
 #include "vm/InterruptHandler.h"
 #include "vm/Interpreter.h"
 #include "vm/instructions/PackedDecimal.h"
-#include "vm/instructions/RegisterPair.h"
 
 namespace tavix::vm {
 
@@ -36,8 +34,13 @@ uint8_t signNibble(bool negative) { return negative ? packed::kMinusSign : packe
 // address at the exit.
 bool dataExceptionRaised(InterruptHandler& handler, bool valid) {
     if (__builtin_expect(valid, 1)) return false;
-    handler.interrupt(InterruptHandler::DATA);
+    handler.interrupt(InterruptHandler::DATA, "INVALID PACKED DATA");
     return true;
+}
+
+// The decimal divide exception; returns when an SPIE exit took it.
+void decimalDivide(InterruptHandler& handler, const char* what) {
+    handler.interrupt(InterruptHandler::DEC_DIVIDE, what);
 }
 
 // AP and SP: first operand = first +/- second (both valid); the condition
@@ -121,12 +124,8 @@ void Interpreter::executeCP(InsnAt<I_INSTR_CP> pc, int64_t d1, uint32_t l1, Regi
                             Register& b2) {
     const Operand op1 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b1, d1)), l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
-    if (!packed::isAcceptedSign(op1.sign))
-        packed::dataException("OP1 HAS INVALID SIGN VALUE. " + interruptHandler->instructionText(),
-                              logger->getInstCount());
-    if (!packed::isAcceptedSign(op2.sign))
-        packed::dataException("OP2 HAS INVALID SIGN VALUE. " + interruptHandler->instructionText(),
-                              logger->getInstCount());
+    if (dataExceptionRaised(*interruptHandler, packed::isAcceptedSign(op1.sign) && packed::isAcceptedSign(op2.sign)))
+        return;
     const __int128 x = orderKey(op1);
     const __int128 y = orderKey(op2);
     setCC(x == y ? 0 : x < y ? 1 : 2);
@@ -150,7 +149,8 @@ void Interpreter::executeMP(InsnAt<I_INSTR_MP> pc, int64_t d1, uint32_t l1, Regi
 }
 
 // Quotient in the leftmost L1 - L2 bytes, remainder in the rightmost L2; a part
-// that does not fit keeps its bytes. A zero divisor ends the run (3008). A
+// that does not fit keeps its bytes. A zero divisor is the decimal divide
+// exception, the operand unchanged. A
 // divisor longer than the dividend changes nothing (its remainder would start
 // before the first operand).
 void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
@@ -159,7 +159,7 @@ void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Regi
     const Operand op1 = packed::read(*memory, addr1, l1);
     const Operand op2 = packed::read(*memory, static_cast<uint64_t>(resolveAddress(b2, d2)), l2);
     if (dataExceptionRaised(*interruptHandler, op1.valid() && op2.valid())) return;
-    if (op2.allZero()) divideByZero(*logger);
+    if (op2.allZero()) return decimalDivide(*interruptHandler, "DIVIDE BY ZERO");
     if (l2 <= l1) {
         const unsigned __int128 dividend = packed::binaryOf(op1.digits());
         const unsigned __int128 divisor = packed::binaryOf(op2.digits());

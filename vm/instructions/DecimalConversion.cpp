@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "vm/Interpreter.h"
-#include "vm/ProgramCheck.h"
+#include "vm/InterruptHandler.h"
 #include "vm/instructions/PackedDecimal.h"
 
 namespace tavix::vm {
@@ -133,12 +133,14 @@ void Interpreter::executeCVDG(InsnAt<I_INSTR_CVDG> pc, Register& r1, int64_t d2,
     nextInstruction(pc);
 }
 
-// Invalid packed data and values outside the 32-bit range end the run.
+// Invalid packed data is the data exception, a value outside the 32-bit range
+// the fixed-point divide exception.
 void Interpreter::executeCVB(InsnAt<I_INSTR_CVB> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
     const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
-    const __int128 value = op.valid() ? packed::toInteger(op) : 0;
-    if (!op.valid() || value < INT32_MIN || value > INT32_MAX)
-        endByProgramCheck(VM_FIXED_POINT_DIVIDE, "", logger->getInstCount());
+    if (!op.valid()) return (void)interruptHandler->interrupt(InterruptHandler::DATA, "INVALID PACKED DATA");
+    const __int128 value = packed::toInteger(op);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return (void)interruptHandler->interrupt(InterruptHandler::FIX_DIVIDE, "VALUE TOO LARGE FOR 32 BITS");
     r1.setInt32Value(static_cast<int32_t>(value));
     nextInstruction(pc);
 }

@@ -2,8 +2,8 @@
 // (X'20' digit selector, X'21' significance starter, X'22' field separator)
 // and message bytes are EBCDIC. The result is ASCII: digits X'30'-X'39', fill
 // and message bytes translated through ebcdic2ascii.
-#include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
+#include "vm/InterruptHandler.h"
 
 namespace tavix::vm {
 
@@ -40,13 +40,15 @@ inline bool isMinusSign(uint8_t nibble) { return nibble == 0xB || nibble == 0xD;
 
 struct EditResult {
     int cc;
-    int64_t mark; // pattern position of the first significant digit; -1: none
+    int64_t mark;         // pattern position of the first significant digit; -1: none
+    bool invalid = false; // a source digit above 9 stopped the edit there
 };
 
 // Edits the `n` pattern bytes at `patternAddr` in place with the packed digits
 // at `source`. The source is read byte by byte as the pattern asks for digits,
-// and each pattern byte is replaced before the next one is looked at.
-EditResult edit(Interpreter& interpreter, Memory& memory, uint64_t patternAddr, uint32_t n, uint64_t source) {
+// and each pattern byte is replaced before the next one is looked at; a digit
+// code above 9 stops the edit (the data exception), the bytes before it edited.
+EditResult edit(Memory& memory, uint64_t patternAddr, uint32_t n, uint64_t source) {
     uint8_t* const pattern = memory.getCheckedPtr(patternAddr, n);
     uint8_t fill = kAsciiBlank;
     for (uint32_t i = 0; i < n; ++i) {
@@ -74,10 +76,7 @@ EditResult edit(Interpreter& interpreter, Memory& memory, uint64_t patternAddr, 
             } else {
                 const uint8_t byte = memory.getUInt8Value(source);
                 digit = byte >> 4;
-                if (digit > 9) {
-                    markStepAbended();  // a data exception: the program's own abend
-                    interpreter.fatal("Invalid Packed decimal number");
-                }
+                if (digit > 9) return {0, -1, true};
                 const uint8_t right = byte & 0x0F;
                 if (right <= 9) {
                     rightDigit = right;
@@ -110,7 +109,8 @@ EditResult edit(Interpreter& interpreter, Memory& memory, uint64_t patternAddr, 
 } // namespace
 
 void Interpreter::executeED(InsnAt<I_INSTR_ED> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
-    const EditResult result = edit(*this, *memory, resolveAddress(b1, d1), l, resolveAddress(b2, d2));
+    const EditResult result = edit(*memory, resolveAddress(b1, d1), l, resolveAddress(b2, d2));
+    if (result.invalid) return (void)interruptHandler->interrupt(InterruptHandler::DATA, "INVALID DIGIT IN THE SOURCE");
     setCC(result.cc);
     nextInstruction(pc);
 }
@@ -119,7 +119,8 @@ void Interpreter::executeED(InsnAt<I_INSTR_ED> pc, int64_t d1, uint32_t l, Regis
 // value when no nonzero digit started significance.
 void Interpreter::executeEDMK(InsnAt<I_INSTR_EDMK> pc, int64_t d1, uint32_t l, Register& b1, int64_t d2, Register& b2) {
     const int64_t pattern = resolveAddress(b1, d1);
-    const EditResult result = edit(*this, *memory, pattern, l, resolveAddress(b2, d2));
+    const EditResult result = edit(*memory, pattern, l, resolveAddress(b2, d2));
+    if (result.invalid) return (void)interruptHandler->interrupt(InterruptHandler::DATA, "INVALID DIGIT IN THE SOURCE");
     if (result.mark >= 0) gpr[1]->setUInt32Value(static_cast<uint32_t>(pattern + result.mark));
     setCC(result.cc);
     nextInstruction(pc);

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "vm/Interpreter.h"
-#include "vm/ProgramCheck.h"
+#include "vm/instructions/RegisterPair.h"
 
 namespace tavix::vm {
 
@@ -32,10 +32,7 @@ void Interpreter::executeCS(InsnAt<I_INSTR_CS> pc, Register& r1, int64_t d2, Reg
 // R1 and R3 name even-odd pairs; each pair's low words form one doubleword,
 // the even register the left half.
 void Interpreter::executeCDS(InsnAt<I_INSTR_CDS> pc, Register& r1, int64_t d2, Register& b2, Register& r3) {
-    if (((r1.getRegNo() | r3.getRegNo()) & 1) != 0) {
-        std::cout.flush();
-        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
-    }
+    if (oddPairRaised(*interruptHandler, r1) || oddPairRaised(*interruptHandler, r3)) return;
     Register& r1Odd = *gpr[r1.getRegNo() + 1];
     Register& r3Odd = *gpr[r3.getRegNo() + 1];
     const uint64_t address = static_cast<uint64_t>(resolveAddress(b2, d2));

@@ -11,8 +11,7 @@
 #include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/Loader.h"
-#include "vm/Runtime/HexText.h"
-#include "vm/Runtime/ProgramAbend.h"
+#include "vm/ProgramCheck.h"
 #include "vm/Runtime/SystemRuntime.h"
 
 namespace tavix::vm {
@@ -30,7 +29,7 @@ constexpr unsigned kStackFull = 0x30, kStackEmpty = 0x31;
 // (its code is above 15): the program's abend S0E0 with the interruption
 // code, at the instruction, the outputs kept.
 [[noreturn]] void stackException(const Interpreter& interpreter, uint64_t pc, unsigned code, const std::string& what) {
-    endByAbendAt(interpreter, "TAVIX: ABEND=S0E0 program check " + hexText(code, 2) + ": " + what, pc);
+    endByProgramCheck(&interpreter, code, what, pc);
 }
 } // namespace
 

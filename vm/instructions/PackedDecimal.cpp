@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "vm/ProgramCheck.h"
 
 namespace tavix::vm::packed {
 
@@ -184,11 +183,6 @@ bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value)
     const Digits digits = digitsOf(magnitude, wide);
     const bool lost = writeDigits(memory, addr, length, digits, value < 0 ? kMinusSign : kPlusSign);
     return wide || lost;
-}
-
-void dataException(const std::string& text, uint64_t instCount) {
-    std::cout.flush();
-    endByProgramCheck(VM_PACKED_DATA_EXCEPTION, text, instCount);
 }
 
 } // namespace tavix::vm::packed

@@ -103,10 +103,6 @@ __int128 toInteger(const Operand& op);
 // returned (overflow).
 bool fromInteger(Memory& memory, uint64_t addr, uint32_t length, __int128 value);
 
-// Ends the run through the error handler with VM_PACKED_DATA_EXCEPTION (3010,
-// "DATA EXCEPTION: INVALID PACKED DATA. %s"), `text` and the instruction count.
-[[noreturn]] void dataException(const std::string& text, uint64_t instCount);
-
 } // namespace tavix::vm::packed
 
 #pragma GCC visibility pop

@@ -1,23 +1,27 @@
 #pragma once
 // Even/odd register pairs of the multiply, divide and double-shift
-// instructions, and the coded failures they end the run with.
+// instructions, and the program checks they raise.
 #include <cstdint>
+#include <string>
 
-#include "vm/Logger.h"
-#include "vm/ProgramCheck.h"
+#include "vm/InterruptHandler.h"
 #include "vm/Register.h"
 
 namespace tavix::vm {
 
-// Ends the run with message 3007 when `r1` is odd (register 15 is never paired).
-inline void requireEvenRegister(const Register& r1, const Logger& logger) {
-    if (__builtin_expect((r1.getRegNo() & 1) != 0, 0))
-        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger.getInstCount());
+// The specification exception when `r1` is odd (register 15 is never paired).
+// True when raised: an SPIE exit took it and the instruction ends at once.
+inline bool oddPairRaised(InterruptHandler& handler, const Register& r1) {
+    if (__builtin_expect((r1.getRegNo() & 1) == 0, 1)) return false;
+    handler.interrupt(InterruptHandler::SPECIFICATION,
+                      "ODD REGISTER " + std::to_string(r1.getRegNo()) + " NAMES AN EVEN-ODD PAIR");
+    return true;
 }
 
-// Ends the run with message 3008.
-[[noreturn]] inline void divideByZero(const Logger& logger) {
-    endByProgramCheck(VM_DIVIDE_WITH_ZERO, "", logger.getInstCount());
+// The fixed-point divide exception (a zero divisor, a quotient too large for
+// its register); returns when an SPIE exit took it.
+inline void fixedPointDivide(InterruptHandler& handler, bool zeroDivisor) {
+    handler.interrupt(InterruptHandler::FIX_DIVIDE, zeroDivisor ? "DIVIDE BY ZERO" : "QUOTIENT TOO LARGE");
 }
 
 // The 64-bit operand of a 32-bit pair: low word of the even register, then

@@ -67,7 +67,7 @@ void Interpreter::executeSLA(InsnAt<I_INSTR_SLA> pc, Register& r1, int64_t d2, R
 // ---- double 32-bit shifts (even/odd pair)
 
 void Interpreter::executeSRDL(InsnAt<I_INSTR_SRDL> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
-    requireEvenRegister(r1Even, *logger);
+    if (oddPairRaised(*interruptHandler, r1Even)) return;
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     setPairValue(r1Even, odd, pairValue(r1Even, odd) >> n);
@@ -75,7 +75,7 @@ void Interpreter::executeSRDL(InsnAt<I_INSTR_SRDL> pc, Register& r1Even, int64_t
 }
 
 void Interpreter::executeSLDL(InsnAt<I_INSTR_SLDL> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
-    requireEvenRegister(r1Even, *logger);
+    if (oddPairRaised(*interruptHandler, r1Even)) return;
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     setPairValue(r1Even, odd, pairValue(r1Even, odd) << n);
@@ -83,7 +83,7 @@ void Interpreter::executeSLDL(InsnAt<I_INSTR_SLDL> pc, Register& r1Even, int64_t
 }
 
 void Interpreter::executeSRDA(InsnAt<I_INSTR_SRDA> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
-    requireEvenRegister(r1Even, *logger);
+    if (oddPairRaised(*interruptHandler, r1Even)) return;
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     const int64_t result = static_cast<int64_t>(pairValue(r1Even, odd)) >> n;
@@ -93,7 +93,7 @@ void Interpreter::executeSRDA(InsnAt<I_INSTR_SRDA> pc, Register& r1Even, int64_t
 }
 
 void Interpreter::executeSLDA(InsnAt<I_INSTR_SLDA> pc, Register& r1Even, int64_t d2, Register& b2, Register& /*r3*/) {
-    requireEvenRegister(r1Even, *logger);
+    if (oddPairRaised(*interruptHandler, r1Even)) return;
     Register& odd = *reg(r1Even.getRegNo() + 1u);
     const unsigned n = shiftAmount(resolveAddress(b2, d2));
     bool overflow = false;

@@ -13,7 +13,8 @@
 #include <iostream>
 
 #include "vm/Interpreter.h"
-#include "vm/ProgramCheck.h"
+#include "vm/InterruptHandler.h"
+#include "vm/instructions/RegisterPair.h"
 
 namespace tavix::vm {
 
@@ -190,10 +191,7 @@ void Interpreter::executeTRT(InsnAt<I_INSTR_TRT> pc, int64_t d1, uint32_t l, Reg
 // ---- long move and compare (even-odd pairs: address, 24-bit length)
 
 void Interpreter::executeMVCL(InsnAt<I_INSTR_MVCL> pc, Register& r1, Register& r2) {
-    if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
-        std::cout.flush();
-        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
-    }
+    if (oddPairRaised(*interruptHandler, r1) || oddPairRaised(*interruptHandler, r2)) return;
     Register& len1Reg = *reg(r1.getRegNo() + 1u);
     Register& len2Reg = *reg(r2.getRegNo() + 1u);
     const AddressModeType mode = psw->getAMODE();
@@ -228,10 +226,7 @@ void Interpreter::executeMVCL(InsnAt<I_INSTR_MVCL> pc, Register& r1, Register& r
 }
 
 void Interpreter::executeCLCL(InsnAt<I_INSTR_CLCL> pc, Register& r1, Register& r2) {
-    if ((r1.getRegNo() & 1) != 0 || (r2.getRegNo() & 1) != 0) {
-        std::cout.flush();
-        endByProgramCheck(VM_INVALID_ODD_REGISTER, "", logger->getInstCount());
-    }
+    if (oddPairRaised(*interruptHandler, r1) || oddPairRaised(*interruptHandler, r2)) return;
     Register& len1Reg = *reg(r1.getRegNo() + 1u);
     Register& len2Reg = *reg(r2.getRegNo() + 1u);
     const AddressModeType mode = psw->getAMODE();
@@ -314,10 +309,9 @@ void Interpreter::executeCLST(InsnAt<I_INSTR_CLST> pc, Register& r1, Register& r
 }
 
 void Interpreter::executeSRST(InsnAt<I_INSTR_SRST> pc, Register& r1, Register& r2) {
-    if (gpr[0]->getUInt32Value() > 255) {
-        std::cout.flush();
-        endByProgramCheck(VM_SPECIFICATION_EXCEPTION, "", logger->getInstCount());
-    }
+    if (gpr[0]->getUInt32Value() > 255)
+        return (void)interruptHandler->interrupt(InterruptHandler::SPECIFICATION,
+                                                 "BITS 32-55 OF REGISTER 0 NOT ZERO");
     const uint8_t wanted = gpr[0]->getUInt8Value();
     const AddressModeType mode = psw->getAMODE();
     const uint64_t end = r1.getAddressValue(mode);

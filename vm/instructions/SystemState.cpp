@@ -96,14 +96,14 @@ void Interpreter::executeLAE(InsnAt<I_INSTR_LAE> pc, Register& r1, int64_t d2, R
 }
 
 // ---- TRAP2 ends the run; KLMD (no message-digest function here) is an
-// operation exception: an exit for code 1 gets control, else message 3004.
+// operation exception: an exit for code 1 gets control, else ABEND S0C1.
 
 void Interpreter::executeTRAP2(InsnAt<I_INSTR_TRAP2> /*pc*/) {
     fatal("TRAP2 occured. Stopping the program");
 }
 
 void Interpreter::executeKLMD(InsnAt<I_INSTR_KLMD> /*pc*/, Register& /*r1*/, Register& /*r2*/) {
-    interruptHandler->interrupt(InterruptHandler::OPERATION);
+    interruptHandler->interrupt(InterruptHandler::OPERATION, "KLMD NOT SUPPORTED");
 }
 
 } // namespace tavix::vm

@@ -20,6 +20,7 @@ namespace tavix::vm {
 namespace {
 
 constexpr int kOpenSvc = 19;
+constexpr int kBlockDescriptorLength = 4;
 
 // Open-mode bits by the low four bits of the OPEN option; a message ends the run.
 struct OpenMode {
@@ -32,10 +33,10 @@ constexpr std::array<OpenMode, 16> kOpenModes{{
     {0, "TAVIX: OPEN MODE RDBACK NOT IMPLEMENTED ERROR IN SVC 19"}, // 1 RDBACK
     {0, kInvalidMode},
     {VEXA_OPEN_INOUT, nullptr}, // 3 INOUT
-    {VEXA_OPEN_INOUT, nullptr}, // 4 UPDAT
+    {VEXA_OPEN_UPDATE, nullptr}, // 4 UPDAT
     {0, kInvalidMode},
     {0, "TAVIX: OPEN MODE OUTINX NOT IMPLEMENTED ERROR IN SVC 19"}, // 6 OUTINX
-    {VEXA_OPEN_INOUT, nullptr},                                     // 7 OUTIN
+    {VEXA_OPEN_OUTPUT, nullptr},                                    // 7 OUTIN of BSAM: output
     {0, kInvalidMode},
     {0, kInvalidMode},
     {0, kInvalidMode},
@@ -45,7 +46,7 @@ constexpr std::array<OpenMode, 16> kOpenModes{{
     {VEXA_OPEN_EXTEND, nullptr}, // 14 EXTEND
     {VEXA_OPEN_OUTPUT, nullptr}, // 15 OUTPUT (DA: input and output)
 }};
-constexpr int kOutputOption = 15;
+constexpr int kOutinOption = 7, kOutputOption = 15;
 
 constexpr SequentialNames kSequentialPS{"NVSAMPS::Put()", "NVSAMPS::Get()"};
 constexpr SequentialNames kSequentialPO{"NVSAMPO::Put()", "NVSAMPO::Get()"};
@@ -167,7 +168,8 @@ int NVSAMHandler::StepLrecl() {
         }
     } else if (max >= 1) {
         dcb_data.SetLRECL(static_cast<uint16_t>(max));
-    } else {
+    } else if (!DCBWrapper::IsUndefined(dcb_data.GetRECFM())) {
+        // A U block is described by BLKSIZE alone.
         open_refusal = "no LRECL in the DCB or the data set";
         return -1;
     }
@@ -179,7 +181,7 @@ int NVSAMHandler::StepBlksize() {
     if (blksize != 0) {
         const int r = TAVIX_HOST_CALL(vexa_dcb_set_blksize)(Dcbs(), 0, blksize);
         if (r < 0) HostErrorWithName("vexa_dcb_set_blksize()", r);
-        return r < 0 ? r : 0;
+        return r < 0 ? r : BlockRefusal();
     }
     int size = 0, scratch = 0;
     const int r = TAVIX_HOST_CALL(vexa_dcb_cisize)(Dcbs(), 0, &size, &scratch);
@@ -187,8 +189,24 @@ int NVSAMHandler::StepBlksize() {
         HostErrorWithName("vexa_dcb_cisize()", r);
         return r;
     }
+    // Without a block size anywhere a V block holds one record of LRECL after its descriptor word.
+    if (DCBWrapper::IsVariable(dcb_data.GetRECFM()) && (vexa_data.vexa_dcb_flag & VEXA_FLAG_NO_BLKSIZE) != 0)
+        size = dcb_data.GetLRECL() + kBlockDescriptorLength;
     dcb_data.SetBLKSIZE(static_cast<uint16_t>(size));
-    return 0;
+    return BlockRefusal();
+}
+
+// A block size that cannot hold the records LRECL describes: V blocks hold a
+// record of LRECL after the block's descriptor word; a U block needs BLKSIZE.
+int NVSAMHandler::BlockRefusal() {
+    const uint8_t recfm = dcb_data.GetRECFM();
+    const int lrecl = dcb_data.GetLRECL(), blksize = dcb_data.GetBLKSIZE();
+    if (DCBWrapper::IsUndefined(recfm) && blksize == 0) open_refusal = "no BLKSIZE in the DCB or the data set";
+    if (DCBWrapper::IsVariable(recfm) && lrecl > blksize - kBlockDescriptorLength)
+        open_refusal = "LRECL " + std::to_string(lrecl) + " and BLKSIZE " + std::to_string(blksize) +
+                       ": a V block holds its descriptor word and a record of up to LRECL, so LRECL is at most "
+                       "BLKSIZE - 4";
+    return open_refusal.empty() ? 0 : -1;
 }
 
 int NVSAMHandler::StepKeylen() {
@@ -225,7 +243,8 @@ int NVSAMHandler::StepOpenMode() {
     const OpenMode& mode = kOpenModes[option];
     if (mode.refusal != nullptr) ioFatal(mode.refusal);
     const bool direct = dcb_data.GetDSORG() == DCBWrapper::kDsorgDA;
-    vexa_data.vexa_open_flag += option == kOutputOption && direct ? VEXA_OPEN_INOUT : mode.bits;
+    const bool output = option == kOutputOption || option == kOutinOption;
+    vexa_data.vexa_open_flag += output && direct ? VEXA_OPEN_INOUT : mode.bits;
     const uint8_t recfm = dcb_data.GetRECFM();
     if (DCBWrapper::IsVariable(recfm)) {
         vexa_data.vexa_open_flag += VEXA_OPEN_VARIABLE;
@@ -324,6 +343,12 @@ int NVSAMHandler::Write(uint64_t decb) {
 
 int NVSAMHandler::Read(uint64_t decb) {
     logger->printLog("NVSAMHandler::Read()", Logger::LEVEL_ALL);
+    refusal = {};
+    // Opened OUTIN, the data set ends after the last block written.
+    if (ReadsAfterOutput()) {
+        SetError(VEXA_ERR_END_OF_DATA);
+        return VEXA_ERR_END_OF_DATA;
+    }
     return io_operation->Read(decb);
 }
 

@@ -58,6 +58,9 @@ public:
     VEXAWrapper& GetVEXA() { return vexa_data; }
     const char* GetDDNameText() const { return ddname; }
     int GetOpenOperation() const { return open_operation; }
+    // Opened OUTIN by BSAM: output whose READs meet the end of data (a direct
+    // data set's READs read its blocks).
+    bool ReadsAfterOutput() const { return (open_operation & 0x0F) == 7 && !vexa_data.OpenForInput(); }
     void SetError(int result) { reason_code = result; }
     // After an Open that failed: what neither the DCB nor the data set gives,
     // or what the DCB cannot read of the data set, so that OPEN cannot serve
@@ -103,6 +106,7 @@ private:
     int StepRecfm();
     int StepLrecl();
     int StepBlksize();
+    int BlockRefusal();
     int StepKeylen();
     int StepAccessMode();
     int StepOpenMode();

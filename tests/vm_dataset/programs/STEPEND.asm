@@ -2,6 +2,7 @@
 * STEPEND: PUTs a record to DD DONE and CLOSEs it, PUTs two records  *
 * to DD OUT, then ends as parameter 1 says with OUT still open:       *
 * N returns RC 0, A ABEND 100, P a program check (divide by zero),    *
+* D one on bytes that are no packed decimal, R a PR with no BAKR,     *
 * F an SVC the machine does not serve, L says WRITING and PUTs to OUT *
 * for ever, W branches to X'5C', Z branches to 0, M PUTs through a    *
 * DCB whose OPEN failed (DD MISS not given, the return code not       *
@@ -23,6 +24,10 @@ STEPEND  CSECT
          BE    ABEND
          CLI   0(2),C'P'
          BE    CHECK
+         CLI   0(2),C'D'
+         BE    DATA
+         CLI   0(2),C'R'
+         BE    STACK
          CLI   0(2),C'F'
          BE    FAILURE
          CLI   0(2),C'L'
@@ -37,6 +42,8 @@ STEPEND  CSECT
 ABEND    ABEND 100
 CHECK    SR    3,3
          DR    4,3                 DIVIDE BY ZERO
+DATA     AP    REC1(2),REC2(2)     NO PACKED DECIMAL
+STACK    PR                        NO LINKAGE STACK ENTRY
 FAILURE  SVC   200                 NOT SERVED
 LOOP     WTO   'WRITING'
 MORE     PUT   OUTDCB,REC2

@@ -10,11 +10,14 @@
 *   V a VSAM PUT on DD KSDS through an ACB opened for input only      *
 *   E a VSAM ERASE, after a GET for update, through that ACB          *
 *   C a VSAM GET through that ACB after its CLOSE                     *
+*   S as C, then SHOWCB FDBK of the GET's RPL                         *
+*   U a VSAM GET through an ACB never opened, then SHOWCB FDBK        *
 *   B two PUTs on DD WORK through a DCB of MACRF=(GM,PM) opened for   *
 *     output                                                          *
 * RC: 0 the request came back; 8 an OPEN failed. V and E: the         *
 * feedback code when the error exit was taken with register 15 = 8,   *
-* 4 no exit, 12 register 15 not 8.                                    *
+* 4 no exit, 12 register 15 not 8. S and U: the feedback code when    *
+* register 15 was 8, else 12.                                         *
 *---------------------------------------------------------------------*
 WRONGDIR CSECT
          SAVE  (14,12)
@@ -44,6 +47,10 @@ WRONGDIR CSECT
          BE    CLOSED
          CLI   0(2),C'B'
          BE    DOBOTH
+         CLI   0(2),C'S'
+         BE    CLOSEDFB
+         CLI   0(2),C'U'
+         BE    NEVERFB
          B     DONE
 DOGET    OPEN  (GETDCB,(OUTPUT))
          LTR   15,15
@@ -93,6 +100,21 @@ CLOSED   OPEN  (INACB)
          CLOSE (INACB)
          GET   RPL=URPL
          B     DONE
+CLOSEDFB OPEN  (INACB)
+         LTR   15,15
+         BNZ   FAIL
+         CLOSE (INACB)
+         LA    4,URPL
+         GET   RPL=URPL
+         B     FEEDBACK
+NEVERFB  LA    4,NRPL
+         GET   RPL=NRPL
+FEEDBACK ST    15,REQRC
+         SHOWCB RPL=(4),AREA=FDBK,LENGTH=4,FIELDS=(FDBK)
+         CLC   REQRC,=F'8'
+         BNE   NOTEIGHT
+         L     15,FDBK
+         RETURN (14,12),RC=(15)
 RESULT   ST    15,REQRC
          SHOWCB RPL=(4),AREA=FDBK,LENGTH=4,FIELDS=(FDBK)
          CLC   EXITED,=F'1'
@@ -129,5 +151,8 @@ PRPL     RPL   ACB=INACB,AREA=NEWREC,AREALEN=20,RECLEN=20,             X
                OPTCD=(KEY,DIR)
 URPL     RPL   ACB=INACB,AREA=UPDREC,AREALEN=20,RECLEN=20,ARG=KEY,     X
                OPTCD=(KEY,DIR,UPD)
+NEVERACB ACB   DDNAME=KSDS,MACRF=(KEY,DIR,IN)
+NRPL     RPL   ACB=NEVERACB,AREA=UPDREC,AREALEN=20,RECLEN=20,ARG=KEY,  X
+               OPTCD=(KEY,DIR)
 EXITS    EXLST SYNAD=ERREXIT
          END

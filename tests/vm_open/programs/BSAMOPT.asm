@@ -5,7 +5,8 @@
 * after them name, up to a '.': R a READ of one record into AREA,     *
 * then a PUT of AREA to REPORT; W a WRITE of NEWREC. Each is CHECKed. *
 * G a GET into AREA through the DCB; X a READ whose DECB's request    *
-* type byte is X'00'.                                                 *
+* type byte is X'00'. A READ of (RP,WP) at the end of data PUTs       *
+* END OF DATA to REPORT (its EODAD) and goes on with the next request.*
 * The DCBs give no record format, length or block size: OPEN takes    *
 * them from the data set.                                             *
 *   DCB: R (R)  W (W)  B (RP,WP)                                      *
@@ -63,6 +64,8 @@ DOGET    GET   (3),AREA
          B     NEXTCHAR
 DOBAD    MVI   XDECB+5,X'00'
          READ  XDECB,SF,(3),AREA,80
+         B     NEXTCHAR
+ENDDATA  PUT   REPORT,EODLINE
 NEXTCHAR LA    2,1(,2)
          B     NEXTREQ
 DONE     CLOSE ((3))
@@ -80,10 +83,11 @@ OPTIONS  DC    C'I',X'80',C'O',X'8F',C'E',X'8E'
          DC    C'N',X'83',C'T',X'87',C'U',X'84'
          DC    X'FF'
 BEFORE   DC    CL80'REPORT BEFORE'
+EODLINE  DC    CL80'END OF DATA'
 NEWREC   DC    CL80'NEW RECORD'
 AREA     DC    CL80' '
 REPORT   DCB   DDNAME=REPORT,DSORG=PS,MACRF=(PM)
 RDCB     DCB   DDNAME=DATA,DSORG=PS,MACRF=(R)
 WDCB     DCB   DDNAME=DATA,DSORG=PS,MACRF=(W)
-BOTHDCB  DCB   DDNAME=DATA,DSORG=PS,MACRF=(RP,WP)
+BOTHDCB  DCB   DDNAME=DATA,DSORG=PS,MACRF=(RP,WP),EODAD=ENDDATA
          END

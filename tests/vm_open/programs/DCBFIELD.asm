@@ -7,13 +7,16 @@
 * name, up to a second '.': G a GET into AREA, R a READ of 80 bytes   *
 * into AREA (each then PUT to REPORT); P a PUT, W a WRITE of NEWREC;  *
 * C closes DATA through a list whose entry lacks its end mark X'80'   *
-* (the zeros after it follow) and ends the requests.                  *
+* (the zeros after it follow) and ends the requests; X closes DATA    *
+* and goes on (the requests after it go through the closed DCB); Y    *
+* opens DATA again with the same list.                                *
 *   DCB: G (GM)  P (PM)  R (R)  W (W)  B (RP,WP)                      *
 *   option: I INPUT  O OUTPUT  E EXTEND  N INOUT  T OUTIN  U UPDAT    *
 *   field: - none  R RECFM  D DSORG  M MACRF  L LRECL  B BLKSIZE      *
 *          K KEYLEN  O the OPEN list entry's option byte (X'80' the   *
 *          last entry; a list without it goes on into the zeros after *
-*          it)                                                        *
+*          it)  Z as O, the entry after it naming a block whose       *
+*          DDNAME field holds X'00'                                   *
 * RC: 0 done; 8 an OPEN failed; 12 a character names nothing.         *
 *---------------------------------------------------------------------*
 DCBFIELD CSECT
@@ -68,7 +71,12 @@ GOTVAL   LA    2,1(,2)             THE FIRST REQUEST
          CLI   1(4),0              NO FIELD
          BE    OPENIT
          LA    7,OLIST
-         CLI   1(4),X'FF'          THE LIST ENTRY'S OPTION BYTE
+         CLI   1(4),X'FE'          THE OPTION BYTE, A BLOCK AFTER IT
+         BNE   NOTZ
+         LA    8,NULDCB
+         ST    8,OLIST+4
+         B     BYTE
+NOTZ     CLI   1(4),X'FF'          THE LIST ENTRY'S OPTION BYTE
          BE    BYTE
          LH    7,2(,4)             THE FIELD'S OFFSET IN THE DCB
          AR    7,3
@@ -92,6 +100,10 @@ NEXTREQ  CLI   0(2),C'.'
          BE    DOWRITE
          CLI   0(2),C'C'
          BE    DOCLOSE
+         CLI   0(2),C'X'
+         BE    DOCLOSEX
+         CLI   0(2),C'Y'
+         BE    DOREOPEN
          B     UNKNOWN
 DOGET    GET   (3),AREA
          PUT   REPORT,AREA
@@ -104,6 +116,12 @@ DOPUT    PUT   (3),NEWREC
          B     NEXTCHAR
 DOWRITE  WRITE WDECB,SF,(3),NEWREC,80
          CHECK WDECB
+         B     NEXTCHAR
+DOCLOSEX CLOSE ((3))
+         B     NEXTCHAR
+DOREOPEN OPEN  ((3)),MF=(E,OLIST)
+         LTR   15,15
+         BNZ   FAIL
 NEXTCHAR LA    2,1(,2)
          B     NEXTREQ
 DOCLOSE  CLOSE ((3)),MF=(E,CLIST)
@@ -138,10 +156,12 @@ FIELDS   DC    C'-',AL1(0),AL2(0)
          DC    C'B',AL1(2),AL2(62)
          DC    C'K',AL1(1),AL2(16)
          DC    C'O',X'FF',AL2(0)
+         DC    C'Z',X'FE',AL2(0)
          DC    X'FF'
 BEFORE   DC    CL80'REPORT BEFORE'
 NEWREC   DC    CL80'NEW RECORD'
 AREA     DC    CL80' '
+NULDCB   DC    XL88'00'            NO DD NAME
 REPORT   DCB   DDNAME=REPORT,DSORG=PS,MACRF=(PM)
 GDCB     DCB   DDNAME=DATA,DSORG=PS,MACRF=(GM)
 PDCB     DCB   DDNAME=DATA,DSORG=PS,MACRF=(PM)

@@ -7,6 +7,9 @@
 *  F  LINK to a missing program without ERRET: register 1 as RC (4)   *
 *  K  LINK to CALLEE with the no-load bit, ERRET: RC 3 when taken     *
 *  J  LINK to CALLEE with the no-load bit, no ERRET: register 1 as RC *
+*  V  LINK to CALLEE with PARAM=(CALLNAME),VL=1: RC 0 when register 1 *
+*     at CALLEE's entry (its RETURN restores it) addressed the list   *
+*     of CALLNAME's address with the high bit set                     *
 *  L  LOAD CALLEE, call it, DELETE it twice: RC 0 when the call gave  *
 *     5, the size was above 0 and the DELETEs gave 0 then 4           *
 *  M  LOAD CALLEE with the negated name address: RC 0 as for L        *
@@ -45,6 +48,7 @@ CASES    DC    C'C',AL3(0),A(LINKC)
          DC    C'F',AL3(0),A(LINKF)
          DC    C'K',AL3(0),A(LINKK)
          DC    C'J',AL3(0),A(LINKJ)
+         DC    C'V',AL3(0),A(LINKV)
          DC    C'L',AL3(0),A(LOADL)
          DC    C'M',AL3(0),A(LOADM)
          DC    C'A',AL3(0),A(LOADA)
@@ -70,6 +74,12 @@ LINKF    LINK  EP=NOSUCH
          B     EXIT
 LINKK    LINK  EPLOC=CALLNAME+X'10000000',ERRET=TAKEN
          LA    15,90
+         B     EXIT
+LINKV    LINK  EP=CALLEE,PARAM=(CALLNAME),VL=1
+         L     2,0(,1)
+         C     2,=A(X'80000000'+CALLNAME)
+         BNE   DONE99
+         SR    15,15
          B     EXIT
 LINKJ    LINK  EPLOC=CALLNAME+X'10000000'
          LR    15,1

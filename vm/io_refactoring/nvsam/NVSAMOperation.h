@@ -73,6 +73,23 @@ protected:
     TAVIX_LIBRARY_LOCAL int ReadRecord(uint8_t* area, int capacity, bool variable, const void* key, int keyLength,
                                        int flags, int& length);
 
+    // V blocks of READ and WRITE (VariableBlock.cpp). A data set keeps V
+    // records one after another: a block read is its BDW (its length, then
+    // X'0000') and the next records, as many whole ones as fit with it into
+    // BLKSIZE and the request (at least one; a first that does not fit, or
+    // whose RDW is wrong, -2019, the handler's RequestRefusal set for an area
+    // shorter than the longest record).
+    TAVIX_LIBRARY_LOCAL int ReadVariableBlock(uint8_t* area, int request, int& length);
+    // Whether the block at the DECB's area is refused, the handler's
+    // RequestRefusal set: its BDW must be 8 to BLKSIZE (and `rewriteLength`
+    // when that is 0 or more: S001), each record's RDW 4 to LRECL, the
+    // records filling the block (S002). Else the handler's area is the block.
+    TAVIX_LIBRARY_LOCAL bool VariableBlockRefused(uint64_t decb, int rewriteLength);
+    // The records of the handler's area, a block VariableBlockRefused took, in
+    // one host write (or rewrite), as lines on a line data set.
+    TAVIX_LIBRARY_LOCAL int WriteVariableBlock(bool rewrite);
+    static constexpr int kBdwLength = 4;
+
     // The handler's area: `length` bytes at VM `address`, range-checked.
     void SetArea(uint64_t address, uint64_t length) {
         nvsam_handler.buf = memory->getCheckedPtr(address, length);

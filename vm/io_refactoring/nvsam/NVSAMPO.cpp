@@ -55,7 +55,7 @@ int NVSAMPO::Read(uint64_t decb) {
     int result = 0;
     if (DCBWrapper::IsVariable(recfm)) {
         int length = 0;
-        result = ReadRecord(area, r, true, nullptr, 0, kBlockReadFlags, length);
+        result = ReadVariableBlock(area, r, length);
     } else if (DCBWrapper::IsFixed(recfm)) {
         // Whole record slots only: the block must divide into requests.
         if (r <= 0 || blksize <= 0 || blksize % r != 0) {
@@ -91,6 +91,7 @@ int NVSAMPO::Read(uint64_t decb) {
 int NVSAMPO::Write(uint64_t decb) {
     Log("NVSAMPO::Write()");
     if (SetWriteArgs(decb) != 0) return NVSAMHandler::kRefused;
+    if (IsVariable()) return WriteBlockOfRecords(decb);
     const int r = nvsam_handler.buf_length;
     const int lrecl = dcb_data.GetLRECL();
     const int blksize = dcb_data.GetBLKSIZE();
@@ -115,6 +116,16 @@ int NVSAMPO::Write(uint64_t decb) {
         }
         if (result == VEXA_ERR_DUPLICATE || result == VEXA_ERR_NOT_FOUND || result == VEXA_ERR_END_OF_DATA) result = 0;
     }
+    nvsam_handler.SetError(result);
+    if (result == VEXA_ERR_RECORD_LENGTH) return result;
+    if (result < 0) ioAssert(VM_IO_WRITE_ERROR, DDName(), FD(), result);
+    return 0;
+}
+
+// A V block: the records its BDW covers, whole or not at all.
+int NVSAMPO::WriteBlockOfRecords(uint64_t decb) {
+    int result = VariableBlockRefused(decb, -1) ? VEXA_ERR_RECORD_LENGTH : WriteVariableBlock(false);
+    if (result == VEXA_ERR_DUPLICATE || result == VEXA_ERR_NOT_FOUND || result == VEXA_ERR_END_OF_DATA) result = 0;
     nvsam_handler.SetError(result);
     if (result == VEXA_ERR_RECORD_LENGTH) return result;
     if (result < 0) ioAssert(VM_IO_WRITE_ERROR, DDName(), FD(), result);

@@ -10,7 +10,6 @@
 #include "vm/io_refactoring/IOFault.h"
 #include "vm/io_refactoring/NVSAMHandler.h"
 #include "vm/io_refactoring/nvsam/LineRecord.h"
-#include "vm/io_refactoring/wrapper/BlockBytes.h"
 
 namespace tavix::vm {
 
@@ -72,8 +71,13 @@ int NVSAMPS::Read(uint64_t decb) {
         }
         // A short last block: the records that were left.
         if (result == VEXA_ERR_END_OF_DATA && length > 0) result = 0;
+    } else if (IsVariable()) {
+        result = ReadVariableBlock(area, request, length);
     } else {
-        result = ReadRecord(area, request, IsVariable(), nullptr, 0, 0, length);
+        result = ReadRecord(area, request, false, nullptr, 0, 0, length);
+        if (result == VEXA_ERR_RECORD_LENGTH)
+            nvsam_handler.Refuse("S001", "READ: a block longer than the READ's area of " + std::to_string(request) +
+                                             " bytes");
     }
     nvsam_handler.SetError(result);
     if (result == VEXA_ERR_END_OF_DATA || result == VEXA_ERR_RECORD_LENGTH) return result;
@@ -94,8 +98,6 @@ void NVSAMPS::SetResidualCount(uint64_t decb, int length) const {
 }
 
 std::string NVSAMPS::BlockRefusal(int length, bool update) const {
-    // A V record's length is its RDW's, checked as it is written.
-    if (IsVariable()) return "";
     const auto write = [length](const std::string& why) {
         return "WRITE of " + std::to_string(length) + " bytes" + why;
     };
@@ -119,8 +121,10 @@ int NVSAMPS::Write(uint64_t decb) {
     int r = VEXA_ERR_BAD_REQUEST;
     // Opened UPDAT, one WRITE per block READ.
     if (!update || block_read_) {
-        const std::string refusal = BlockRefusal(WriteLength(decb), update);
-        if (refusal.empty()) {
+        if (IsVariable()) {
+            r = VariableBlockRefused(decb, update ? block_length_ : -1) ? VEXA_ERR_RECORD_LENGTH
+                                                                         : WriteVariableBlock(update);
+        } else if (const std::string refusal = BlockRefusal(WriteLength(decb), update); refusal.empty()) {
             SetWriteArgs(decb);
             r = WriteBlock(update);
         } else {
@@ -136,21 +140,12 @@ int NVSAMPS::Write(uint64_t decb) {
     return 0;
 }
 
-// One host call: F records back to back (as lines on a line data set), a V
-// record by its RDW, a U block as it is.
+// One host call: F records back to back (as lines on a line data set), a U
+// block as it is.
 int NVSAMPS::WriteBlock(bool rewrite) {
     const uint8_t* area = nvsam_handler.buf;
     const int length = nvsam_handler.buf_length;
     const auto write = rewrite ? TAVIX_HOST_CALL(vexa_batch_rewrite) : TAVIX_HOST_CALL(vexa_batch_write);
-    if (IsVariable()) {
-        const int r = WriteRecord(rewrite, area, length, true, nullptr, 0, 0);
-        // A descriptor word outside 4 to LRECL: an invalid record (S002).
-        if (r == VEXA_ERR_RECORD_LENGTH)
-            nvsam_handler.Refuse("S002", "WRITE of " +
-                                             std::to_string(length >= kRdwLength ? block::halfAt(area, 0) : length) +
-                                             " bytes: " + nvsam_handler.RecordLengthCause(false));
-        return r;
-    }
     if (DCBWrapper::IsUndefined(dcb_data.GetRECFM())) return write(FD(), 0, nullptr, 0, area, length, 0);
     if (!IsLine()) return write(FD(), 0, nullptr, 0, area, length, VEXA_FLAG_BLOCK);
     const int lrecl = dcb_data.GetLRECL();

@@ -13,6 +13,8 @@ public:
     static constexpr uint64_t kLength = 64;
     // First byte of every ACB.
     static constexpr uint8_t kBlockId = 0xA0;
+    // The word OPEN stores the request routine's address into; 0 before.
+    static constexpr uint64_t kRoutineOffset = 8;
     static constexpr uint16_t kDsorgACB = 0x0008;
 
     // MACRF options: ACB byte, mask, and whether the option holds when the

@@ -41,6 +41,9 @@ public:
         TAVIX_OPTCD_ARD = 236,
     };
 
+    // The ACB address word; the feedback word's return code and reason code.
+    static constexpr uint64_t kAcbOffset = 24, kReturnCodeOffset = 13, kReasonCodeOffset = 15;
+
     RPLWrapper(uint64_t address, Memory* memory) : memory(memory), rpl_addr(address) {}
 
     void UpdateRPLAddr(uint64_t address) { rpl_addr = address; }
@@ -57,6 +60,9 @@ public:
     uint32_t GetNextRPL() const;
     uint32_t GetRecLen() const;
     uint32_t GetBufLen() const;
+    // The last request's feedback (RPLRTNCD, RPLERRCD), read back by SHOWCB FDBK.
+    void SetFeedback(uint8_t returnCode, uint8_t reasonCode);
+    uint8_t GetReasonCode() const;
 
 private:
     uint32_t addr24(int offset) const;
