@@ -303,10 +303,14 @@ TEST_F(StickyRoot, ALinkAtALogsNameIsNamedWithWhoMayRemoveIt) {
     }
     // Planted once Bob deleted his cluster, it keeps him from defining it again, and says so.
     ASSERT_EQ(tavixds(kBob, {"delete", "P2.K"}).status, 0);
-    annLinks(volume() + "/P2.K-wal");
-    const RunResult again = tavixds(kBob, joined({"define", "P2.K"}, kKsds));
-    EXPECT_EQ(again.status, 255);
-    EXPECT_TRUE(contains(again.err, "P2.K: " + namedAsAnns(volume() + "/P2.K-wal"))) << again.err;
+    for (const char* beside : {"-wal", "-shm"}) {
+        const std::string at = volume() + "/P2.K" + beside;
+        annLinks(at);
+        const RunResult again = tavixds(kBob, joined({"define", "P2.K"}, kKsds));
+        EXPECT_EQ(again.status, 255);
+        EXPECT_TRUE(contains(again.err, "P2.K: " + namedAsAnns(at))) << again.err;
+        fs::remove(at);
+    }
 }
 
 // A sticky root made as the README says: its owner, Lee, makes its folders and, by his first
