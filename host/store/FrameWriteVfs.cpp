@@ -49,7 +49,7 @@ struct File {
     unsigned char* joined;  // a header and the page after it
     int joinedSize;
     WriteBackPace writeback;  // of the log (its own descriptor); none for other files
-    const char* newLog;       // a log made by this open, whose folder its first sync syncs
+    const char* newLog;       // a log this open made or found, whose folder its first sync syncs
     int folder;               // that folder, held open (-1: opened by its name at the sync)
     const char* mainName;     // a main database's name (SQLite keeps it until the close)
 };
@@ -306,30 +306,32 @@ const sqlite3_io_methods kMethods = {
 // then gives them the database's mode, so that another member of a shared root would be
 // refused them meanwhile: made first here with that mode, private until they have it, never
 // over what is there (a store's define made them already; a store an earlier version made
-// gets them at its open). True when the log was made here.
+// gets them at its open). True when the log is at its name, made here or there already.
 bool makeCompanions(const char* log) {
     const std::string_view name(log);
     if (!name.ends_with("-wal")) return false;
     const std::string database(name.substr(0, name.size() - 4));
     struct stat info {};
     if (statOf(database, info) != 0 || !S_ISREG(info.st_mode)) return false;
-    bool made = false;
+    bool there = false;
     for (const char* suffix : {"-wal", "-shm"}) {
         const FolderEntry entry = entryOf(database + suffix);
-        struct stat there {};
-        if (entry.opened() && ::fstatat(entry.folder(), entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
+        struct stat found {};
         // SQLite names any failure.
-        const bool madeNow = entry.opened() && makeFileWithMode(entry, info.st_mode & 0777) == 0;
-        made = made || (madeNow && std::string_view(suffix) == "-wal");
+        const bool thereNow =
+            entry.opened() && (::fstatat(entry.folder(), entry.name().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 ||
+                               makeFileWithMode(entry, info.st_mode & 0777) == 0);
+        there = there || (thereNow && std::string_view(suffix) == "-wal");
     }
-    return made;
+    return there;
 }
 
 int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
     const bool newLog =
         (flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0 && name != nullptr && makeCompanions(name);
-    // A log made here is opened as one that is there: its folder is synced by syncFile.
+    // A log made here, or kept beside its database (made by another open that may not have
+    // synced its folder yet), is opened as one that is there: its folder is synced by syncFile,
+    // never by SQLite's sync of a log it made (which ignores a failure).
     if (newLog) flags &= ~SQLITE_OPEN_CREATE;
     File* file = new (handle) File{};
     file->newLog = newLog ? name : nullptr;
