@@ -341,7 +341,7 @@ protected:
 };
 
 // The log and shared-memory file of the catalog (made by Lee's first list) and of Bob's cluster
-// (made by his define, and by his first open of a cluster an earlier version made) stay beside
+// (made by his define, and by his first use of a cluster an earlier version made) stay beside
 // them: Ann can neither put a link there, nor remove or replace them, and every member's
 // commands go on; the log is emptied when its last user closes it.
 TEST_F(StickyRootByRecipe, NoMemberPlantsAtALogsName) {
@@ -349,6 +349,9 @@ TEST_F(StickyRootByRecipe, NoMemberPlantsAtALogsName) {
     ASSERT_EQ(tavixds(kBob, joined({"define", "P2.K"}, kKsds)).status, 0);
     for (const char* beside : {"-wal", "-shm"}) expectKept(cluster + beside, kBob);
     asAnEarlierVersionLeftIt(cluster);
+    // Those Ann's use makes go with her, as before; Bob's use makes them his for good.
+    ASSERT_EQ(tavixds(kAnn, {"print", "P2.K"}).status, 0);
+    for (const char* beside : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(cluster + beside)) << beside;
     ASSERT_EQ(tavixds(kBob, {"load", "P2.K", records_}).status, 0);
     const std::pair<std::string, uid_t> logs[] = {{root() + "/catalog.db-wal", kLee},
                                                   {root() + "/catalog.db-shm", kLee},
