@@ -163,9 +163,10 @@ bool somethingAt(const std::string& path) {
 }
 
 // Data a define would lie over: the data set's own file, folder or store, or
-// the log of an earlier store (SQLite would take its pages into a new one).
+// the log of an earlier store (SQLite would take its pages into a new one) or its
+// shared-memory file (a new store's are made at their names, never over what is there).
 std::string dataInTheWay(const std::string& path) {
-    for (const std::string& file : {path, path + "-wal"})
+    for (const std::string& file : {path, path + "-wal", path + "-shm"})
         if (somethingAt(file)) return file;
     return "";
 }
@@ -175,8 +176,9 @@ std::string dataInTheWay(const std::string& path) {
 std::string inTheWay(const std::string& dsname, const std::string& there) {
     struct stat info {};
     if (::lstat(there.c_str(), &info) != 0) return dsname + ": " + there + " is there already: not replaced";
-    // What SQLite never makes at a log's name is no earlier store's log.
-    if (there.ends_with("-wal") && !S_ISREG(info.st_mode)) return dsname + ": " + notUsedAt(there, info);
+    // What SQLite never makes at a log's or shared-memory file's name is no earlier store's.
+    if ((there.ends_with("-wal") || there.ends_with("-shm")) && !S_ISREG(info.st_mode))
+        return dsname + ": " + notUsedAt(there, info);
     const std::string sticky = stickyFolderRefusal(there, "remove");
     const std::string remove = "(tavixds delete " + dsname + ")";
     return dsname + ": " + there + ", " + kindOfFile(info.st_mode) + " of user " + accountName(info.st_uid, false) +
@@ -194,7 +196,8 @@ int makeEmptyData(const std::string& at, const std::string& path, bool folder) {
 }
 
 // Creates the empty data of a new entry at `at` (its aside), marked as the data at
-// `path` from its first instant: 0, or the errno of the failure (EEXIST when
+// `path` from its first instant, a store's log and shared-memory file at `path`'s name
+// (createSqliteFile): 0, or the errno of the failure (EEXIST when
 // something is at `at`), its reason in `reason`.
 int createData(const CatalogEntry& entry, const std::string& path, const std::string& at, std::string& reason) {
     const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
@@ -455,14 +458,14 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         made = createData(entry, path, aside = unforeseenAsidePath(path), reason);
     if (made != 0) return refused(VEXA_ERR_IO, reason, failure);
     if (const int error = syncFolderOf(path); error != 0) {
-        removeData(aside);
+        removeLeftData(path, aside);
         return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
     }
     std::string cause;
     const Outcome added = changeCatalog([&] { return catalog.add(entry); },
                                         [&] { return catalog.find(entry.dsname).has_value(); }, cause);
     if (added != Outcome::Committed) {
-        removeData(aside);
+        removeLeftData(path, aside);
         if (added == Outcome::Refused) return VEXA_ERR_EXISTS;
         return refused(VEXA_ERR_IO, entry.dsname + ": " + cause, failure);
     }
