@@ -62,8 +62,12 @@ bool dataLieUnderRoot(const CatalogEntry& entry) { return provedDataSetPath(entr
 
 std::string dataSetPath(const CatalogEntry& entry) {
     std::optional<std::string> path = provedDataSetPath(entry);
-    if (!path)
-        throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath);
+    if (!path) {
+        // The link another user made that leads out, when one does.
+        const std::string link = tavix::lastProofRefusal();
+        throw std::runtime_error("catalog entry of " + entry.dsname + " names data outside the root: " + entry.dataPath +
+                                 (link.empty() ? "" : " (" + link + ")"));
+    }
     return std::move(*path);
 }
 

@@ -163,9 +163,10 @@ bool somethingAt(const std::string& path) {
 }
 
 // Data a define would lie over: the data set's own file, folder or store, or
-// the log of an earlier store (SQLite would take its pages into a new one).
+// the log of an earlier store (SQLite would take its pages into a new one) or its
+// shared-memory file (a new store's are made at their names, never over what is there).
 std::string dataInTheWay(const std::string& path) {
-    for (const std::string& file : {path, path + "-wal"})
+    for (const std::string& file : {path, path + "-wal", path + "-shm"})
         if (somethingAt(file)) return file;
     return "";
 }
@@ -175,8 +176,9 @@ std::string dataInTheWay(const std::string& path) {
 std::string inTheWay(const std::string& dsname, const std::string& there) {
     struct stat info {};
     if (::lstat(there.c_str(), &info) != 0) return dsname + ": " + there + " is there already: not replaced";
-    // What SQLite never makes at a log's name is no earlier store's log.
-    if (there.ends_with("-wal") && !S_ISREG(info.st_mode)) return dsname + ": " + notUsedAt(there, info);
+    // What SQLite never makes at a log's or shared-memory file's name is no earlier store's.
+    if ((there.ends_with("-wal") || there.ends_with("-shm")) && !S_ISREG(info.st_mode))
+        return dsname + ": " + notUsedAt(there, info);
     const std::string sticky = stickyFolderRefusal(there, "remove");
     const std::string remove = "(tavixds delete " + dsname + ")";
     return dsname + ": " + there + ", " + kindOfFile(info.st_mode) + " of user " + accountName(info.st_uid, false) +
@@ -194,7 +196,8 @@ int makeEmptyData(const std::string& at, const std::string& path, bool folder) {
 }
 
 // Creates the empty data of a new entry at `at` (its aside), marked as the data at
-// `path` from its first instant: 0, or the errno of the failure (EEXIST when
+// `path` from its first instant, a store's log and shared-memory file at `path`'s name
+// (createSqliteFile): 0, or the errno of the failure (EEXIST when
 // something is at `at`), its reason in `reason`.
 int createData(const CatalogEntry& entry, const std::string& path, const std::string& at, std::string& reason) {
     const std::string failure = entry.dsname + ": cannot create its data " + path + ": ";
@@ -214,6 +217,25 @@ int createData(const CatalogEntry& entry, const std::string& path, const std::st
     const int error = makeEmptyData(at, path, entry.dsorg == "PO");
     if (error != 0) reason = failure + std::strerror(error);
     return error;
+}
+
+// Why the data at `path` of a data set to be deleted, which could not be marked as set aside
+// (`error`), are not set aside: what is there (a link, a FIFO: no data) and whose it is.
+std::string notSetAside(const std::string& path, int error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "its data " + path + " cannot be set aside: " + std::strerror(errno);
+    const std::string owner = accountName(info.st_uid, false);
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(path, failed).string();
+        return "at its data's name " + path + " there is a symbolic link " + owner + " made to " + target +
+               ", whose end cannot be marked as set aside: " + accessRefusal(path, error) + "; left there";
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return "at its data's name " + path + " there is " + kindOfFile(info.st_mode) + " of " + owner +
+               ", no data set's file or folder: left there";
+    return "its data " + path + ", " + kindOfFile(info.st_mode) + " of " + owner +
+           ", cannot be set aside (this user may not mark it as set aside): " + accessRefusal(path, error);
 }
 
 // Held while a define or delete makes or removes the catalog entry and the
@@ -422,6 +444,9 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
     if (const int error = makeFolders(folderOf(path)); error != 0)
         return refused(VEXA_ERR_IO, entry.dsname + ": cannot create its data " + path + ": " + std::strerror(error),
                        failure);
+    // The volume's folder marked as this root's: a member reaching it through a link another
+    // made (the volume kept on another disk) defines there too.
+    markDataSetData(folderOf(path));
     if (const std::string there = dataInTheWay(path); !there.empty())
         return refused(VEXA_ERR_IO, inTheWay(entry.dsname, there), failure);
     // The data are made aside, the entry committed, then the data put in place: a
@@ -433,14 +458,14 @@ int defineDataSet(const CatalogEntry& entry, std::string* failure) {
         made = createData(entry, path, aside = unforeseenAsidePath(path), reason);
     if (made != 0) return refused(VEXA_ERR_IO, reason, failure);
     if (const int error = syncFolderOf(path); error != 0) {
-        removeData(aside);
+        removeLeftData(path, aside);
         return refused(VEXA_ERR_IO, entry.dsname + ": " + unsynced(folderOf(path), error) + "; not defined", failure);
     }
     std::string cause;
     const Outcome added = changeCatalog([&] { return catalog.add(entry); },
                                         [&] { return catalog.find(entry.dsname).has_value(); }, cause);
     if (added != Outcome::Committed) {
-        removeData(aside);
+        removeLeftData(path, aside);
         if (added == Outcome::Refused) return VEXA_ERR_EXISTS;
         return refused(VEXA_ERR_IO, entry.dsname + ": " + cause, failure);
     }
@@ -489,9 +514,7 @@ int deleteDataSet(const std::string& dsname, std::string* failure, std::string* 
     if (there) {
         // Proved aside from its first instant: marked before it is moved.
         if (!data.mark())
-            return refused(VEXA_ERR_IO, dsname + ": cannot delete it: its data " + path +
-                                            " cannot be marked as its own: " + accessRefusal(path, errno),
-                           failure);
+            return refused(VEXA_ERR_IO, dsname + ": cannot delete it: " + notSetAside(path, errno), failure);
         int error = data.moveTo(aside);
         if (error == EEXIST && aside == asidePath(path))  // taken meanwhile
             error = data.moveTo(aside = unforeseenAsidePath(path));

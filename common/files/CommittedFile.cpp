@@ -214,6 +214,13 @@ bool CommittedFile::open(Start start)
         failWith("cannot write " + path_, std::strerror(ELOOP));
         return false;
     }
+    if (dataSet && !existing->isRegular()) {
+        // A data set's data are a file: what else is at its name is never opened, for its open
+        // could wait for ever (a FIFO).
+        failWith("cannot write " + path_, "it is " + kindOfFile(existing->mode) + " of " +
+                                              accountName(existing->owner, false) + ", no data set's file: not opened");
+        return false;
+    }
     if (S_ISFIFO(existing->mode) || S_ISCHR(existing->mode)) {
         return openInPlace(start);
     }

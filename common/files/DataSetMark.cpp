@@ -1,12 +1,16 @@
 #include "common/files/DataSetMark.h"
 
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +19,77 @@
 namespace tavix {
 
 namespace {
+
+// What parts a mark's name from the identity of its root.
+constexpr std::string_view kInRoot = " in root ";
+
+// True for what rootIdentity gives: "<16 hex digits>:<inode>" or "dev<hex>:<inode>".
+bool isRootIdentity(std::string_view text)
+{
+    return !text.empty() && text.size() <= 48 &&
+           text.find_first_not_of("0123456789abcdefv:") == std::string_view::npos;
+}
+
+// The identity of a root of fstat `info` on the file system `system` (none: unknown).
+std::string identityFrom(const struct stat& info, const struct statfs* system)
+{
+    unsigned words[2] = {0, 0};
+    if (system != nullptr) {
+        std::memcpy(words, &system->f_fsid, std::min(sizeof words, sizeof system->f_fsid));
+    }
+    char text[64];
+    if (words[0] != 0 || words[1] != 0) {
+        std::snprintf(text, sizeof text, "%08x%08x:%llu", words[0], words[1],
+                      static_cast<unsigned long long>(info.st_ino));
+    } else {
+        std::snprintf(text, sizeof text, "dev%llx:%llu", static_cast<unsigned long long>(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+    }
+    return text;
+}
+
+// The identity of the root the process named last, as it was then.
+struct RootSeen {
+    std::mutex mutex;
+    std::string path;
+    FileKey key;
+    std::string identity;
+};
+RootSeen& rootSeen()
+{
+    static RootSeen* seen = new RootSeen; // kept for exit hooks
+    return *seen;
+}
+
+// The identity of the root the process names now, read again only when another folder is
+// there: empty when there is none.
+std::string currentRootIdentity()
+{
+    const std::string path = dataSetRootPath();
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return "";
+    }
+    RootSeen& seen = rootSeen();
+    const std::lock_guard<std::mutex> hold(seen.mutex);
+    if (path != seen.path || !(keyOf(info) == seen.key)) {
+        struct statfs system {};
+        seen.identity = identityFrom(info, ::statfs(path.c_str(), &system) == 0 ? &system : nullptr);
+        seen.path = path;
+        seen.key = keyOf(info);
+    }
+    return seen.identity;
+}
+
+// The identity currentRootIdentity gave last for the root the process names, looked at no
+// more; empty when it gave none.
+std::string lastRootIdentity()
+{
+    const std::string path = dataSetRootPath();
+    RootSeen& seen = rootSeen();
+    const std::lock_guard<std::mutex> hold(seen.mutex);
+    return path == seen.path ? seen.identity : "";
+}
 
 // The descriptor's own path in /proc, which leads to the open file itself: the attribute
 // calls take no O_PATH descriptor (EBADF).
@@ -51,6 +126,12 @@ std::string nameUnderRoot(const std::string& path)
 
 } // namespace
 
+std::string rootIdentity(int fd, const struct stat& info)
+{
+    struct statfs system {};
+    return identityFrom(info, ::fstatfs(fd, &system) == 0 ? &system : nullptr);
+}
+
 void markDataSetData(int fd, const std::string& path)
 {
     const std::string name = nameUnderRoot(path);
@@ -58,8 +139,15 @@ void markDataSetData(int fd, const std::string& path)
         return;
     }
     const DataSetMark mark = dataSetMarkOf(fd);
-    if (mark.state == DataSetMark::State::Unmarked || (mark.state == DataSetMark::State::Marked && mark.name != name)) {
-        writeMark(fd, name);
+    // The mark of the root this process marked for last, looked at no more: nothing to write.
+    if (mark.state == DataSetMark::State::Marked && mark.name == name && !mark.root.empty() &&
+        mark.root == lastRootIdentity()) {
+        return;
+    }
+    const std::string root = currentRootIdentity();
+    if (mark.state == DataSetMark::State::Unmarked ||
+        (mark.state == DataSetMark::State::Marked && (mark.name != name || mark.root != root))) {
+        writeMark(fd, root.empty() ? name : name + std::string(kInRoot) + root);
     }
 }
 
@@ -89,10 +177,18 @@ DataSetMark dataSetMarkOf(int fd)
                 "", error};
     }
     std::string name(value, static_cast<std::size_t>(length));
+    std::string root;
+    if (const std::size_t at = name.rfind(kInRoot); at != std::string::npos) {
+        root = name.substr(at + kInRoot.size());
+        name.resize(at);
+        if (!isRootIdentity(root)) {
+            return {};
+        }
+    }
     if (!isPlainRootName(name)) {
         return {};
     }
-    return {DataSetMark::State::Marked, std::move(name)};
+    return {DataSetMark::State::Marked, std::move(name), 0, std::move(root)};
 }
 
 std::string markedData(const std::string& name)

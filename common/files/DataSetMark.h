@@ -10,14 +10,22 @@
 // that carries it (or off its folder), whatever root the process has: only the data-set
 // layer of the root that holds the data set writes it.
 #include <string>
+#include <sys/stat.h>
 
 namespace tavix {
 
 inline constexpr const char* kDataSetMarkAttribute = "user.tavix.dataset";
 
+// The identity of the data-set root open on `fd` (`info`: its fstat), as a mark names it: its
+// folder's inode and its file system, known by the id statfs gives it (kept across mounts and
+// boots), else by its device. No one makes another folder of this identity while the root is
+// there, nor changes what the kernel says of it, the root's owner included. Empty when unknown.
+std::string rootIdentity(int fd, const struct stat& info);
+
 // Marks the file or folder open on `fd` as the data at `path`, a path under the data-set
-// root as the layer spells it (the root's path, then the name there); nothing for a path
-// elsewhere. A mark already there is not written again; a file system that keeps no
+// root as the layer spells it (the root's path, then the name there), of that root; nothing
+// for a path elsewhere. A mark already there is not written again (one of an earlier version
+// or of another root is); a file system that keeps no
 // extended attributes, or a file the process may not change, stays unmarked.
 void markDataSetData(int fd, const std::string& path);
 // The same for what lies at `path`, proved from the root's descriptor (DataSetRootPath.h):
@@ -30,6 +38,7 @@ struct DataSetMark {
     enum class State { Marked, Unmarked, Unreadable } state = State::Unmarked;
     std::string name; // under the root, when Marked: no "." or ".." in it, never absolute
     int error = 0;    // Unreadable: why (ENOTSUP: the file system keeps none)
+    std::string root{}; // Marked: the identity of the root it names (rootIdentity); empty in an earlier version's
 };
 DataSetMark dataSetMarkOf(int fd);
 

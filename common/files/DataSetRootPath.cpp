@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/files/AccountName.h"
 #include "common/files/AccessRefusal.h"
 #include "common/files/CommFile.h"
 #include "common/files/CreationMode.h"
@@ -156,24 +157,36 @@ bool isPlainRootName(std::string_view name)
 
 namespace {
 
+// A link another user made, followed on the way to a name: where it lies (its name under the
+// root), who made it and what it holds.
+struct ForeignLink {
+    std::string at;
+    uid_t owner = 0;
+    std::string target;
+};
+
 // What a name beneath the root leads to: a descriptor for its path, or the error; ELOOP
-// for a link that leads nowhere. `foreignLink`: a link another user made was followed.
+// for a link that leads nowhere. `foreign`: the first link another user made that was followed.
 struct Beneath {
     int fd = -1;
     int error = 0;
-    bool foreignLink = false;
+    std::optional<ForeignLink> foreign{};
 };
 
-// A link whose owner the user trusts: his own, the root's owner's, the system's.
-bool trustedLink(const struct stat& link, uid_t rootOwner)
+// Why the last proof of this thread refused a name: the link it met and what the link leads
+// to, or what is at the name when it is no data; empty when it refused none.
+thread_local std::string lastRefusal;
+
+// A link the user trusts wherever it leads: his own, the system's. The root's owner is a
+// member like any other.
+bool trustedLink(const struct stat& link)
 {
-    return link.st_uid == ::geteuid() || link.st_uid == rootOwner || link.st_uid == 0;
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
-// Opens the plain name `name` beneath the folder `root` (owned by `rootOwner`), part by
-// part, never through `..`; a symbolic link is followed by what the link that was looked
-// at holds.
-Beneath openBeneath(int root, uid_t rootOwner, const std::string& name)
+// Opens the plain name `name` beneath the folder `root`, part by part, never through `..`; a
+// symbolic link is followed by what the link that was looked at holds.
+Beneath openBeneath(int root, const std::string& name)
 {
     struct open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
@@ -194,7 +207,6 @@ Beneath openBeneath(int root, uid_t rootOwner, const std::string& name)
         found.error = errno;
         struct stat info {};
         if (next >= 0 && ::fstat(next, &info) == 0 && S_ISLNK(info.st_mode)) {
-            found.foreignLink = found.foreignLink || !trustedLink(info, rootOwner);
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(next, "", target, sizeof target - 1);
             ::close(next);
@@ -202,6 +214,10 @@ Beneath openBeneath(int root, uid_t rootOwner, const std::string& name)
             if (length > 0) {
                 target[length] = '\0';
                 next = ::openat(at, target, O_PATH | O_CLOEXEC);
+            }
+            if (!found.foreign && !trustedLink(info)) {
+                found.foreign = ForeignLink{name.substr(0, end), info.st_uid,
+                                            length > 0 ? std::string(target, static_cast<std::size_t>(length)) : ""};
             }
             found.error = ELOOP;
         }
@@ -220,6 +236,34 @@ std::string folderPart(const std::string& name)
     return slash == std::string::npos ? "" : name.substr(0, slash);
 }
 
+// What `data` (what the link leads to) carries, told against the mark of `name` in this root.
+std::string markTold(const DataSetMark& mark, const std::string& name, const std::string& identity)
+{
+    const std::string own = markedData(name).empty() ? name : markedData(name);
+    if (mark.state != DataSetMark::State::Marked) {
+        return "which carries no mark of this root's " + own;
+    }
+    if (mark.name == name && mark.root.empty()) {
+        return "which carries the mark of " + own + " of an earlier version, which names no root; the link's maker's "
+               "next use of it marks it as this root's";
+    }
+    const std::string what = markedData(mark.name).empty() ? mark.name : markedData(mark.name);
+    return "which carries the mark of " + what + (mark.root == identity ? " of this root" : " of another root") +
+           ", not of this root's " + own;
+}
+
+// The refusal of what the link `link`, met on the way to `at`, leads to (`data`, -1 when nothing).
+std::string linkRefusal(const std::string& root, const ForeignLink& link, const std::string& at, int data,
+                        const std::string& identity)
+{
+    std::string told = "the symbolic link " + root + (root.ends_with('/') ? "" : "/") + link.at + " that " +
+                       accountName(link.owner, false) + " made leads to " + link.target;
+    if (data >= 0) {
+        told += ", " + markTold(dataSetMarkOf(data), at, identity);
+    }
+    return told;
+}
+
 } // namespace
 
 namespace {
@@ -228,6 +272,7 @@ namespace {
 // (O_PATH) of what is at the name itself when it is there, else `failure` why not.
 bool proveBeneath(const std::string& root, const std::string& name, int* data, int* failure = nullptr)
 {
+    lastRefusal.clear();
     if (!isPlainRootName(name)) {
         return false;
     }
@@ -242,12 +287,17 @@ bool proveBeneath(const std::string& root, const std::string& name, int* data, i
     bool beneath = true;
     // The data, or else the nearest folder above them that is there.
     for (std::string at = name; !at.empty(); at = folderPart(at)) {
-        const Beneath found = openBeneath(rootFd, info.st_uid, at);
+        const Beneath found = openBeneath(rootFd, at);
         if (found.fd >= 0) {
-            // Through another user's link only to what carries the mark of the data there.
-            if (found.foreignLink) {
+            // Through another user's link only to what carries the mark of the data there, of
+            // this very root.
+            if (found.foreign) {
                 const DataSetMark mark = dataSetMarkOf(found.fd);
-                beneath = mark.state == DataSetMark::State::Marked && mark.name == at;
+                const std::string identity = rootIdentity(rootFd, info);
+                beneath = mark.state == DataSetMark::State::Marked && mark.name == at && mark.root == identity;
+                if (!beneath) {
+                    lastRefusal = linkRefusal(root, *found.foreign, at, found.fd, identity);
+                }
             }
             if (beneath && data != nullptr && at == name) {
                 *data = found.fd;
@@ -263,6 +313,9 @@ bool proveBeneath(const std::string& root, const std::string& name, int* data, i
             // A link that leads nowhere leads out; any other failure meets the user's own
             // open alike.
             beneath = found.error != ELOOP;
+            if (!beneath && found.foreign) {
+                lastRefusal = linkRefusal(root, *found.foreign, at, -1, "") + ", where nothing is";
+            }
             break;
         }
     }
@@ -277,11 +330,28 @@ bool liesBeneathDataSetRoot(const std::string& root, const std::string& name)
     return proveBeneath(root, name, nullptr);
 }
 
+namespace {
+
+// True, with errno kNotData and this thread's refusal naming it and its owner, when what is at
+// `name` under `root` (`info`) is neither a file nor a folder (a FIFO, whose open would wait).
+bool notData(const struct stat& info, const std::string& root, const std::string& name)
+{
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    lastRefusal = root + (root.ends_with('/') ? "" : "/") + name + " is " + kindOfFile(info.st_mode) + " of " +
+                  accountName(info.st_uid, false) + ", no data set's file or folder: not opened";
+    errno = kNotData;
+    return true;
+}
+
+} // namespace
+
 std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name)
 {
     const int fd = openProvedDataSetData(root, name);
     struct stat info {};
-    const bool found = fd >= 0 && ::fstat(fd, &info) == 0;
+    const bool found = fd >= 0 && ::fstat(fd, &info) == 0 && !notData(info, root, name);
     const int error = errno;
     if (fd >= 0) {
         ::close(fd);
@@ -299,13 +369,37 @@ int openProvedDataSetData(const std::string& root, const std::string& name)
         return -1;
     }
     if (data < 0) {
+        // What is at the folder's name when it is no folder (a FIFO) is named.
+        const std::string folder = folderPart(name);
+        if (failure == ENOTDIR && !folder.empty()) {
+            const int above = openProvedDataSetData(root, folder);
+            struct stat info {};
+            const bool named = above >= 0 && ::fstat(above, &info) == 0 && notData(info, root, folder);
+            if (above >= 0) {
+                ::close(above);
+            }
+            if (named || above < 0) {
+                return -1;
+            }
+        }
         errno = failure != 0 ? failure : ENOENT;
     }
     return data;
 }
 
+std::string lastProofRefusal()
+{
+    return lastRefusal;
+}
+
 std::string notProvedCause(int error)
 {
+    if ((error == EXDEV || error == kNotData) && !lastRefusal.empty()) {
+        return error == EXDEV ? "leads out of the data-set root: " + lastRefusal + ": not opened" : lastRefusal;
+    }
+    if (error == kNotData) {
+        return "it is no data set's file or folder: not opened";
+    }
     return error == EXDEV ? "leads out of the data-set root (a link another user made): not opened"
                           : std::strerror(error);
 }
@@ -328,11 +422,15 @@ int openProvedFolderOf(const std::string& path)
     if (name.empty() || slash == std::string::npos) {
         return ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    const int fd = openProvedDataSetData(dataSetRootPath() + "/", name.substr(0, slash));
+    const std::string root = dataSetRootPath() + "/";
+    const int fd = openProvedDataSetData(root, name.substr(0, slash));
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) {
+        const bool looked = info.st_mode != 0; // fstat failed otherwise
         ::close(fd);
-        errno = ENOTDIR;
+        if (!looked || !notData(info, root, name.substr(0, slash))) {
+            errno = ENOTDIR;
+        }
         return -1;
     }
     return fd;
@@ -349,8 +447,15 @@ int openProvedFile(const std::string& path, int flags)
     if (name.empty()) {
         return ::open(path.c_str(), flags);
     }
-    const int proved = openProvedDataSetData(dataSetRootPath() + "/", name);
+    const std::string root = dataSetRootPath() + "/";
+    const int proved = openProvedDataSetData(root, name);
     if (proved < 0) {
+        return -1;
+    }
+    // A file or a folder: anything else (a FIFO) is never opened, for its open could wait for ever.
+    struct stat info {};
+    if (::fstat(proved, &info) == 0 && notData(info, root, name)) {
+        ::close(proved);
         return -1;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(proved);

@@ -13,6 +13,7 @@
 // every output but that root's data-set layer's too. Names are spelled
 // from the root's resolved path: <root>/volumes/<volser>/.... The process reads the root's
 // folders once (DataSetRootIndex.h), again when the variables name another root.
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,20 +59,30 @@ bool isPlainRootName(std::string_view name);
 // True when `name`, where a catalog entry says a data set's data lie (relative to the root
 // `root`), lies under the root, decided on what is opened there, part by part from the
 // root's descriptor: a plain name (above) that passes no symbolic link, or passes only links
-// the user, the root's owner or the system made (a volume or a data set kept on another
-// disk), each followed by what the link that was looked at holds; through another user's
-// link, only to what carries the mark of the data at `name` (DataSetMark.h). Where nothing
-// is there yet, the nearest folder above it that is there decides; a link that leads
-// nowhere leads out. The root itself may be reached through any links.
+// the user or the system made, each followed by what the link that was looked at holds;
+// through a link another user made (the root's owner too: a volume or a data set kept on
+// another disk), only to what carries the mark of the data at `name` of this very root
+// (DataSetMark.h), never an earlier version's mark, which names no root. Where nothing is
+// there yet, the nearest folder above it that is there decides; a link that leads nowhere
+// leads out. The root itself may be reached through any links.
 bool liesBeneathDataSetRoot(const std::string& root, const std::string& name);
 // The device and inode of what is at `name` when it lies beneath the root `root`, proved as
-// above; none, with errno (EXDEV: it leads out of the root; ENOENT: nothing is there), when it
-// cannot be proved. What is opened by the name afterwards is the data only when it is this file.
+// above, a file or a folder; none, with errno (EXDEV: it leads out of the root; ENOENT: nothing
+// is there; kNotData), when it cannot be proved. What is opened by the name afterwards is the
+// data only when it is this file.
 std::optional<FileKey> provedDataSetData(const std::string& root, const std::string& name);
 // The same proof, giving a descriptor (O_PATH) of what is at `name`: -1 with errno as above.
 int openProvedDataSetData(const std::string& root, const std::string& name);
-// Why a name under the root was not proved, from the errno the proof left.
+// The errno of a proof that found at a data set's name (or at its folder's) neither a file nor
+// a folder (a FIFO, a device, a socket), which is never opened: provedDataSetData,
+// openProvedFolderOf, openProvedFile and, for a name below it, openProvedDataSetData.
+inline constexpr int kNotData = EMEDIUMTYPE;
+// Why a name under the root was not proved, from the errno the proof left: for EXDEV and
+// kNotData, what this thread's last proof met (the link another user made, where it leads and
+// the mark found there; what is at the name and its owner).
 std::string notProvedCause(int error);
+// What this thread's last proof refused (as above); empty when it refused nothing.
+std::string lastProofRefusal();
 // The same for the file at `path` that was to be opened: a permission refused is told with
 // the file's owner and mode, and under a shared root the way to share it (accessRefusal).
 std::string notProvedCause(const std::string& path, int error);

@@ -49,8 +49,9 @@ struct File {
     unsigned char* joined;  // a header and the page after it
     int joinedSize;
     WriteBackPace writeback;  // of the log (its own descriptor); none for other files
-    const char* newLog;       // a log made by this open, whose folder its first sync syncs
+    const char* newLog;       // a log this open made or found, whose folder its first sync syncs
     int folder;               // that folder, held open (-1: opened by its name at the sync)
+    const char* mainName;     // a main database's name (SQLite keeps it until the close)
 };
 
 constexpr int kFileSize = (sizeof(File) + 7) / 8 * 8;
@@ -258,6 +259,27 @@ int syncFile(sqlite3_file* handle, int flags) {
     return rc;
 }
 
+// Whether the log and shared-memory file of the database `name` stay when its last connection
+// closes: while the log is a file of the database's owner (made by its define, or by his open of
+// a store an earlier version made), kept for good, emptied, so that no other member can put
+// anything at their names while the database is there (in a folder with the sticky bit he may
+// not remove them). A log another member made is removed, as SQLite does, by its maker.
+bool keepsCompanions(const char* name) {
+    struct stat database {}, log {};
+    return ::stat(name, &database) == 0 && ::lstat((std::string(name) + "-wal").c_str(), &log) == 0 &&
+           S_ISREG(log.st_mode) && log.st_uid == database.st_uid;
+}
+
+// SQLite asks the main database file, closing its last connection, whether the log persists.
+int fileControl(sqlite3_file* handle, int op, void* arg) {
+    const File* file = fileOf(handle);
+    if (op == SQLITE_FCNTL_PERSIST_WAL && file->mainName != nullptr && *static_cast<int*>(arg) < 0) {
+        *static_cast<int*>(arg) = keepsCompanions(file->mainName) ? 1 : 0;
+        return SQLITE_OK;
+    }
+    return flushed<&sqlite3_io_methods::xFileControl, int, void*>(handle, op, arg);
+}
+
 const sqlite3_io_methods kMethods = {
     3,
     closeFile,
@@ -269,7 +291,7 @@ const sqlite3_io_methods kMethods = {
     flushed<&sqlite3_io_methods::xLock, int>,
     flushed<&sqlite3_io_methods::xUnlock, int>,
     flushed<&sqlite3_io_methods::xCheckReservedLock, int*>,
-    flushed<&sqlite3_io_methods::xFileControl, int, void*>,
+    fileControl,
     sectorSize,
     deviceCharacteristics,
     flushed<&sqlite3_io_methods::xShmMap, int, int, int, void volatile**>,
@@ -283,27 +305,33 @@ const sqlite3_io_methods kMethods = {
 // SQLite makes a database's log and shared-memory file with the opener's umask and only
 // then gives them the database's mode, so that another member of a shared root would be
 // refused them meanwhile: made first here with that mode, private until they have it, never
-// over what is there. True when the log was made here.
+// over what is there (a store's define made them already; a store an earlier version made
+// gets them at its open). True when the log is at its name, made here or there already.
 bool makeCompanions(const char* log) {
     const std::string_view name(log);
     if (!name.ends_with("-wal")) return false;
     const std::string database(name.substr(0, name.size() - 4));
     struct stat info {};
     if (statOf(database, info) != 0 || !S_ISREG(info.st_mode)) return false;
-    bool made = false;
+    bool there = false;
     for (const char* suffix : {"-wal", "-shm"}) {
         const FolderEntry entry = entryOf(database + suffix);
+        struct stat found {};
         // SQLite names any failure.
-        const bool madeNow = entry.opened() && makeFileWithMode(entry, info.st_mode & 0777) == 0;
-        made = made || (madeNow && std::string_view(suffix) == "-wal");
+        const bool thereNow =
+            entry.opened() && (::fstatat(entry.folder(), entry.name().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 ||
+                               makeFileWithMode(entry, info.st_mode & 0777) == 0);
+        there = there || (thereNow && std::string_view(suffix) == "-wal");
     }
-    return made;
+    return there;
 }
 
 int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int flags, int* outFlags) {
     const bool newLog =
         (flags & SQLITE_OPEN_WAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0 && name != nullptr && makeCompanions(name);
-    // A log made here is opened as one that is there: its folder is synced by syncFile.
+    // A log made here, or kept beside its database (made by another open that may not have
+    // synced its folder yet), is opened as one that is there: its folder is synced by syncFile,
+    // never by SQLite's sync of a log it made (which ignores a failure).
     if (newLog) flags &= ~SQLITE_OPEN_CREATE;
     File* file = new (handle) File{};
     file->newLog = newLog ? name : nullptr;
@@ -313,6 +341,7 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* handle, int 
         file->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(handle) + kFileSize);
     file->log = (flags & SQLITE_OPEN_WAL) != 0;
+    file->mainName = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? name : nullptr;
     sqlite3_vfs* real = realVfs(vfs);
     checkingMain = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);

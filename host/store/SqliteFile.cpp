@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +28,10 @@ constexpr auto kRetryPause = std::chrono::milliseconds(2);
 constexpr const char* kNotWritable = "cannot be opened for writing: ";
 // Where a database's header holds its file format's write and read versions.
 constexpr off_t kVersionsOffset = 18;
+// The log is kept beside its database for good (FrameWriteVfs.cpp); a size limit has SQLite cut
+// it to nothing when the last connection closes, and back to what a commit needs once a
+// checkpoint lets the next writer begin it again, so that it never stays as long as it once grew.
+constexpr const char* kWalMode = "PRAGMA journal_mode=WAL; PRAGMA journal_size_limit=0";
 
 // Processes opening a new file at the same moment can be told "locked" at
 // once (switching to WAL, creating the tables) instead of being made to wait;
@@ -109,7 +114,7 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
         // SQLite opens a file it may not write for reading instead.
         if (sqlite3_db_readonly(db, "main") == 1) {
             message = std::string(kNotWritable) + "opened for reading only";
-        } else if (executeWhenFree(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=OFF") == SQLITE_OK &&
+        } else if (executeWhenFree(db, wal ? kWalMode : "PRAGMA journal_mode=OFF") == SQLITE_OK &&
                    executeWhenFree(db, schema) == SQLITE_OK) {
             return db;
         }
@@ -120,6 +125,22 @@ sqlite3* openWithSchema(const std::string& file, const std::string& label, const
     if (message.empty()) message = db != nullptr ? sqliteFailure(db, file) : "out of memory";
     sqlite3_close(db);
     throw std::runtime_error(label + ": " + message);
+}
+
+// Makes the log and shared-memory files of the database to be found at `database`, a name in
+// the folder `folder` holds, empty, with `mode`, private until they have it, never over what is
+// there: both, or neither and the errno of the failure.
+int makeCompanionsOf(const FolderEntry& folder, const std::string& database, mode_t mode) {
+    const std::string name = database.substr(database.rfind('/') + 1);
+    constexpr const char* kSuffixes[] = {"-wal", "-shm"};
+    for (std::size_t made = 0; made < std::size(kSuffixes); ++made) {
+        const std::string companion = name + kSuffixes[made];
+        if (const int error = makeFileWithMode(folder.sibling(companion, database + kSuffixes[made]), mode); error != 0) {
+            if (made > 0) ::unlinkat(folder.folder(), (name + kSuffixes[0]).c_str(), 0);
+            return error;
+        }
+    }
+    return 0;
 }
 
 // `file` itself when it is there and not empty; else throws "<what> <file>: <reason>".
@@ -180,15 +201,25 @@ bool createSqliteFile(const std::string& file, const std::string& what, const ch
     // group), so that a group sharing the root shares it, its -wal and -shm
     // files too (made with the database's mode, FrameWriteVfs.cpp); a file
     // system that keeps no permissions is no failure.
-    ::fchmod(fd, fileModeIn(entry.folder()));
+    const mode_t mode = fileModeIn(entry.folder());
+    ::fchmod(fd, mode);
     if (!markedAs.empty()) markDataSetData(fd, markedAs);
     ::close(fd);
     const bool linked = ::linkat(entry.folder(), made.c_str(), entry.folder(), entry.name().c_str(), 0) == 0;
     const int error = errno;
     remove();
-    if (linked) return true;
-    if (error == EEXIST) return false;
-    throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(error));
+    if (!linked && error == EEXIST) return false;
+    if (!linked) throw std::runtime_error(what + " " + file + ": cannot be made: " + std::strerror(error));
+    // A data set's store made aside: its log and shared-memory file are made by its maker at the
+    // name it is put at, once it is found aside (what a stopped define left is settled with it).
+    if (!markedAs.empty() && markedAs != file) {
+        if (const int failed = makeCompanionsOf(entry, markedAs, mode); failed != 0) {
+            ::unlinkat(entry.folder(), entry.name().c_str(), 0);
+            throw std::runtime_error(what + " " + file + ": cannot be made: " + markedAs + "-wal and -shm: " +
+                                     std::strerror(failed));
+        }
+    }
+    return true;
 }
 
 std::string sqliteFailure(sqlite3* db, const std::string& file) {

@@ -21,8 +21,10 @@ sqlite3* openSqliteFile(const std::string& file, const std::string& what, const 
 // Creates the database `file` with `schema` whole: made beside it and linked
 // into place, with the mode of a new data set (the mode made in its folder,
 // common/files/CreationMode.h) and the folder's group, and the mark of the data at `markedAs`
-// (DataSetMark.h) when given, before it is found at its name. False, nothing changed, when a
-// file is at its name already; throws std::runtime_error naming the file when it cannot be made.
+// (DataSetMark.h) when given, before it is found at its name; made aside for that data, its log
+// and shared-memory file are made at the data's name with its mode once it is found (SQLite
+// keeps them there for good, FrameWriteVfs.cpp). False, nothing changed, when a file is at its
+// name already; throws std::runtime_error naming the file when it cannot be made, nothing made.
 bool createSqliteFile(const std::string& file, const std::string& what, const char* schema,
                       const std::string& markedAs = "");
 

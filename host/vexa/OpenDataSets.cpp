@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -29,7 +28,6 @@
 #include "host/vexa/SequentialDataSet.h"
 #include "host/vexa/VsamCluster.h"
 
-namespace fs = std::filesystem;
 
 namespace tavix::host {
 
@@ -138,8 +136,9 @@ int makeSequential(lorn_dcbs* dcbs, const ResolvedDataSet& first, FileAccess acc
     for (const ResolvedDataSet& dataSet : dataSets) {
         parts.push_back(partOf(dataSet));
         const std::string& path = parts.back().path;
-        std::error_code error;
-        if (access == FileAccess::Read && !path.empty() && !fs::exists(path, error))
+        // A member whose data set's folder is no folder (a FIFO at its name) is named by the open.
+        struct stat there {};
+        if (access == FileAccess::Read && !path.empty() && ::stat(path.c_str(), &there) != 0 && errno != ENOTDIR)
             return fileFailure(dcbs, dataSet, path, VEXA_ERR_NOT_FOUND);
         if (const std::string closed = path.empty() ? "" : closedAtStartCause(path); !closed.empty()) {
             runTimeMessage("TAVIX: DD " + dcbs->ddname + ": " + path + ": " + closed);

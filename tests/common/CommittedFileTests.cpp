@@ -792,7 +792,7 @@ TEST(DataSetMarkByName, MarksOnlyWhatTheRootProves)
              ASSERT_EQ(::lchown((root / "volumes/TAVIX1").c_str(), 1, 1), 0);
          }},
     };
-    char value[64];
+    char value[256];
     for (const auto& [name, swap] : swaps) {
         SCOPED_TRACE(name);
         TempDir dir;
@@ -812,7 +812,13 @@ TEST(DataSetMarkByName, MarksOnlyWhatTheRootProves)
         tavix::markDataSetData((root / "volumes/TAVIX1/MY.PS").string());
         const ssize_t length =
             ::getxattr((root / "volumes/TAVIX1/MY.PS").c_str(), tavix::kDataSetMarkAttribute, value, sizeof value);
-        EXPECT_EQ(std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0), "volumes/TAVIX1/MY.PS");
+        // The mark names the data and their root.
+        const int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat rootInfo {};
+        ASSERT_EQ(::fstat(rootFd, &rootInfo), 0);
+        EXPECT_EQ(std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0),
+                  "volumes/TAVIX1/MY.PS in root " + tavix::rootIdentity(rootFd, rootInfo));
+        ::close(rootFd);
     }
 }
 

@@ -159,6 +159,7 @@ TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
         {newEntry("OLD.PS", "PS", "F", 4), ""},
         {newEntry("OLD.KSDS", "KSDS", "", 80, 0, 8), ""},
         {newEntry("OLD.LOG", "ESDS", "", 80), "-wal"},
+        {newEntry("OLD.SHM", "KSDS", "", 80, 0, 8), "-shm"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.entry.dsname);
@@ -166,7 +167,7 @@ TEST_F(DefineDataSet, RefusesDataLeftAtItsPath) {
         root_.write(c.entry.dataPath + c.file, "DATA");
         std::string failure;
         EXPECT_EQ(defineDataSet(c.entry, &failure), VEXA_ERR_IO);
-        const std::string named = rootPath() + "/" + c.entry.dataPath + (c.file == "-wal" ? c.file : "");
+        const std::string named = rootPath() + "/" + c.entry.dataPath + (c.file.starts_with("-") ? c.file : "");
         const std::string kind = c.file == "/MEMBER" ? "a directory" : "a regular file";
         EXPECT_EQ(failure, c.entry.dsname + ": " + named + ", " + kind + " of user " +
                                tavix::accountName(::geteuid(), false) +

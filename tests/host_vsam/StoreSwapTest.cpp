@@ -60,6 +60,7 @@ TEST(StoreSwap, AStoreSwappedForALinkAfterItsProofIsRefusedAndNothingOutsideIsTo
         ASSERT_TRUE(host::createSqliteRecordStore((outside / last).string()));
         host::openSqliteRecordStore((outside / last).string())->add("K", "PRIVATE");
         const std::string secret = readFile(outside / last);
+        const std::set<std::string> outsideFiles = namesIn(outside);  // the store and the files SQLite keeps beside it
         const auto proved = provedDataSetData(root.string(), swap.data);
         ASSERT_TRUE(proved);
         swap.swap(root, outside);
@@ -71,7 +72,7 @@ TEST(StoreSwap, AStoreSwappedForALinkAfterItsProofIsRefusedAndNothingOutsideIsTo
                       std::string::npos)
                 << error.what();
         }
-        EXPECT_EQ(namesIn(outside), std::set<std::string>{last});
+        EXPECT_EQ(namesIn(outside), outsideFiles);
         EXPECT_TRUE(readFile(outside / last) == secret) << "the store outside was written";
     }
 }

@@ -148,10 +148,12 @@ protected:
         fs::permissions(making, fs::perms::owner_all);
         return {"B.KS", "E.PO"};
     }
-    // What lies in the volume besides `cataloged`' data.
+    // What lies in the volume besides `cataloged`' data (and the log and shared-memory file
+    // SQLite keeps beside a store).
     std::set<std::string> leftIn(const std::set<std::string>& cataloged) const {
         std::set<std::string> left = namesIn(volume());
-        for (const std::string& name : cataloged) left.erase(name);
+        for (const std::string& name : cataloged)
+            for (const char* beside : {"", "-wal", "-shm"}) left.erase(name + beside);
         return left;
     }
 

@@ -331,6 +331,8 @@ const Refusal kRefusals[] = {
      "(owner 40001, group 40000, mode 0600)"},
     {"VolumeFolderMadeUnwritable",
      [](const std::string& root) {
+         // The cluster's log and shared-memory file not kept beside it, as an earlier version left them.
+         for (const char* beside : {"-wal", "-shm"}) fs::remove(root + "/volumes/TAVIX1/TEAM.KSDS" + beside);
          fs::permissions(root + "/volumes/TAVIX1", fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
                                                        fs::perms::group_exec | fs::perms::others_read |
                                                        fs::perms::others_exec);
@@ -358,7 +360,7 @@ const Refusal kRefusals[] = {
 class SharedRootRefusal : public SharedRoot, public testing::WithParamInterface<Refusal> {};
 
 // tavixds and a step of Bob's fail naming the file, its owner and mode;
-// nothing is made beside the catalog or the store.
+// nothing is made beside the catalog or the store (their logs are Ann's, if there).
 TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
     const Refusal& c = GetParam();
     defineAsAnn();
@@ -376,8 +378,13 @@ TEST_P(SharedRootRefusal, NamesTheFileItsOwnerAndMode) {
     EXPECT_EQ(step.status, 16) << step.out << step.err;
     EXPECT_TRUE(contains(step.out, c.stepSaid.empty() ? said : inRoot(c.stepSaid))) << step.out;
 
-    for (const std::string& file : {catalog(), store("TEAM.KSDS")})
-        for (const char* beside : {"-wal", "-journal"}) EXPECT_FALSE(fs::exists(file + beside)) << file + beside;
+    for (const std::string& file : {catalog(), store("TEAM.KSDS")}) {
+        EXPECT_FALSE(fs::exists(file + "-journal")) << file;
+        struct stat log {};
+        if (::lstat((file + "-wal").c_str(), &log) == 0) {
+            EXPECT_EQ(log.st_uid, kAnn) << file;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SharedRootRefusal, testing::ValuesIn(kRefusals),

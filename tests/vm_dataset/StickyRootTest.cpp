@@ -56,9 +56,10 @@ protected:
         ASSERT_EQ(::chmod(root().c_str(), 03770), 0);
         records_ = step_->hostFile("records.txt", "010 ALPHA\n020 BRAVO\n");
         ::chmod(records_.c_str(), 0644);
-        // Ann uses the fresh root first: the volume's folder, locks/ and the catalog are hers.
-        ASSERT_EQ(tavixds(kAnn, joined({"define", "ANN.FIRST"}, kPs)).status, 0);
+        useFirst();
     }
+    // Ann uses the fresh root first: the volume's folder, locks/ and the catalog are hers.
+    virtual void useFirst() { ASSERT_EQ(tavixds(kAnn, joined({"define", "ANN.FIRST"}, kPs)).status, 0); }
     void TearDown() override {
         if (umask_ != static_cast<mode_t>(-1)) ::umask(umask_);
     }
@@ -82,6 +83,11 @@ protected:
         const std::string dir = step_->dir().path().string();
         return runProgram(findInPath("setpriv"), asUser({uid, uid, std::to_string(kTeam)}, {step_->program()}),
                           vmRunnerOptions(dir, env));
+    }
+    // The log and shared-memory file of `database` removed, as an earlier version left them
+    // once its last user closed it.
+    static void asAnEarlierVersionLeftIt(const std::string& database) {
+        for (const char* beside : {"-wal", "-shm"}) fs::remove(database + beside);
     }
     // Runs `plant` as Ann (her uid and the team's group), in a child process.
     static void asAnn(const std::function<void()>& plant) {
@@ -270,9 +276,10 @@ TEST_F(StickyRoot, TheMemberWhoUsedTheRootFirstKeepsNoOtherMembersDataSet) {
     EXPECT_EQ(annsOwn.status, 0) << annsOwn.err;
 }
 
-// A link of Ann's at the name of a log SQLite keeps beside the catalog or Bob's cluster, which
-// no member may remove but her and the folder's owner: what needs the log is refused naming
-// the link, its owner, the sticky bit and who may remove it; nothing is made through it.
+// A link of Ann's at the name of a log SQLite keeps beside the catalog or Bob's cluster, made
+// by an earlier version (which kept no log while no one used them), which no member may
+// remove but her and the folder's owner: what needs the log is refused naming the link, its
+// owner, the sticky bit and who may remove it; nothing is made through it.
 TEST_F(StickyRoot, ALinkAtALogsNameIsNamedWithWhoMayRemoveIt) {
     bobsCluster();
     struct Row {
@@ -286,6 +293,7 @@ TEST_F(StickyRoot, ALinkAtALogsNameIsNamedWithWhoMayRemoveIt) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.at);
+        asAnEarlierVersionLeftIt(row.at.substr(0, row.at.size() - 4));
         annLinks(row.at);
         const RunResult refused = tavixds(kBob, row.command);
         EXPECT_EQ(refused.status, 255);
@@ -295,10 +303,97 @@ TEST_F(StickyRoot, ALinkAtALogsNameIsNamedWithWhoMayRemoveIt) {
     }
     // Planted once Bob deleted his cluster, it keeps him from defining it again, and says so.
     ASSERT_EQ(tavixds(kBob, {"delete", "P2.K"}).status, 0);
-    annLinks(volume() + "/P2.K-wal");
-    const RunResult again = tavixds(kBob, joined({"define", "P2.K"}, kKsds));
-    EXPECT_EQ(again.status, 255);
-    EXPECT_TRUE(contains(again.err, "P2.K: " + namedAsAnns(volume() + "/P2.K-wal"))) << again.err;
+    for (const char* beside : {"-wal", "-shm"}) {
+        const std::string at = volume() + "/P2.K" + beside;
+        annLinks(at);
+        const RunResult again = tavixds(kBob, joined({"define", "P2.K"}, kKsds));
+        EXPECT_EQ(again.status, 255);
+        EXPECT_TRUE(contains(again.err, "P2.K: " + namedAsAnns(at))) << again.err;
+        fs::remove(at);
+    }
+}
+
+// A sticky root made as the README says: its owner, Lee, makes its folders and, by his first
+// `tavixds list`, the catalog.
+class StickyRootByRecipe : public StickyRoot {
+protected:
+    static constexpr uid_t kLee = 40003;
+    void useFirst() override {
+        ASSERT_EQ(::chown(root().c_str(), kLee, kTeam), 0);
+        for (const char* folder : {"/volumes", "/volumes/TAVIX1", "/locks"}) {
+            const std::string made = root() + folder;
+            ASSERT_EQ(::mkdir(made.c_str(), 0700), 0) << made;
+            ASSERT_EQ(::chown(made.c_str(), kLee, kTeam), 0);
+            ASSERT_EQ(::chmod(made.c_str(), 03770), 0);
+        }
+        const RunResult listed = tavixds(kLee, {"list"});
+        ASSERT_EQ(listed.status, 0) << listed.err;
+    }
+    // The file at `at` is `owner`'s, regular, shared as the root shares what is made in it.
+    static void expectKept(const std::string& at, uid_t owner) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(at.c_str(), &info), 0) << at;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << at;
+        EXPECT_EQ(info.st_uid, owner) << at;
+        EXPECT_EQ(info.st_gid, kTeam) << at;
+        EXPECT_EQ(info.st_mode & 07777, 0660u) << at;
+    }
+};
+
+// The log and shared-memory file of the catalog (made by Lee's first list) and of Bob's cluster
+// (made by his define, and by his first use of a cluster an earlier version made) stay beside
+// them: Ann can neither put a link there, nor remove or replace them, and every member's
+// commands go on; the log is emptied when its last user closes it.
+TEST_F(StickyRootByRecipe, NoMemberPlantsAtALogsName) {
+    const std::string cluster = volume() + "/P2.K";
+    ASSERT_EQ(tavixds(kBob, joined({"define", "P2.K"}, kKsds)).status, 0);
+    for (const char* beside : {"-wal", "-shm"}) expectKept(cluster + beside, kBob);
+    asAnEarlierVersionLeftIt(cluster);
+    // Those Ann's use makes go with her, as before; Bob's use makes them his for good.
+    ASSERT_EQ(tavixds(kAnn, {"print", "P2.K"}).status, 0);
+    for (const char* beside : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(cluster + beside)) << beside;
+    ASSERT_EQ(tavixds(kBob, {"load", "P2.K", records_}).status, 0);
+    const std::pair<std::string, uid_t> logs[] = {{root() + "/catalog.db-wal", kLee},
+                                                  {root() + "/catalog.db-shm", kLee},
+                                                  {cluster + "-wal", kBob},
+                                                  {cluster + "-shm", kBob}};
+    const std::string annsFile = step_->hostFile("ann.txt", "ANN'S OWN\n");
+    for (const auto& [at, owner] : logs) {
+        SCOPED_TRACE(at);
+        expectKept(at, owner);
+        asAnn([&] {
+            const std::string hers = at + ".ann";
+            ::close(::open(hers.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0660));
+            const bool linked = ::symlink(annsFile.c_str(), at.c_str()) == 0;
+            const int linkError = errno;
+            const bool removed = ::unlink(at.c_str()) == 0;
+            const int removeError = errno;
+            const bool replaced = ::rename(hers.c_str(), at.c_str()) == 0;
+            const int replaceError = errno;
+            ::unlink(hers.c_str());
+            ::_exit(!linked && linkError == EEXIST && !removed && removeError == EPERM && !replaced &&
+                            replaceError == EPERM
+                        ? 0
+                        : 1);
+        });
+        expectKept(at, owner);
+    }
+    for (const uid_t member : {kBob, kAnn}) {
+        const RunResult listed = tavixds(member, {"list"});
+        EXPECT_TRUE(contains(listed.out, "P2.K")) << listed.out << listed.err;
+        const RunResult printed = tavixds(member, {"print", "P2.K"});
+        EXPECT_TRUE(contains(printed.out, "020 BRAVO")) << printed.out << printed.err;
+    }
+    const RunResult loaded = tavixds(kBob, {"load", "P2.K", records_});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    const RunResult defined = tavixds(kAnn, joined({"define", "ANN.K"}, kKsds));
+    EXPECT_EQ(defined.status, 0) << defined.err;
+    for (const auto& [at, owner] : logs) expectKept(at, owner);
+    EXPECT_EQ(fs::file_size(cluster + "-wal"), 0u);
+    EXPECT_EQ(fs::file_size(root() + "/catalog.db-wal"), 0u);
+    // Deleted, the cluster takes them with it.
+    EXPECT_EQ(tavixds(kBob, {"delete", "P2.K"}).status, 0);
+    for (const char* beside : {"", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(cluster + beside)) << beside;
 }
 
 // A removal the sticky bit refuses says so ("Operation not permitted"), not what a second try

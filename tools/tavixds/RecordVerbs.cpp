@@ -1,6 +1,7 @@
 // The verbs that move records between a data set and a host file, or show
 // them: load, unload, print.
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -51,7 +52,9 @@ bool inStore(const DataSetTarget& target) { return target.cluster || target.entr
 // missing is named.
 void forEachTargetRecord(const DataSetTarget& target,
                          const std::function<void(std::string_view, long)>& onRecord) {
-    if (!std::filesystem::exists(target.path))
+    // A member whose data set's folder is no folder (a FIFO at its name) is named by the open below.
+    struct stat there {};
+    if (::stat(target.path.c_str(), &there) != 0 && (errno != ENOTDIR || target.member.empty()))
         throw ToolError(target.label + (target.member.empty() ? ": its data are missing" : ": no such member"));
     if (inStore(target)) return forEachStoreRecord(target, onRecord);
     DataSetInput in(target.path, target.member.empty() ? target.entry.dsname : "", target.label);
