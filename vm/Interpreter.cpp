@@ -11,6 +11,7 @@
 #include "error/TavixErrorHandler.h"
 #include "vm/InterruptHandler.h"
 #include "vm/Loader.h"
+#include "vm/ProgramInterruption.h"
 #include "vm/Runtime/CicsRuntime.h"
 #include "vm/Runtime/SVCRuntime.h"
 #include "vm/Runtime/SystemRuntime.h"
@@ -60,11 +61,24 @@ void Interpreter::init(uint64_t saveArea, uint64_t entryAddr, const std::string&
 
 void Interpreter::run() {
     PSW* const status = psw;
+    struct Depth {
+        int& runs;
+        explicit Depth(int& runs) : runs(runs) { ++runs; }
+        ~Depth() { --runs; }
+    } depth{runDepth};
     uint64_t pc = static_cast<uint64_t>(status->getPC());
     do {
         status->clearReload();
         endIfStopped();
-        pc = logger->isSlowPath() ? runSlow(pc) : runFast(pc);
+        // Around the loops, not in them: the instructions pay nothing for it.
+        try {
+            pc = logger->isSlowPath() ? runSlow(pc) : runFast(pc);
+        } catch (const ProgramInterruption& check) {
+            // The instruction was left by unwinding (an EX's state came back
+            // on the way): its exit takes it as any other interruption.
+            interruptHandler->interrupt(check.code, check.what);
+            pc = static_cast<uint64_t>(status->getPC());
+        }
     } while (!status->IsVmExit());
     // A run nested in an instruction of an outer run moved the outer one's count.
     status->requestReload();

@@ -44,7 +44,11 @@ public:
     // does on every change): the fast one has the handlers that write no trace
     // line inlined; the slow one does the per-instruction bookkeeping and runs
     // the traced handler (slowStep).
+    // A program interruption thrown from inside an instruction
+    // (ProgramInterruption) takes its SPIE exit there and the run goes on.
     void run();
+    // True while a run is going (a program interruption has a run to unwind to).
+    bool isRunning() const { return runDepth != 0; }
     static uint64_t slowStep(Interpreter& in, uint64_t pc);
     // The PSW's instruction address (what a handler returns).
     uint64_t nextAddress() const { return static_cast<uint64_t>(psw->getPC()); }
@@ -231,6 +235,7 @@ private:
     // execute (EX) state: EX's pc + 4 and the instruction count of its target.
     uint64_t m_exReturn = 0;
     uint64_t m_exCount = 0;
+    int runDepth = 0; // runs going, nested ones included
 };
 
 } // namespace tavix::vm

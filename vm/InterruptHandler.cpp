@@ -9,6 +9,7 @@
 #include "common/files/StepEnd.h"
 #include "vm/Interpreter.h"
 #include "vm/ProgramCheck.h"
+#include "vm/ProgramInterruption.h"
 
 namespace tavix::vm {
 
@@ -50,6 +51,11 @@ int InterruptHandler::interrupt(int num, const std::string& what) {
 void InterruptHandler::endAtInstruction(int num, const std::string& what) const {
     endByProgramCheck(interpreter, static_cast<unsigned>(num), what,
                       static_cast<uint64_t>(interpreter->getPSW()->getPC()));
+}
+
+void InterruptHandler::raiseFromAccessor(int num, const std::string& what) const {
+    if (get(num) != 0 && interpreter->isRunning()) throw ProgramInterruption{num, what};
+    endAtInstruction(num, what);
 }
 
 } // namespace tavix::vm

@@ -44,9 +44,12 @@ public:
     // (vm/ProgramCheck.h), `what` saying what the instruction met.
     int interrupt(int num, const std::string& what = {});
     // Ends the step as interruption `num` of the instruction the PSW points at,
-    // no exit consulted: for a check met where the instruction cannot be given
-    // back to an exit (inside a storage accessor).
+    // no exit consulted.
     [[noreturn]] void endAtInstruction(int num, const std::string& what) const;
+    // Interruption `num` met inside a storage accessor, which cannot return to
+    // its instruction: with an exit and a run going, unwinds to the run
+    // (ProgramInterruption), which takes the exit; otherwise endAtInstruction.
+    [[noreturn]] void raiseFromAccessor(int num, const std::string& what) const;
     // The handler bound to the interpreter, or null before the first.
     static InterruptHandler* current() { return instance; }
 

@@ -72,10 +72,10 @@ Memory::~Memory() {
 void Memory::protectionFault(uint64_t addr) {
     std::printf("TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [%d]\n", static_cast<int32_t>(static_cast<uint32_t>(addr)));
     std::fflush(stdout);
-    // Storage the program cannot reach: the protection exception, ended at the
-    // instruction (an accessor cannot give an SPIE exit the instruction back).
+    // Storage the program cannot reach: the protection exception of the
+    // instruction, to its SPIE exit or ending the step.
     const InterruptHandler* handler = InterruptHandler::current();
-    if (handler != nullptr) handler->endAtInstruction(InterruptHandler::PROTECTION, "ADDRESS OUTSIDE THE STORAGE");
+    if (handler != nullptr) handler->raiseFromAccessor(InterruptHandler::PROTECTION, "ADDRESS OUTSIDE THE STORAGE");
     endStepByAbend(255); // storage without a machine: the program's own abend all the same
 }
 

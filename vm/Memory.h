@@ -28,7 +28,8 @@ public:
     static bool inRange(uint64_t addr, uint64_t length) { return addr < kSize && length <= kSize - addr; }
 
     // Range test of every accessor: prints "TAVIX: TRYING TO ACCESS PROTECTED
-    // ADDRESS = [<addr as signed 32-bit>]" and exits 255 when out of range.
+    // ADDRESS = [<addr as signed 32-bit>]" when out of range, then raises the
+    // instruction's protection exception (its SPIE exit, or ABEND S0C4).
     static void checkRange(uint64_t addr, uint64_t length) {
         if (__builtin_expect(!inRange(addr, length), 0)) protectionFault(addr);
     }

@@ -65,8 +65,12 @@ const char* const kData = "SUM      DC    PL3'0'\nTEXT     DC    C'ABC'\nPAT    
 const CheckCase kChecks[] = {
     {"Operation", "         DC    X'0000'\n", kData, 1, "S0C1", "OPERATION EXCEPTION: OPCODE X'0' NOT SUPPORTED", "8"},
     {"Execute", "EXEC     EX    0,EXEC\n", kData, 3, "S0C3", "EXECUTE EXCEPTION", "8"},
-    {"StorageOutsideTheImage", "         L     1,=A(X'7FFFFFF0')\n         SAM31\n         MVC   0(4,1),SUM\n", kData, 0,
+    {"StorageOutsideTheImage", "         L     1,=A(X'7FFFFFF0')\n         SAM31\n         MVC   0(4,1),SUM\n", kData, 4,
      "S0C4", "PROTECTION EXCEPTION: ADDRESS OUTSIDE THE STORAGE", "E"},
+    {"StorageOutsideTheImageUnderExecute",
+     "         L     1,=A(X'7FFFFFF0')\n         SAM31\n         EX    0,STORE\n         B     PAST\n"
+     "STORE    MVC   0(4,1),SUM\nPAST     DS    0H\n",
+     kData, 4, "S0C4", "PROTECTION EXCEPTION: ADDRESS OUTSIDE THE STORAGE", "16"},
     {"OddPairRegister", "         DR    3,4\n", kData, 6, "S0C6", "SPECIFICATION EXCEPTION: ODD REGISTER 3", "8"},
     {"DataInDecimalAdd", "         AP    SUM,TEXT\n", kData, 7, "S0C7", "DATA EXCEPTION: INVALID PACKED DATA", "8"},
     {"DataInCompare", "         CP    TEXT,SUM\n", kData, 7, "S0C7", "DATA EXCEPTION: INVALID PACKED DATA", "8"},
