@@ -61,11 +61,14 @@ void Interpreter::init(uint64_t saveArea, uint64_t entryAddr, const std::string&
 
 void Interpreter::run() {
     PSW* const status = psw;
+    // A run nested in a supervisor call runs program instructions of its own.
     struct Depth {
         int& runs;
-        explicit Depth(int& runs) : runs(runs) { ++runs; }
-        ~Depth() { --runs; }
-    } depth{runDepth};
+        int& system;
+        const int systemBefore;
+        Depth(int& runs, int& system) : runs(runs), system(system), systemBefore(system) { ++runs; system = 0; }
+        ~Depth() { --runs; system = systemBefore; }
+    } depth{runDepth, systemDepth};
     uint64_t pc = static_cast<uint64_t>(status->getPC());
     do {
         status->clearReload();
@@ -168,6 +171,7 @@ void Interpreter::callRuntimeAndReturn(uint64_t pc, uint64_t address, uint64_t n
 }
 
 void Interpreter::callRuntime(uint64_t pc, uint64_t address) {
+    const SystemCode serving(*this);
     // Below the stubs: no routine, unless a VSAM request came through an ACB never opened.
     if (address < static_cast<uint64_t>(Loader::systemProgramStart) && systemRuntime->requestThroughUnopenedAcb(address))
         return;

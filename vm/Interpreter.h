@@ -47,8 +47,15 @@ public:
     // A program interruption thrown from inside an instruction
     // (ProgramInterruption) takes its SPIE exit there and the run goes on.
     void run();
-    // True while a run is going (a program interruption has a run to unwind to).
-    bool isRunning() const { return runDepth != 0; }
+    // True while a run is going in a program's own instruction (a program interruption has
+    // a run to unwind to, and no supervisor call or system routine to unwind through).
+    bool isRunning() const { return runDepth != 0 && systemDepth == 0; }
+    // Held while a supervisor call or a system routine serves the program.
+    struct SystemCode {
+        int& depth;
+        explicit SystemCode(Interpreter& in) : depth(in.systemDepth) { ++depth; }
+        ~SystemCode() { --depth; }
+    };
     static uint64_t slowStep(Interpreter& in, uint64_t pc);
     // The PSW's instruction address (what a handler returns).
     uint64_t nextAddress() const { return static_cast<uint64_t>(psw->getPC()); }
@@ -236,6 +243,7 @@ private:
     uint64_t m_exReturn = 0;
     uint64_t m_exCount = 0;
     int runDepth = 0; // runs going, nested ones included
+    int systemDepth = 0; // supervisor calls and system routines going in the innermost run
 };
 
 } // namespace tavix::vm

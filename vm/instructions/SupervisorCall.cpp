@@ -10,6 +10,7 @@ namespace tavix::vm {
 
 void Interpreter::executeSVC(InsnAt<I_INSTR_SVC> pc, int8_t i1) {
     const uint8_t number = static_cast<uint8_t>(i1);
+    const SystemCode serving(*this);
     if (!svcRuntime->call(number))
         TavixErrorHandler::getErrorHandler()->assertNow(VM_SVC_NOT_SUPPORTED, 255, std::to_string(number),
                                                         logger->getInstCount());
