@@ -9,13 +9,15 @@
 // one the exit gets control, nothing is stored and the condition code stays.
 // ZAP raises it for a second-operand sign other than C, D or F (first operand
 // not shorter); CP ends the run with 3010 for such a sign and counts invalid
-// digits as zero; SRP and TP test nothing. DP by zero ends the run with 3008.
+// digits as zero; SRP and TP test nothing. DP by zero or with a quotient too
+// large for its field raises the decimal divide exception (code 11), the
+// operands unchanged.
 //
 // Deliberate differences from the architecture, kept and checked below:
 // - a result that is zero keeps the sign of the decimal result: -0 + -0 and
 //   -0 - +0 store sign D;
-// - an MP product or DP quotient that does not fit leaves its bytes unchanged,
-//   and no decimal overflow or divide interruption is raised;
+// - an MP product that does not fit leaves its bytes unchanged, and no
+//   decimal overflow interruption is raised;
 // - the operand-length rules of MP and DP are not tested: DP with equal
 //   lengths writes the remainder over the whole first operand, DP with a
 //   longer divisor changes nothing.
@@ -179,7 +181,8 @@ RefCase divideCase(const Operand& a, const Operand& b) {
         const uint32_t ql = a.length - b.length;
         const Dec q{x.neg != y.neg, x.mag / y.mag};
         const Dec rem{x.neg, x.mag % y.mag};
-        if (ql > 0 && q.mag < pow10(digitsOf(ql))) {
+        if (ql > 0) {
+            EXPECT_LT(q.mag, pow10(digitsOf(ql))) << "a quotient too large is a fatal case";
             const std::vector<uint8_t> qb = packResult(q, ql);
             std::copy(qb.begin(), qb.end(), result.begin());
         }
@@ -495,15 +498,18 @@ TEST(DecimalArithmeticTest, DivideQuotientAndRemainder) {
         for (uint32_t l2 = 1; l2 <= 16; ++l2) {
             Operand b = gen.operand(l2);
             if (b.mag == 0) b.mag = 1 + gen.below(9);
-            cases.push_back(divideCase(gen.operand(l1), b));
+            Operand a = gen.operand(l1);
+            if (l2 < l1) a.mag %= b.mag * pow10(digitsOf(l1 - l2)); // a quotient that fits
+            cases.push_back(divideCase(a, b));
         }
     cases.push_back(divideCase(op("100", 0xC, 4), op("7", 0xC, 2)));
     cases.push_back(divideCase(op("100", 0xD, 4), op("7", 0xC, 2)));
     cases.push_back(divideCase(op("100", 0xC, 4), op("7", 0xD, 2)));
     cases.push_back(divideCase(op("14", 0xD, 4), op("7", 0xC, 2))); // remainder -0
     cases.push_back(divideCase(op("0", 0xC, 4), op("7", 0xD, 2)));  // quotient -0
-    cases.push_back(divideCase(op("9999999", 0xC, 4), op("1", 0xC, 1))); // quotient too wide: kept
-    cases.push_back(divideCase(op("9999999999999999999999999999999", 0xC, 16), op("3", 0xD, 1)));
+    cases.push_back(divideCase(op("199999", 0xC, 4), op("2", 0xC, 1))); // the widest quotient
+    cases.push_back(divideCase(op("99", 0xC, 3), op("10", 0xC, 2)));     // leftmost digits below the divisor
+    cases.push_back(divideCase(op("29999999999999999999999999999", 0xC, 16), op("3", 0xD, 1)));
     cases.push_back(divideCase(op("1234567", 0xC, 4), op("1234567", 0xD, 4)));
     // A divisor longer than the dividend would write before it: nothing changes.
     cases.push_back(makeCase("DP with a longer divisor", "DP 8(2,11),16(3,11)",
@@ -522,7 +528,7 @@ TEST(DecimalArithmeticTest, MultiplyAndDivideWideOperandsEverySignPair) {
             cases.push_back(multiplyCase({parseMag("99999999999999999999"), s1, 16}, {parseMag("99999999999"), s2, 6}));
             cases.push_back(multiplyCase({parseMag("999999999999999999999"), s1, 16}, {parseMag("99999999999"), s2, 6}));
             cases.push_back(multiplyCase({0, s1, 16}, {parseMag("9999999999999999999999999"), s2, 13}));
-            cases.push_back(divideCase({parseMag("9876543210987654321098765432109"), s1, 16},
+            cases.push_back(divideCase({parseMag("9876543210987654321098765"), s1, 16},
                                        {parseMag("123456789012345678901"), s2, 11}));
             cases.push_back(divideCase({parseMag("98765432109876543210987654321"), s1, 16},
                                        {parseMag("123456789012345678901"), s2, 11}));
@@ -635,6 +641,9 @@ constexpr const char* kData = "TAVIX: ABEND=S0C7 program check X'07': DATA EXCEP
                               "X'00200000' (IN NO PROGRAM)\nEXECUTED INSTRUCTION COUNT = [1]\n";
 constexpr const char* kDivideByZero = "TAVIX: ABEND=S0CB program check X'0B': DECIMAL-DIVIDE EXCEPTION: DIVIDE BY ZERO, "
                                       "at X'00200000' (IN NO PROGRAM)\nEXECUTED INSTRUCTION COUNT = [1]\n";
+constexpr const char* kQuotientTooLarge = "TAVIX: ABEND=S0CB program check X'0B': DECIMAL-DIVIDE EXCEPTION: "
+                                          "QUOTIENT TOO LARGE, at X'00200000' (IN NO PROGRAM)\n"
+                                          "EXECUTED INSTRUCTION COUNT = [1]\n";
 constexpr const char* kPastTheEnd = "TAVIX: TRYING TO ACCESS PROTECTED ADDRESS = [1073741822]\n";
 
 struct FatalCase {
@@ -670,6 +679,13 @@ TEST(DecimalArithmeticTest, FatalPaths) {
         {"DP by -0", "FD10C000C002", {0x12, 0x3D, 0x0D}, kDivideByZero},
         {"DP by zero with sign F, equal lengths", "FD11C000C002", {0x12, 0x3C, 0x00, 0x0F}, kDivideByZero},
         {"DP by a zero longer than the dividend", "FD12C000C002", {0x12, 0x3C, 0x00, 0x00, 0x0C}, kDivideByZero},
+        // A quotient too large for its L1 - L2 bytes.
+        {"DP 9999999 by 1 into one quotient digit", "FD30C000C004", {0x99, 0x99, 0x99, 0x9C, 0x1C}, kQuotientTooLarge},
+        {"DP 100 by 10 into one quotient digit", "FD21C000C003", {0x00, 0x10, 0x0C, 0x01, 0x0C}, kQuotientTooLarge},
+        {"DP 31 digits by 21 into 9 quotient digits", "FDFAC000C010",
+         {0x98, 0x76, 0x54, 0x32, 0x10, 0x98, 0x76, 0x54, 0x32, 0x10, 0x98, 0x76, 0x54, 0x32, 0x10, 0x9D,
+          0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x1C},
+         kQuotientTooLarge},
         // Register 12 at 16 bytes before the last byte of storage.
         {"AP first operand past the end of storage", "FA10C010C000", {},
          kPastTheEnd},
@@ -688,38 +704,29 @@ TEST(DecimalArithmeticTest, FatalPaths) {
         SCOPED_TRACE(c.what);
         const uint64_t base = c.data.empty() ? Memory::kSize - 1 - 0x10 : kDataAt;
         const ChildResult child = runPlacedInChild(withData(c.hex, c.data, 0, base));
-        const char* completion = c.message == kData ? "S0C7" : c.message == kDivideByZero ? "S0CB" : "S0C4";
+        const char* completion = c.message == kData                                             ? "S0C7"
+                                 : c.message == kDivideByZero || c.message == kQuotientTooLarge ? "S0CB"
+                                                                                                : "S0C4";
         EXPECT_TRUE(endedByProgramCheck(child.status, child.output, completion, ""));
         EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
     }
 }
 
-// With an exit for code 7 every data exception reaches it: register 15 and
+struct ExitCase {
+    const char* what;
+    const char* hex;
+    std::vector<uint8_t> data;
+    int cc;
+};
+
+// With an exit for interruption `code` every case reaches it: register 15 and
 // the instruction address hold the exit, the condition code and the operands
 // stay as they were.
-TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
-    struct ExitCase {
-        const char* what;
-        const char* hex;
-        std::vector<uint8_t> data;
-        int cc;
-    };
-    const ExitCase cases[] = {
-        {"ZAP second operand sign B", "F811C000C002", {0x99, 0x9C, 0x12, 0x3B}, 1},
-        {"AP second operand with a digit above 9", "FA11C000C002", {0x12, 0x3C, 0x1A, 0x3C}, 2},
-        {"AP first operand with a digit as sign", "FA11C000C002", {0x12, 0x34, 0x12, 0x3C}, 0},
-        {"SP first operand with a digit above 9", "FB11C000C002", {0xC2, 0x3D, 0x00, 0x1C}, 3},
-        {"SP second operand with a digit as sign", "FB11C000C002", {0x12, 0x3D, 0x00, 0x10}, 1},
-        {"MP first operand with a digit above 9", "FC10C000C002", {0x0E, 0x5C, 0x2C}, 2},
-        {"MP second operand with a digit as sign", "FC10C000C002", {0x00, 0x5C, 0x21}, 3},
-        {"DP dividend with a digit above 9", "FD10C000C002", {0x1F, 0x0C, 0x7C}, 0},
-        {"DP divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x77}, 1},
-        {"DP zero divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x00}, 2},
-    };
+void expectExitTaken(int code, const std::vector<ExitCase>& cases) {
     const ChildResult child = runInChild(
         [&] {
             VM* vm = freshMachine();
-            vm->getInterpreter()->getInterruptHandler()->set(InterruptHandler::DATA, 0x300000);
+            vm->getInterpreter()->getInterruptHandler()->set(code, 0x300000);
             DataArea* data = vm->getDataArea();
             for (const ExitCase& c : cases) {
                 runPlaced(withData(c.hex, c.data, c.cc));
@@ -736,10 +743,38 @@ TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
         30);
     EXPECT_EQ(child.status, 0) << child.output;
     for (const ExitCase& c : cases) {
-        const std::string line = std::string("SPIE = [3145728], [7]\n") + c.what +
+        const std::string line = "SPIE = [3145728], [" + std::to_string(code) + "]\n" + c.what +
                                  ": PC=300000 R15=300000 CC=" + std::to_string(c.cc) + " DATA=" + hexOf(c.data) + "\n";
         EXPECT_NE(child.output.find(line), std::string::npos) << line << "not in:\n" << child.output;
     }
+}
+
+TEST(DecimalArithmeticTest, DataExceptionGoesToTheExit) {
+    expectExitTaken(InterruptHandler::DATA,
+                    {
+                        {"ZAP second operand sign B", "F811C000C002", {0x99, 0x9C, 0x12, 0x3B}, 1},
+                        {"AP second operand with a digit above 9", "FA11C000C002", {0x12, 0x3C, 0x1A, 0x3C}, 2},
+                        {"AP first operand with a digit as sign", "FA11C000C002", {0x12, 0x34, 0x12, 0x3C}, 0},
+                        {"SP first operand with a digit above 9", "FB11C000C002", {0xC2, 0x3D, 0x00, 0x1C}, 3},
+                        {"SP second operand with a digit as sign", "FB11C000C002", {0x12, 0x3D, 0x00, 0x10}, 1},
+                        {"MP first operand with a digit above 9", "FC10C000C002", {0x0E, 0x5C, 0x2C}, 2},
+                        {"MP second operand with a digit as sign", "FC10C000C002", {0x00, 0x5C, 0x21}, 3},
+                        {"DP dividend with a digit above 9", "FD10C000C002", {0x1F, 0x0C, 0x7C}, 0},
+                        {"DP divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x77}, 1},
+                        {"DP zero divisor with a digit as sign", "FD10C000C002", {0x10, 0x0C, 0x00}, 2},
+                    });
+}
+
+TEST(DecimalArithmeticTest, DecimalDivideGoesToTheExit) {
+    expectExitTaken(InterruptHandler::DEC_DIVIDE,
+                    {
+                        {"DP by zero", "FD10C000C002", {0x12, 0x3C, 0x0C}, 1},
+                        {"DP quotient too large", "FD21C000C003", {0x00, 0x10, 0x0C, 0x01, 0x0C}, 2},
+                        {"DP 31 digits into 9 quotient digits", "FDFAC000C010",
+                         {0x98, 0x76, 0x54, 0x32, 0x10, 0x98, 0x76, 0x54, 0x32, 0x10, 0x98, 0x76, 0x54, 0x32,
+                          0x10, 0x9D, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x1C},
+                         3},
+                    });
 }
 
 // Trace lines at level 3: "==>  ", the text, two blanks, then the operands.

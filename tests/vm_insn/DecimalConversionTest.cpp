@@ -452,39 +452,16 @@ TEST(DecimalConversionTest, ConvertToBinaryOfValidOperands) {
                                      .expect(gpr(3, kHigh)),
                                  area({}, concat(packed(4321, 8, sign), packed(0, 8, sign)))));
     }
-    // CVBY: no test, the rightmost 32 bits of the value.
-    const int64_t wide[] = {2147483648, -2147483649, 4294967296, 999999999999999, -999999999999999};
-    for (int64_t v : wide) {
-        cases.push_back(withData(CaseBuilder("CVBY of " + std::to_string(v), {"CVBY 2,32(0,11)"})
-                                     .reg(2, kHigh)
-                                     .expect(gpr(2, kHigh | static_cast<uint32_t>(static_cast<uint64_t>(v)))),
-                                 area({}, packed(v, 8))));
-    }
-    cases.push_back(withData(CaseBuilder("CVBY of an invalid digit is zero", {"CVBY 2,32(0,11)"})
-                                 .reg(2, kHigh | 7)
-                                 .expect(gpr(2, kHigh)),
-                             area({}, {0, 0, 0, 0, 0, 0, 0xA1, 0x2C})));
-    cases.push_back(withData(CaseBuilder("CVBY of an invalid sign is zero", {"CVBY 2,32(0,11)"})
-                                 .reg(2, kHigh | 7)
-                                 .expect(gpr(2, kHigh)),
-                             area({}, {0, 0, 0, 0, 0, 0, 0x12, 0x34})));
-    // CVBG: all 31 digits; beyond 64 bits the nearest limit.
-    const Int128 nines = Int128{999999999999999999} * 10000000000000 + 9999999999999;
+    // CVBG: all 16 bytes up to the 64-bit limits.
     struct GrandeCase {
         const char* what;
         Bytes source;
         uint64_t want;
     };
     const GrandeCase grande[] = {
-        {"CVBG of 31 nines", packed(nines, 16), 0x7FFFFFFFFFFFFFFFull},
-        {"CVBG of minus 31 nines", packed(-nines, 16), 0x8000000000000000ull},
         {"CVBG of the 64-bit maximum", packed(INT64_MAX, 16), 0x7FFFFFFFFFFFFFFFull},
-        {"CVBG of the 64-bit maximum plus 1", packed(Int128{INT64_MAX} + 1, 16), 0x7FFFFFFFFFFFFFFFull},
         {"CVBG of the 64-bit minimum", packed(INT64_MIN, 16), 0x8000000000000000ull},
-        {"CVBG of the 64-bit minimum minus 1", packed(Int128{INT64_MIN} - 1, 16), 0x8000000000000000ull},
         {"CVBG of 2^32", packed(4294967296, 16), 4294967296},
-        {"CVBG of an invalid digit is zero", concat(Bytes(15, 0x11), {0xB1}), 0},
-        {"CVBG of an invalid sign is zero", Bytes(16, 0x11), 0},
     };
     for (const GrandeCase& g : grande)
         cases.push_back(withData(CaseBuilder(g.what, {"CVBG 2,32(0,11)"})
@@ -507,27 +484,42 @@ void printDone(VM* vm) {
     std::printf("DONE R2=%016llx\n", static_cast<unsigned long long>(r2));
 }
 
-// Invalid data is the data exception (ABEND S0C7), a value beyond 32 bits the
-// fixed-point divide exception (S0C9).
+// Invalid data is the data exception (ABEND S0C7), a value beyond 32 bits (64
+// for CVBG) the fixed-point divide exception (S0C9).
 TEST(DecimalConversionTest, ConvertToBinaryEndsTheRunOnInvalidDataOrOverflow) {
     struct FatalCase {
         const char* what;
+        const char* hex;
         Bytes operand;
         const char* completion;
         const char* text;
     };
+    constexpr const char* kCvb = "4F203000";
+    constexpr const char* kCvby = "E32030000006";
+    constexpr const char* kCvbg = "E3203000000E";
+    const Int128 nines = Int128{999999999999999999} * 10000000000000 + 9999999999999;
     const FatalCase cases[] = {
-        {"+2147483648", packed(2147483648, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
-        {"-2147483649", packed(-2147483649, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
-        {"15 nines", packed(999999999999999, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
-        {"a digit in the sign position", {0, 0, 0, 0, 0, 0, 0x12, 0x34}, "S0C7", "DATA EXCEPTION"},
-        {"a digit above 9", {0, 0, 0, 0, 0, 0, 0x1B, 0x2C}, "S0C7", "DATA EXCEPTION"},
+        {"CVB +2147483648", kCvb, packed(2147483648, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVB -2147483649", kCvb, packed(-2147483649, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVB 15 nines", kCvb, packed(999999999999999, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVB a digit in the sign position", kCvb, {0, 0, 0, 0, 0, 0, 0x12, 0x34}, "S0C7", "DATA EXCEPTION"},
+        {"CVB a digit above 9", kCvb, {0, 0, 0, 0, 0, 0, 0x1B, 0x2C}, "S0C7", "DATA EXCEPTION"},
+        {"CVBY +2147483648", kCvby, packed(2147483648, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVBY minus 15 nines", kCvby, packed(-999999999999999, 8), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVBY a digit above 9", kCvby, {0, 0, 0, 0, 0, 0, 0xA1, 0x2C}, "S0C7", "DATA EXCEPTION"},
+        {"CVBG the 64-bit maximum plus 1", kCvbg, packed(Int128{INT64_MAX} + 1, 16), "S0C9",
+         "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVBG the 64-bit minimum minus 1", kCvbg, packed(Int128{INT64_MIN} - 1, 16), "S0C9",
+         "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVBG 31 nines", kCvbg, packed(nines, 16), "S0C9", "FIXED-POINT-DIVIDE EXCEPTION"},
+        {"CVBG a digit above 9", kCvbg, concat(Bytes(15, 0x11), {0xB1}), "S0C7", "DATA EXCEPTION"},
+        {"CVBG a digit in the sign position", kCvbg, Bytes(16, 0x11), "S0C7", "DATA EXCEPTION"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        // CVB 2,0(0,3) with register 3 at the operand.
+        // CVB(Y/G) 2,0(0,3) with register 3 at the operand.
         const ChildResult child = runPlacedInChild(
-            {.hex = "4F203000",
+            {.hex = c.hex,
              .regs = {{3, 0x300000}},
              .mode = AMODE_64,
              .setup = [&](VM* vm) { placeBytes(*vm->getDataArea()->getMemory(), 0x300000, c.operand); }},

@@ -60,7 +60,9 @@ void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kData = "SUM      DC    PL3'0'\nTEXT     DC    C'ABC'\nPAT      DC    X'40202020'\n"
                           "QUOT     DC    PL4'100'\nZERO     DC    PL1'0'\nBAD      DC    XL8'FFFFFFFFFFFFFFFF'\n"
-                          "BIG      DC    PL8'9999999999'\n";
+                          "BIG      DC    PL8'9999999999'\nHUGE     DC    PL4'9999999'\nONE      DC    PL1'1'\n"
+                          "BADG     DC    XL16'11111111111111111111111111111111'\n"
+                          "BIGG     DC    PL16'99999999999999999999'\n";
 
 const CheckCase kChecks[] = {
     {"Operation", "         DC    X'0000'\n", kData, 1, "S0C1", "OPERATION EXCEPTION: OPCODE X'0' NOT SUPPORTED", "8"},
@@ -81,8 +83,15 @@ const CheckCase kChecks[] = {
     {"QuotientTooLarge", "         L     2,=F'1'\n         LA    5,1\n         DR    2,5\n", kData, 9, "S0C9",
      "FIXED-POINT-DIVIDE EXCEPTION: QUOTIENT TOO LARGE", "10"},
     {"ConvertToBinaryTooLarge", "         CVB   1,BIG\n", kData, 9, "S0C9", "FIXED-POINT-DIVIDE EXCEPTION", "8"},
+    {"ConvertToBinaryYTooLarge", "         CVBY  1,BIG\n", kData, 9, "S0C9", "FIXED-POINT-DIVIDE EXCEPTION", "8"},
+    {"DataInConvertToBinaryGrande", "         CVBG  1,BADG\n", kData, 7, "S0C7",
+     "DATA EXCEPTION: INVALID PACKED DATA", "8"},
+    {"ConvertToBinaryGrandeTooLarge", "         CVBG  1,BIGG\n", kData, 9, "S0C9", "FIXED-POINT-DIVIDE EXCEPTION",
+     "8"},
     {"DecimalDivideByZero", "         DP    QUOT,ZERO\n", kData, 11, "S0CB", "DECIMAL-DIVIDE EXCEPTION: DIVIDE BY ZERO",
      "8"},
+    {"DecimalQuotientTooLarge", "         DP    HUGE,ONE\n", kData, 11, "S0CB",
+     "DECIMAL-DIVIDE EXCEPTION: QUOTIENT TOO LARGE", "8"},
     {"LinkageStackEmpty", "         PR\n", kData, 0, "S0E0", "X'31': STACK-EMPTY EXCEPTION: PR with an empty linkage stack",
      "8"},
 };

@@ -148,11 +148,11 @@ void Interpreter::executeMP(InsnAt<I_INSTR_MP> pc, int64_t d1, uint32_t l1, Regi
     nextInstruction(pc);
 }
 
-// Quotient in the leftmost L1 - L2 bytes, remainder in the rightmost L2; a part
-// that does not fit keeps its bytes. A zero divisor is the decimal divide
-// exception, the operand unchanged. A
-// divisor longer than the dividend changes nothing (its remainder would start
-// before the first operand).
+// Quotient in the leftmost L1 - L2 bytes, remainder in the rightmost L2. A zero
+// divisor or a quotient too large for its field is the decimal divide
+// exception, the operand unchanged. With equal lengths the remainder fills the
+// field; a divisor longer than the dividend changes nothing (its remainder
+// would start before the first operand).
 void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Register& b1, int64_t d2, uint32_t l2,
                             Register& b2) {
     const uint64_t addr1 = static_cast<uint64_t>(resolveAddress(b1, d1));
@@ -167,9 +167,12 @@ void Interpreter::executeDP(InsnAt<I_INSTR_DP> pc, int64_t d1, uint32_t l1, Regi
         const Digits quotient = packed::digitsOf(dividend / divisor, lost);
         const Digits remainder = packed::digitsOf(dividend % divisor, lost);
         const uint32_t quotientLength = l1 - l2;
-        if (quotientLength > 0 && (quotient >> (4 * packed::digitCount(quotientLength))) == 0)
+        if (quotientLength > 0) {
+            if ((quotient >> (4 * packed::digitCount(quotientLength))) != 0)
+                return decimalDivide(*interruptHandler, "QUOTIENT TOO LARGE");
             packed::writeDigits(*memory, addr1, quotientLength, quotient,
                                 signNibble(op1.negative() != op2.negative()));
+        }
         packed::writeDigits(*memory, addr1 + quotientLength, l2, remainder, signNibble(op1.negative()));
     }
     nextInstruction(pc);

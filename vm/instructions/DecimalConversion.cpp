@@ -133,32 +133,46 @@ void Interpreter::executeCVDG(InsnAt<I_INSTR_CVDG> pc, Register& r1, int64_t d2,
     nextInstruction(pc);
 }
 
-// Invalid packed data is the data exception, a value outside the 32-bit range
-// the fixed-point divide exception.
+namespace {
+
+// CVB, CVBY, CVBG: the value of the packed operand at `addr`, `length` bytes,
+// in [min, max]. Invalid packed data is the data exception, a value outside the
+// range the fixed-point divide exception; false when one was raised (an SPIE
+// exit took it: nothing stored).
+bool convertToBinary(Memory& memory, InterruptHandler& handler, uint64_t addr, uint32_t length, __int128 min,
+                     __int128 max, __int128& value) {
+    const packed::Operand op = packed::read(memory, addr, length);
+    if (!op.valid()) return handler.interrupt(InterruptHandler::DATA, "INVALID PACKED DATA"), false;
+    value = packed::toInteger(op);
+    if (value < min || value > max)
+        return handler.interrupt(InterruptHandler::FIX_DIVIDE,
+                                 length == 8 ? "VALUE TOO LARGE FOR 32 BITS" : "VALUE TOO LARGE FOR 64 BITS"),
+               false;
+    return true;
+}
+
+} // namespace
+
 void Interpreter::executeCVB(InsnAt<I_INSTR_CVB> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
-    if (!op.valid()) return (void)interruptHandler->interrupt(InterruptHandler::DATA, "INVALID PACKED DATA");
-    const __int128 value = packed::toInteger(op);
-    if (value < INT32_MIN || value > INT32_MAX)
-        return (void)interruptHandler->interrupt(InterruptHandler::FIX_DIVIDE, "VALUE TOO LARGE FOR 32 BITS");
+    __int128 value;
+    if (!convertToBinary(*memory, *interruptHandler, resolveAddress(x2, b2, d2), 8, INT32_MIN, INT32_MAX, value))
+        return;
     r1.setInt32Value(static_cast<int32_t>(value));
     nextInstruction(pc);
 }
 
-// No test: invalid data is zero, the value is cut to its rightmost 32 bits.
 void Interpreter::executeCVBY(InsnAt<I_INSTR_CVBY> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 8);
-    const __int128 value = op.valid() ? packed::toInteger(op) : 0;
-    r1.setUInt32Value(static_cast<uint32_t>(static_cast<unsigned __int128>(value)));
+    __int128 value;
+    if (!convertToBinary(*memory, *interruptHandler, resolveAddress(x2, b2, d2), 8, INT32_MIN, INT32_MAX, value))
+        return;
+    r1.setInt32Value(static_cast<int32_t>(value));
     nextInstruction(pc);
 }
 
-// No test: invalid data is zero, values beyond 64 bits give the nearest limit.
 void Interpreter::executeCVBG(InsnAt<I_INSTR_CVBG> pc, Register& r1, int64_t d2, Register& x2, Register& b2) {
-    const packed::Operand op = packed::read(*memory, resolveAddress(x2, b2, d2), 16);
-    __int128 value = op.valid() ? packed::toInteger(op) : 0;
-    if (value > INT64_MAX) value = INT64_MAX;
-    if (value < INT64_MIN) value = INT64_MIN;
+    __int128 value;
+    if (!convertToBinary(*memory, *interruptHandler, resolveAddress(x2, b2, d2), 16, INT64_MIN, INT64_MAX, value))
+        return;
     r1.setInt64Value(static_cast<int64_t>(value));
     nextInstruction(pc);
 }
