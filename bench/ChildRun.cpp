@@ -6,13 +6,45 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace tavix::bench {
+
+std::uintmax_t bytesIn(const std::string& folder) {
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::uintmax_t size = entry.file_size(error);
+        if (!error) total += size;
+    }
+    return total;
+}
+
+SampledRun runSampled(const std::vector<std::string>& args, const std::string& dir,
+                      const std::map<std::string, std::string>& env, const std::string& folder) {
+    SampledRun sampled;
+    sampled.before = bytesIn(folder);
+    std::atomic<bool> running{true};
+    std::atomic<std::uintmax_t> peak{sampled.before};
+    std::thread sampler([&] {
+        while (running) {
+            peak = std::max<std::uintmax_t>(peak, bytesIn(folder));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    sampled.run = runChild(args, dir, env);
+    running = false;
+    sampler.join();
+    sampled.peak = peak;
+    sampled.after = bytesIn(folder);
+    return sampled;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

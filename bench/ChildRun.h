@@ -1,5 +1,6 @@
 #pragma once
 // A benchmark's child process: run, timed, its peak resident size taken.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,20 @@ struct ChildRun {
 // TAVIX_LOG unset; standard output and error to <dir>/run.log.
 ChildRun runChild(const std::vector<std::string>& args, const std::string& dir,
                   const std::map<std::string, std::string>& env);
+
+// The bytes of the files in `folder`.
+std::uintmax_t bytesIn(const std::string& folder);
+
+// A child run, with the bytes of the files in `folder` before it, at their most while it
+// ran (sampled every millisecond) and after it.
+struct SampledRun {
+    ChildRun run;
+    std::uintmax_t before = 0;
+    std::uintmax_t peak = 0;
+    std::uintmax_t after = 0;
+};
+SampledRun runSampled(const std::vector<std::string>& args, const std::string& dir,
+                      const std::map<std::string, std::string>& env, const std::string& folder);
 
 // The median of the timings of repeated runs (at least one).
 double median(std::vector<double> values);

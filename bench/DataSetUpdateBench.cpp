@@ -22,7 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr long kBlockBytes = 8000;
 
@@ -49,16 +48,6 @@ BUF      DS    CL8000
 
 using tavix::bench::runChild;
 
-// The bytes of the files in `folder`.
-std::uintmax_t bytesIn(const fs::path& folder) {
-    std::uintmax_t total = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::uintmax_t size = entry.file_size(error);
-        if (!error) total += size;
-    }
-    return total;
-}
 
 // A data set of `blocks` blocks of 80-byte records; false when it cannot be made.
 bool makeDataSet(const tavix::bench::WorkDir& dir, long blocks) {
@@ -84,30 +73,20 @@ void BM_dataset_update_one_block(benchmark::State& state) {
         state.SkipWithError(("cannot prepare the data set: " + dir.log().substr(0, 2000)).c_str());
         return;
     }
-    const fs::path folder = dir.root() + "/volumes/TAVIX1";
+    const std::string folder = dir.root() + "/volumes/TAVIX1";
     const std::string bin = TAVIX_BIN_DIR;
     std::uintmax_t peakExtra = 0;
     for (auto _ : state) {
-        const std::uintmax_t before = bytesIn(folder);
-        std::atomic<bool> running{true};
-        std::atomic<std::uintmax_t> peak{before};
-        std::thread sampler([&] {
-            while (running) {
-                peak = std::max<std::uintmax_t>(peak, bytesIn(folder));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        const tavix::bench::ChildRun run =
-            runChild({bin + "/vm_runner", "UPDATE1"}, dir.path(),
-                     {{"STEPLIB", dir.path()}, {"TAVIX_DSROOT", dir.root()}, {"DD_DATA", "DSN=BENCH.DATA,DISP=OLD"}});
-        running = false;
-        sampler.join();
-        if (!run.ok || bytesIn(folder) != before) {
+        const tavix::bench::SampledRun step =
+            tavix::bench::runSampled({bin + "/vm_runner", "UPDATE1"}, dir.path(),
+                                     {{"STEPLIB", dir.path()}, {"TAVIX_DSROOT", dir.root()}, {"DD_DATA", "DSN=BENCH.DATA,DISP=OLD"}}, folder);
+        const tavix::bench::ChildRun& run = step.run;
+        if (!run.ok || step.after != step.before) {
             state.SkipWithError(("the step failed: " + dir.log().substr(0, 2000)).c_str());
             return;
         }
         state.SetIterationTime(run.seconds);
-        peakExtra = std::max(peakExtra, peak - before);
+        peakExtra = std::max(peakExtra, step.peak - step.before);
     }
     state.counters["data_KB"] = static_cast<double>(blocks * kBlockBytes) / 1000.0;
     state.counters["peak_extra_KiB"] = static_cast<double>(peakExtra) / 1024.0;
